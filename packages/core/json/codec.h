@@ -1,0 +1,627 @@
+#pragma once
+
+// How each kind of value is written, read (from text or from a parsed value:
+// `Src` is TextSource or ValueSource) and described by a JSON Schema.
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "json/describe.h"
+#include "json/json.h"
+#include "json/messages.h"
+#include "json/patch.h"
+#include "json/schema_gen.h"
+#include "json/text_source.h"
+#include "json/value_source.h"
+
+namespace plovern_core::json {
+
+template <class T, class Enable = void>
+struct Codec;
+
+// ---------------------------------------------------------------- scalars
+
+template <>
+struct Codec<std::string> {
+  template <class Src>
+  static void read(Src& src, std::string& out, const FieldOptions&) {
+    out.assign(src.read_string());
+  }
+  static Json write(const std::string& v, const FieldOptions&) { return v; }
+  static Json schema(SchemaGen&, const FieldOptions&) { return Json{{"type", "string"}}; }
+};
+
+template <>
+struct Codec<bool> {
+  template <class Src>
+  static void read(Src& src, bool& out, const FieldOptions&) {
+    out = src.read_bool();
+  }
+  static Json write(bool v, const FieldOptions&) { return v; }
+  static Json schema(SchemaGen&, const FieldOptions&) { return Json{{"type", "boolean"}}; }
+};
+
+template <>
+struct Codec<double> {
+  template <class Src>
+  static void read(Src& src, double& out, const FieldOptions&) {
+    if (src.peek() != Kind::number) src.fail_invalid_type("f64");
+    const Number n = src.read_number();
+    out = n.kind == Number::Kind::floating         ? n.f
+          : n.kind == Number::Kind::signed_integer ? static_cast<double>(n.i)
+                                                   : static_cast<double>(n.u);
+  }
+  static Json write(double v, const FieldOptions&) { return v; }
+  static Json schema(SchemaGen&, const FieldOptions&) { return Json{{"type", "number"}, {"format", "double"}}; }
+};
+
+struct WidthInfo {
+  std::string_view name;    // in messages: "u32"
+  std::string_view format;  // in schemas: "uint32"
+  bool is_signed;
+  std::int64_t min;
+  std::uint64_t max;
+  bool bounded_in_schema;  // "maximum" (and a negative "minimum") are published
+};
+
+constexpr WidthInfo width_info(Width w) {
+  switch (w) {
+    case Width::u8: return {"u8", "uint8", false, 0, 255, true};
+    case Width::u16: return {"u16", "uint16", false, 0, 65535, true};
+    case Width::u32: return {"u32", "uint32", false, 0, 4294967295ULL, false};
+    case Width::u64: return {"u64", "uint64", false, 0, UINT64_MAX, false};
+    case Width::usize: return {"usize", "uint", false, 0, UINT64_MAX, false};
+    case Width::i8: return {"i8", "int8", true, -128, 127, true};
+    case Width::i16: return {"i16", "int16", true, -32768, 32767, true};
+    case Width::i32: return {"i32", "int32", true, INT32_MIN, INT32_MAX, false};
+    case Width::i64:
+    case Width::natural: break;
+  }
+  return {"i64", "int64", true, INT64_MIN, static_cast<std::uint64_t>(INT64_MAX), false};
+}
+
+template <class I>
+constexpr Width natural_width() {
+  if constexpr (std::is_signed_v<I>) {
+    if constexpr (sizeof(I) == 1) return Width::i8;
+    else if constexpr (sizeof(I) == 2) return Width::i16;
+    else if constexpr (sizeof(I) == 4) return Width::i32;
+    else return Width::i64;
+  } else {
+    if constexpr (sizeof(I) == 1) return Width::u8;
+    else if constexpr (sizeof(I) == 2) return Width::u16;
+    else if constexpr (sizeof(I) == 4) return Width::u32;
+    else return Width::u64;
+  }
+}
+
+template <class I>
+struct Codec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
+  static WidthInfo info(const FieldOptions& o) {
+    return width_info(o.width == Width::natural ? natural_width<I>() : o.width);
+  }
+  template <class Src>
+  static void read(Src& src, I& out, const FieldOptions& o) {
+    const WidthInfo w = info(o);
+    if (src.peek() != Kind::number) src.fail_invalid_type(w.name);
+    const Number n = src.read_number();
+    switch (n.kind) {
+      case Number::Kind::floating: src.fail(invalid_type(found_float(n.f), w.name));
+      case Number::Kind::unsigned_integer:
+        if (n.u > w.max) src.fail(invalid_value(found_unsigned(n.u), w.name));
+        out = static_cast<I>(n.u);
+        return;
+      case Number::Kind::signed_integer:
+        if (n.i < w.min) src.fail(invalid_value(found_integer(n.i), w.name));
+        out = static_cast<I>(n.i);
+        return;
+    }
+  }
+  static Json write(I v, const FieldOptions&) { return v; }
+  static Json schema(SchemaGen&, const FieldOptions& o) {
+    const WidthInfo w = info(o);
+    Json s{{"type", "integer"}, {"format", w.format}};
+    if (!w.is_signed) s["minimum"] = 0;
+    if (w.bounded_in_schema) {
+      if (w.is_signed) s["minimum"] = w.min;
+      s["maximum"] = w.max;
+    }
+    return s;
+  }
+};
+
+// Any JSON value, kept as it came.
+template <>
+struct Codec<Json> {
+  template <class Src>
+  static void read(Src& src, Json& out, const FieldOptions&) {
+    out = src.read_any();
+  }
+  static Json write(const Json& v, const FieldOptions&) { return v; }
+  static Json schema(SchemaGen&, const FieldOptions&) { return true; }
+  static constexpr bool accepts_null = true;
+};
+
+// ---------------------------------------------------------------- wrappers
+
+template <class T>
+struct Codec<std::vector<T>> {
+  template <class Src>
+  static void read(Src& src, std::vector<T>& out, const FieldOptions& o) {
+    out.clear();
+    auto cursor = src.begin_array();
+    while (src.next_element(cursor)) {
+      out.emplace_back();
+      Codec<T>::read(src, out.back(), o);
+    }
+  }
+  static Json write(const std::vector<T>& v, const FieldOptions& o) {
+    Json out = Json::array();
+    auto& items = out.get_ref<Json::array_t&>();
+    items.reserve(v.size());
+    for (const auto& x : v) items.push_back(Codec<T>::write(x, o));
+    return out;
+  }
+  static Json schema(SchemaGen& g, const FieldOptions& o) {
+    return Json{{"type", "array"}, {"items", Codec<T>::schema(g, o)}};
+  }
+  static bool is_absent(const std::vector<T>& v) { return v.empty(); }
+};
+
+template <class T>
+struct Codec<std::map<std::string, T>> {
+  template <class Src>
+  static void read(Src& src, std::map<std::string, T>& out, const FieldOptions& o) {
+    out.clear();
+    auto cursor = src.begin_object();
+    std::string_view key;
+    while (src.next_key(cursor, key)) Codec<T>::read(src, out[std::string(key)], o);
+  }
+  static Json write(const std::map<std::string, T>& v, const FieldOptions& o) {
+    Json out = Json::object();
+    for (const auto& [k, x] : v) out[k] = Codec<T>::write(x, o);
+    return out;
+  }
+  static Json schema(SchemaGen& g, const FieldOptions& o) {
+    return Json{{"type", "object"}, {"additionalProperties", Codec<T>::schema(g, o)}};
+  }
+};
+
+template <class T>
+struct Codec<std::optional<T>> {
+  static constexpr bool accepts_null = true;
+  template <class Src>
+  static void read(Src& src, std::optional<T>& out, const FieldOptions& o) {
+    if (src.peek() == Kind::null) {
+      src.read_null();
+      out.reset();
+      return;
+    }
+    out.emplace();
+    Codec<T>::read(src, *out, o);
+  }
+  static Json write(const std::optional<T>& v, const FieldOptions& o) {
+    return v ? Codec<T>::write(*v, o) : Json(nullptr);
+  }
+  static Json schema(SchemaGen& g, const FieldOptions& o) { return nullable(Codec<T>::schema(g, o)); }
+  static bool is_absent(const std::optional<T>& v) { return !v.has_value(); }
+};
+
+template <class T>
+struct Codec<Patch<T>> {
+  static constexpr bool accepts_null = true;
+  template <class Src>
+  static void read(Src& src, Patch<T>& out, const FieldOptions& o) {
+    if (src.peek() == Kind::null) {
+      src.read_null();
+      out = Patch<T>::null();
+      return;
+    }
+    out.state = Patch<T>::State::value;
+    Codec<T>::read(src, out.value, o);
+  }
+  static Json write(const Patch<T>& v, const FieldOptions& o) {
+    return v.has_value() ? Codec<T>::write(v.value, o) : Json(nullptr);
+  }
+  static Json schema(SchemaGen& g, const FieldOptions& o) { return nullable(Codec<T>::schema(g, o)); }
+  static bool is_absent(const Patch<T>& v) { return !v.given(); }
+};
+
+// ---------------------------------------------------------------- records
+
+namespace detail {
+
+template <class T>
+concept Nullable = requires { Codec<T>::accepts_null; };
+template <class T>
+concept HasAbsence = requires(const T& v) { Codec<T>::is_absent(v); };
+
+template <class F>
+bool never_missing(const F& f) {
+  return f.presence != Presence::required || Nullable<typename F::member_type>;
+}
+
+template <class... F, std::size_t... I>
+constexpr auto keys_of(const std::tuple<F...>& fields, std::index_sequence<I...>) {
+  return std::array<std::string_view, sizeof...(F)>{std::get<I>(fields).key...};
+}
+template <class... F>
+constexpr auto keys_of(const std::tuple<F...>& fields) {
+  return keys_of(fields, std::index_sequence_for<F...>{});
+}
+
+template <class Src, class T, class F>
+void read_field_value(Src& src, T& out, const F& f) {
+  using M = typename F::member_type;
+  if constexpr (!Nullable<M>) {
+    if (f.options.null_as_default && src.peek() == Kind::null) {
+      src.read_null();
+      return;
+    }
+  }
+  Codec<M>::read(src, out.*(f.member), f.options);
+}
+
+// Reads the object form of a record's fields into `out`. `skip_key` is a
+// union's tag, already read, which stands among the keys.
+template <class Src, class T, class... F, std::size_t... I>
+void read_object(Src& src, T& out, const std::tuple<F...>& fields, bool closed, std::string_view skip_key,
+                 std::index_sequence<I...>) {
+  std::uint64_t seen = 0;
+  auto cursor = src.begin_object();
+  std::string_view key;
+  while (src.next_key(cursor, key)) {
+    const bool matched = ((key == std::get<I>(fields).key && [&] {
+                            if (seen & (std::uint64_t{1} << I)) src.fail(fmt::format("duplicate field `{}`", key));
+                            seen |= std::uint64_t{1} << I;
+                            read_field_value(src, out, std::get<I>(fields));
+                            return true;
+                          }()) ||
+                          ...);
+    if (matched) continue;
+    if (!skip_key.empty() && key == skip_key) {
+      src.skip_value();
+      continue;
+    }
+    if (closed) {
+      static constexpr auto no_keys = std::array<std::string_view, 0>{};
+      if constexpr (sizeof...(F) == 0) {
+        src.fail(unknown_field(key, no_keys));
+      } else {
+        const auto keys = keys_of(fields);
+        src.fail(unknown_field(key, keys));
+      }
+    }
+    src.skip_value();
+  }
+  (
+      [&] {
+        const auto& f = std::get<I>(fields);
+        if (!(seen & (std::uint64_t{1} << I)) && !never_missing(f))
+          src.fail(fmt::format("missing field `{}`", f.key));
+      }(),
+      ...);
+}
+
+template <class Src, class T, class... F, std::size_t... I>
+void read_array(Src& src, T& out, const std::tuple<F...>& fields, RecordFlags flags, std::string_view name,
+                std::index_sequence<I...>) {
+  auto cursor = src.begin_array();
+  bool ended = false;
+  (
+      [&] {
+        const auto& f = std::get<I>(fields);
+        if (!ended && src.next_element(cursor)) {
+          read_field_value(src, out, f);
+          return;
+        }
+        ended = true;
+        if (flags.exact_array || !never_missing(f))
+          src.fail(fmt::format("invalid length {}, expected struct {} with {} elements", I, name, sizeof...(F)));
+      }(),
+      ...);
+  if (!ended && src.next_element(cursor)) src.fail_array_too_long(cursor);
+}
+
+template <class T, class... F, std::size_t... I>
+void write_fields(Json& out, const T& v, const std::tuple<F...>& fields, std::index_sequence<I...>) {
+  auto& obj = out.get_ref<Json::object_t&>();
+  // Keys are distinct by construction: append without looking them up.
+  auto& items = static_cast<std::vector<std::pair<const std::string, Json>>&>(obj);
+  (
+      [&] {
+        const auto& f = std::get<I>(fields);
+        using M = typename F::member_type;
+        const M& member = v.*(f.member);
+        if constexpr (HasAbsence<M>) {
+          if (f.options.omit_when_absent && Codec<M>::is_absent(member)) return;
+        }
+        items.emplace_back(std::string(f.key), Codec<M>::write(member, f.options));
+      }(),
+      ...);
+}
+
+template <class T, class... F, std::size_t... I>
+Json record_schema(SchemaGen& g, const std::tuple<F...>& fields, bool closed, std::string_view doc,
+                   std::index_sequence<I...>) {
+  Json s = Json::object();
+  s["type"] = "object";
+  if (closed) s["additionalProperties"] = false;
+  Json properties = Json::object();
+  Json required = Json::array();
+  const T defaults{};
+  (
+      [&] {
+        const auto& f = std::get<I>(fields);
+        using M = typename F::member_type;
+        Json p = Codec<M>::schema(g, f.options);
+        if (p.is_boolean() && (!f.doc.empty() || f.presence == Presence::defaulted)) p = Json::object();
+        if (!f.doc.empty()) p["description"] = std::string(f.doc);
+        if (f.presence == Presence::defaulted) p["default"] = Codec<M>::write(defaults.*(f.member), f.options);
+        properties[std::string(f.key)] = std::move(p);
+        if (!never_missing(f)) required.push_back(std::string(f.key));
+      }(),
+      ...);
+  s["properties"] = std::move(properties);
+  if (!required.empty()) s["required"] = std::move(required);
+  if (!doc.empty()) s["description"] = std::string(doc);
+  return s;
+}
+
+}  // namespace detail
+
+template <class T>
+  requires Described<T> && (std::remove_cvref_t<decltype(description<T>)>::kind == DescKind::record)
+struct Codec<T> {
+  static constexpr const auto& d = description<T>;
+  static constexpr auto seq = std::make_index_sequence<std::tuple_size_v<decltype(d.fields)>>{};
+
+  template <class Src>
+  static void read(Src& src, T& out, const FieldOptions&) {
+    switch (src.peek()) {
+      case Kind::object: detail::read_object(src, out, d.fields, d.flags.closed, {}, seq); return;
+      case Kind::array:
+        if (d.flags.array_form) {
+          detail::read_array(src, out, d.fields, d.flags, d.name(), seq);
+          return;
+        }
+        [[fallthrough]];
+      default: src.fail_invalid_type(fmt::format("struct {}", d.name()));
+    }
+  }
+  static Json write(const T& v, const FieldOptions& = {}) {
+    Json out = Json::object();
+    detail::write_fields(out, v, d.fields, seq);
+    return out;
+  }
+  static Json definition(SchemaGen& g) {
+    return detail::record_schema<T>(g, d.fields, d.flags.closed, d.doc, seq);
+  }
+  static Json schema(SchemaGen& g, const FieldOptions&) {
+    return g.reference(key_of<T>(), d.name(), [&] { return definition(g); });
+  }
+  static std::string_view schema_name() { return d.name(); }
+};
+
+// ---------------------------------------------------------------- identifiers
+
+template <class T>
+  requires Described<T> && (std::remove_cvref_t<decltype(description<T>)>::kind == DescKind::identifier)
+struct Codec<T> {
+  static constexpr const auto& d = description<T>;
+  template <class Src>
+  static void read(Src& src, T& out, const FieldOptions&) {
+    const std::string_view text = src.read_string();
+    if (text.empty()) src.fail("an id is never empty");
+    (out.*(d.member)).assign(text);
+  }
+  static Json write(const T& v, const FieldOptions& = {}) { return v.*(d.member); }
+  static Json definition(SchemaGen&) { return Json{{"type", "string"}, {"minLength", 1}}; }
+  static Json schema(SchemaGen& g, const FieldOptions&) {
+    return g.reference(key_of<T>(), d.path, [&] { return definition(g); });
+  }
+  static std::string_view schema_name() { return d.path; }
+};
+
+// ---------------------------------------------------------------- enumerations
+
+template <class E>
+  requires Described<E> && (std::remove_cvref_t<decltype(description<E>)>::kind == DescKind::enumeration)
+struct Codec<E> {
+  static constexpr const auto& d = description<E>;
+  static constexpr auto names = [] {
+    std::array<std::string_view, d.values.size()> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = d.values[i].name;
+    return out;
+  }();
+
+  template <class Src>
+  static void match(Src& src, std::string_view text, E& out) {
+    for (const auto& v : d.values) {
+      if (v.name == text) {
+        out = v.value;
+        return;
+      }
+    }
+    src.fail(unknown_variant(text, names));
+  }
+  template <class Src>
+  static void read(Src& src, E& out, const FieldOptions&) {
+    const Kind k = src.peek();
+    if (k == Kind::string) return match(src, src.read_string(), out);
+    if (k == Kind::object && d.flags.object_form) {
+      // {"word": null}
+      auto cursor = src.begin_object();
+      std::string_view key;
+      if (!src.next_key(cursor, key)) src.fail_invalid_type("a string");
+      const std::string word(key);
+      src.read_null();
+      std::string_view extra;
+      if (src.next_key(cursor, extra)) src.fail("invalid length 2, expected map with a single key");
+      return match(src, word, out);
+    }
+    src.fail_invalid_type("a string");
+  }
+  static std::string_view name_of(E v) {
+    for (const auto& x : d.values)
+      if (x.value == v) return x.name;
+    return {};
+  }
+  static Json write(E v, const FieldOptions& = {}) { return std::string(name_of(v)); }
+  static Json definition(SchemaGen&) {
+    if (d.flags.documented_values) {
+      Json one_of = Json::array();
+      for (const auto& v : d.values) {
+        Json c{{"type", "string"}, {"const", std::string(v.name)}};
+        if (!v.doc.empty()) c["description"] = std::string(v.doc);
+        one_of.push_back(std::move(c));
+      }
+      Json s{{"oneOf", std::move(one_of)}};
+      if (!d.doc.empty()) s["description"] = std::string(d.doc);
+      return s;
+    }
+    Json values = Json::array();
+    for (const auto& v : d.values) values.push_back(std::string(v.name));
+    Json s{{"type", "string"}, {"enum", std::move(values)}};
+    if (!d.doc.empty()) s["description"] = std::string(d.doc);
+    return s;
+  }
+  static std::string_view schema_name() { return d.flags.own_name ? d.name() : d.path; }
+  static Json schema(SchemaGen& g, const FieldOptions&) {
+    return g.reference(key_of<E>(), schema_name(), [&] { return definition(g); });
+  }
+};
+
+// ---------------------------------------------------------------- tagged unions
+
+namespace detail {
+
+template <class R>
+constexpr bool carried_closed() {
+  if constexpr (std::is_void_v<R>) return false;
+  else return description<R>.flags.closed;
+}
+
+template <class Src, class U, class Var>
+void read_variant(Src& src, U& out, bool union_closed, std::string_view tag) {
+  using V = typename Var::alternative;
+  using R = typename Var::carried;
+  V value{};
+  if constexpr (std::is_void_v<R>) {
+    read_object(src, value, std::tuple<>{}, union_closed, tag, std::index_sequence<>{});
+  } else {
+    constexpr const auto& rd = description<R>;
+    read_object(src, static_cast<R&>(value), rd.fields, union_closed || rd.flags.closed, tag,
+                std::make_index_sequence<std::tuple_size_v<decltype(rd.fields)>>{});
+  }
+  out = U(std::move(value));
+}
+
+}  // namespace detail
+
+template <class U>
+  requires Described<U> && (std::remove_cvref_t<decltype(description<U>)>::kind == DescKind::tagged_union)
+struct Codec<U> {
+  static constexpr const auto& d = description<U>;
+  static constexpr std::size_t count = std::tuple_size_v<decltype(d.variants)>;
+  static constexpr auto names = [] {
+    std::array<std::string_view, count> out{};
+    std::apply([&](const auto&... v) {
+      std::size_t i = 0;
+      ((out[i++] = v.name), ...);
+    }, d.variants);
+    return out;
+  }();
+
+  template <class Src>
+  static void read(Src& src, U& out, const FieldOptions&) {
+    if (src.peek() != Kind::object) src.fail_invalid_type(fmt::format("internally tagged enum {}", d.name()));
+    const std::string tag = src.find_tag(d.tag);
+    const bool matched = std::apply(
+        [&](const auto&... v) {
+          return ((v.name == tag && (src.rewind_after_tag(),
+                                     detail::read_variant<Src, U, std::remove_cvref_t<decltype(v)>>(
+                                         src, out, d.flags.closed, d.tag),
+                                     true)) ||
+                  ...);
+        },
+        d.variants);
+    if (!matched) src.fail(unknown_variant(tag, names));
+  }
+
+  static Json write(const U& u, const FieldOptions& = {}) {
+    Json out = Json::object();
+    std::visit(
+        [&](const auto& alt) {
+          using A = std::remove_cvref_t<decltype(alt)>;
+          std::apply(
+              [&](const auto&... v) {
+                (
+                    [&] {
+                      using Var = std::remove_cvref_t<decltype(v)>;
+                      if constexpr (std::is_same_v<typename Var::alternative, A>) {
+                        out[std::string(d.tag)] = std::string(v.name);
+                        using R = typename Var::carried;
+                        if constexpr (!std::is_void_v<R>) {
+                          constexpr const auto& rd = description<R>;
+                          detail::write_fields(out, static_cast<const R&>(alt), rd.fields,
+                                               std::make_index_sequence<std::tuple_size_v<decltype(rd.fields)>>{});
+                        }
+                      }
+                    }(),
+                    ...);
+              },
+              d.variants);
+        },
+        u);
+    return out;
+  }
+
+  template <class Var>
+  static Json variant_schema(SchemaGen& g, const Var& v) {
+    using R = typename Var::carried;
+    const bool closed = d.flags.closed || detail::carried_closed<R>();
+    Json s;
+    if constexpr (std::is_void_v<R>) {
+      s = Json{{"type", "object"}, {"properties", Json::object()}};
+      if (closed) s["additionalProperties"] = false;
+    } else {
+      constexpr const auto& rd = description<R>;
+      s = detail::record_schema<R>(g, rd.fields, closed, {},
+                                   std::make_index_sequence<std::tuple_size_v<decltype(rd.fields)>>{});
+    }
+    s["type"] = "object";
+    s["properties"][std::string(d.tag)] = Json{{"type", "string"}, {"const", std::string(v.name)}};
+    Json required = Json::array({std::string(d.tag)});
+    if (s.contains("required"))
+      for (const auto& k : s["required"]) required.push_back(k);
+    s["required"] = std::move(required);
+    if (!v.doc.empty()) s["description"] = std::string(v.doc);
+    else s.erase("description");
+    return s;
+  }
+
+  static Json definition(SchemaGen& g) {
+    Json one_of = Json::array();
+    std::apply([&](const auto&... v) { (one_of.push_back(variant_schema(g, v)), ...); }, d.variants);
+    Json s{{"oneOf", std::move(one_of)}};
+    if (!d.doc.empty()) s["description"] = std::string(d.doc);
+    return s;
+  }
+  static Json schema(SchemaGen& g, const FieldOptions&) {
+    return g.reference(key_of<U>(), d.name(), [&] { return definition(g); });
+  }
+  static std::string_view schema_name() { return d.name(); }
+};
+
+}  // namespace plovern_core::json

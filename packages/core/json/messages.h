@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace plovern_core::json {
+
+// Thrown inside a reader and caught at its entry; never leaves the record layer.
+struct ReadError {
+  std::string message;
+};
+
+// "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
+std::string expected_list(std::span<const std::string_view> names);
+
+// "unknown field `k`, expected …" / "unknown field `k`, there are no fields".
+std::string unknown_field(std::string_view key, std::span<const std::string_view> keys);
+// "unknown variant `v`, expected …".
+std::string unknown_variant(std::string_view value, std::span<const std::string_view> values);
+
+// How a found value is named in "invalid type" and "invalid value" messages.
+std::string found_integer(std::int64_t value);
+std::string found_unsigned(std::uint64_t value);
+std::string found_float(double value);  // shortest round trip, ".0" when integral
+std::string found_string(std::string_view text);
+inline std::string found_bool(bool value) { return value ? "boolean `true`" : "boolean `false`"; }
+
+inline std::string invalid_type(std::string_view found, std::string_view expected) {
+  std::string m = "invalid type: ";
+  m.append(found).append(", expected ").append(expected);
+  return m;
+}
+inline std::string invalid_value(std::string_view found, std::string_view expected) {
+  std::string m = "invalid value: ";
+  m.append(found).append(", expected ").append(expected);
+  return m;
+}
+
+// True when the bytes are well-formed UTF-8.
+bool valid_utf8(std::string_view bytes);
+
+}  // namespace plovern_core::json

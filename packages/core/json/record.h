@@ -1,0 +1,89 @@
+#pragma once
+
+// The record layer's entry points: write, read from text, read from a parsed
+// value, and the root and output JSON Schemas of a described type.
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "json/codec.h"
+#include "json/describe.h"
+#include "json/json.h"
+#include "json/patch.h"
+#include "json/schema_gen.h"
+
+namespace plovern_core::json {
+
+// Every key in declaration order, unset values as null.
+template <class T>
+Json to_json(const T& value) {
+  return Codec<T>::write(value, {});
+}
+
+// Compact text.
+template <class T>
+std::string to_text(const T& value) {
+  return dump(to_json(value));
+}
+
+namespace detail {
+template <class T, class Src>
+std::expected<T, std::string> read_with(Src& src) {
+  try {
+    T out{};
+    Codec<T>::read(src, out, {});
+    src.finish();
+    return out;
+  } catch (ReadError& e) {
+    return std::unexpected(std::move(e.message));
+  } catch (const std::exception& e) {
+    return std::unexpected(std::string(e.what()));
+  }
+}
+}  // namespace detail
+
+// From JSON text: the record, or one message ending " at line L column C".
+template <class T>
+std::expected<T, std::string> from_text(std::string_view text) {
+  TextSource src(text);
+  return detail::read_with<T>(src);
+}
+
+// From a parsed value: the record, or one message without a position.
+template <class T>
+std::expected<T, std::string> from_value(const Json& value) {
+  ValueSource src(value);
+  return detail::read_with<T>(src);
+}
+
+// The schema of T as it stands inside a document being built (a reference
+// for described types).
+template <class T>
+Json subschema(SchemaGen& gen, const FieldOptions& options = {}) {
+  return Codec<T>::schema(gen, options);
+}
+
+namespace detail {
+template <class T>
+Json build_root_schema() {
+  SchemaGen gen(key_of<T>());
+  Json own = Codec<T>::definition(gen);
+  return finish_root(std::move(own), Codec<T>::schema_name(), gen);
+}
+}  // namespace detail
+
+// T's own schema with "title", "$schema" and "$defs"; built once, shared.
+template <class T>
+SchemaPtr root_schema() {
+  return cached_schema(key_of<T>(), false, &detail::build_root_schema<T>);
+}
+
+// The schema a tool answering T publishes: the root schema without its root
+// "title" and "description"; built once, shared.
+template <class T>
+SchemaPtr output_schema() {
+  return cached_schema(key_of<T>(), true, &detail::build_root_schema<T>);
+}
+
+}  // namespace plovern_core::json

@@ -1,0 +1,464 @@
+#include "json/text_source.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "json/messages.h"
+
+namespace plovern_core::json {
+
+namespace {
+bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+}  // namespace
+
+void TextSource::fail(std::string message) const {
+  std::size_t line = 1, line_start = 0;
+  for (std::size_t i = 0; i < pos_ && i < text_.size(); ++i) {
+    if (text_[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  message += " at line " + std::to_string(line) + " column " + std::to_string(pos_ - line_start);
+  throw ReadError{std::move(message)};
+}
+
+void TextSource::skip_ws() {
+  while (pos_ < text_.size() && is_ws(text_[pos_])) ++pos_;
+}
+
+Kind TextSource::peek() {
+  skip_ws();
+  if (at_end()) fail("EOF while parsing a value");
+  switch (cur()) {
+    case 'n': return Kind::null;
+    case 't':
+    case 'f': return Kind::boolean;
+    case '"': return Kind::string;
+    case '[': return Kind::array;
+    case '{': return Kind::object;
+    case '-':
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9': return Kind::number;
+    default: ++pos_; fail("expected value");
+  }
+}
+
+void TextSource::parse_ident(std::string_view rest) {
+  ++pos_;
+  for (char c : rest) {
+    if (at_end()) fail("EOF while parsing a value");
+    ++pos_;
+    if (text_[pos_ - 1] != c) fail("expected ident");
+  }
+}
+
+void TextSource::read_null() {
+  if (peek() != Kind::null) fail_invalid_type("null");
+  parse_ident("ull");
+}
+
+bool TextSource::read_bool() {
+  if (peek() != Kind::boolean) fail_invalid_type("a boolean");
+  if (cur() == 't') {
+    parse_ident("rue");
+    return true;
+  }
+  parse_ident("alse");
+  return false;
+}
+
+Number TextSource::read_number() {
+  peek();
+  const std::size_t start = pos_;
+  bool negative = false;
+  if (cur() == '-') {
+    negative = true;
+    ++pos_;
+    if (at_end()) fail("EOF while parsing a value");
+  }
+  if (cur() < '0' || cur() > '9') {
+    ++pos_;
+    fail("invalid number");
+  }
+  bool overflow = false;
+  std::uint64_t magnitude = 0;
+  if (cur() == '0') {
+    ++pos_;
+    if (!at_end() && cur() >= '0' && cur() <= '9') {
+      ++pos_;
+      fail("invalid number");
+    }
+  } else {
+    while (!at_end() && cur() >= '0' && cur() <= '9') {
+      const std::uint64_t digit = static_cast<std::uint64_t>(cur() - '0');
+      if (magnitude > (UINT64_MAX - digit) / 10) overflow = true;
+      if (!overflow) magnitude = magnitude * 10 + digit;
+      ++pos_;
+    }
+  }
+  bool is_float = overflow;
+  if (!at_end() && cur() == '.') {
+    is_float = true;
+    ++pos_;
+    if (at_end()) fail("EOF while parsing a value");
+    if (cur() < '0' || cur() > '9') {
+      ++pos_;
+      fail("invalid number");
+    }
+    while (!at_end() && cur() >= '0' && cur() <= '9') ++pos_;
+  }
+  if (!at_end() && (cur() == 'e' || cur() == 'E')) {
+    is_float = true;
+    ++pos_;
+    if (!at_end() && (cur() == '+' || cur() == '-')) ++pos_;
+    if (at_end()) fail("EOF while parsing a value");
+    if (cur() < '0' || cur() > '9') {
+      ++pos_;
+      fail("invalid number");
+    }
+    while (!at_end() && cur() >= '0' && cur() <= '9') ++pos_;
+  }
+  Number n;
+  if (!is_float) {
+    if (!negative) {
+      n.kind = Number::Kind::unsigned_integer;
+      n.u = magnitude;
+      return n;
+    }
+    if (magnitude <= static_cast<std::uint64_t>(INT64_MAX) + 1) {
+      n.kind = Number::Kind::signed_integer;
+      n.i = magnitude == static_cast<std::uint64_t>(INT64_MAX) + 1 ? INT64_MIN
+                                                                   : -static_cast<std::int64_t>(magnitude);
+      return n;
+    }
+  }
+  n.kind = Number::Kind::floating;
+  std::string digits(text_.substr(start, pos_ - start));
+  char* end = nullptr;
+  n.f = std::strtod(digits.c_str(), &end);
+  if (std::isinf(n.f)) fail("number out of range");
+  return n;
+}
+
+std::uint32_t TextSource::read_hex4() {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (at_end()) fail("EOF while parsing a string");
+    const char c = cur();
+    ++pos_;
+    v <<= 4;
+    if (c >= '0' && c <= '9') v |= static_cast<std::uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f') v |= static_cast<std::uint32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') v |= static_cast<std::uint32_t>(c - 'A' + 10);
+    else fail("invalid escape");
+  }
+  return v;
+}
+
+namespace {
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+}  // namespace
+
+void TextSource::append_escape() {
+  // pos_ is just past the backslash.
+  if (at_end()) fail("EOF while parsing a string");
+  const char c = cur();
+  ++pos_;
+  switch (c) {
+    case '"': scratch_ += '"'; return;
+    case '\\': scratch_ += '\\'; return;
+    case '/': scratch_ += '/'; return;
+    case 'b': scratch_ += '\b'; return;
+    case 'f': scratch_ += '\f'; return;
+    case 'n': scratch_ += '\n'; return;
+    case 'r': scratch_ += '\r'; return;
+    case 't': scratch_ += '\t'; return;
+    case 'u': break;
+    default: fail("invalid escape");
+  }
+  std::uint32_t cp = read_hex4();
+  if (cp >= 0xDC00 && cp <= 0xDFFF) fail("invalid unicode code point");
+  if (cp >= 0xD800 && cp <= 0xDBFF) {
+    if (at_end()) fail("EOF while parsing a string");
+    if (cur() != '\\') fail("lone leading surrogate in hex escape");
+    ++pos_;
+    if (at_end()) fail("EOF while parsing a string");
+    if (cur() != 'u') {
+      ++pos_;
+      fail("unexpected end of hex escape");
+    }
+    ++pos_;
+    const std::uint32_t low = read_hex4();
+    if (low < 0xDC00 || low > 0xDFFF) fail("lone leading surrogate in hex escape");
+    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+  }
+  append_utf8(scratch_, cp);
+}
+
+std::string_view TextSource::parse_string_body() {
+  // pos_ is just past the opening quote.
+  const std::size_t start = pos_;
+  // Fast path: no escape before the closing quote.
+  while (pos_ < text_.size()) {
+    const auto c = static_cast<unsigned char>(text_[pos_]);
+    if (c == '"') {
+      std::string_view body = text_.substr(start, pos_ - start);
+      ++pos_;
+      if (!valid_utf8(body)) fail("invalid unicode code point");
+      return body;
+    }
+    if (c == '\\') break;
+    if (c < 0x20) {
+      ++pos_;
+      fail("control character (\\u0000-\\u001F) found while parsing a string");
+    }
+    ++pos_;
+  }
+  if (at_end()) fail("EOF while parsing a string");
+  scratch_.assign(text_.substr(start, pos_ - start));
+  std::size_t raw_from = 0;  // raw bytes copied into scratch_ must be checked too
+  if (!valid_utf8(scratch_)) fail("invalid unicode code point");
+  raw_from = scratch_.size();
+  while (true) {
+    if (at_end()) fail("EOF while parsing a string");
+    const auto c = static_cast<unsigned char>(cur());
+    if (c == '"') {
+      ++pos_;
+      break;
+    }
+    if (c == '\\') {
+      ++pos_;
+      if (!valid_utf8(std::string_view(scratch_).substr(raw_from))) fail("invalid unicode code point");
+      append_escape();
+      raw_from = scratch_.size();
+      continue;
+    }
+    if (c < 0x20) {
+      ++pos_;
+      fail("control character (\\u0000-\\u001F) found while parsing a string");
+    }
+    scratch_ += static_cast<char>(c);
+    ++pos_;
+  }
+  if (!valid_utf8(std::string_view(scratch_).substr(raw_from))) fail("invalid unicode code point");
+  return scratch_;
+}
+
+std::string_view TextSource::read_string() {
+  if (peek() != Kind::string) fail_invalid_type("a string");
+  ++pos_;
+  return parse_string_body();
+}
+
+void TextSource::enter() {
+  if (depth_ >= max_depth) {
+    ++pos_;
+    fail("recursion limit exceeded");
+  }
+  ++depth_;
+  ++pos_;
+}
+
+TextSource::Cursor TextSource::begin_object() {
+  if (peek() != Kind::object) fail_invalid_type("a map");
+  enter();
+  return {};
+}
+
+bool TextSource::next_key(Cursor& cursor, std::string_view& key) {
+  skip_ws();
+  if (at_end()) fail("EOF while parsing an object");
+  if (cur() == '}') {
+    ++pos_;
+    --depth_;
+    return false;
+  }
+  if (!cursor.first) {
+    if (cur() != ',') {
+      ++pos_;
+      fail("expected `,` or `}`");
+    }
+    ++pos_;
+    skip_ws();
+    if (at_end()) fail("EOF while parsing a value");
+    if (cur() == '}') {
+      ++pos_;
+      fail("trailing comma");
+    }
+  }
+  cursor.first = false;
+  if (cur() != '"') {
+    ++pos_;
+    fail("key must be a string");
+  }
+  ++pos_;
+  key = parse_string_body();
+  skip_ws();
+  if (at_end()) fail("EOF while parsing an object");
+  if (cur() != ':') {
+    ++pos_;
+    fail("expected `:`");
+  }
+  ++pos_;
+  return true;
+}
+
+TextSource::Cursor TextSource::begin_array() {
+  if (peek() != Kind::array) fail_invalid_type("a sequence");
+  enter();
+  return {};
+}
+
+bool TextSource::next_element(Cursor& cursor) {
+  skip_ws();
+  if (at_end()) fail("EOF while parsing a list");
+  if (cur() == ']') {
+    ++pos_;
+    --depth_;
+    return false;
+  }
+  if (!cursor.first) {
+    if (cur() != ',') {
+      ++pos_;
+      fail("expected `,` or `]`");
+    }
+    ++pos_;
+    skip_ws();
+    if (at_end()) fail("EOF while parsing a value");
+    if (cur() == ']') {
+      ++pos_;
+      fail("trailing comma");
+    }
+  }
+  cursor.first = false;
+  return true;
+}
+
+void TextSource::skip_value() {
+  switch (peek()) {
+    case Kind::null: parse_ident("ull"); return;
+    case Kind::boolean: read_bool(); return;
+    case Kind::number: read_number(); return;
+    case Kind::string: read_string(); return;
+    case Kind::array: {
+      auto c = begin_array();
+      while (next_element(c)) skip_value();
+      return;
+    }
+    case Kind::object: {
+      auto c = begin_object();
+      std::string_view key;
+      while (next_key(c, key)) skip_value();
+      return;
+    }
+  }
+}
+
+Json TextSource::read_any() {
+  switch (peek()) {
+    case Kind::null: parse_ident("ull"); return nullptr;
+    case Kind::boolean: return read_bool();
+    case Kind::number: {
+      const Number n = read_number();
+      switch (n.kind) {
+        case Number::Kind::unsigned_integer: return n.u;
+        case Number::Kind::signed_integer: return n.i;
+        case Number::Kind::floating: return n.f;
+      }
+      return nullptr;
+    }
+    case Kind::string: return std::string(read_string());
+    case Kind::array: {
+      Json out = Json::array();
+      auto c = begin_array();
+      while (next_element(c)) out.push_back(read_any());
+      return out;
+    }
+    case Kind::object: {
+      Json out = Json::object();
+      auto c = begin_object();
+      std::string_view key;
+      while (next_key(c, key)) {
+        std::string k(key);
+        // A key given twice keeps its first place and takes the later value.
+        out[k] = read_any();
+      }
+      return out;
+    }
+  }
+  return nullptr;
+}
+
+std::string TextSource::find_tag(std::string_view tag) {
+  peek();
+  tag_mark_ = pos_;
+  tag_depth_ = depth_;
+  std::optional<std::string> found;
+  auto c = begin_object();
+  std::string_view key;
+  while (next_key(c, key)) {
+    if (key != tag) {
+      skip_value();
+      continue;
+    }
+    if (found) fail("duplicate field `" + std::string(tag) + "`");
+    if (peek() != Kind::string) fail_invalid_type("variant identifier");
+    found = std::string(read_string());
+  }
+  if (!found) fail("missing field `" + std::string(tag) + "`");
+  return *found;
+}
+
+void TextSource::rewind_after_tag() {
+  pos_ = tag_mark_;
+  depth_ = tag_depth_;
+}
+
+void TextSource::fail_invalid_type(std::string_view expected) {
+  std::string what;
+  switch (peek()) {
+    case Kind::null: parse_ident("ull"); what = "null"; break;
+    case Kind::boolean: what = found_bool(cur() == 't'); parse_ident(cur() == 't' ? "rue" : "alse"); break;
+    case Kind::number: {
+      const Number n = read_number();
+      what = n.kind == Number::Kind::floating         ? found_float(n.f)
+             : n.kind == Number::Kind::signed_integer ? found_integer(n.i)
+                                                      : found_unsigned(n.u);
+      break;
+    }
+    case Kind::string: ++pos_; what = found_string(parse_string_body()); break;
+    case Kind::array: what = "sequence"; break;
+    case Kind::object: what = "map"; break;
+  }
+  fail(invalid_type(what, expected));
+}
+
+void TextSource::fail_array_too_long(const Cursor&) { fail("trailing characters"); }
+
+void TextSource::finish() {
+  skip_ws();
+  if (!at_end()) {
+    ++pos_;
+    fail("trailing characters");
+  }
+}
+
+}  // namespace plovern_core::json

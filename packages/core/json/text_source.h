@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "json/json.h"
+#include "json/number.h"
+
+namespace plovern_core::json {
+
+enum class Kind { null, boolean, number, string, array, object };
+
+// Our JSON tokenizer, read by the record codecs. It reads straight into the
+// records (no intermediate tree), detects duplicate keys, and fails with the
+// system's own syntax messages followed by " at line L column C", C being the
+// place in its line of the last byte read. At most 127 containers nest.
+class TextSource {
+ public:
+  static constexpr bool has_position = true;
+  static constexpr int max_depth = 127;
+
+  struct Cursor {
+    bool first = true;
+  };
+
+  explicit TextSource(std::string_view text) : text_(text) {}
+
+  Kind peek();
+  void read_null();
+  bool read_bool();
+  Number read_number();
+  // The view stays valid until the next string is read.
+  std::string_view read_string();
+
+  Cursor begin_object();
+  bool next_key(Cursor& cursor, std::string_view& key);
+  Cursor begin_array();
+  bool next_element(Cursor& cursor);
+
+  void skip_value();
+  Json read_any();
+
+  // For an internally tagged union: finds the tag's string value among the
+  // keys of the object that comes next; rewind_after_tag() then goes back to
+  // the object's start, so failures while looking name the object's end.
+  std::string find_tag(std::string_view tag);
+  void rewind_after_tag();
+
+  [[noreturn]] void fail(std::string message) const;
+  [[noreturn]] void fail_invalid_type(std::string_view expected);
+  [[noreturn]] void fail_array_too_long(const Cursor& cursor);
+  // After the top-level value: only white space may follow.
+  void finish();
+
+ private:
+  bool at_end() const { return pos_ >= text_.size(); }
+  char cur() const { return text_[pos_]; }
+  void skip_ws();
+  void enter();
+  void parse_ident(std::string_view rest);
+  std::string_view parse_string_body();
+  void append_escape();
+  std::uint32_t read_hex4();
+  Json read_any_at(int depth);
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  int depth_ = 0;
+  std::string scratch_;
+  std::size_t tag_mark_ = 0;
+  int tag_depth_ = 0;
+};
+
+}  // namespace plovern_core::json
