@@ -132,6 +132,39 @@ std::filesystem::path aside_path(const std::filesystem::path& path) {
 
 std::atomic<LogFile*> process_log{nullptr};
 
+// The reader takes a missing "context" for null, but a line must hold all
+// five values. The text is valid JSON already: a walk of its top level
+// tells whether the object names "context" or the array holds five values.
+bool holds_context(std::string_view text) {
+  std::size_t i = text.find_first_not_of(" \t\r\n");
+  const bool object = text[i] == '{';
+  int depth = 0;
+  std::size_t values = 0;
+  bool expect_key = object;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"') {
+      std::size_t start = i + 1;
+      for (++i; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+      if (depth == 1 && object && expect_key) {
+        if (text.substr(start, i - start) == "context") return true;
+        expect_key = false;
+      }
+      continue;
+    }
+    if (c == '{' || c == '[') {
+      if (++depth == 1) continue;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    } else if (c == ',' && depth == 1) {
+      expect_key = object;
+      ++values;
+    }
+  }
+  return !object && values + 1 >= 5;
+}
+
 }  // namespace
 
 std::string cut_message(std::string_view message) {
@@ -166,7 +199,7 @@ std::optional<Entry> read_log_line(std::string_view line) {
   if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) return std::nullopt;
   if (!json::valid_utf8(line)) return std::nullopt;
   auto entry = json::from_text<Entry>(line);
-  if (!entry) return std::nullopt;
+  if (!entry || !holds_context(line)) return std::nullopt;
   return std::move(*entry);
 }
 
