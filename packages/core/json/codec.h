@@ -277,12 +277,12 @@ void read_field_value(Src& src, T& out, const F& f) {
 template <class Src, class T, class... F, std::size_t... I>
 void read_object(Src& src, T& out, const std::tuple<F...>& fields, bool closed, std::string_view skip_key,
                  std::index_sequence<I...>) {
-  std::uint64_t seen = 0;
+  [[maybe_unused]] std::uint64_t seen = 0;
   auto cursor = src.begin_object();
   std::string_view key;
   while (src.next_key(cursor, key)) {
     const bool matched = ((key == std::get<I>(fields).key && [&] {
-                            if (seen & (std::uint64_t{1} << I)) src.fail(fmt::format("duplicate field `{}`", key));
+                            if (seen & (std::uint64_t{1} << I)) src.fail_key(fmt::format("duplicate field `{}`", key));
                             seen |= std::uint64_t{1} << I;
                             read_field_value(src, out, std::get<I>(fields));
                             return true;
@@ -296,10 +296,10 @@ void read_object(Src& src, T& out, const std::tuple<F...>& fields, bool closed, 
     if (closed) {
       static constexpr auto no_keys = std::array<std::string_view, 0>{};
       if constexpr (sizeof...(F) == 0) {
-        src.fail(unknown_field(key, no_keys));
+        src.fail_key(unknown_field(key, no_keys));
       } else {
         const auto keys = keys_of(fields);
-        src.fail(unknown_field(key, keys));
+        src.fail_key(unknown_field(key, keys));
       }
     }
     src.skip_value();

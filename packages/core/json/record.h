@@ -66,10 +66,30 @@ Json subschema(SchemaGen& gen, const FieldOptions& options = {}) {
 
 namespace detail {
 template <class T>
+concept HasDefinition = requires(SchemaGen& g) { Codec<T>::definition(g); };
+
+// The title of a root schema whose type has no definition of its own.
+template <class T>
+std::string root_title() {
+  if constexpr (HasDefinition<T>) {
+    return std::string(Codec<T>::schema_name());
+  } else if constexpr (requires { typename T::value_type; } && !std::is_same_v<T, std::string>) {
+    if constexpr (std::is_same_v<T, std::optional<typename T::value_type>>)
+      return "Nullable_" + root_title<typename T::value_type>();
+    else
+      return "Array_of_" + root_title<typename T::value_type>();
+  } else {
+    return "Value";
+  }
+}
+
+template <class T>
 Json build_root_schema() {
   SchemaGen gen(key_of<T>());
-  Json own = Codec<T>::definition(gen);
-  return finish_root(std::move(own), Codec<T>::schema_name(), gen);
+  Json own;
+  if constexpr (HasDefinition<T>) own = Codec<T>::definition(gen);
+  else own = Codec<T>::schema(gen, {});
+  return finish_root(std::move(own), root_title<T>(), gen);
 }
 }  // namespace detail
 

@@ -311,6 +311,7 @@ bool TextSource::next_key(Cursor& cursor, std::string_view& key) {
   }
   ++pos_;
   key = parse_string_body();
+  key_end_ = pos_;
   skip_ws();
   if (at_end()) fail("EOF while parsing an object");
   if (cur() != ':') {
@@ -419,7 +420,7 @@ std::string TextSource::find_tag(std::string_view tag) {
       skip_value();
       continue;
     }
-    if (found) fail("duplicate field `" + std::string(tag) + "`");
+    if (found) fail_key("duplicate field `" + std::string(tag) + "`");
     if (peek() != Kind::string) fail_invalid_type("variant identifier");
     found = std::string(read_string());
   }
@@ -451,7 +452,16 @@ void TextSource::fail_invalid_type(std::string_view expected) {
   fail(invalid_type(what, expected));
 }
 
-void TextSource::fail_array_too_long(const Cursor&) { fail("trailing characters"); }
+void TextSource::fail_key(std::string message) {
+  pos_ = key_end_;
+  fail(std::move(message));
+}
+
+void TextSource::fail_array_too_long(const Cursor&) {
+  skip_ws();
+  if (!at_end()) ++pos_;
+  fail("trailing characters");
+}
 
 void TextSource::finish() {
   skip_ws();

@@ -49,6 +49,8 @@ class TextSource {
   void rewind_after_tag();
 
   [[noreturn]] void fail(std::string message) const;
+  // A failure about the key just read names the key's place, not the colon's.
+  [[noreturn]] void fail_key(std::string message);
   [[noreturn]] void fail_invalid_type(std::string_view expected);
   [[noreturn]] void fail_array_too_long(const Cursor& cursor);
   // After the top-level value: only white space may follow.
@@ -69,6 +71,7 @@ class TextSource {
   std::size_t pos_ = 0;
   int depth_ = 0;
   std::string scratch_;
+  std::size_t key_end_ = 0;
   std::size_t tag_mark_ = 0;
   int tag_depth_ = 0;
 };

@@ -43,6 +43,7 @@ class ValueSource {
   void rewind_after_tag() {}
 
   [[noreturn]] void fail(std::string message) const { throw ReadError{std::move(message)}; }
+  [[noreturn]] void fail_key(std::string message) const { fail(std::move(message)); }
   [[noreturn]] void fail_invalid_type(std::string_view expected) const;
   [[noreturn]] void fail_array_too_long(const Cursor& cursor) const;
   void finish() {}

@@ -1,0 +1,326 @@
+#include "desktop/log.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "desktop/log_lines.h"
+#include "desktop/platform/files.h"
+#include "json/messages.h"
+#include "json/record.h"
+
+namespace plovern_lib::logs {
+
+namespace json = plovern_core::json;
+
+std::int64_t system_now_ms() noexcept {
+  using namespace std::chrono;
+  auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  return ms < 0 ? 0 : static_cast<std::int64_t>(ms);
+}
+
+namespace {
+
+std::string_view level_word(Level level) {
+  switch (level) {
+    case Level::warn: return "warn";
+    case Level::error: return "error";
+    case Level::info: break;
+  }
+  return "info";
+}
+
+// JSON string text with only what JSON requires escaped, as the JSON library
+// writes it; invalid UTF-8 goes through the library's replacement.
+void write_string(std::string_view text, std::string& out) {
+  if (!json::valid_utf8(text)) {
+    out += json::dump(Json(std::string(text)));
+    return;
+  }
+  static constexpr char hex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.substr(plain, i - plain));
+    plain = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        out += "\\u00";
+        out += hex[c >> 4];
+        out += hex[c & 0xF];
+    }
+  }
+  out.append(text.substr(plain));
+  out += '"';
+}
+
+// Keeps, as lines stream past, what the retention would keep of them: the
+// entries of the last 7 days, at most the newest 50,000, whose lines add up
+// to at most 15 MiB. Each kept entry holds its line as it will be written.
+class Retention {
+ public:
+  explicit Retention(std::int64_t now)
+      : oldest_(now < std::numeric_limits<std::int64_t>::min() + keep_ms ? std::numeric_limits<std::int64_t>::min()
+                                                                        : now - keep_ms) {}
+
+  void add(Entry entry) {
+    if (entry.at < oldest_) return;
+    std::string line;
+    write_log_entry(entry, line);
+    line += '\n';
+    bytes_ += line.size();
+    kept_.push_back({std::move(entry), std::move(line)});
+    while (kept_.size() > keep_entries || bytes_ > keep_bytes) {
+      bytes_ -= kept_.front().line.size();
+      kept_.pop_front();
+    }
+  }
+
+  std::string content() const {
+    std::string out;
+    out.reserve(bytes_);
+    for (const auto& k : kept_) out += k.line;
+    return out;
+  }
+
+  std::vector<Entry> entries() && {
+    std::vector<Entry> out;
+    out.reserve(kept_.size());
+    for (auto& k : kept_) out.push_back(std::move(k.entry));
+    return out;
+  }
+
+ private:
+  struct Kept {
+    Entry entry;
+    std::string line;
+  };
+  std::int64_t oldest_;
+  std::deque<Kept> kept_;
+  std::uint64_t bytes_ = 0;
+};
+
+std::expected<Scanned, std::string> scan_entries(const std::filesystem::path& path, Retention& retention) {
+  return scan_log_lines(path, [&](std::string_view line) {
+    if (auto entry = read_log_line(line)) retention.add(std::move(*entry));
+  });
+}
+
+// Where a log that can no longer be read is put aside.
+std::filesystem::path aside_path(const std::filesystem::path& path) {
+  auto aside = path;
+  aside += ".unreadable";
+  return aside;
+}
+
+std::atomic<LogFile*> process_log{nullptr};
+
+// The reader takes a missing "context" for null, but a line must hold all
+// five values. The text is valid JSON already: a walk of its top level
+// tells whether the object names "context" or the array holds five values.
+bool holds_context(std::string_view text) {
+  std::size_t i = text.find_first_not_of(" \t\r\n");
+  const bool object = text[i] == '{';
+  int depth = 0;
+  std::size_t values = 0;
+  bool expect_key = object;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"') {
+      std::size_t start = i + 1;
+      for (++i; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+      if (depth == 1 && object && expect_key) {
+        if (text.substr(start, i - start) == "context") return true;
+        expect_key = false;
+      }
+      continue;
+    }
+    if (c == '{' || c == '[') {
+      if (++depth == 1) continue;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    } else if (c == ',' && depth == 1) {
+      expect_key = object;
+      ++values;
+    }
+  }
+  return !object && values + 1 >= 5;
+}
+
+}  // namespace
+
+std::string cut_message(std::string_view message) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    if ((static_cast<unsigned char>(message[i]) & 0xC0) == 0x80) continue;
+    if (chars == message_chars) {
+      std::string out(message.substr(0, i));
+      out += "\xE2\x80\xA6";
+      return out;
+    }
+    ++chars;
+  }
+  return std::string(message);
+}
+
+void write_log_entry(const Entry& entry, std::string& out) {
+  out += "{\"at\":";
+  out += std::to_string(entry.at);
+  out += ",\"level\":\"";
+  out += level_word(entry.level);
+  out += "\",\"event\":";
+  write_string(entry.event, out);
+  out += ",\"message\":";
+  write_string(entry.message, out);
+  out += ",\"context\":";
+  out += json::dump(entry.context);
+  out += '}';
+}
+
+std::optional<Entry> read_log_line(std::string_view line) {
+  if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) return std::nullopt;
+  if (!json::valid_utf8(line)) return std::nullopt;
+  auto entry = json::from_text<Entry>(line);
+  if (!entry || !holds_context(line)) return std::nullopt;
+  return std::move(*entry);
+}
+
+std::expected<std::vector<Entry>, std::string> read_log_entries(const std::filesystem::path& path) {
+  std::vector<Entry> out;
+  auto scanned = scan_log_lines(path, [&](std::string_view line) {
+    if (auto entry = read_log_line(line)) out.push_back(std::move(*entry));
+  });
+  if (!scanned) return std::unexpected(scanned.error());
+  return out;
+}
+
+std::vector<Entry> keep_recent_entries(std::vector<Entry> entries, std::int64_t now) {
+  Retention retention(now);
+  for (auto& e : entries) retention.add(std::move(e));
+  return std::move(retention).entries();
+}
+
+LogFile::LogFile(std::filesystem::path path, Clock clock) : path_(std::move(path)), clock_(std::move(clock)) {}
+
+std::filesystem::path LogFile::temporary_path() const {
+  auto tmp = path_;
+  tmp.replace_extension("jsonl.tmp");
+  return tmp;
+}
+
+void LogFile::append(Level level, std::string_view event, std::string_view message, Json context) noexcept {
+  try {
+    std::int64_t now = clock_();
+    std::string line;
+    line.reserve(128);
+    write_log_entry(Entry{now, level, std::string(event), cut_message(message), std::move(context)}, line);
+    line += '\n';
+
+    std::uint64_t size = 0;
+    {
+      std::lock_guard guard(lock_);
+      int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+      if (fd < 0) return;
+      auto written = platform::write_all(fd, line);
+      struct stat st {};
+      bool sized = written && ::fstat(fd, &st) == 0;
+      ::close(fd);
+      if (!sized) return;
+      size = static_cast<std::uint64_t>(st.st_size);
+    }
+
+    std::uint64_t n = appends_.fetch_add(1) + 1;
+    bool due = size > keep_bytes || n >= trim_every_appends ||
+               (now >= last_trim_.load() && static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(last_trim_.load()) >
+                                                static_cast<std::uint64_t>(trim_every_ms - 1));
+    if (due) (void)trim(now);
+  } catch (...) {
+    // An entry that cannot be written is lost; logging never fails its caller.
+  }
+}
+
+std::expected<void, std::string> LogFile::trim(std::int64_t now) {
+  std::lock_guard guard(lock_);
+  appends_.store(0);
+  last_trim_.store(now);
+
+  Retention retention(now);
+  auto scanned = scan_entries(path_, retention);
+  if (!scanned) {
+    // A log that cannot be read would stop every later trim; put it aside
+    // and let the next append start a fresh one.
+    std::error_code ec;
+    std::filesystem::rename(path_, aside_path(path_), ec);
+    if (ec) return std::unexpected(scanned.error());
+    return {};
+  }
+  if (!scanned->existed) return {};
+  return platform::replace_file_through(temporary_path(), path_, retention.content(), 0600);
+}
+
+std::expected<std::vector<Entry>, std::string> LogFile::recent_entries() {
+  std::lock_guard guard(lock_);
+  Retention retention(clock_());
+  auto scanned = scan_entries(path_, retention);
+  if (!scanned) return std::unexpected(scanned.error());
+  return std::move(retention).entries();
+}
+
+void log_event(Level level, std::string_view event, std::string_view message, Json context) noexcept {
+  LogFile* log = process_log.load(std::memory_order_acquire);
+  if (!log) return;
+  log->append(level, event, message, std::move(context));
+}
+
+std::expected<void, std::string> open_log(const std::filesystem::path& data_folder) {
+  try {
+    auto log = std::make_unique<LogFile>(data_folder / "logs.jsonl");
+    std::error_code ec;
+    std::filesystem::remove(log->temporary_path(), ec);
+    auto trimmed = log->trim(system_now_ms());
+    if (!trimmed) {
+      std::fprintf(stderr, "the log can't be opened: %s\n", trimmed.error().c_str());
+      return std::unexpected(trimmed.error());
+    }
+    LogFile* expected = nullptr;
+    // Set once for the life of the process, never closed: threads may log
+    // until the very end.
+    if (process_log.compare_exchange_strong(expected, log.get(), std::memory_order_acq_rel)) log.release();
+    return {};
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "the log can't be opened: %s\n", e.what());
+    return std::unexpected(std::string(e.what()));
+  }
+}
+
+bool log_is_open() noexcept { return process_log.load(std::memory_order_acquire) != nullptr; }
+
+std::expected<std::vector<Entry>, std::string> recent_log_entries() {
+  LogFile* log = process_log.load(std::memory_order_acquire);
+  if (!log) return std::vector<Entry>{};
+  try {
+    return log->recent_entries();
+  } catch (const std::exception& e) {
+    return std::unexpected(std::string(e.what()));
+  }
+}
+
+}  // namespace plovern_lib::logs

@@ -1,0 +1,138 @@
+#pragma once
+
+// The account's JSON-lines log, "logs.jsonl" in its data folder.
+//
+// Every part of the application logs through `log_event` (or the `info`,
+// `warn` and `error` shorthands). It is process-wide, thread-safe, never
+// throws, never writes to standard output, and does nothing until `open_log`
+// has succeeded once. A failure to write an entry only loses that entry.
+//
+//   logs::log_event(logs::Level::warn, "api-failed", "Plovern's server failed (502). Try again.",
+//                   {{"method", "GET"}, {"path", "/v1/me"}, {"ms", 20}, {"refused", false}});
+//   logs::info("started", "", {{"version", "0.1.0"}});
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/describe.h"
+#include "json/json.h"
+
+namespace plovern_lib::logs {
+
+using plovern_core::json::Json;
+
+// How bad it was, the least first.
+enum class Level : std::uint8_t { info = 0, warn = 1, error = 2 };
+
+// One thing that happened: one line of the log.
+struct Entry {
+  std::int64_t at = 0;  // Unix milliseconds
+  Level level = Level::info;
+  std::string event;    // kebab-case, "api-failed"
+  std::string message;  // what the user was told, or would be; may be empty
+  Json context = Json::object();
+  bool operator==(const Entry&) const = default;
+};
+
+// Unix milliseconds now; injected so that tests can set the time.
+using Clock = std::function<std::int64_t()>;
+std::int64_t system_now_ms() noexcept;
+
+// Retention: the last 7 days, the newest 50,000 entries, the newest 15 MiB.
+inline constexpr std::int64_t keep_ms = 604'800'000;
+inline constexpr std::size_t keep_entries = 50'000;
+inline constexpr std::uint64_t keep_bytes = 15'728'640;
+// An append trims at the 5,000th append since the last trim, or a day after it.
+inline constexpr std::uint64_t trim_every_appends = 5'000;
+inline constexpr std::int64_t trim_every_ms = 86'400'000;
+// A message is cut to this many characters, then "…".
+inline constexpr std::size_t message_chars = 2'000;
+
+// The process-wide log. Logging before `open_log` succeeded does nothing.
+void log_event(Level level, std::string_view event, std::string_view message,
+               Json context = Json::object()) noexcept;
+inline void info(std::string_view event, std::string_view message = {}, Json context = Json::object()) noexcept {
+  log_event(Level::info, event, message, std::move(context));
+}
+inline void warn(std::string_view event, std::string_view message = {}, Json context = Json::object()) noexcept {
+  log_event(Level::warn, event, message, std::move(context));
+}
+inline void error(std::string_view event, std::string_view message = {}, Json context = Json::object()) noexcept {
+  log_event(Level::error, event, message, std::move(context));
+}
+
+// Opens "logs.jsonl" in the data folder as the process-wide log, trimming it
+// first. Called once at start-up; on failure it writes one line to standard
+// error, answers the reason and the process goes on without a log.
+std::expected<void, std::string> open_log(const std::filesystem::path& data_folder);
+// Whether the process-wide log is open.
+bool log_is_open() noexcept;
+// The entries the retention keeps now, oldest first, without rewriting the
+// file; an empty list when the log is not open.
+std::expected<std::vector<Entry>, std::string> recent_log_entries();
+
+// One log file. The process-wide log is one of these; tests make their own.
+class LogFile {
+ public:
+  explicit LogFile(std::filesystem::path path, Clock clock = system_now_ms);
+
+  // Appends one entry at the clock's time, then trims when a trim is due.
+  void append(Level level, std::string_view event, std::string_view message, Json context) noexcept;
+  // Rewrites the file to what the retention keeps at `now`, through
+  // "logs.jsonl.tmp" and a rename.
+  std::expected<void, std::string> trim(std::int64_t now);
+  // What the retention keeps at the clock's time, oldest first.
+  std::expected<std::vector<Entry>, std::string> recent_entries();
+
+  const std::filesystem::path& path() const noexcept { return path_; }
+  std::filesystem::path temporary_path() const;
+  std::uint64_t appends_since_trim() const noexcept { return appends_.load(); }
+  std::int64_t last_trim() const noexcept { return last_trim_.load(); }
+
+ private:
+  std::filesystem::path path_;
+  Clock clock_;
+  std::atomic<std::uint64_t> appends_{0};
+  std::atomic<std::int64_t> last_trim_{0};
+  std::mutex lock_;
+};
+
+// The entries of a log file in file order (no file: none). Lines that do not
+// read as an entry, invalid UTF-8 included, are skipped.
+std::expected<std::vector<Entry>, std::string> read_log_entries(const std::filesystem::path& path);
+// The entries the retention keeps at `now`, in their order.
+std::vector<Entry> keep_recent_entries(std::vector<Entry> entries, std::int64_t now);
+// One entry as its compact JSON object, without the line feed, at the end of `out`.
+void write_log_entry(const Entry& entry, std::string& out);
+// One line read as an entry, or none when it is not one.
+std::optional<Entry> read_log_line(std::string_view line);
+// `message` cut to 2,000 characters and "…" when it is longer.
+std::string cut_message(std::string_view message);
+
+}  // namespace plovern_lib::logs
+
+namespace plovern_core::json {
+template <>
+inline constexpr auto description<plovern_lib::logs::Level> = enumeration<plovern_lib::logs::Level>(
+    "plovern_lib::logs::Level", EnumFlags{.own_name = true, .documented_values = false, .object_form = true},
+    "How bad it was, the least first: Info < Warn < Error, as they are declared.",
+    value(plovern_lib::logs::Level::info, "info"), value(plovern_lib::logs::Level::warn, "warn"),
+    value(plovern_lib::logs::Level::error, "error"));
+template <>
+inline constexpr auto description<plovern_lib::logs::Entry> = record<plovern_lib::logs::Entry>(
+    "plovern_lib::logs::Entry", open, "One thing that happened.",
+    field("at", &plovern_lib::logs::Entry::at, required, "When, in milliseconds."),
+    field("level", &plovern_lib::logs::Entry::level, required),
+    field("event", &plovern_lib::logs::Entry::event, required, "What, in kebab case: \"api-failed\"."),
+    field("message", &plovern_lib::logs::Entry::message, required, "What the user was told, or would be."),
+    field("context", &plovern_lib::logs::Entry::context, required,
+          "Where and how: an object, `{}` for nothing more."));
+}  // namespace plovern_core::json

@@ -1,0 +1,396 @@
+#include "desktop/log.h"
+
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "desktop/log_lines.h"
+#include "desktop/test_folder.h"
+#include "json/record.h"
+
+namespace plovern_lib::logs {
+namespace {
+
+using plovern_lib::testing::TestFolder;
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string line_of(const Entry& e) {
+  std::string s;
+  write_log_entry(e, s);
+  return s;
+}
+
+Entry entry_at(std::int64_t at, std::string event = "tick") {
+  return Entry{at, Level::info, std::move(event), "", Json::object()};
+}
+
+// A log file with a clock the test sets.
+struct ClockedLog {
+  TestFolder folder;
+  std::shared_ptr<std::atomic<std::int64_t>> now = std::make_shared<std::atomic<std::int64_t>>(1'700'000'000'000);
+  LogFile log{folder.path() / "logs.jsonl", [n = now] { return n->load(); }};
+  std::filesystem::path path() const { return log.path(); }
+};
+
+TEST(LogMessage, IsCutAtTwoThousandCharacters) {
+  struct Case {
+    std::string name;
+    std::string message;
+    std::string written;
+  };
+  const std::string ascii2000(2000, 'a');
+  std::string cyrillic2000;
+  for (int i = 0; i < 2000; ++i) cyrillic2000 += "\xD0\x96";  // Ж, two bytes
+  std::string cjk2000;
+  for (int i = 0; i < 2000; ++i) cjk2000 += "\xE6\x97\xA5";  // 日, three bytes
+  const Case cases[] = {
+      {"empty", "", ""},
+      {"exactly 2,000", ascii2000, ascii2000},
+      {"2,001 cut", ascii2000 + "b", ascii2000 + "\xE2\x80\xA6"},
+      {"much longer cut", ascii2000 + std::string(5000, 'c'), ascii2000 + "\xE2\x80\xA6"},
+      {"2,000 two-byte characters whole", cyrillic2000, cyrillic2000},
+      {"2,000 three-byte characters (6,000 bytes) whole", cjk2000, cjk2000},
+      {"2,001 three-byte characters cut after the 2,000th", cjk2000 + "\xE6\x97\xA5", cjk2000 + "\xE2\x80\xA6"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cut_message(c.message), c.written) << c.name;
+}
+
+TEST(LogLine, IsWrittenCompactWithItsFiveKeysInOrder) {
+  struct Case {
+    std::string name;
+    Entry entry;
+    std::string line;
+  };
+  Json ctx = Json::object();
+  ctx["z"] = 1;
+  ctx["a"] = Json::array({true, nullptr});
+  const Case cases[] = {
+      {"empty message and context", {5, Level::info, "started", "", Json::object()},
+       R"({"at":5,"level":"info","event":"started","message":"","context":{}})"},
+      {"context keys keep their order", {-3, Level::warn, "api-failed", "x", ctx},
+       R"({"at":-3,"level":"warn","event":"api-failed","message":"x","context":{"z":1,"a":[true,null]}})"},
+      {"only what JSON needs is escaped", {0, Level::error, "Not Kebab", "q\"b\\n\nt\t\x01 é…", Json("s")},
+       "{\"at\":0,\"level\":\"error\",\"event\":\"Not Kebab\",\"message\":\"q\\\"b\\\\n\\nt\\t\\u0001 é…\","
+       "\"context\":\"s\"}"},
+      {"invalid UTF-8 is replaced", {1, Level::info, "e", "a\xFF", Json::object()},
+       "{\"at\":1,\"level\":\"info\",\"event\":\"e\",\"message\":\"a\xEF\xBF\xBD\",\"context\":{}}"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(line_of(c.entry), c.line) << c.name;
+    if (c.name != "invalid UTF-8 is replaced") {
+      auto back = read_log_line(c.line);
+      ASSERT_TRUE(back) << c.name;
+      EXPECT_EQ(*back, c.entry) << c.name;
+    }
+  }
+}
+
+TEST(LogLine, MalformedLinesAreSkipped) {
+  struct Case {
+    std::string line;
+    bool reads;
+  };
+  const Case cases[] = {
+      {R"({"at":1,"level":"info","event":"e","message":"m","context":{}})", true},
+      {R"({"at":1,"level":"info","event":"e","message":"m","context":{},"extra":[1]})", true},
+      {R"({"context":{},"message":"m","event":"e","level":"warn","at":1})", true},
+      {R"(  {"at":1,"level":"info","event":"e","message":"m","context":null}  )", true},
+      {R"([1,"error","e","m",{}])", true},
+      {R"({"at":1,"level":{"warn":null},"event":"e","message":"m","context":{}})", true},
+      {R"({"at":1.5,"level":"info","event":"e","message":"m","context":{}})", false},
+      {R"({"at":9223372036854775808,"level":"info","event":"e","message":"m","context":{}})", false},
+      {R"({"at":1,"at":2,"level":"info","event":"e","message":"m","context":{}})", false},
+      {R"({"at":1,"level":"info","event":"e","message":"m"})", false},
+      {R"({"at":1,"level":"info","event":"e","message":"context"})", false},
+      {R"({"at":1,"level":"info","event":"e","message":"m","x":{"context":1}})", false},
+      {R"([1,"error","e","m"])", false},
+      {R"([1,"error","e","m",[1,{"a":2}]])", true},
+      {R"({"at":1,"level":"info","event":"e","message":"m","context":{}} x)", false},
+      {R"({"at":1,"level":"info","event":"e","message":"m","context":{}}{})", false},
+      {R"({"at":1,"level":"fatal","event":"e","message":"m","context":{}})", false},
+      {R"({"at":1,"level":"info","event":3,"message":"m","context":{}})", false},
+      {R"({"at":1,"level":"info","event":"e","message":null,"context":{}})", false},
+      {R"({"at":"1","level":"info","event":"e","message":"m","context":{}})", false},
+      {"{\"at\":1,\"level\":\"info\",\"event\":\"e\",\"message\":\"\xC3\",\"context\":{}}", false},
+      {R"({"at":1,"level":"info","event":"e","mess)", false},
+      {"", false},
+      {"   \t", false},
+      {"not json", false},
+      {"[]", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_log_line(c.line).has_value(), c.reads) << c.line;
+}
+
+TEST(LogLines, AreSplitAtLineFeeds) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"final line feed gives no empty line", "a\nb\n", {"a", "b"}},
+      {"torn last line is read", "a\nb", {"a", "b"}},
+      {"CR LF read as LF", "a\r\nb\r\n", {"a", "b"}},
+      {"lone CR kept inside a line", "a\rb\n", {"a\rb"}},
+      {"empty lines given", "\n\na\n", {"", "", "a"}},
+      {"nothing", "", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> got;
+    LineSplitter split([&](std::string_view l) { got.emplace_back(l); });
+    // Byte by byte, so lines cross every feed boundary.
+    for (char ch : c.bytes) split.feed(std::string_view(&ch, 1));
+    split.finish();
+    EXPECT_EQ(got, c.lines) << c.name;
+  }
+  std::vector<std::string> got;
+  LineSplitter split([&](std::string_view l) { got.emplace_back(l); }, 8);
+  split.feed("short\n0123456789 long\nok");
+  split.finish();
+  EXPECT_EQ(got, (std::vector<std::string>{"short", "ok"}));
+}
+
+TEST(LogRetention, KeepsTheLastWeekTheNewestFiftyThousandAndFifteenMiB) {
+  const std::int64_t now = 1'700'000'000'000;
+  {
+    SCOPED_TRACE("the 7-day edge");
+    auto kept = keep_recent_entries({entry_at(now - keep_ms - 1, "old"), entry_at(now - keep_ms, "edge"),
+                                     entry_at(now + 5, "future")},
+                                    now);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].event, "edge");
+    EXPECT_EQ(kept[1].event, "future");
+  }
+  {
+    SCOPED_TRACE("the 50,000 cap");
+    std::vector<Entry> many;
+    for (int i = 0; i < 60'000; ++i) many.push_back(entry_at(now - 60'000 + i));
+    auto kept = keep_recent_entries(std::move(many), now);
+    ASSERT_EQ(kept.size(), 50'000u);
+    EXPECT_EQ(kept.front().at, now - 50'000);
+    EXPECT_EQ(kept.back().at, now - 1);
+  }
+  {
+    SCOPED_TRACE("the 15 MiB boundary");
+    // Two entries whose lines (each with its line feed) add up to exactly 15 MiB.
+    Entry first = entry_at(now, "first");
+    Entry second = entry_at(now, "second");
+    const std::size_t bare = line_of(second).size() + 1;
+    second.message = std::string(keep_bytes / 2 - bare, 'x');
+    first.message.clear();
+    const std::size_t first_bare = line_of(first).size() + 1;
+    // Not cut: the message limit applies when logging, not when reading.
+    first.message = std::string(keep_bytes - keep_bytes / 2 - first_bare, 'y');
+    ASSERT_EQ(line_of(first).size() + 1 + line_of(second).size() + 1, keep_bytes);
+    EXPECT_EQ(keep_recent_entries({first, second}, now).size(), 2u);
+    first.message += 'y';
+    auto kept = keep_recent_entries({first, second}, now);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].event, "second");
+  }
+  {
+    SCOPED_TRACE("a newest entry above 15 MiB alone drops everything");
+    Entry huge = entry_at(now, "huge");
+    huge.context = Json::object({{"blob", std::string(keep_bytes, 'z')}});
+    EXPECT_TRUE(keep_recent_entries({entry_at(now, "small"), huge}, now).empty());
+  }
+}
+
+TEST(LogFileTrim, RewritesThroughTheTemporaryFile) {
+  ClockedLog t;
+  const std::int64_t now = t.now->load();
+  std::string content;
+  content += line_of(entry_at(now - keep_ms - 1, "too-old")) + "\n";
+  content += "garbage\n";
+  content += "{\"at\":1,\"level\":\"info\",\"event\":\"torn\xE2\x80\",\"message\":\"\",\"context\":{}}\n";
+  content += R"({"at":)" + std::to_string(now) + R"(,"level":"warn","event":"kept","message":"","context":{},"x":1})" +
+             "\r\n";
+  content += line_of(entry_at(now, "last-without-lf"));
+  write_file(t.path(), content);
+  write_file(t.log.temporary_path(), "leftover");
+
+  ASSERT_TRUE(t.log.trim(now));
+  EXPECT_EQ(read_file(t.path()), R"({"at":)" + std::to_string(now) +
+                                     R"(,"level":"warn","event":"kept","message":"","context":{}})" "\n" +
+                                     line_of(entry_at(now, "last-without-lf")) + "\n");
+  EXPECT_FALSE(std::filesystem::exists(t.log.temporary_path()));
+  EXPECT_EQ(t.log.temporary_path().filename(), "logs.jsonl.tmp");
+  struct stat st {};
+  ASSERT_EQ(::stat(t.path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(LogFileTrim, AFailedWriteLeavesTheOldLogWhole) {
+  ClockedLog t;
+  const std::string old = line_of(entry_at(t.now->load() - keep_ms - 10)) + "\nnot an entry\n";
+  write_file(t.path(), old);
+  // Something the temporary file cannot replace stands in its way.
+  std::filesystem::create_directories(t.log.temporary_path() / "blocked");
+  EXPECT_FALSE(t.log.trim(t.now->load()));
+  EXPECT_EQ(read_file(t.path()), old);
+}
+
+TEST(LogFileTrim, MissingFileTrimsAsSuccessWithoutCreatingIt) {
+  ClockedLog t;
+  ASSERT_TRUE(t.log.trim(t.now->load()));
+  EXPECT_FALSE(std::filesystem::exists(t.path()));
+  auto read = read_log_entries(t.path());
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->empty());
+  t.log.append(Level::info, "first", "", Json::object());
+  EXPECT_TRUE(std::filesystem::exists(t.path()));
+}
+
+TEST(LogFileTrim, AnUnreadableLogIsPutAsideAndAFreshOneStarted) {
+  ClockedLog t;
+  // A folder where the log should be cannot be read as a file.
+  std::filesystem::create_directories(t.path());
+  ASSERT_TRUE(t.log.trim(t.now->load()));
+  EXPECT_TRUE(std::filesystem::is_directory(t.folder.path() / "logs.jsonl.unreadable"));
+  t.log.append(Level::info, "after", "", Json::object());
+  auto read = read_log_entries(t.path());
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->size(), 1u);
+  EXPECT_EQ((*read)[0].event, "after");
+}
+
+TEST(LogFileAppend, TrimsWhenDue) {
+  struct Case {
+    std::string name;
+    std::uint64_t appends_before;  // successful appends since the last trim
+    std::int64_t since_trim_ms;    // from the last trim to the append
+    std::uint64_t size_after;      // the file's size after the append, 0 for small
+    bool trims;
+  };
+  const Case cases[] = {
+      {"4,999th append", 4'998, 0, 0, false},
+      {"5,000th append", 4'999, 0, 0, true},
+      {"a day less 1 ms", 0, trim_every_ms - 1, 0, false},
+      {"a day", 0, trim_every_ms, 0, true},
+      {"exactly 15 MiB after", 0, 0, keep_bytes, false},
+      {"15 MiB and a byte after", 0, 0, keep_bytes + 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClockedLog t;
+    const std::int64_t start = t.now->load();
+    ASSERT_TRUE(t.log.trim(start));
+    for (std::uint64_t i = 0; i < c.appends_before; ++i) t.log.append(Level::info, "a", "", Json::object());
+    ASSERT_EQ(t.log.appends_since_trim(), c.appends_before);
+    t.now->store(start + c.since_trim_ms);
+    const std::string line = line_of(Entry{t.now->load(), Level::info, "b", "", Json::object()}) + "\n";
+    if (c.size_after) {
+      // Old lines that fill the file up to the size wanted once the line is added.
+      std::string filler = "x";
+      filler.resize(c.size_after - line.size() - 1, 'x');
+      write_file(t.path(), filler + "\n");
+    }
+    t.log.append(Level::info, "b", "", Json::object());
+    if (c.trims) {
+      EXPECT_EQ(t.log.appends_since_trim(), 0u);
+      EXPECT_EQ(t.log.last_trim(), t.now->load());
+    } else {
+      EXPECT_EQ(t.log.appends_since_trim(), c.appends_before + 1);
+      EXPECT_EQ(t.log.last_trim(), start);
+    }
+  }
+}
+
+TEST(LogFileAppend, NeverFailsItsCaller) {
+  TestFolder folder;
+  LogFile nowhere(folder.path() / "missing-folder" / "logs.jsonl");
+  nowhere.append(Level::error, "lost", "nobody hears this", Json::object());
+  EXPECT_EQ(nowhere.appends_since_trim(), 0u);
+  EXPECT_TRUE(nowhere.trim(5));
+
+  ClockedLog t;
+  Json huge = Json::object({{"blob", std::string(keep_bytes + 10, 'h')}});
+  t.log.append(Level::info, "huge", "", huge);
+  // Past 15 MiB at once: trimmed away by the append itself.
+  EXPECT_EQ(t.log.appends_since_trim(), 0u);
+  EXPECT_EQ(read_file(t.path()), "");
+}
+
+TEST(LogFileAppend, ManyThreadsWriteWholeLines) {
+  ClockedLog t;
+  std::vector<std::jthread> threads;
+  for (int k = 0; k < 8; ++k)
+    threads.emplace_back([&, k] {
+      for (int i = 0; i < 200; ++i)
+        t.log.append(Level::warn, "thread", std::string(300, static_cast<char>('a' + k)), Json::object({{"i", i}}));
+    });
+  threads.clear();
+  auto read = t.log.recent_entries();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->size(), 1600u);
+}
+
+TEST(LogFileRead, SkipsOldEntriesWithoutRewriting) {
+  ClockedLog t;
+  const std::int64_t now = t.now->load();
+  const std::string content = line_of(entry_at(now - keep_ms - 1)) + "\n" + line_of(entry_at(now)) + "\n";
+  write_file(t.path(), content);
+  auto recent = t.log.recent_entries();
+  ASSERT_TRUE(recent);
+  ASSERT_EQ(recent->size(), 1u);
+  EXPECT_EQ(read_file(t.path()), content);
+  auto all = read_log_entries(t.path());
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all->size(), 2u);
+}
+
+TEST(LogSchema, DescribesEntryAndLevel) {
+  auto schema = plovern_core::json::root_schema<Entry>();
+  const Json& props = (*schema)["properties"];
+  std::vector<std::string> keys;
+  for (auto it = props.begin(); it != props.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"at", "level", "event", "message", "context"}));
+  EXPECT_EQ(props["at"]["description"], "When, in milliseconds.");
+  EXPECT_EQ((*schema)["description"], "One thing that happened.");
+  ASSERT_TRUE((*schema)["$defs"].contains("Level")) << schema->dump();
+  EXPECT_EQ((*schema)["$defs"]["Level"]["description"],
+            "How bad it was, the least first: Info < Warn < Error, as they are declared.");
+}
+
+// The process-wide log can be set once per process; this is its only test.
+TEST(ProcessLog, DoesNothingUntilOpenedThenWrites) {
+  TestFolder folder;
+  log_event(Level::info, "before", "", Json::object());
+  EXPECT_FALSE(log_is_open());
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "logs.jsonl"));
+  auto none = recent_log_entries();
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->empty());
+
+  write_file(folder.path() / "logs.jsonl.tmp", "crashed mid-trim");
+  ASSERT_TRUE(open_log(folder.path()));
+  EXPECT_TRUE(log_is_open());
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "logs.jsonl.tmp"));
+  info("started", "", {{"version", "x"}});
+  error("api-failed", "Plovern's server failed (502). Try again.");
+  auto recent = recent_log_entries();
+  ASSERT_TRUE(recent);
+  ASSERT_EQ(recent->size(), 2u);
+  EXPECT_EQ((*recent)[0].event, "started");
+  EXPECT_EQ((*recent)[1].level, Level::error);
+}
+
+}  // namespace
+}  // namespace plovern_lib::logs

@@ -1,0 +1,105 @@
+#include "desktop/platform/files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+namespace plovern_lib::platform {
+
+std::string error_text(int error) {
+  char buffer[256];
+  // The GNU strerror_r answers a pointer that may or may not be the buffer.
+  const char* text = strerror_r(error, buffer, sizeof buffer);
+  return text;
+}
+
+namespace {
+
+std::string failed(std::string_view what, const std::filesystem::path& path, int error) {
+  return fmt::format("{} {} failed: {}", what, path.string(), error_text(error));
+}
+
+void sync_folder(const std::filesystem::path& file) {
+  auto folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+std::expected<void, std::string> make_private_folder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return std::unexpected(fmt::format("the folder {} can't be made: {}", folder.string(), ec.message()));
+  if (::chmod(folder.c_str(), 0700) != 0) return std::unexpected(failed("chmod of", folder, errno));
+  return {};
+}
+
+std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(error_text(errno));
+    if (n == 0) return std::unexpected(std::string("the write wrote nothing"));
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+std::expected<void, std::string> replace_file_through(const std::filesystem::path& temporary,
+                                                      const std::filesystem::path& target, std::string_view bytes,
+                                                      mode_t mode) {
+  ::unlink(temporary.c_str());
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+  if (fd < 0) return std::unexpected(failed("creating", temporary, errno));
+  auto fail = [&](std::string why) -> std::expected<void, std::string> {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return std::unexpected(std::move(why));
+  };
+  // The umask may have taken bits off; the mode is what was asked.
+  if (::fchmod(fd, mode) != 0) return fail(failed("chmod of", temporary, errno));
+  if (auto w = write_all(fd, bytes); !w) return fail(fmt::format("writing {} failed: {}", temporary.string(), w.error()));
+  if (::fsync(fd) != 0) return fail(failed("fsync of", temporary, errno));
+  if (::close(fd) != 0) {
+    int e = errno;
+    ::unlink(temporary.c_str());
+    return std::unexpected(failed("closing", temporary, e));
+  }
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    int e = errno;
+    ::unlink(temporary.c_str());
+    return std::unexpected(failed("renaming", temporary, e));
+  }
+  sync_folder(target);
+  return {};
+}
+
+std::expected<void, std::string> replace_file(const std::filesystem::path& target, std::string_view bytes,
+                                              mode_t mode) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  auto temporary = target;
+  temporary += fmt::format(".tmp-{:016x}", random());
+  return replace_file_through(temporary, target, bytes, mode);
+}
+
+std::expected<void, std::string> make_private_file(const std::filesystem::path& path, mode_t mode) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode);
+  if (fd < 0) return std::unexpected(failed("creating", path, errno));
+  int rc = ::fchmod(fd, mode);
+  int e = errno;
+  ::close(fd);
+  if (rc != 0) return std::unexpected(failed("chmod of", path, e));
+  return {};
+}
+
+}  // namespace plovern_lib::platform

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "json/record.h"
+
+namespace plovern_core::json {
+namespace {
+
+std::string text_error(std::string_view text) {
+  auto r = from_text<Json>(text);
+  return r ? "<read>" : r.error();
+}
+
+struct SyntaxCase {
+  std::string input;
+  std::string message;
+};
+
+// Which malformed input gives which message, and where: the column is the
+// place in its line of the last byte read, counted from 1 (0 before any).
+TEST(Tokenizer, SyntaxMessages) {
+  const SyntaxCase cases[] = {
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {"   ", "EOF while parsing a value at line 1 column 3"},
+      {"[1", "EOF while parsing a list at line 1 column 2"},
+      {"[1,", "EOF while parsing a value at line 1 column 3"},
+      {"{", "EOF while parsing an object at line 1 column 1"},
+      {"{\"a\"", "EOF while parsing an object at line 1 column 4"},
+      {"\"abc", "EOF while parsing a string at line 1 column 4"},
+      {"\"\\u12", "EOF while parsing a string at line 1 column 5"},
+      {"{\"a\" 1}", "expected `:` at line 1 column 6"},
+      {"[1 2]", "expected `,` or `]` at line 1 column 4"},
+      {"{\"a\":1 \"b\":2}", "expected `,` or `}` at line 1 column 8"},
+      {"nul", "EOF while parsing a value at line 1 column 3"},
+      {"nulx", "expected ident at line 1 column 4"},
+      {"trux", "expected ident at line 1 column 4"},
+      {"x", "expected value at line 1 column 1"},
+      {"{\"a\":}", "expected value at line 1 column 6"},
+      {"[]]", "trailing characters at line 1 column 3"},
+      {"[\"\\x\"]", "invalid escape at line 1 column 4"},
+      {"\"\\u12\"", "invalid escape at line 1 column 6"},
+      {"-", "EOF while parsing a value at line 1 column 1"},
+      {"-x", "invalid number at line 1 column 2"},
+      {"01", "invalid number at line 1 column 2"},
+      {"1.", "EOF while parsing a value at line 1 column 2"},
+      {"1.x", "invalid number at line 1 column 3"},
+      {"1e+", "EOF while parsing a value at line 1 column 3"},
+      {"1ex", "invalid number at line 1 column 3"},
+      {"1e400", "number out of range at line 1 column 5"},
+      {"-1e400", "number out of range at line 1 column 6"},
+      {"\"\\uDC00\"", "invalid unicode code point at line 1 column 7"},
+      {"\"\xff\"", "invalid unicode code point at line 1 column 3"},
+      {"\"\xc3\"", "invalid unicode code point at line 1 column 3"},
+      {"\"a\\n\xed\xa0\x80\"", "invalid unicode code point at line 1 column 8"},
+      {std::string("\"a\x01\""), "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+      {"\"a\nb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0"},
+      {"{1:2}", "key must be a string at line 1 column 2"},
+      {"{\"a\":1,2:3}", "key must be a string at line 1 column 8"},
+      {"\"\\uD800\"", "lone leading surrogate in hex escape at line 1 column 7"},
+      {"\"\\uD800\\u0041\"", "lone leading surrogate in hex escape at line 1 column 13"},
+      {"\"\\uD800\\n\"", "unexpected end of hex escape at line 1 column 9"},
+      {"[1,]", "trailing comma at line 1 column 4"},
+      {"{\"a\":1,}", "trailing comma at line 1 column 8"},
+      {"1 2", "trailing characters at line 1 column 3"},
+      {"{\n  \"a\": x\n}", "expected value at line 2 column 8"},
+      {std::string(128, '['), "recursion limit exceeded at line 1 column 128"},
+      {std::string(127, '[') + "{", "recursion limit exceeded at line 1 column 128"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_error(c.input), c.message) << "input: " << c.input;
+}
+
+TEST(Tokenizer, ReadsWellFormedValues) {
+  const std::string nested = std::string(127, '[') + std::string(127, ']');
+  const struct {
+    std::string input;
+    Json expected;
+  } cases[] = {
+      {"null", nullptr},
+      {" true ", true},
+      {"false", false},
+      {"0", 0u},
+      {"-0", 0},
+      {"18446744073709551615", UINT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"18446744073709551616", 18446744073709551616.0},
+      {"1.5e3", 1500.0},
+      {"\"\\u00e9\\uD83D\\uDE00\\\"\\\\\\/\\b\\f\\n\\r\\t\"", "\xc3\xa9\xf0\x9f\x98\x80\"\\/\b\f\n\r\t"},
+      {"\"caf\xc3\xa9\"", "caf\xc3\xa9"},
+      {"{\"b\":1,\"a\":[true,null]}", Json::parse("{\"b\":1,\"a\":[true,null]}")},
+      // A key given twice in an any-value keeps its first place and the later value.
+      {"{\"a\":1,\"b\":2,\"a\":3}", Json::parse("{\"a\":3,\"b\":2}")},
+  };
+  for (const auto& c : cases) {
+    auto r = from_text<Json>(c.input);
+    ASSERT_TRUE(r) << c.input << ": " << r.error();
+    EXPECT_EQ(*r, c.expected) << c.input;
+    EXPECT_EQ(dump(*r), dump(c.expected)) << c.input;
+  }
+  EXPECT_TRUE(from_text<Json>(nested));
+}
+
+TEST(Messages, FoundValues) {
+  EXPECT_EQ(found_float(40.0), "floating point `40.0`");
+  EXPECT_EQ(found_float(1.5), "floating point `1.5`");
+  EXPECT_EQ(found_float(-0.25), "floating point `-0.25`");
+  EXPECT_EQ(found_float(1e20), "floating point `100000000000000000000.0`");
+  EXPECT_EQ(found_float(1.5e-7), "floating point `0.00000015`");
+  EXPECT_EQ(found_float(0.1), "floating point `0.1`");
+  EXPECT_EQ(found_string("a\"b\\c\nd\te\x01"), "string \"a\\\"b\\\\c\\nd\\te\\u{1}\"");
+  const std::string_view one[] = {"a"}, two[] = {"a", "b"}, three[] = {"a", "b", "c"};
+  EXPECT_EQ(expected_list(one), "`a`");
+  EXPECT_EQ(expected_list(two), "`a` or `b`");
+  EXPECT_EQ(expected_list(three), "one of `a`, `b`, `c`");
+  EXPECT_EQ(unknown_field("x", std::span<const std::string_view>{}), "unknown field `x`, there are no fields");
+}
+
+TEST(Messages, Utf8Validation) {
+  const struct {
+    std::string bytes;
+    bool valid;
+  } cases[] = {
+      {"", true},          {"plain", true},        {"\xc3\xa9", true},      {"\xf0\x9f\x98\x80", true},
+      {"\xc3", false},     {"\xc0\xaf", false},    {"\xed\xa0\x80", false}, {"\xf4\x90\x80\x80", false},
+      {"\x80", false},     {"\xe2\x82", false},    {"\xff", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
+}
+
+}  // namespace
+}  // namespace plovern_core::json
