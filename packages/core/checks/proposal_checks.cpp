@@ -2,15 +2,15 @@
 
 #include <fmt/format.h>
 
-#include "strategy/text.h"
+#include "unicode/unicode.h"
 
 namespace plovern_core::checks {
-namespace text = strategy::text;
+
 
 std::expected<std::optional<proposals::Suggestion>, std::string> check_suggestion_present(
     std::optional<proposals::Suggestion> suggestion, bool is_post) {
   if (suggestion) {
-    suggestion->reason = std::string(text::trim(suggestion->reason));
+    suggestion->reason = std::string(unicode::trim(suggestion->reason));
     if (suggestion->reason.empty()) suggestion.reset();
   }
   if (is_post) {
@@ -22,12 +22,12 @@ std::expected<std::optional<proposals::Suggestion>, std::string> check_suggestio
 }
 
 std::expected<CheckedChoice, std::string> check_choice(Choice choice, std::size_t number, std::size_t pick) {
-  const std::string_view trimmed = text::trim(choice.text);
+  const std::string_view trimmed = unicode::trim(choice.text);
   if (trimmed.empty()) return std::unexpected(fmt::format("choice {} has no text", number));
-  const std::size_t chars = text::count_chars(trimmed);
+  const std::size_t chars = unicode::count_chars(trimmed);
   if (chars > max_choice_chars)
     return std::unexpected(fmt::format("choice {} is {} characters, over {}", number, chars, max_choice_chars));
-  return CheckedChoice{std::string(trimmed), std::string(text::trim(choice.reason)), number == pick};
+  return CheckedChoice{std::string(trimmed), std::string(unicode::trim(choice.reason)), number == pick};
 }
 
 std::expected<std::vector<CheckedChoice>, std::string> check_proposal_choices(std::vector<Choice> choices,
@@ -48,14 +48,14 @@ std::expected<CheckedAnswer, std::string> check_proposal_answer(bool is_reply, s
                                                                 std::optional<proposals::Suggestion> suggestion,
                                                                 std::vector<Choice> choices, std::size_t pick) {
   if (summary) {
-    summary = std::string(text::trim(*summary));
+    summary = std::string(unicode::trim(*summary));
     if (summary->empty()) summary.reset();
   }
   if (is_reply) {
     if (summary) return std::unexpected(std::string("a reply has no summary"));
   } else {
     if (!summary) return std::unexpected(std::string("the post has no summary"));
-    const std::size_t chars = text::count_chars(*summary);
+    const std::size_t chars = unicode::count_chars(*summary);
     if (chars > max_summary_chars)
       return std::unexpected(fmt::format("the summary is {} characters, over {}", chars, max_summary_chars));
   }

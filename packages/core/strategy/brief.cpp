@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "strategy/text.h"
+#include "unicode/unicode.h"
 
 namespace plovern_core::strategy::brief {
 namespace {
@@ -18,9 +18,9 @@ std::vector<T> add_up(const std::vector<T>& upper, const std::vector<T>& lower) 
   std::vector<T> out = upper;
   if (lower.empty()) return out;
   std::unordered_set<std::string> keys;
-  for (const auto& item : upper) keys.insert(text::to_lower(key_of(item)));
+  for (const auto& item : upper) keys.insert(unicode::to_lower(key_of(item)));
   for (const auto& item : lower)
-    if (!keys.contains(text::to_lower(key_of(item)))) out.push_back(item);
+    if (!keys.contains(unicode::to_lower(key_of(item)))) out.push_back(item);
   return out;
 }
 
