@@ -277,7 +277,7 @@ void read_field_value(Src& src, T& out, const F& f) {
 template <class Src, class T, class... F, std::size_t... I>
 void read_object(Src& src, T& out, const std::tuple<F...>& fields, bool closed, std::string_view skip_key,
                  std::index_sequence<I...>) {
-  std::uint64_t seen = 0;
+  [[maybe_unused]] std::uint64_t seen = 0;
   auto cursor = src.begin_object();
   std::string_view key;
   while (src.next_key(cursor, key)) {
