@@ -67,6 +67,9 @@ struct CloudServer::Impl {
   bool stopping = false;
 
   void answer(const httplib::Request& req, httplib::Response& res) {
+    // Answers are sent exactly as programmed: a Range header reaches the
+    // test's handler, and httplib must not slice the reply again.
+    const_cast<httplib::Request&>(req).ranges.clear();
     Recorded rec;
     rec.method = req.method;
     rec.target = req.target;

@@ -9,7 +9,8 @@
 //   ... server.url() is the base address; server.requests() what came in.
 //
 // Routes match the method and the raw path (the target before "?", with its
-// percent-encoding as sent). A route added with once() answers one request,
+// percent-encoding as sent). Replies go out exactly as programmed (a Range
+// header is the handler's to answer). A route added with once() answers one request,
 // then the next matching route answers. Unknown requests get 404 with a
 // readable refusal naming them.
 

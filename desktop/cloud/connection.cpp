@@ -104,13 +104,18 @@ void log_api_answered(const CloudConnection& conn, Method method, std::string_vi
     log_api_failed(conn, method, path, start, outcome.error());
     return;
   }
+  log_answer(conn, method, path, start, outcome->status, outcome->body.size());
+}
+
+void log_answer(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
+                std::uint16_t status, std::size_t bytes) {
   Json context = Json::object();
   context["method"] = method_text(method);
   context["path"] = path;
   context["ms"] = elapsed_ms(conn, start);
-  context["status"] = outcome->status;
-  context["bytes"] = outcome->body.size();
-  conn.log(LogLevel::info, "api-answered", fmt::format("{} {} {}", method_text(method), path, outcome->status), context);
+  context["status"] = status;
+  context["bytes"] = bytes;
+  conn.log(LogLevel::info, "api-answered", fmt::format("{} {} {}", method_text(method), path, status), context);
 }
 
 Outcome send_cloud_request(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {

@@ -98,6 +98,9 @@ Outcome send_shared_request(CloudConnection& conn, const CloudRequest& request, 
 // "api-answered" for an answer, else log_api_failed.
 void log_api_answered(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
                       const Outcome& outcome);
+// "api-answered" for an answer of that status and body size.
+void log_answer(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
+                std::uint16_t status, std::size_t bytes);
 // "api-failed" at the variant's level.
 void log_api_failed(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
                     const CloudError& error);
