@@ -119,11 +119,12 @@ struct CloudServer::Impl {
   }
 };
 
-CloudServer::CloudServer() : impl_(std::make_unique<Impl>()) {
+CloudServer::CloudServer(std::size_t threads) : impl_(std::make_unique<Impl>()) {
   auto& s = impl_->server;
   // Every waiting or kept-alive connection holds one of these threads.
-  s.new_task_queue = [] { return new httplib::ThreadPool(96); };
+  s.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   s.set_keep_alive_max_count(100'000);
+  s.set_tcp_nodelay(true);
   s.set_payload_max_length(512u << 20);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->answer(req, res); };
   for (const char* pattern : {".*"}) {

@@ -63,7 +63,8 @@ using Handler = std::function<Reply(const Recorded&)>;
 
 class CloudServer {
  public:
-  CloudServer();
+  // Each connection kept open or answer held takes one of `threads`.
+  explicit CloudServer(std::size_t threads = 16);
   ~CloudServer();
   CloudServer(const CloudServer&) = delete;
   CloudServer& operator=(const CloudServer&) = delete;
