@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "json/messages.h"
+#include "unicode/unicode.h"
 
 namespace plovern_core::settings {
 namespace {
@@ -15,7 +15,7 @@ std::size_t first_invalid_byte(std::string_view bytes) {
     // Try sequences of 1 to 4 bytes from here; the shortest valid one wins.
     bool ok = false;
     for (std::size_t len = 1; len <= 4 && at + len <= bytes.size(); ++len) {
-      if (json::valid_utf8(bytes.substr(at, len))) {
+      if (unicode::is_valid_utf8(bytes.substr(at, len))) {
         at += len;
         ok = true;
         break;
