@@ -1,5 +1,8 @@
 #pragma once
 
+// The groups of a built diff: each layer's changed files in the order to read
+// them, each with why it changed, then Other for what fits no layer.
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,16 +11,14 @@
 
 namespace plovern_core::diffs {
 
-// A changed file placed in a layer; the why is held to one line by the check
-// of a diff's groups, not by the record.
 struct Placed {
   std::string path;
   std::string why;
   bool operator==(const Placed&) const = default;
 };
 
-// One group of a built diff: a layer by id, or Other (no layer).
 struct Group {
+  // The id of one of the diff's layers; none for Other.
   std::optional<std::string> layer;
   std::vector<Placed> files;
   bool operator==(const Group&) const = default;

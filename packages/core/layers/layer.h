@@ -1,5 +1,8 @@
 #pragma once
 
+// A repository's layers: how its pull requests' changed files are sorted for
+// reading, the base first.
+
 #include <string>
 #include <vector>
 
@@ -7,7 +10,6 @@
 
 namespace plovern_core::layers {
 
-// One of a repository's layers; a diff's group names it by `id`.
 struct Layer {
   std::string id;
   std::string name;
@@ -15,7 +17,6 @@ struct Layer {
   bool operator==(const Layer&) const = default;
 };
 
-// In reading order, the base first.
 struct Layers {
   std::vector<Layer> layers;
   bool operator==(const Layers&) const = default;
