@@ -30,13 +30,55 @@ std::string_view level_name(LogLevel level) {
 
 CloudError stopped_error() { return CloudError::unreachable("the request was stopped"); }
 
+struct CloudConnection::Workers {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::deque<std::function<void()>> queue;
+  std::vector<std::thread> threads;
+  std::size_t idle = 0;
+  bool stopping = false;
+
+  void work() {
+    std::unique_lock lock(mutex);
+    while (true) {
+      ++idle;
+      cv.wait(lock, [&] { return stopping || !queue.empty(); });
+      --idle;
+      if (queue.empty()) return;  // stopping, nothing left to run
+      auto task = std::move(queue.front());
+      queue.pop_front();
+      lock.unlock();
+      task();
+      lock.lock();
+    }
+  }
+};
+
 CloudConnection::CloudConnection(std::string base, LogHook log, HttpSettings http)
-    : base_(std::move(base)), log_(std::move(log)), http_(http) {}
+    : base_(std::move(base)), log_(std::move(log)), http_(http), workers_(std::make_unique<Workers>()) {}
 
 CloudConnection::~CloudConnection() {
   shutdown_.request_stop();
-  std::unique_lock lock(inflight_.mutex);
-  inflight_.idle.wait(lock, [&] { return inflight_.running == 0; });
+  {
+    std::lock_guard lock(workers_->mutex);
+    workers_->stopping = true;
+  }
+  workers_->cv.notify_all();
+  for (auto& t : workers_->threads) t.join();
+}
+
+void CloudConnection::run_task(std::function<void()> task) {
+  std::unique_lock lock(workers_->mutex);
+  workers_->queue.push_back(std::move(task));
+  if (workers_->idle < workers_->queue.size()) {
+    try {
+      workers_->threads.emplace_back([w = workers_.get()] { w->work(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: a busy one takes it next.
+    }
+  }
+  lock.unlock();
+  workers_->cv.notify_one();
 }
 
 void CloudConnection::log(LogLevel level, std::string_view event, std::string_view message, const Json& context) const {

@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <thread>
+#include <vector>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -71,11 +74,12 @@ class CloudConnection {
   struct InFlight {
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<Shared>> entries;
-    std::condition_variable_any idle;
-    std::size_t running = 0;
   };
   InFlight& inflight() { return inflight_; }
   std::stop_token shutdown_token() const { return shutdown_.get_token(); }
+  // Runs a shared transfer on one of the connection's own threads (kept for
+  // reuse, more started while all are busy).
+  void run_task(std::function<void()> task);
 
  private:
   std::string base_;
@@ -84,6 +88,8 @@ class CloudConnection {
   HttpClient http_;
   InFlight inflight_;
   std::stop_source shutdown_;
+  struct Workers;
+  std::unique_ptr<Workers> workers_;
 };
 
 // One exchange, logged; a failed GET (Unreachable or ServerFailed) is sent
