@@ -420,3 +420,36 @@ TEST_F(FeedTest, AnOpenConnectionResetsTheBackOff) {
 
 }  // namespace
 }  // namespace plovern_lib::cloud
+
+namespace plovern_lib::cloud {
+namespace {
+
+TEST(LiveHubQueue, BoundedAndClosable) {
+  plovern_testing::LogLines log;
+  LiveHub hub([](const LiveEvent&) {}, log.hook());
+  for (std::size_t i = 0; i < LiveHub::queue_limit; ++i) ASSERT_TRUE(hub.send("live:x"));
+  EXPECT_TRUE(log.all().empty());
+  EXPECT_TRUE(hub.send("live:one too many"));
+  ASSERT_EQ(log.of("live-dropped").size(), 1u);
+  EXPECT_EQ(log.of("live-dropped")[0].level, LogLevel::warn);
+  EXPECT_EQ(log.text().find("one too many"), std::string::npos);
+  hub.close_receiver();
+  EXPECT_EQ(say(hub, plovern_core::json::Json{{"type", "close"}}).error(), "The app's connection to the org has stopped.");
+}
+
+TEST(LiveHubQueue, PresencesAreReplacedWhole) {
+  std::vector<LiveEvent> events;
+  LiveHub hub([&](const LiveEvent& e) { events.push_back(e); });
+  const Presence a{"m1", "a@b", {ItemKind::idea, "i"}};
+  const Presence b{"m2", "c@d", {ItemKind::lead, "l"}};
+  hub.set_presences({a, b});
+  hub.set_presences({b});
+  EXPECT_EQ(hub.presences(), std::vector<Presence>{b});
+  hub.set_presences({});
+  EXPECT_EQ(presences(hub).dump(), "[]");
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(std::get<live_event::Presences>(events[1]).list, std::vector<Presence>{b});
+}
+
+}  // namespace
+}  // namespace plovern_lib::cloud
