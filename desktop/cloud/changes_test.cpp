@@ -389,6 +389,7 @@ TEST_F(FeedTest, BackOffDoublesToSixtySeconds) {
   EXPECT_EQ(logged, (std::vector<std::uint64_t>{1, 2, 4, 8, 16, 32, 60, 60}));
   EXPECT_EQ(waits, (std::vector<long>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000}));
   EXPECT_TRUE(log.of("changes-failed")[0].message.starts_with("Plovern couldn't reach its server, check your connection: "));
+  EXPECT_EQ(log.text().find("127.0.0.1"), std::string::npos) << log.of("changes-failed")[0].message;
 }
 
 TEST_F(FeedTest, AnOpenConnectionResetsTheBackOff) {

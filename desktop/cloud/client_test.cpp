@@ -366,6 +366,13 @@ TEST_F(CloudTest, ConflictHelperForgetsOnA401) {
   EXPECT_FALSE(client->session());
 }
 
+TEST_F(CloudTest, ATokenThatCouldEndAHeaderNeverGoesOut) {
+  client->start_session(Saved{"t\r\nX-Evil: 1", "org 1"});
+  EXPECT_FALSE(get_org_json<Thing>(session(), "/t"));
+  EXPECT_FALSE(get_org_json<Thing>(session(), "/t u"));
+  EXPECT_EQ(requests().size(), 0u);
+}
+
 TEST_F(CloudTest, UnusableIdsNeverReachTheServer) {
   EXPECT_EQ(finish_run<Thing>(session(), "").error(), "there is no such run");
   EXPECT_EQ(finish_run<Thing>(session(), "..").error(), "there is no such run");

@@ -108,7 +108,15 @@ LogLevel level_of(CloudErrorKind kind) {
   }
 }
 
+bool header_safe(std::string_view value) {
+  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
 Outcome attempt(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {
+  // A token or path that could end a header line never goes out.
+  if ((request.token && !header_safe(*request.token)) || !header_safe(request.path) ||
+      request.path.find_first_of(" \t") != std::string::npos)
+    return std::unexpected(CloudError::server_failed("the request can't be sent as it stands"));
   HttpRequest http;
   http.method = std::string(method_text(request.method));
   http.url = conn.base() + request.path;

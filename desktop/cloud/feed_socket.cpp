@@ -146,6 +146,9 @@ bool FeedSocket::wait_readable(Clock::time_point deadline, int wake_fd, std::sto
 std::expected<FeedConnection, CloudError> open_feed_socket(std::string_view base, std::string_view path,
                                                            std::string_view token, std::chrono::milliseconds connect_limit,
                                                            std::chrono::milliseconds limit, std::stop_token stop) {
+  const auto unsafe = [](std::string_view v) { return v.find_first_of(std::string_view("\r\n\0 \t", 5)) != std::string_view::npos; };
+  if (unsafe(token) || unsafe(path))
+    return std::unexpected(CloudError::server_failed("the connection can't be made (its request can't be sent as it stands)"));
   auto socket = FeedSocket::connect(base, connect_limit, stop);
   if (!socket) return std::unexpected(std::move(socket.error()));
   const std::string key = ws::make_handshake_key();
