@@ -112,9 +112,19 @@ std::string failure_text(std::vector<std::string> texts, std::string_view url) {
   std::string base(url);
   if (const auto q = base.find_first_of("?#"); q != std::string::npos) base.resize(q);
   for (auto& t : texts) {
-    for (const std::string_view needle : {std::string_view(url), std::string_view(base), host}) {
+    for (const std::string_view needle : {std::string_view(url), std::string_view(base)}) {
       if (needle.empty()) continue;
       for (auto at = t.find(needle); at != std::string::npos; at = t.find(needle, at)) t.erase(at, needle.size());
+    }
+    // The host only as a whole name, never inside a word ("h" in "reached").
+    const auto host_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-'; };
+    for (auto at = host.empty() ? std::string::npos : t.find(host); at != std::string::npos; at = t.find(host, at)) {
+      const bool starts = at == 0 || !host_char(t[at - 1]);
+      const bool ends = at + host.size() == t.size() || !host_char(t[at + host.size()]);
+      if (starts && ends)
+        t.erase(at, host.size());
+      else
+        at += 1;
     }
     // Tidy what the removal left: doubled spaces and a space before punctuation.
     std::string tidy;
@@ -122,7 +132,7 @@ std::string failure_text(std::vector<std::string> texts, std::string_view url) {
       if (ch == ' ' && (tidy.empty() || tidy.back() == ' ')) continue;
       tidy.push_back(ch);
     }
-    while (!tidy.empty() && tidy.back() == ' ') tidy.pop_back();
+    while (!tidy.empty() && (tidy.back() == ' ' || tidy.back() == ':')) tidy.pop_back();
     t = std::move(tidy);
   }
   std::vector<std::string> kept;

@@ -50,3 +50,21 @@ TEST(OrgPath, EncodesTheOrgAsOneSegment) {
 
 }  // namespace
 }  // namespace plovern_lib::cloud
+
+#include "desktop/cloud/http.h"
+
+namespace plovern_lib::cloud {
+namespace {
+
+TEST(FailureText, LosesTheAddressAndRepeats) {
+  EXPECT_EQ(failure_text({"Couldn't resolve host name", "Could not resolve host: api.example.com"}, "https://api.example.com/v1/me"),
+            "Couldn't resolve host name: Could not resolve host");
+  EXPECT_EQ(failure_text({"Timeout was reached", "Timeout was reached"}, "http://h/x"), "Timeout was reached");
+  EXPECT_EQ(failure_text({"Failed: https://api.example.com/v1/me?x=1 broke"}, "https://api.example.com/v1/me?x=1"),
+            "Failed: broke");
+  EXPECT_EQ(host_of("http://user@[::1]:80/x"), "::1");
+  EXPECT_EQ(host_of("https://127.0.0.1:8443"), "127.0.0.1");
+}
+
+}  // namespace
+}  // namespace plovern_lib::cloud
