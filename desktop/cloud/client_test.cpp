@@ -360,6 +360,37 @@ TEST_F(CloudTest, HelpersTable) {
   EXPECT_EQ(requests().back().header("Content-Type"), "application/json");
 }
 
+TEST_F(CloudTest, AnswersWithoutBodyOutsideTheSuccesses) {
+  server.on("POST", org_base + "/moved", Reply::json(302, ""));
+  server.on("POST", org_base + "/moved-said", Reply::refusal(302, "Use the new address."));
+  EXPECT_EQ(send_org_request(session(), Method::post, "/moved").error(), "Plovern's server failed (302). Try again.");
+  EXPECT_EQ(send_org_request(session(), Method::post, "/moved-said").error(), "Use the new address.");
+  // Logged once, as the answer it was.
+  EXPECT_EQ(log.of("api-answered").size(), 2u);
+  EXPECT_TRUE(log.of("api-failed").empty());
+}
+
+TEST_F(CloudTest, MillisecondsComeFromTheInjectedClock) {
+  server.on("GET", org_base + "/odd", Reply::json(200, "[]"));
+  auto t = Clock::time_point{} + std::chrono::hours(1);
+  conn->set_clock([&] {
+    t += std::chrono::milliseconds(7);
+    return t;
+  });
+  EXPECT_FALSE(get_org_json<Thing>(session(), "/odd"));
+  const auto all = log.all();
+  ASSERT_EQ(all.size(), 2u);
+  // decode's start, the attempt's start, its log; then the shape failure's log.
+  EXPECT_EQ(all[0].context["ms"], 7);
+  EXPECT_EQ(all[1].context["ms"], 21);
+  conn->set_clock([&] {
+    t -= std::chrono::milliseconds(7);
+    return t;
+  });
+  EXPECT_FALSE(get_org_json<Thing>(session(), "/odd"));
+  EXPECT_EQ(log.all()[2].context["ms"], 0);
+}
+
 TEST_F(CloudTest, ConflictHelperForgetsOnA401) {
   server.on("POST", org_base + "/runs/r/finish", Reply::json(401, ""));
   EXPECT_EQ(finish_run<Thing>(session(), "r").error(), "You're signed out. Sign in again.");

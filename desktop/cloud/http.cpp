@@ -194,6 +194,8 @@ std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequ
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+  // Idle connections stay in the pool; curl checks a reused one before use.
+  curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, 86'400L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.connect_timeout.count()));
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
@@ -217,9 +219,11 @@ std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequ
     curl_easy_setopt(h, CURLOPT_READDATA, &t);
     curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(UploadPieces::piece_size));
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  } else if (request.body) {
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body->data());
+  } else if (request.body || request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
+    // A POST without a body still says so: "Content-Length: 0".
+    static const char empty[] = "";
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body ? request.body->size() : 0));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body ? request.body->data() : empty);
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   } else if (request.method == "HEAD") {
     curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
