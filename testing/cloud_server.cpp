@@ -1,5 +1,7 @@
 #include "testing/cloud_server.h"
 
+#include "testing/tls_files.h"
+
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -55,7 +57,10 @@ struct Route {
 };
 
 struct CloudServer::Impl {
-  httplib::Server server;
+  std::unique_ptr<httplib::Server> owned;
+  httplib::Server& server;
+  bool tls = false;
+  explicit Impl(std::unique_ptr<httplib::Server> s, bool t) : owned(std::move(s)), server(*owned), tls(t) {}
   std::thread thread;
   int port = 0;
 
@@ -119,7 +124,14 @@ struct CloudServer::Impl {
   }
 };
 
-CloudServer::CloudServer(std::size_t threads) : impl_(std::make_unique<Impl>()) {
+CloudServer::CloudServer(std::size_t threads) : CloudServer(threads, nullptr) {}
+
+CloudServer::CloudServer(std::size_t threads, const TlsFiles& tls) : CloudServer(threads, &tls) {}
+
+CloudServer::CloudServer(std::size_t threads, const TlsFiles* tls)
+    : impl_(std::make_unique<Impl>(tls ? std::make_unique<httplib::SSLServer>(tls->certificate.c_str(), tls->private_key.c_str())
+                                       : std::make_unique<httplib::Server>(),
+                                   tls != nullptr)) {
   auto& s = impl_->server;
   // Every waiting or kept-alive connection holds one of these threads.
   s.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
@@ -153,7 +165,9 @@ void CloudServer::stop() {
   if (impl_->thread.joinable()) impl_->thread.join();
 }
 
-std::string CloudServer::url() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+std::string CloudServer::url() const {
+  return std::string(impl_->tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(impl_->port);
+}
 int CloudServer::port() const { return impl_->port; }
 
 void CloudServer::on(std::string method, std::string raw_path, Reply reply) {

@@ -25,6 +25,8 @@
 
 namespace plovern_testing {
 
+struct TlsFiles;
+
 struct Recorded {
   std::string method;
   // The raw target as sent: path and query, percent-encoding kept.
@@ -65,6 +67,8 @@ class CloudServer {
  public:
   // Each connection kept open or answer held takes one of `threads`.
   explicit CloudServer(std::size_t threads = 16);
+  // Speaks HTTPS with this certificate; url() then starts "https://".
+  CloudServer(std::size_t threads, const TlsFiles& tls);
   ~CloudServer();
   CloudServer(const CloudServer&) = delete;
   CloudServer& operator=(const CloudServer&) = delete;
@@ -90,6 +94,7 @@ class CloudServer {
   void stop();
 
  private:
+  CloudServer(std::size_t threads, const TlsFiles* tls);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -259,7 +259,8 @@ std::expected<FeedConnection, CloudError> open_changes_socket(CloudClient& clien
                                                               std::stop_token stop) {
   auto path = org_path(org, "/changes");
   if (!path) return std::unexpected(CloudError::not_found("there is no such org"));
-  return open_feed_socket(client.connection().base(), *path, token, timings.connect_limit, timings.upgrade_limit, stop);
+  return open_feed_socket(client.connection().base(), *path, token, timings.connect_limit, timings.upgrade_limit,
+                          client.connection().http().settings(), stop);
 }
 
 void run_changes_feed(const OnChanged& on_changed, const std::shared_ptr<CloudClient>& client,

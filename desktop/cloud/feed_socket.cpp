@@ -56,6 +56,7 @@ std::string authority_of(std::string_view base) {
 
 std::expected<std::unique_ptr<FeedSocket>, CloudError> FeedSocket::connect(std::string_view base,
                                                                            std::chrono::milliseconds limit,
+                                                                           const HttpSettings& settings,
                                                                            std::stop_token stop) {
   ensure_curl_global();
   CURL* h = curl_easy_init();
@@ -68,6 +69,7 @@ std::expected<std::unique_ptr<FeedSocket>, CloudError> FeedSocket::connect(std::
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (settings.ca_file) curl_easy_setopt(h, CURLOPT_CAINFO, settings.ca_file->c_str());
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limit.count()));
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
@@ -145,11 +147,12 @@ bool FeedSocket::wait_readable(Clock::time_point deadline, int wake_fd, std::sto
 
 std::expected<FeedConnection, CloudError> open_feed_socket(std::string_view base, std::string_view path,
                                                            std::string_view token, std::chrono::milliseconds connect_limit,
-                                                           std::chrono::milliseconds limit, std::stop_token stop) {
+                                                           std::chrono::milliseconds limit, const HttpSettings& settings,
+                                                           std::stop_token stop) {
   const auto unsafe = [](std::string_view v) { return v.find_first_of(std::string_view("\r\n\0 \t", 5)) != std::string_view::npos; };
   if (unsafe(token) || unsafe(path))
     return std::unexpected(CloudError::server_failed("the connection can't be made (its request can't be sent as it stands)"));
-  auto socket = FeedSocket::connect(base, connect_limit, stop);
+  auto socket = FeedSocket::connect(base, connect_limit, settings, stop);
   if (!socket) return std::unexpected(std::move(socket.error()));
   const std::string key = ws::make_handshake_key();
   const auto deadline = Clock::now() + limit;

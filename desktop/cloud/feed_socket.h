@@ -20,9 +20,10 @@ class FeedSocket {
  public:
   enum class Read { data, would_block, closed, failed };
 
-  // Connects to the base address. `wake_fd` (or -1) ends waits early.
+  // Connects to the base address (TLS checked as for every request).
   static std::expected<std::unique_ptr<FeedSocket>, CloudError> connect(std::string_view base,
                                                                         std::chrono::milliseconds limit,
+                                                                        const HttpSettings& settings,
                                                                         std::stop_token stop);
   ~FeedSocket();
   FeedSocket(const FeedSocket&) = delete;
@@ -57,6 +58,7 @@ std::string authority_of(std::string_view base);
 // the same limit, at most 65,536 bytes, and mapped by map_refusal.
 std::expected<FeedConnection, CloudError> open_feed_socket(std::string_view base, std::string_view path,
                                                            std::string_view token, std::chrono::milliseconds connect_limit,
-                                                           std::chrono::milliseconds limit, std::stop_token stop);
+                                                           std::chrono::milliseconds limit, const HttpSettings& settings,
+                                                           std::stop_token stop);
 
 }  // namespace plovern_lib::cloud

@@ -193,6 +193,7 @@ std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequ
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (settings_.ca_file) curl_easy_setopt(h, CURLOPT_CAINFO, settings_.ca_file->c_str());
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
   // Idle connections stay in the pool; curl checks a reused one before use.
   curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, 86'400L);
