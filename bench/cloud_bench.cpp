@@ -23,18 +23,20 @@ struct Small {
 
 namespace plovern_core::json {
 template <>
-inline constexpr auto description<Small> =
-    record<Small>("bench::Small", json::open, "", field("id", &Small::id, json::required));
+inline constexpr auto description<Small> = record<Small>("bench::Small", json::open, "",
+                                                         field("id", &Small::id, json::required));
 }  // namespace plovern_core::json
 
 namespace {
 
 struct Setup {
   plovern_testing::CloudServer server{80};
-  CloudConnection conn{server.url(), [](LogLevel, std::string_view, std::string_view, const plovern_core::json::Json&) {}};
+  CloudConnection conn{server.url(),
+                       [](LogLevel, std::string_view, std::string_view, const plovern_core::json::Json&) {}};
   Setup() {
     for (int i = 0; i < 50; ++i)
-      server.on("GET", "/v1/small/" + std::to_string(i), plovern_testing::Reply::json(200, R"({"id":"s","n":1})"));
+      server.on("GET", "/v1/small/" + std::to_string(i),
+                plovern_testing::Reply::json(200, R"({"id":"s","n":1})"));
   }
 };
 
@@ -44,7 +46,8 @@ Setup& setup() {
 }
 
 bool one_get(int lane, int i) {
-  auto got = decode_cloud_json<Small>(setup().conn, Method::get, "/v1/small/" + std::to_string(lane) + "?i=" + std::to_string(i),
+  auto got = decode_cloud_json<Small>(setup().conn, Method::get,
+                                      "/v1/small/" + std::to_string(lane) + "?i=" + std::to_string(i),
                                       std::nullopt, std::string("token"));
   return got.has_value();
 }

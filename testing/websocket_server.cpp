@@ -41,7 +41,9 @@ std::optional<std::string> UpgradeRequest::header(std::string_view name) const {
   return std::nullopt;
 }
 
-WsPeer::~WsPeer() { ::close(fd_); }
+WsPeer::~WsPeer() {
+  ::close(fd_);
+}
 
 bool WsPeer::fill(Clock::time_point deadline) {
   while (true) {
@@ -102,21 +104,26 @@ void WsPeer::send_raw(std::string_view bytes) {
 
 void WsPeer::accept(std::string_view extra) {
   const std::string key = request_ ? request_->header("Sec-WebSocket-Key").value_or("") : "";
-  std::string answer = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
-                       websocket_accept(key) + "\r\n\r\n";
+  std::string answer =
+      "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: "
+      "Upgrade\r\nSec-WebSocket-Accept: " +
+      websocket_accept(key) + "\r\n\r\n";
   answer.append(extra);
   send_raw(answer);
 }
 
 void WsPeer::accept_with(std::string_view accept_value) {
-  send_raw("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
-           std::string(accept_value) + "\r\n\r\n");
+  send_raw(
+      "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: "
+      "Upgrade\r\nSec-WebSocket-Accept: " +
+      std::string(accept_value) + "\r\n\r\n");
 }
 
 void WsPeer::refuse(int status, std::string_view body, bool stall) {
   const std::size_t length = stall ? body.size() + 1000 : body.size();
-  send_raw("HTTP/1.1 " + std::to_string(status) + " Refused\r\nContent-Type: application/json\r\nContent-Length: " +
-           std::to_string(length) + "\r\n\r\n" + std::string(body));
+  send_raw("HTTP/1.1 " + std::to_string(status) +
+           " Refused\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(length) +
+           "\r\n\r\n" + std::string(body));
   if (stall) idle();
 }
 
@@ -132,12 +139,14 @@ void WsPeer::send_frame(std::uint8_t opcode, std::string_view payload, bool fin,
     out.push_back(static_cast<char>(payload.size() & 0xFF));
   } else {
     out.push_back(static_cast<char>(mask_bit | 127));
-    for (int s = 56; s >= 0; s -= 8) out.push_back(static_cast<char>((static_cast<std::uint64_t>(payload.size()) >> s) & 0xFF));
+    for (int s = 56; s >= 0; s -= 8)
+      out.push_back(static_cast<char>((static_cast<std::uint64_t>(payload.size()) >> s) & 0xFF));
   }
   if (masked) {
     const char key[4] = {1, 2, 3, 4};
     out.append(key, 4);
-    for (std::size_t i = 0; i < payload.size(); ++i) out.push_back(static_cast<char>(payload[i] ^ key[i % 4]));
+    for (std::size_t i = 0; i < payload.size(); ++i)
+      out.push_back(static_cast<char>(payload[i] ^ key[i % 4]));
   } else {
     out.append(payload);
   }
@@ -166,7 +175,8 @@ std::optional<WsFrame> WsPeer::receive(std::chrono::milliseconds limit) {
   if (f.masked && !read_exact(key, 4, deadline)) return std::nullopt;
   if (!read_exact(f.payload, static_cast<std::size_t>(len), deadline)) return std::nullopt;
   if (f.masked)
-    for (std::size_t i = 0; i < f.payload.size(); ++i) f.payload[i] = static_cast<char>(f.payload[i] ^ key[i % 4]);
+    for (std::size_t i = 0; i < f.payload.size(); ++i)
+      f.payload[i] = static_cast<char>(f.payload[i] ^ key[i % 4]);
   return f;
 }
 
@@ -217,7 +227,8 @@ WebSocketServer::WebSocketServer(Script script) : impl_(std::make_unique<Impl>()
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(impl_->listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(impl_->listen_fd, 64) != 0)
+  if (::bind(impl_->listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(impl_->listen_fd, 64) != 0)
     throw std::runtime_error("the stand-in WebSocket server could not listen");
   socklen_t len = sizeof addr;
   ::getsockname(impl_->listen_fd, reinterpret_cast<sockaddr*>(&addr), &len);
@@ -249,7 +260,9 @@ WebSocketServer::WebSocketServer(Script script) : impl_(std::make_unique<Impl>()
   });
 }
 
-WebSocketServer::~WebSocketServer() { stop(); }
+WebSocketServer::~WebSocketServer() {
+  stop();
+}
 
 void WebSocketServer::stop() {
   impl_->stopping = true;
@@ -264,7 +277,9 @@ void WebSocketServer::stop() {
   impl_->listen_fd = -1;
 }
 
-std::string WebSocketServer::url() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+std::string WebSocketServer::url() const {
+  return "http://127.0.0.1:" + std::to_string(impl_->port);
+}
 
 std::size_t WebSocketServer::connections() const {
   std::lock_guard lock(impl_->mutex);

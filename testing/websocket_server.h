@@ -50,7 +50,8 @@ class WsPeer {
   ~WsPeer();
 
   // Reads the upgrade request's head (up to the blank line).
-  std::optional<UpgradeRequest> read_request(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+  std::optional<UpgradeRequest> read_request(
+      std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
   // 101 with the accept made from the request's key, then `extra` bytes in
   // the same write (frames sent right behind the answer).
   void accept(std::string_view extra = {});
@@ -65,7 +66,8 @@ class WsPeer {
   // One frame from the client, or none when none comes in time.
   std::optional<WsFrame> receive(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
   // Frames until one satisfies `pred` (a text equal to `text`, say).
-  std::optional<WsFrame> receive_text(std::string_view text, std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+  std::optional<WsFrame> receive_text(std::string_view text,
+                                      std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
   // Waits (reading and dropping what comes) until the client closes or `limit`.
   bool wait_closed(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
   // Stays on without reading until the server stops or `limit` passes.
@@ -95,7 +97,8 @@ class WebSocketServer {
   std::string url() const;
   // Connections accepted so far.
   std::size_t connections() const;
-  bool wait_for_connections(std::size_t n, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) const;
+  bool wait_for_connections(std::size_t n,
+                            std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) const;
   // The upgrade requests the scripts read, in order.
   std::vector<UpgradeRequest> requests() const;
   void stop();

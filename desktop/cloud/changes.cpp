@@ -32,7 +32,9 @@ std::expected<void, std::string> LiveHub::send(std::string text) {
     std::lock_guard lock(queue_mutex_);
     if (receiver_gone_) return std::unexpected(std::string("The app's connection to the org has stopped."));
     if (queue_.size() >= queue_limit) {
-      if (log_) log_(LogLevel::warn, "live-dropped", "A live message was dropped: too many were waiting to be sent.", Json::object());
+      if (log_)
+        log_(LogLevel::warn, "live-dropped", "A live message was dropped: too many were waiting to be sent.",
+             Json::object());
       return {};
     }
     queue_.push_back(std::move(text));
@@ -77,7 +79,9 @@ void LiveHub::close_receiver() {
   queue_.clear();
 }
 
-LiveHub::Receiver LiveHub::take_receiver() { return Receiver(this, std::unique_lock(receiver_mutex_)); }
+LiveHub::Receiver LiveHub::take_receiver() {
+  return Receiver(this, std::unique_lock(receiver_mutex_));
+}
 
 std::optional<std::string> LiveHub::Receiver::pop() {
   std::lock_guard lock(hub_->queue_mutex_);
@@ -103,7 +107,9 @@ std::expected<void, std::string> say(LiveHub& hub, const Json& said) {
   return hub.send("live:" + write_said(*read));
 }
 
-Json presences(const LiveHub& hub) { return presences_json(hub.presences()); }
+Json presences(const LiveHub& hub) {
+  return presences_json(hub.presences());
+}
 
 // ---------------------------------------------------------------- the feed
 
@@ -144,7 +150,8 @@ struct Serving {
   }
 
   bool send(ws::Opcode op, std::string_view payload) {
-    return connection.socket->send_all(ws::client_frame(op, payload), Clock::now() + timings.upgrade_limit, stop)
+    return connection.socket
+        ->send_all(ws::client_frame(op, payload), Clock::now() + timings.upgrade_limit, stop)
         .has_value();
   }
 
@@ -211,7 +218,9 @@ struct Serving {
         if (!*message) break;
         last_heard = Clock::now();
         switch ((*message)->opcode) {
-          case ws::Opcode::text: handle_text((*message)->payload); break;
+          case ws::Opcode::text:
+            handle_text((*message)->payload);
+            break;
           case ws::Opcode::ping:
             if (!send(ws::Opcode::pong, (*message)->payload)) return reason_broke;
             break;
@@ -221,7 +230,8 @@ struct Serving {
             send(ws::Opcode::close, code);
             return reason_closed;
           }
-          default: break;
+          default:
+            break;
         }
       }
       const auto now = Clock::now();
@@ -255,16 +265,18 @@ struct Serving {
 }  // namespace
 
 std::expected<FeedConnection, CloudError> open_changes_socket(CloudClient& client, std::string_view token,
-                                                              std::string_view org, const FeedTimings& timings,
+                                                              std::string_view org,
+                                                              const FeedTimings& timings,
                                                               std::stop_token stop) {
   auto path = org_path(org, "/changes");
   if (!path) return std::unexpected(CloudError::not_found("there is no such org"));
-  return open_feed_socket(client.connection().base(), *path, token, timings.connect_limit, timings.upgrade_limit,
-                          client.connection().http().settings(), stop);
+  return open_feed_socket(client.connection().base(), *path, token, timings.connect_limit,
+                          timings.upgrade_limit, client.connection().http().settings(), stop);
 }
 
 void run_changes_feed(const OnChanged& on_changed, const std::shared_ptr<CloudClient>& client,
-                      const std::shared_ptr<LiveHub>& hub, std::stop_token stop, FeedTimings timings, Pause pause) {
+                      const std::shared_ptr<LiveHub>& hub, std::stop_token stop, FeedTimings timings,
+                      Pause pause) {
   if (!pause) pause = &default_pause;
   std::stop_callback wake_on_stop(stop, [&hub] { hub->wake(); });
   auto log = [&](LogLevel level, std::string_view event, std::string_view message, const Json& context) {
@@ -312,8 +324,8 @@ void run_changes_feed(const OnChanged& on_changed, const std::shared_ptr<CloudCl
 
 std::jthread spawn_changes_feed(OnChanged on_changed, std::shared_ptr<CloudClient> client,
                                 std::shared_ptr<LiveHub> hub, FeedTimings timings, Pause pause) {
-  return std::jthread([on_changed = std::move(on_changed), client = std::move(client), hub = std::move(hub), timings,
-                       pause = std::move(pause)](std::stop_token stop) {
+  return std::jthread([on_changed = std::move(on_changed), client = std::move(client), hub = std::move(hub),
+                       timings, pause = std::move(pause)](std::stop_token stop) {
     try {
       run_changes_feed(on_changed, client, hub, stop, timings, pause);
     } catch (const std::exception& e) {

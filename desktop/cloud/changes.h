@@ -118,7 +118,8 @@ using OnChanged = std::function<void(const std::vector<Topic>&)>;
 
 // Opens the feed of one session (the upgrade, its check and its refusals).
 std::expected<FeedConnection, CloudError> open_changes_socket(CloudClient& client, std::string_view token,
-                                                              std::string_view org, const FeedTimings& timings,
+                                                              std::string_view org,
+                                                              const FeedTimings& timings,
                                                               std::stop_token stop = {});
 
 // The feed's loop; returns only when stop is requested.

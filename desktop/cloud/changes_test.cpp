@@ -118,8 +118,8 @@ TEST_F(FeedTest, TheUpgradeRequestAndTheStartOfAConnection) {
   EXPECT_EQ(req.request_line, "GET /v1/orgs/org%201/changes HTTP/1.1");
   std::vector<std::string> names;
   for (const auto& [k, v] : req.headers) names.push_back(k);
-  EXPECT_EQ(names, (std::vector<std::string>{"Host", "Authorization", "Connection", "Upgrade", "Sec-WebSocket-Version",
-                                             "Sec-WebSocket-Key"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Host", "Authorization", "Connection", "Upgrade",
+                                             "Sec-WebSocket-Version", "Sec-WebSocket-Key"}));
   EXPECT_EQ(req.header("Host"), ws.url().substr(7));
   EXPECT_EQ(req.header("Authorization"), "Bearer tok-SECRET");
   EXPECT_EQ(req.header("Connection"), "Upgrade");
@@ -150,8 +150,8 @@ TEST_F(FeedTest, FramesAndTheirMeaning) {
     if (!peer.read_request()) return;
     // Frames right behind the 101 are kept.
     peer.accept(frame(1, "changed:ideas"));
-    for (const char* text : {"changed", "changed:leads,tags", "changed:leads,,tags", "changed:", "Changed", "changed ",
-                             "changedleads", "hello"})
+    for (const char* text : {"changed", "changed:leads,tags", "changed:leads,,tags", "changed:", "Changed",
+                             "changed ", "changedleads", "hello"})
       peer.send_text(text);
     peer.send_frame(2, "bin");
     peer.send_frame(10, "");
@@ -186,7 +186,8 @@ TEST_F(FeedTest, LiveMessagesAndPresences) {
   plovern_testing::WebSocketServer ws([&](WsPeer& peer) {
     if (!peer.read_request()) return;
     peer.accept();
-    peer.send_text(R"(live:{"type":"presence","members":[{"member":"m1","email":"a@b","item":{"kind":"idea","id":"i1"}}]})");
+    peer.send_text(
+        R"(live:{"type":"presence","members":[{"member":"m1","email":"a@b","item":{"kind":"idea","id":"i1"}}]})");
     peer.send_text(R"(live:{"type":"presence","members":[],"at":1})");
     peer.send_text(R"(live:{"seq":4,"data":"d","item":{"kind":"lead","id":"l"},"type":"update"})");
     peer.send_text(R"(live:not json)");
@@ -200,7 +201,8 @@ TEST_F(FeedTest, LiveMessagesAndPresences) {
   const auto& list = std::get<live_event::Presences>(ev[2]).list;
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].member, "m1");
-  EXPECT_EQ(write_told(std::get<Told>(ev[3])), R"({"type":"update","item":{"kind":"lead","id":"l"},"data":"d","seq":4})");
+  EXPECT_EQ(write_told(std::get<Told>(ev[3])),
+            R"({"type":"update","item":{"kind":"lead","id":"l"},"data":"d","seq":4})");
   EXPECT_EQ(hub->presences().size(), 1u);
   EXPECT_EQ(presences(*hub).dump(), R"([{"member":"m1","email":"a@b","item":{"kind":"idea","id":"i1"}}])");
 }
@@ -259,7 +261,7 @@ TEST_F(FeedTest, TheConnectionBreaking) {
   plovern_testing::WebSocketServer ws([&](WsPeer& peer) {
     if (!peer.read_request()) return;
     peer.accept();
-    if (ws.connections() == 1) return;  // the socket just ends
+    if (ws.connections() == 1) return;                          // the socket just ends
     if (ws.connections() == 2) return peer.send_frame(3, "x");  // a frame of unknown type
     peer.idle(2s);
   });
@@ -331,18 +333,24 @@ TEST_F(FeedTest, UpgradeFailures) {
   plovern_testing::WebSocketServer ws([&](WsPeer& peer) {
     if (!peer.read_request()) return;
     switch (ws.connections()) {
-      case 1: return peer.accept_with("bm90IHRoZSByaWdodCBrZXk=");
-      case 2: return peer.refuse(503, R"({"error":"The feed is resting."})", true);  // its body stalls
-      case 3: return peer.idle(2s);                                                 // never answers
-      case 4: return peer.refuse(404, R"({"error":"no such org"})");
-      default: return peer.refuse(500, "<html>oops</html>");
+      case 1:
+        return peer.accept_with("bm90IHRoZSByaWdodCBrZXk=");
+      case 2:
+        return peer.refuse(503, R"({"error":"The feed is resting."})", true);  // its body stalls
+      case 3:
+        return peer.idle(2s);  // never answers
+      case 4:
+        return peer.refuse(404, R"({"error":"no such org"})");
+      default:
+        return peer.refuse(500, "<html>oops</html>");
     }
   });
   start(ws.url());
   ASSERT_TRUE(eventually([&] { return log.of("changes-failed").size() >= 4; }));
   const auto failed = log.of("changes-failed");
   EXPECT_EQ(failed[0].message,
-            "Plovern couldn't reach its server, check your connection: the server's upgrade answer does not match the "
+            "Plovern couldn't reach its server, check your connection: the server's upgrade answer does not "
+            "match the "
             "connection's key");
   EXPECT_EQ(failed[0].level, LogLevel::warn);
   EXPECT_EQ(failed[1].message, "The feed is resting.");
@@ -385,10 +393,12 @@ TEST_F(FeedTest, BackOffDoublesToSixtySeconds) {
   }));
   feed.join();
   std::vector<std::uint64_t> logged;
-  for (const auto& l : log.of("changes-failed")) logged.push_back(l.context["retry_in_s"].get<std::uint64_t>());
+  for (const auto& l : log.of("changes-failed"))
+    logged.push_back(l.context["retry_in_s"].get<std::uint64_t>());
   EXPECT_EQ(logged, (std::vector<std::uint64_t>{1, 2, 4, 8, 16, 32, 60, 60}));
   EXPECT_EQ(waits, (std::vector<long>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000}));
-  EXPECT_TRUE(log.of("changes-failed")[0].message.starts_with("Plovern couldn't reach its server, check your connection: "));
+  EXPECT_TRUE(log.of("changes-failed")[0].message.starts_with(
+      "Plovern couldn't reach its server, check your connection: "));
   EXPECT_EQ(log.text().find("127.0.0.1"), std::string::npos) << log.of("changes-failed")[0].message;
 }
 
@@ -435,7 +445,8 @@ TEST(LiveHubQueue, BoundedAndClosable) {
   EXPECT_EQ(log.of("live-dropped")[0].level, LogLevel::warn);
   EXPECT_EQ(log.text().find("one too many"), std::string::npos);
   hub.close_receiver();
-  EXPECT_EQ(say(hub, plovern_core::json::Json{{"type", "close"}}).error(), "The app's connection to the org has stopped.");
+  EXPECT_EQ(say(hub, plovern_core::json::Json{{"type", "close"}}).error(),
+            "The app's connection to the org has stopped.");
 }
 
 TEST(LiveHubQueue, PresencesAreReplacedWhole) {

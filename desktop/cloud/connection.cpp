@@ -8,27 +8,39 @@ using plovern_core::json::Json;
 
 std::string_view method_text(Method method) {
   switch (method) {
-    case Method::get: return "GET";
-    case Method::post: return "POST";
-    case Method::put: return "PUT";
-    case Method::delete_: return "DELETE";
-    case Method::patch: return "PATCH";
-    case Method::head: return "HEAD";
-    case Method::options: return "OPTIONS";
+    case Method::get:
+      return "GET";
+    case Method::post:
+      return "POST";
+    case Method::put:
+      return "PUT";
+    case Method::delete_:
+      return "DELETE";
+    case Method::patch:
+      return "PATCH";
+    case Method::head:
+      return "HEAD";
+    case Method::options:
+      return "OPTIONS";
   }
   return "GET";
 }
 
 std::string_view level_name(LogLevel level) {
   switch (level) {
-    case LogLevel::info: return "info";
-    case LogLevel::warn: return "warn";
-    case LogLevel::error: return "error";
+    case LogLevel::info:
+      return "info";
+    case LogLevel::warn:
+      return "warn";
+    case LogLevel::error:
+      return "error";
   }
   return "info";
 }
 
-CloudError stopped_error() { return CloudError::unreachable("the request was stopped"); }
+CloudError stopped_error() {
+  return CloudError::unreachable("the request was stopped");
+}
 
 struct CloudConnection::Workers {
   std::mutex mutex;
@@ -81,7 +93,8 @@ void CloudConnection::run_task(std::function<void()> task) {
   workers_->cv.notify_one();
 }
 
-void CloudConnection::log(LogLevel level, std::string_view event, std::string_view message, const Json& context) const {
+void CloudConnection::log(LogLevel level, std::string_view event, std::string_view message,
+                          const Json& context) const {
   if (!log_) return;
   try {
     log_(level, event, message, context);
@@ -95,16 +108,20 @@ namespace {
 std::uint64_t elapsed_ms(const CloudConnection& conn, Clock::time_point start) {
   const auto now = conn.now();
   if (now < start) return 0;
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
 }
 
 LogLevel level_of(CloudErrorKind kind) {
   switch (kind) {
-    case CloudErrorKind::signed_out: return LogLevel::info;
+    case CloudErrorKind::signed_out:
+      return LogLevel::info;
     case CloudErrorKind::not_found:
     case CloudErrorKind::conflict:
-    case CloudErrorKind::refused: return LogLevel::warn;
-    default: return LogLevel::error;
+    case CloudErrorKind::refused:
+      return LogLevel::warn;
+    default:
+      return LogLevel::error;
   }
 }
 
@@ -129,17 +146,19 @@ Outcome attempt(CloudConnection& conn, const CloudRequest& request, std::stop_to
   auto response = conn.http().perform(http, stop);
   if (!response) {
     if (response.error().stopped) return std::unexpected(stopped_error());
-    if (response.error().after_headers) return std::unexpected(CloudError::server_failed(cut_short_sentence(response.error().text)));
+    if (response.error().after_headers)
+      return std::unexpected(CloudError::server_failed(cut_short_sentence(response.error().text)));
     return std::unexpected(CloudError::unreachable(response.error().text));
   }
-  if (response->status >= 400 && response->status <= 599) return std::unexpected(map_refusal(response->status, response->body));
+  if (response->status >= 400 && response->status <= 599)
+    return std::unexpected(map_refusal(response->status, response->body));
   return CloudAnswer{response->status, std::move(response->body)};
 }
 
 }  // namespace
 
-void log_api_failed(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
-                    const CloudError& error) {
+void log_api_failed(const CloudConnection& conn, Method method, std::string_view path,
+                    Clock::time_point start, const CloudError& error) {
   Json context = Json::object();
   context["method"] = method_text(method);
   context["path"] = path;
@@ -148,8 +167,8 @@ void log_api_failed(const CloudConnection& conn, Method method, std::string_view
   conn.log(level_of(error.kind), "api-failed", error.text, context);
 }
 
-void log_api_answered(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
-                      const Outcome& outcome) {
+void log_api_answered(const CloudConnection& conn, Method method, std::string_view path,
+                      Clock::time_point start, const Outcome& outcome) {
   if (!outcome) {
     log_api_failed(conn, method, path, start, outcome.error());
     return;
@@ -165,7 +184,8 @@ void log_answer(const CloudConnection& conn, Method method, std::string_view pat
   context["ms"] = elapsed_ms(conn, start);
   context["status"] = status;
   context["bytes"] = bytes;
-  conn.log(LogLevel::info, "api-answered", fmt::format("{} {} {}", method_text(method), path, status), context);
+  conn.log(LogLevel::info, "api-answered", fmt::format("{} {} {}", method_text(method), path, status),
+           context);
 }
 
 Outcome send_cloud_request(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {

@@ -6,10 +6,8 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
-#include <thread>
-#include <vector>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <functional>
 #include <map>
@@ -19,6 +17,8 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "desktop/cloud/error.h"
 #include "desktop/cloud/http.h"
@@ -64,7 +64,8 @@ class CloudConnection {
 
   const std::string& base() const { return base_; }
   HttpClient& http() { return http_; }
-  void log(LogLevel level, std::string_view event, std::string_view message, const plovern_core::json::Json& context) const;
+  void log(LogLevel level, std::string_view event, std::string_view message,
+           const plovern_core::json::Json& context) const;
   Clock::time_point now() const { return clock_ ? clock_() : Clock::now(); }
   // Tests set the clock the log's "ms" is measured with.
   void set_clock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
@@ -102,14 +103,14 @@ Outcome send_cloud_request(CloudConnection& conn, const CloudRequest& request, s
 Outcome send_shared_request(CloudConnection& conn, const CloudRequest& request, std::stop_token stop = {});
 
 // "api-answered" for an answer, else log_api_failed.
-void log_api_answered(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
-                      const Outcome& outcome);
+void log_api_answered(const CloudConnection& conn, Method method, std::string_view path,
+                      Clock::time_point start, const Outcome& outcome);
 // "api-answered" for an answer of that status and body size.
 void log_answer(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
                 std::uint16_t status, std::size_t bytes);
 // "api-failed" at the variant's level.
-void log_api_failed(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
-                    const CloudError& error);
+void log_api_failed(const CloudConnection& conn, Method method, std::string_view path,
+                    Clock::time_point start, const CloudError& error);
 
 // The error a stopped caller gets.
 CloudError stopped_error();

@@ -60,7 +60,9 @@ std::expected<std::unique_ptr<FeedSocket>, CloudError> FeedSocket::connect(std::
                                                                            std::stop_token stop) {
   ensure_curl_global();
   CURL* h = curl_easy_init();
-  if (!h) return std::unexpected(CloudError::server_failed("the connection can't be made (the HTTP client could not start)"));
+  if (!h)
+    return std::unexpected(
+        CloudError::server_failed("the connection can't be made (the HTTP client could not start)"));
   const std::string url(base);
   char errbuf[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -93,7 +95,9 @@ std::expected<std::unique_ptr<FeedSocket>, CloudError> FeedSocket::connect(std::
   return std::unique_ptr<FeedSocket>(new FeedSocket(h, fd));
 }
 
-FeedSocket::~FeedSocket() { curl_easy_cleanup(static_cast<CURL*>(handle_)); }
+FeedSocket::~FeedSocket() {
+  curl_easy_cleanup(static_cast<CURL*>(handle_));
+}
 
 std::expected<void, std::string> FeedSocket::send_all(std::string_view bytes, Clock::time_point deadline,
                                                       std::stop_token stop) {
@@ -146,18 +150,24 @@ bool FeedSocket::wait_readable(Clock::time_point deadline, int wake_fd, std::sto
 }
 
 std::expected<FeedConnection, CloudError> open_feed_socket(std::string_view base, std::string_view path,
-                                                           std::string_view token, std::chrono::milliseconds connect_limit,
-                                                           std::chrono::milliseconds limit, const HttpSettings& settings,
+                                                           std::string_view token,
+                                                           std::chrono::milliseconds connect_limit,
+                                                           std::chrono::milliseconds limit,
+                                                           const HttpSettings& settings,
                                                            std::stop_token stop) {
-  const auto unsafe = [](std::string_view v) { return v.find_first_of(std::string_view("\r\n\0 \t", 5)) != std::string_view::npos; };
+  const auto unsafe = [](std::string_view v) {
+    return v.find_first_of(std::string_view("\r\n\0 \t", 5)) != std::string_view::npos;
+  };
   if (unsafe(token) || unsafe(path))
-    return std::unexpected(CloudError::server_failed("the connection can't be made (its request can't be sent as it stands)"));
+    return std::unexpected(
+        CloudError::server_failed("the connection can't be made (its request can't be sent as it stands)"));
   auto socket = FeedSocket::connect(base, connect_limit, settings, stop);
   if (!socket) return std::unexpected(std::move(socket.error()));
   const std::string key = ws::make_handshake_key();
   const auto deadline = Clock::now() + limit;
   const std::string request = ws::upgrade_request(authority_of(base), path, token, key);
-  if (auto sent = (*socket)->send_all(request, deadline, stop); !sent) return std::unexpected(CloudError::unreachable(sent.error()));
+  if (auto sent = (*socket)->send_all(request, deadline, stop); !sent)
+    return std::unexpected(CloudError::unreachable(sent.error()));
 
   std::string bytes;
   std::optional<ws::ResponseHead> head;
@@ -173,7 +183,8 @@ std::expected<FeedConnection, CloudError> open_feed_socket(std::string_view base
     if (!(*socket)->wait_readable(deadline, -1, stop)) continue;
     std::string why;
     const auto r = (*socket)->read_some(bytes, why);
-    if (r == FeedSocket::Read::closed) return std::unexpected(CloudError::unreachable("the server closed the connection"));
+    if (r == FeedSocket::Read::closed)
+      return std::unexpected(CloudError::unreachable("the server closed the connection"));
     if (r == FeedSocket::Read::failed) return std::unexpected(CloudError::unreachable(why));
   }
   std::string rest = bytes.substr(head->length);
@@ -202,7 +213,8 @@ std::expected<FeedConnection, CloudError> open_feed_socket(std::string_view base
     }
     return std::unexpected(map_refusal(head->status, refusal_body(*head, std::move(rest))));
   }
-  if (auto fits = ws::check_upgrade(*head, key); !fits) return std::unexpected(CloudError::unreachable(fits.error()));
+  if (auto fits = ws::check_upgrade(*head, key); !fits)
+    return std::unexpected(CloudError::unreachable(fits.error()));
   FeedConnection connection{std::move(*socket), ws::FrameReader()};
   connection.reader.feed(rest);
   return connection;

@@ -31,7 +31,8 @@ class FeedSocket {
 
   int fd() const { return fd_; }
   // Sends every byte before `deadline`; the failure's text otherwise.
-  std::expected<void, std::string> send_all(std::string_view bytes, Clock::time_point deadline, std::stop_token stop);
+  std::expected<void, std::string> send_all(std::string_view bytes, Clock::time_point deadline,
+                                            std::stop_token stop);
   // Appends what has arrived to `out`.
   Read read_some(std::string& out, std::string& why);
   // Waits until the socket is readable, `wake_fd` is readable, the deadline
@@ -57,8 +58,10 @@ std::string authority_of(std::string_view base);
 // `limit` from the start of sending. A refused upgrade's body is read within
 // the same limit, at most 65,536 bytes, and mapped by map_refusal.
 std::expected<FeedConnection, CloudError> open_feed_socket(std::string_view base, std::string_view path,
-                                                           std::string_view token, std::chrono::milliseconds connect_limit,
-                                                           std::chrono::milliseconds limit, const HttpSettings& settings,
+                                                           std::string_view token,
+                                                           std::chrono::milliseconds connect_limit,
+                                                           std::chrono::milliseconds limit,
+                                                           const HttpSettings& settings,
                                                            std::stop_token stop);
 
 }  // namespace plovern_lib::cloud

@@ -99,7 +99,8 @@ std::string_view host_of(std::string_view url) {
   url.remove_prefix(at + 3);
   const auto end = url.find_first_of("/?#");
   std::string_view authority = url.substr(0, end);
-  if (const auto user = authority.rfind('@'); user != std::string_view::npos) authority.remove_prefix(user + 1);
+  if (const auto user = authority.rfind('@'); user != std::string_view::npos)
+    authority.remove_prefix(user + 1);
   if (authority.starts_with('[')) {
     const auto close = authority.find(']');
     return authority.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
@@ -114,11 +115,15 @@ std::string failure_text(std::vector<std::string> texts, std::string_view url) {
   for (auto& t : texts) {
     for (const std::string_view needle : {std::string_view(url), std::string_view(base)}) {
       if (needle.empty()) continue;
-      for (auto at = t.find(needle); at != std::string::npos; at = t.find(needle, at)) t.erase(at, needle.size());
+      for (auto at = t.find(needle); at != std::string::npos; at = t.find(needle, at))
+        t.erase(at, needle.size());
     }
     // The host only as a whole name, never inside a word ("h" in "reached").
-    const auto host_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-'; };
-    for (auto at = host.empty() ? std::string::npos : t.find(host); at != std::string::npos; at = t.find(host, at)) {
+    const auto host_char = [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
+    };
+    for (auto at = host.empty() ? std::string::npos : t.find(host); at != std::string::npos;
+         at = t.find(host, at)) {
       const bool starts = at == 0 || !host_char(t[at - 1]);
       const bool ends = at + host.size() == t.size() || !host_char(t[at + host.size()]);
       if (starts && ends)
@@ -138,7 +143,8 @@ std::string failure_text(std::vector<std::string> texts, std::string_view url) {
   std::vector<std::string> kept;
   for (auto& t : texts) {
     if (t.empty()) continue;
-    const bool held = std::any_of(kept.begin(), kept.end(), [&](const std::string& k) { return k.find(t) != std::string::npos; });
+    const bool held = std::any_of(kept.begin(), kept.end(),
+                                  [&](const std::string& k) { return k.find(t) != std::string::npos; });
     if (!held) kept.push_back(std::move(t));
   }
   std::string out;
@@ -178,7 +184,8 @@ HttpClient::HttpClient(HttpSettings settings) : settings_(settings), pool_(std::
 }
 HttpClient::~HttpClient() = default;
 
-std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequest& request, std::stop_token stop) {
+std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequest& request,
+                                                                  std::stop_token stop) {
   CURL* h = pool_->take();
   if (!h) return std::unexpected(TransportFailure{false, false, "the HTTP client could not start"});
   Transfer t;
@@ -209,7 +216,8 @@ std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequ
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
 
   curl_slist* list = nullptr;
-  for (const auto& [name, value] : request.headers) list = curl_slist_append(list, (name + ": " + value).c_str());
+  for (const auto& [name, value] : request.headers)
+    list = curl_slist_append(list, (name + ": " + value).c_str());
   // No "Expect: 100-continue" round trip before a body.
   list = curl_slist_append(list, "Expect:");
 
@@ -220,10 +228,12 @@ std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequ
     curl_easy_setopt(h, CURLOPT_READDATA, &t);
     curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(UploadPieces::piece_size));
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  } else if (request.body || request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
+  } else if (request.body || request.method == "POST" || request.method == "PUT" ||
+             request.method == "PATCH") {
     // A POST without a body still says so: "Content-Length: 0".
     static const char empty[] = "";
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body ? request.body->size() : 0));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(request.body ? request.body->size() : 0));
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body ? request.body->data() : empty);
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   } else if (request.method == "HEAD") {

@@ -71,7 +71,8 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  std::expected<HttpResponse, TransportFailure> perform(const HttpRequest& request, std::stop_token stop = {});
+  std::expected<HttpResponse, TransportFailure> perform(const HttpRequest& request,
+                                                        std::stop_token stop = {});
   const HttpSettings& settings() const { return settings_; }
 
  private:

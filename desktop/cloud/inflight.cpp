@@ -3,7 +3,6 @@
 // caller may give up without cancelling the others. Nothing is cached: the
 // entry goes as soon as the outcome is there.
 
-
 #include "desktop/cloud/connection.h"
 
 namespace plovern_lib::cloud {

@@ -5,7 +5,8 @@
 
 namespace plovern_lib::cloud {
 
-std::string ideas_page_path(const IdeaFilter& filter, const std::optional<std::string>& cursor, std::uint32_t limit) {
+std::string ideas_page_path(const IdeaFilter& filter, const std::optional<std::string>& cursor,
+                            std::uint32_t limit) {
   return build_query_string("/ideas", {{"group", filter.group},
                                        {"tag", filter.tag},
                                        {"search", filter.search},
@@ -21,12 +22,16 @@ std::string publications_page_path(const std::optional<std::string>& status_word
     after = std::to_string(window->after);
     before = std::to_string(window->before);
   }
-  return build_query_string("/publications", {{"status", status_word}, {"after", after}, {"before", before}, {"from", cursor}});
+  return build_query_string(
+      "/publications", {{"status", status_word}, {"after", after}, {"before", before}, {"from", cursor}});
 }
 
-std::uint32_t clamp_page_limit(std::uint32_t limit) { return limit == 0 ? 1 : limit > 100 ? 100 : limit; }
+std::uint32_t clamp_page_limit(std::uint32_t limit) {
+  return limit == 0 ? 1 : limit > 100 ? 100 : limit;
+}
 
-std::string assets_page_path(const AssetFilter& filter, const std::optional<std::string>& cursor, std::uint32_t limit) {
+std::string assets_page_path(const AssetFilter& filter, const std::optional<std::string>& cursor,
+                             std::uint32_t limit) {
   std::optional<std::string> shipped;
   if (filter.shipped) shipped = *filter.shipped ? "true" : "false";
   return build_query_string("/assets", {{"kind", filter.kind},
@@ -41,12 +46,14 @@ std::string assets_page_path(const AssetFilter& filter, const std::optional<std:
 namespace {
 
 bool white_space(UChar32 c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 icu::UnicodeString lower(std::string_view text) {
-  icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  icu::UnicodeString s =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   s.toLower(icu::Locale::getRoot());
   return s;
 }

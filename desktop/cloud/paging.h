@@ -42,7 +42,8 @@ struct AssetFilter {
 };
 
 // /ideas?group=&tag=&search=&from=&limit=
-std::string ideas_page_path(const IdeaFilter& filter, const std::optional<std::string>& cursor, std::uint32_t limit);
+std::string ideas_page_path(const IdeaFilter& filter, const std::optional<std::string>& cursor,
+                            std::uint32_t limit);
 // /publications?status=&after=&before=&from= (no page size: the server's applies)
 std::string publications_page_path(const std::optional<std::string>& status_word,
                                    const std::optional<PublicationWindow>& window,
@@ -50,21 +51,21 @@ std::string publications_page_path(const std::optional<std::string>& status_word
 // 0 becomes 1, above 100 becomes 100.
 std::uint32_t clamp_page_limit(std::uint32_t limit);
 // /assets?kind=&purpose=&shipped=&tag=&search=&from=&limit= (limit clamped)
-std::string assets_page_path(const AssetFilter& filter, const std::optional<std::string>& cursor, std::uint32_t limit);
+std::string assets_page_path(const AssetFilter& filter, const std::optional<std::string>& cursor,
+                             std::uint32_t limit);
 
 template <class IdeaPage>
 std::expected<IdeaPage, std::string> list_ideas_page(const OrgSession& session, const IdeaFilter& filter,
-                                                     const std::optional<std::string>& cursor, std::uint32_t limit,
-                                                     std::stop_token stop = {}) {
+                                                     const std::optional<std::string>& cursor,
+                                                     std::uint32_t limit, std::stop_token stop = {}) {
   return get_org_json<IdeaPage>(session, ideas_page_path(filter, cursor, limit), stop);
 }
 
 template <class PublicationPage>
-std::expected<PublicationPage, std::string> list_publications_page(const OrgSession& session,
-                                                                   const std::optional<std::string>& status_word,
-                                                                   const std::optional<PublicationWindow>& window,
-                                                                   const std::optional<std::string>& cursor,
-                                                                   std::stop_token stop = {}) {
+std::expected<PublicationPage, std::string> list_publications_page(
+    const OrgSession& session, const std::optional<std::string>& status_word,
+    const std::optional<PublicationWindow>& window, const std::optional<std::string>& cursor,
+    std::stop_token stop = {}) {
   return get_org_json<PublicationPage>(session, publications_page_path(status_word, window, cursor), stop);
 }
 
@@ -72,8 +73,8 @@ std::expected<PublicationPage, std::string> list_publications_page(const OrgSess
 template <class AssetPage>
 std::expected<AssetPage, std::string> list_assets_page(const std::shared_ptr<CloudClient>& client,
                                                        const AssetFilter& filter,
-                                                       const std::optional<std::string>& cursor, std::uint32_t limit,
-                                                       std::stop_token stop = {}) {
+                                                       const std::optional<std::string>& cursor,
+                                                       std::uint32_t limit, std::stop_token stop = {}) {
   auto session = require_org_session(client);
   if (!session) return std::unexpected(std::move(session.error()));
   return get_org_json<AssetPage>(*session, assets_page_path(filter, cursor, limit), stop);

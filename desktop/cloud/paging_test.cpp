@@ -27,7 +27,8 @@ namespace {
 
 using plovern_testing::Reply;
 
-IdeaFilter ideas(std::optional<std::string> group, std::optional<std::string> tag, std::optional<std::string> search) {
+IdeaFilter ideas(std::optional<std::string> group, std::optional<std::string> tag,
+                 std::optional<std::string> search) {
   IdeaFilter f;
   f.group = std::move(group);
   f.tag = std::move(tag);
@@ -38,7 +39,8 @@ IdeaFilter ideas(std::optional<std::string> group, std::optional<std::string> ta
 TEST(PagePaths, Ideas) {
   EXPECT_EQ(ideas_page_path({}, std::nullopt, 50), "/ideas?limit=50");
   EXPECT_EQ(ideas_page_path(ideas("g1", {}, {}), "i9", 50), "/ideas?group=g1&from=i9&limit=50");
-  EXPECT_EQ(ideas_page_path(ideas({}, "t", "a b&c"), std::nullopt, 7), "/ideas?tag=t&search=a%20b%26c&limit=7");
+  EXPECT_EQ(ideas_page_path(ideas({}, "t", "a b&c"), std::nullopt, 7),
+            "/ideas?tag=t&search=a%20b%26c&limit=7");
   EXPECT_EQ(ideas_page_path(ideas({}, {}, ""), std::nullopt, 1), "/ideas?search=&limit=1");
   EXPECT_EQ(ideas_page_path(ideas({}, {}, "x.y~é"), std::nullopt, 1), "/ideas?search=x%2Ey%7E%C3%A9&limit=1");
 }
@@ -82,7 +84,8 @@ TEST_F(CloudTest, ReadingPages) {
 
 TEST_F(CloudTest, TheAssetListingCopiesItsSession) {
   client->with_session([](std::optional<Saved>& s) { s->org.reset(); });
-  EXPECT_EQ(list_assets_page<ThingPage>(client, {}, std::nullopt, 50).error(), "Choose the org you work in first.");
+  EXPECT_EQ(list_assets_page<ThingPage>(client, {}, std::nullopt, 50).error(),
+            "Choose the org you work in first.");
   EXPECT_TRUE(requests().empty());
 }
 

@@ -30,8 +30,8 @@ TEST_F(TlsTest, AnUntrustedCertificateIsRefused) {
   EXPECT_EQ(got.error().text.find("127.0.0.1"), std::string::npos) << got.error().text;
   EXPECT_EQ(server.requests().size(), 0u);
 
-  auto feed = open_feed_socket(server.url(), "/v1/orgs/o/changes", "t", std::chrono::seconds(5), std::chrono::seconds(5),
-                               HttpSettings{}, {});
+  auto feed = open_feed_socket(server.url(), "/v1/orgs/o/changes", "t", std::chrono::seconds(5),
+                               std::chrono::seconds(5), HttpSettings{}, {});
   ASSERT_FALSE(feed);
   EXPECT_EQ(feed.error().kind, CloudErrorKind::unreachable);
 }
@@ -48,8 +48,8 @@ TEST_F(TlsTest, ATrustedServerIsReached) {
 
   // The stand-in answers the upgrade with a refusal: read over TLS and mapped.
   server.on("GET", "/v1/orgs/o/changes", Reply::refusal(403, "Not for you."));
-  auto feed = open_feed_socket(server.url(), "/v1/orgs/o/changes", "t", std::chrono::seconds(5), std::chrono::seconds(5),
-                               settings, {});
+  auto feed = open_feed_socket(server.url(), "/v1/orgs/o/changes", "t", std::chrono::seconds(5),
+                               std::chrono::seconds(5), settings, {});
   ASSERT_FALSE(feed);
   EXPECT_EQ(feed.error(), CloudError::refused("Not for you."));
   EXPECT_EQ(server.requests().back().header("Upgrade"), "websocket");

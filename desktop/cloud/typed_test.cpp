@@ -21,8 +21,8 @@ TEST(LinksToFetch, OnlyPlainNamesWithoutACopy) {
   const auto folder = std::filesystem::temp_directory_path() / ("links-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder / "links");
   std::ofstream(folder / "links" / "kept.md") << "x";
-  const std::vector<Link> links = {{"1", "../x"}, {"2", ".hidden"}, {"3", "kept.md"}, {"4", "new.md"}, {"5", ""},
-                                   {"6", "a:b"},  {"7", "a\\b"},    {"8", "fresh.md"}};
+  const std::vector<Link> links = {{"1", "../x"}, {"2", ".hidden"}, {"3", "kept.md"}, {"4", "new.md"},
+                                   {"5", ""},     {"6", "a:b"},     {"7", "a\\b"},    {"8", "fresh.md"}};
   std::vector<std::string> ids;
   for (const Link* l : links_to_fetch(links, folder)) ids.push_back(l->id);
   EXPECT_EQ(ids, (std::vector<std::string>{"4", "8"}));

@@ -70,7 +70,8 @@ std::string accept_for(std::string_view key) {
   return base64(digest, sizeof digest);
 }
 
-std::string upgrade_request(std::string_view host, std::string_view path, std::string_view token, std::string_view key) {
+std::string upgrade_request(std::string_view host, std::string_view path, std::string_view token,
+                            std::string_view key) {
   std::string out;
   out.reserve(256 + token.size() + path.size());
   out += "GET ";
@@ -94,8 +95,10 @@ std::optional<std::string> ResponseHead::header(std::string_view name) const {
 std::expected<std::optional<ResponseHead>, std::string> parse_response_head(std::string_view bytes) {
   const auto end = bytes.find("\r\n\r\n");
   if (end == std::string_view::npos) {
-    if (bytes.size() > max_head) return std::unexpected(std::string("the server's answer has too long a head"));
-    if (!bytes.empty() && !std::string_view("HTTP/").starts_with(bytes.substr(0, std::min<std::size_t>(5, bytes.size()))))
+    if (bytes.size() > max_head)
+      return std::unexpected(std::string("the server's answer has too long a head"));
+    if (!bytes.empty() &&
+        !std::string_view("HTTP/").starts_with(bytes.substr(0, std::min<std::size_t>(5, bytes.size()))))
       return std::unexpected(std::string("the server's answer is not HTTP"));
     return std::nullopt;
   }
@@ -111,17 +114,20 @@ std::expected<std::optional<ResponseHead>, std::string> parse_response_head(std:
     return std::unexpected(std::string("the server's answer is not HTTP"));
   unsigned status = 0;
   for (std::size_t i = 9; i < 12; ++i) {
-    if (status_line[i] < '0' || status_line[i] > '9') return std::unexpected(std::string("the server's answer is not HTTP"));
+    if (status_line[i] < '0' || status_line[i] > '9')
+      return std::unexpected(std::string("the server's answer is not HTTP"));
     status = status * 10 + static_cast<unsigned>(status_line[i] - '0');
   }
-  if (status_line.size() > 12 && status_line[12] != ' ') return std::unexpected(std::string("the server's answer is not HTTP"));
+  if (status_line.size() > 12 && status_line[12] != ' ')
+    return std::unexpected(std::string("the server's answer is not HTTP"));
   head.status = static_cast<std::uint16_t>(status);
   while (!rest.empty()) {
     line_end = rest.find("\r\n");
     const std::string_view line = rest.substr(0, line_end);
     rest.remove_prefix(line_end + 2);
     const auto colon = line.find(':');
-    if (colon == std::string_view::npos || colon == 0) return std::unexpected(std::string("the server's answer is not HTTP"));
+    if (colon == std::string_view::npos || colon == 0)
+      return std::unexpected(std::string("the server's answer is not HTTP"));
     std::string_view value = line.substr(colon + 1);
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
@@ -161,12 +167,14 @@ std::string encode_frame(Opcode opcode, std::string_view payload, std::optional<
     out.append(payload);
     return out;
   }
-  const unsigned char key[4] = {static_cast<unsigned char>(*mask >> 24), static_cast<unsigned char>(*mask >> 16),
+  const unsigned char key[4] = {static_cast<unsigned char>(*mask >> 24),
+                                static_cast<unsigned char>(*mask >> 16),
                                 static_cast<unsigned char>(*mask >> 8), static_cast<unsigned char>(*mask)};
   out.append(reinterpret_cast<const char*>(key), 4);
   const std::size_t start = out.size();
   out.append(payload);
-  for (std::size_t i = 0; i < payload.size(); ++i) out[start + i] = static_cast<char>(out[start + i] ^ key[i % 4]);
+  for (std::size_t i = 0; i < payload.size(); ++i)
+    out[start + i] = static_cast<char>(out[start + i] ^ key[i % 4]);
   return out;
 }
 
@@ -194,7 +202,8 @@ std::expected<std::optional<Message>, std::string> FrameReader::next() {
     std::size_t header = 2;
     if (length == 126) {
       if (data.size() < 4) return std::nullopt;
-      length = (static_cast<std::uint64_t>(static_cast<std::uint8_t>(data[2])) << 8) | static_cast<std::uint8_t>(data[3]);
+      length = (static_cast<std::uint64_t>(static_cast<std::uint8_t>(data[2])) << 8) |
+               static_cast<std::uint8_t>(data[3]);
       header = 4;
     } else if (length == 127) {
       if (data.size() < 10) return std::nullopt;

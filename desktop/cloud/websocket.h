@@ -29,7 +29,8 @@ std::string accept_for(std::string_view key);
 
 // The upgrade request: Host first, then exactly these headers in this order:
 // Authorization, Connection, Upgrade, Sec-WebSocket-Version, Sec-WebSocket-Key.
-std::string upgrade_request(std::string_view host, std::string_view path, std::string_view token, std::string_view key);
+std::string upgrade_request(std::string_view host, std::string_view path, std::string_view token,
+                            std::string_view key);
 
 struct ResponseHead {
   std::uint16_t status = 0;
