@@ -204,6 +204,7 @@ struct Serving {
     auto last_heard = start;
     auto next_ping = start;
     auto next_session = start;
+    bool more_to_read = false;
     auto receiver = hub.take_receiver();
     receiver.discard_all();
     hub.set_presences({});
@@ -252,10 +253,12 @@ struct Serving {
         if (!send(ws::Opcode::text, *text)) return reason_broke;
       if (receiver.senders_closed()) return reason_stopped;
 
-      if (connection.socket->wait_readable(std::min(next_ping, next_session), receiver.wake_fd(), stop)) {
+      if (more_to_read ||
+          connection.socket->wait_readable(std::min(next_ping, next_session), receiver.wake_fd(), stop)) {
         std::string bytes, why;
         const auto r = connection.socket->read_some(bytes, why);
         if (r == FeedSocket::Read::closed || r == FeedSocket::Read::failed) return reason_broke;
+        more_to_read = r == FeedSocket::Read::more;
         connection.reader.feed(bytes);
       }
     }

@@ -134,7 +134,7 @@ FeedSocket::Read FeedSocket::read_some(std::string& out, std::string& why) {
     out.append(buf, n);
     any = true;
     // Hand over what came before reading on, so no one read grows unbounded.
-    if (out.size() >= (1u << 20)) return Read::data;
+    if (out.size() >= (1u << 20)) return Read::more;
   }
 }
 

@@ -18,7 +18,9 @@ namespace plovern_lib::cloud {
 
 class FeedSocket {
  public:
-  enum class Read { data, would_block, closed, failed };
+  // `more`: data, and more may be waiting (possibly inside TLS, where
+  // polling the socket cannot see it): read again before waiting.
+  enum class Read { data, more, would_block, closed, failed };
 
   // Connects to the base address (TLS checked as for every request).
   static std::expected<std::unique_ptr<FeedSocket>, CloudError> connect(std::string_view base,
