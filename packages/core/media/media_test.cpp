@@ -42,11 +42,11 @@ constexpr const char* kBothSchema = R"json({
   "required": ["post", "saved"],
   "$defs": {
     "Media": {
-      "description": "What a collected post shows besides its text: its pictures, and the card under it, if any.",
+      "description": "What a post shows besides its text. Empty for a post of text alone. Read back from JSON as\nwritten, so the API keeps it as JSON.",
       "type": "object",
       "properties": {
-        "images": { "description": "Its pictures, in the post's order.", "type": "array", "items": { "$ref": "#/$defs/Image" } },
-        "card": { "description": "The card under its text; none when it shows none.", "anyOf": [{ "$ref": "#/$defs/Card" }, { "type": "null" }] }
+        "images": { "description": "Its pictures in the order LinkedIn shows them: the photos, a video's cover, a document's\nfirst pages; then those of the post it quotes, if it quotes one.", "type": "array", "items": { "$ref": "#/$defs/Image" } },
+        "card": { "description": "The card of what it links to or attaches, if any: the first of its article, job or\ndocument, else the quoted post's.", "anyOf": [{ "$ref": "#/$defs/Card" }, { "type": "null" }] }
       },
       "required": ["images"]
     },
@@ -74,8 +74,8 @@ constexpr const char* kBothSchema = R"json({
       "type": "object",
       "properties": {
         "kind": { "$ref": "#/$defs/CardKind" },
-        "title": { "description": "\"Scaling teams without losing the plot | Acme Talks\", \"Senior Product Designer\", \"Dana Whitfield - CV\".", "type": "string" },
-        "subtitle": { "description": "The line under it: the site (\"acme.com\"), or, for a job, who hires and where (\"Job by Acme ·\nLisbon, Portugal (Hybrid)\").", "type": ["string", "null"] },
+        "title": { "description": "\"Scaling teams without losing the plot | Acme Talks\", \"Devops Engineer\", \"Dana Whitfield - CV\".", "type": "string" },
+        "subtitle": { "description": "The line under it: the site (\"acme.com\"), or, for a job, who hires and where\n(\"Job by Acme · Lisbon, Portugal (Hybrid)\").", "type": ["string", "null"] },
         "url": { "description": "Where it opens; `None` for a document, which opens on the post.", "type": ["string", "null"] },
         "image": { "description": "Its picture: an article's preview, a job's company logo.", "type": ["string", "null"] }
       },
