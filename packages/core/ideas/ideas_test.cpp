@@ -92,6 +92,12 @@ TEST(Publications, ReadingCases) {
        "unknown variant `Published`, expected one of `draft`, `scheduled`, `pending`, `processing`, `published`, "
        "`partially-published`, `failed`"},
   });
+  // One post outside the seven statuses spoils the whole answer; it is not
+  // read with that post left out.
+  run_all<std::vector<ChannelPost>>({{"one bad post", R"([{ "platformId": "a", "status": "published" },
+    { "platformId": "b", "status": "sent" }])",
+                                      "unknown variant `sent`, expected one of `draft`, `scheduled`, `pending`, "
+                                      "`processing`, `published`, `partially-published`, `failed`"}});
   const auto l = json::from_text<Listed>(R"({ "id": "p", "status": "draft", "content": "c", "channels": [], "media": 0,
     "createdAt": 1, "updatedAt": 1, "tags": [] })");
   ASSERT_TRUE(l);
