@@ -119,3 +119,19 @@ TEST(Publications, ReadingCases) {
 
 }  // namespace
 }  // namespace plovern_core::ideas
+
+namespace plovern_core::ideas {
+namespace {
+TEST(IdeaPages, LastPagesAndThreadSchema) {
+  const auto page = json::from_text<IdeaCommentPage>(R"({ "comments": [] })");
+  ASSERT_TRUE(page) << page.error();
+  EXPECT_EQ(json::to_text(*page), R"({"comments":[],"next":null})");
+  const auto& s = *json::output_schema<IdeaCommentPage>();
+  EXPECT_EQ(s["properties"]["comments"]["items"]["$ref"], "#/$defs/IdeaComment");
+  EXPECT_EQ(s["$defs"]["IdeaComment"]["properties"]["replies"]["items"]["$ref"], "#/$defs/IdeaComment");
+  run_all<IdeaPage>({{"no ideas", R"({ "next": null })", "missing field `ideas`"}});
+  run_all<IdeaGroup>({{"no ideas count", R"({ "id": "g", "name": "Drafting", "position": 1, "createdAt": 1 })",
+                       "missing field `ideas`"}});
+}
+}  // namespace
+}  // namespace plovern_core::ideas

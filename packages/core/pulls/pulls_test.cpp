@@ -119,3 +119,15 @@ TEST(Layer, ReadingCases) {
 
 }  // namespace
 }  // namespace plovern_core::pulls
+
+namespace plovern_core::pulls {
+namespace {
+TEST(Links, ProblemAbsentWritesNull) {
+  const auto l = json::from_text<Links>(R"({ "pulls": [] })");
+  ASSERT_TRUE(l) << l.error();
+  EXPECT_EQ(json::to_text(*l), R"({"pulls":[],"problem":null})");
+  run_all<Links>({{"no pulls", R"({ "problem": "The org has no GitHub token yet" })", "missing field `pulls`"}});
+  run_all<Pulls>({{"last page", R"({ "pulls": [], "extra": 1 })", ""}});
+}
+}  // namespace
+}  // namespace plovern_core::pulls
