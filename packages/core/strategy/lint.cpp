@@ -1,5 +1,7 @@
 #include "strategy/lint.h"
 
+#include <unordered_map>
+
 #include <fmt/format.h>
 
 #include "unicode/characters.h"
@@ -28,6 +30,9 @@ struct Normalised {
   std::u32string chars;
   std::vector<std::size_t> origin;
   std::vector<bool> word;
+  // Where each character stands, so a word is tried only where its first
+  // character is.
+  std::unordered_map<char32_t, std::vector<std::size_t>> starts;
 
   explicit Normalised(const std::u32string& text) {
     chars.reserve(text.size());
@@ -37,7 +42,10 @@ struct Normalised {
       origin.resize(chars.size(), i);
     }
     word.resize(chars.size());
-    for (std::size_t j = 0; j < chars.size(); ++j) word[j] = unicode::is_word_char(chars[j]);
+    for (std::size_t j = 0; j < chars.size(); ++j) {
+      word[j] = unicode::is_word_char(chars[j]);
+      starts[chars[j]].push_back(j);
+    }
   }
 };
 
@@ -49,7 +57,12 @@ void each_match(const Normalised& text, std::string_view word_utf8, Found&& foun
   if (word.empty() || word.size() > text.chars.size()) return;
   const std::size_t m = word.size();
   const std::size_t n = text.chars.size();
-  for (std::size_t j = text.chars.find(word); j != std::u32string::npos; j = text.chars.find(word, j + 1)) {
+  const auto at = text.starts.find(word.front());
+  if (at == text.starts.end()) return;
+  const std::u32string_view chars(text.chars);
+  for (const std::size_t j : at->second) {
+    if (j + m > n) break;
+    if (chars.compare(j, m, word) != 0) continue;
     if (j > 0 && text.word[j - 1]) continue;
     if (j + m < n && text.word[j + m]) continue;
     found(Span{text.origin[j], text.origin[j + m - 1] + 1});
