@@ -17,7 +17,8 @@ org::Strategy full_org() {
   s.style.avoid[1] = "game-changer";
   s.style.avoid[2] = "\u062a\u0648\u0641\u064a\u0631";  // an Arabic word
   for (int i = 0; i < 30; ++i)
-    s.style.prefer.push_back({"term" + std::to_string(i), {"old" + std::to_string(i), "older" + std::to_string(i)}});
+    s.style.prefer.push_back(
+        {"term" + std::to_string(i), {"old" + std::to_string(i), "older" + std::to_string(i)}});
   s.style.prefer[0].instead_of = {"users", "clients"};
   s.style.hashtags = 3;
   s.style.emoji = style::Emoji::sparing;

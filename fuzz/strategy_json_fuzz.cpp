@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (bare_org || bare_member) {
     const org::Strategy o = bare_org ? *bare_org : org::Strategy{};
     const member::MemberStrategy m = bare_member ? *bare_member : member::MemberStrategy{};
-    for (auto task : {brief::Task::org_post, brief::Task::member_post, brief::Task::comment, brief::Task::reply}) {
+    for (auto task :
+         {brief::Task::org_post, brief::Task::member_post, brief::Task::comment, brief::Task::reply}) {
       const auto b = brief::make_brief(o, m, task);
       (void)json::to_text(b);
       for (const auto& f : lint::lint_text(text, b))

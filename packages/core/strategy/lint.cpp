@@ -1,8 +1,8 @@
 #include "strategy/lint.h"
 
-#include <unordered_map>
-
 #include <fmt/format.h>
+
+#include <unordered_map>
 
 #include "unicode/characters.h"
 #include "unicode/unicode.h"
@@ -85,9 +85,12 @@ std::vector<Span> tokens(const std::u32string& text, char32_t sign) {
 }
 
 bool joins(char32_t c) {
-  return (c >= 0x1F3FB && c <= 0x1F3FF) || c == 0x200D || c == 0x20E3 || c == 0xFE0F || (c >= 0xE0020 && c <= 0xE007F);
+  return (c >= 0x1F3FB && c <= 0x1F3FF) || c == 0x200D || c == 0x20E3 || c == 0xFE0F ||
+         (c >= 0xE0020 && c <= 0xE007F);
 }
-bool regional_indicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+bool regional_indicator(char32_t c) {
+  return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
 bool pictograph(char32_t c) {
   return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) || (c >= 0x23E9 && c <= 0x23FA) ||
          (c >= 0x231A && c <= 0x231B) || (c >= 0x2B1B && c <= 0x2B1C) || c == 0x2B50 || c == 0x2B55;
@@ -170,16 +173,16 @@ std::vector<Finding> lint_text(std::string_view utf8, const brief::Brief& brief)
     for (const auto& preference : style.prefer)
       for (const auto& word : preference.instead_of)
         each_match(normalised, word, [&](Span s) {
-          out.push_back(
-              {Kind::preferred_term, fmt::format("say \"{}\", not \"{}\"", preference.term, slice(text, s)), s});
+          out.push_back({Kind::preferred_term,
+                         fmt::format("say \"{}\", not \"{}\"", preference.term, slice(text, s)), s});
         });
   }
 
   const bool post = brief::is_post(brief.task);
   if (const auto limit = post ? style.length.post : style.length.comment; limit && text.size() > *limit)
     out.push_back({Kind::too_long,
-                   fmt::format("{} is at most {} characters; this is {}", post ? "a post" : "a comment", *limit,
-                               text.size()),
+                   fmt::format("{} is at most {} characters; this is {}", post ? "a post" : "a comment",
+                               *limit, text.size()),
                    std::nullopt});
 
   if (style.hashtags) {
@@ -199,23 +202,25 @@ std::vector<Finding> lint_text(std::string_view utf8, const brief::Brief& brief)
     const auto found = emoji(text);
     if (found.size() > *emoji_limit)
       out.push_back({Kind::emoji,
-                     *emoji_limit == 0 ? std::string("no emoji here")
-                                       : fmt::format("at most {} emoji; this has {}", *emoji_limit, found.size()),
+                     *emoji_limit == 0
+                         ? std::string("no emoji here")
+                         : fmt::format("at most {} emoji; this has {}", *emoji_limit, found.size()),
                      found[*emoji_limit]});
   }
 
   if (style.links == style::Links::first_comment || style.links == style::Links::never) {
     if (const auto link = first_link(text))
-      out.push_back({Kind::link,
-                     style.links == style::Links::never ? "no links here" : "the link goes in the first comment",
-                     link});
+      out.push_back(
+          {Kind::link,
+           style.links == style::Links::never ? "no links here" : "the link goes in the first comment",
+           link});
   }
 
   if (style.mentions == false) {
     const auto found = tokens(text, U'@');
     if (!found.empty())
-      out.push_back(
-          {Kind::mention, fmt::format("no @-mentions here; this has \"{}\"", slice(text, found[0])), found[0]});
+      out.push_back({Kind::mention, fmt::format("no @-mentions here; this has \"{}\"", slice(text, found[0])),
+                     found[0]});
   }
   return out;
 }

@@ -64,7 +64,8 @@ inline constexpr auto description<lint_::Finding> = record<lint_::Finding>(
     "place. In JSON:\n"
     "\n"
     "```json\n"
-    "{ \"kind\": \"avoided-word\", \"says\": \"\\\"game-changer\\\" is avoided\", \"span\": { \"from\": 14, \"to\": 26 } }\n"
+    "{ \"kind\": \"avoided-word\", \"says\": \"\\\"game-changer\\\" is avoided\", \"span\": { \"from\": 14, "
+    "\"to\": 26 } }\n"
     "```",
     field("kind", &lint_::Finding::kind, required), field("says", &lint_::Finding::says, required),
     field("span", &lint_::Finding::span, optional));

@@ -3,12 +3,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "json/record.h"
 #include "strategy/brief.h"
@@ -44,18 +43,54 @@ std::vector<std::string> keys_of(const Json& object) {
   return out;
 }
 
-const std::vector<std::string> strategy_defs = {
-    "Strategy", "Positioning", "Alternative", "Differentiator", "Audience", "Messaging", "Message", "Proof",
-    "Pillar", "plovern_core::strategy::pillars::Purpose", "plovern_core::strategy::pillars::Format", "Voice",
-    "Trait", "Tone", "Situation", "Style", "Language", "Preference", "plovern_core::strategy::style::Emoji",
-    "plovern_core::strategy::style::Links", "Length", "plovern_core::strategy::style::Spelling", "Example",
-    "plovern_core::strategy::examples::Verdict", "Goal", "ChannelNote", "Version"};
-const std::vector<std::string> member_defs = {
-    "MemberStrategy", "Fact", "plovern_core::strategy::member::Aim", "Pick", "Pillar",
-    "plovern_core::strategy::pillars::Purpose", "plovern_core::strategy::pillars::Format", "Voice", "Trait", "Tone",
-    "Situation", "Style", "Language", "Preference", "plovern_core::strategy::style::Emoji",
-    "plovern_core::strategy::style::Links", "Length", "plovern_core::strategy::style::Spelling", "Example",
-    "plovern_core::strategy::examples::Verdict", "Version"};
+const std::vector<std::string> strategy_defs = {"Strategy",
+                                                "Positioning",
+                                                "Alternative",
+                                                "Differentiator",
+                                                "Audience",
+                                                "Messaging",
+                                                "Message",
+                                                "Proof",
+                                                "Pillar",
+                                                "plovern_core::strategy::pillars::Purpose",
+                                                "plovern_core::strategy::pillars::Format",
+                                                "Voice",
+                                                "Trait",
+                                                "Tone",
+                                                "Situation",
+                                                "Style",
+                                                "Language",
+                                                "Preference",
+                                                "plovern_core::strategy::style::Emoji",
+                                                "plovern_core::strategy::style::Links",
+                                                "Length",
+                                                "plovern_core::strategy::style::Spelling",
+                                                "Example",
+                                                "plovern_core::strategy::examples::Verdict",
+                                                "Goal",
+                                                "ChannelNote",
+                                                "Version"};
+const std::vector<std::string> member_defs = {"MemberStrategy",
+                                              "Fact",
+                                              "plovern_core::strategy::member::Aim",
+                                              "Pick",
+                                              "Pillar",
+                                              "plovern_core::strategy::pillars::Purpose",
+                                              "plovern_core::strategy::pillars::Format",
+                                              "Voice",
+                                              "Trait",
+                                              "Tone",
+                                              "Situation",
+                                              "Style",
+                                              "Language",
+                                              "Preference",
+                                              "plovern_core::strategy::style::Emoji",
+                                              "plovern_core::strategy::style::Links",
+                                              "Length",
+                                              "plovern_core::strategy::style::Spelling",
+                                              "Example",
+                                              "plovern_core::strategy::examples::Verdict",
+                                              "Version"};
 
 Plain versioned_output(const std::string& strategy, const std::vector<std::string>& defs) {
   return Plain{{"$schema", "https://json-schema.org/draft/2020-12/schema"},
@@ -149,8 +184,7 @@ TEST(StrategySchemas, TwoRecordsOfOneShortName) {
   EXPECT_EQ(defs["Draft"]["properties"]["strategy"], Json({{"$ref", "#/$defs/MemberStrategy"}}));
   EXPECT_EQ(defs["Draft2"]["properties"]["strategy"], Json({{"$ref", "#/$defs/Strategy"}}));
   // The draft: every key but basedOn required, no defaults, three descriptions.
-  EXPECT_EQ(Plain::parse(defs["Draft"].dump()),
-            Plain::parse(R"({
+  EXPECT_EQ(Plain::parse(defs["Draft"].dump()), Plain::parse(R"({
     "type": "object", "additionalProperties": false,
     "properties": {
       "strategy": {"$ref": "#/$defs/MemberStrategy"},
@@ -197,7 +231,8 @@ TEST(StrategySchemas, FindingsAndBrief) {
   const auto out = json::output_schema<brief::Brief>();
   EXPECT_FALSE(out->contains("title"));
   EXPECT_FALSE(out->contains("description"));
-  EXPECT_EQ((*out)["required"], Json::parse(R"(["task","positioning","audiences","messaging","pillars","voice",
+  EXPECT_EQ((*out)["required"],
+            Json::parse(R"(["task","positioning","audiences","messaging","pillars","voice",
     "style","examples","goals","channels","designSystem"])"));
   EXPECT_EQ((*out)["properties"]["task"], Json({{"$ref", "#/$defs/plovern_core::strategy::brief::Task"}}));
   EXPECT_EQ(Plain::parse((*out)["properties"]["author"].dump()),
