@@ -687,3 +687,61 @@ TEST(StrategyDocs, TextsAsQuoted) {
 
 }  // namespace
 }  // namespace plovern_core::strategy
+
+// ---------------------------------------------------------------- optional parts of a change
+
+namespace plovern_core::strategy {
+namespace {
+// The shape of a draft-changing tool's arguments: every part optional, null
+// or missing meaning "not given".
+struct Change {
+  std::optional<style::Style> style;
+  std::optional<voice::Voice> voice;
+  std::optional<org::Positioning> positioning;
+  std::optional<std::vector<pillars::Pillar>> pillars;
+  std::optional<std::vector<org::Goal>> goals;
+};
+}  // namespace
+}  // namespace plovern_core::strategy
+
+namespace plovern_core::json {
+template <>
+inline constexpr auto description<strategy::Change> = record<strategy::Change>(
+    "plovern_core::strategy::Change", closed, "", field("style", &strategy::Change::style, optional),
+    field("voice", &strategy::Change::voice, optional),
+    field("positioning", &strategy::Change::positioning, optional),
+    field("pillars", &strategy::Change::pillars, optional),
+    field("goals", &strategy::Change::goals, optional));
+}  // namespace plovern_core::json
+
+namespace plovern_core::strategy {
+namespace {
+
+TEST(StrategyChanges, NullOrMissingIsNotGiven) {
+  const auto none = json::from_value<Change>(
+      Json::parse(R"({"style":null,"voice":null,"positioning":null,"pillars":null,"goals":null})"));
+  ASSERT_TRUE(none) << none.error();
+  EXPECT_FALSE(none->style || none->voice || none->positioning || none->pillars || none->goals);
+  EXPECT_FALSE(json::from_value<Change>(Json::object())->style);
+
+  const auto empty = json::from_value<Change>(Json::parse(R"({"style":{},"voice":{},"goals":[]})"));
+  ASSERT_TRUE(empty) << empty.error();
+  EXPECT_EQ(empty->style, Style{});
+  EXPECT_EQ(empty->voice, Voice{});
+  EXPECT_EQ(empty->goals, std::vector<org::Goal>{});
+
+  EXPECT_EQ(json::from_value<Change>(Json::parse(R"({"pillars":{}})")).error(),
+            "invalid type: map, expected a sequence");
+  EXPECT_EQ(json::from_value<Change>(Json::parse(R"({"goals":"x"})")).error(),
+            "invalid type: string \"x\", expected a sequence");
+
+  const auto schema = json::root_schema<Change>();
+  const Json& p = (*schema)["properties"];
+  EXPECT_EQ(p["style"], Json::parse(R"({"anyOf":[{"$ref":"#/$defs/Style"},{"type":"null"}]})"));
+  EXPECT_EQ(p["positioning"], Json::parse(R"({"anyOf":[{"$ref":"#/$defs/Positioning"},{"type":"null"}]})"));
+  EXPECT_EQ(p["pillars"], Json::parse(R"({"type":["array","null"],"items":{"$ref":"#/$defs/Pillar"}})"));
+  EXPECT_FALSE(schema->contains("required"));
+}
+
+}  // namespace
+}  // namespace plovern_core::strategy
