@@ -1,6 +1,7 @@
 #include "desktop/updater/updater.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <fmt/format.h>
 
@@ -33,8 +34,12 @@ json::Json update_to_json(const Update& update) { return json::to_json(update); 
 
 std::shared_ptr<const json::Json> update_schema() { return json::root_schema<Update>(); }
 
-void log_update_failure(std::string_view what, std::string_view error) {
-  logs::warn("update-failed", fmt::format("{}: {}", what, error), json::Json::object());
+void Updates::log(logs::Level level, std::string_view event, std::string_view message, json::Json context) const {
+  if (settings_.log) settings_.log(level, event, message, std::move(context));
+}
+
+void Updates::log_update_failure(std::string_view what, std::string_view error) const {
+  log(logs::Level::warn, "update-failed", fmt::format("{}: {}", what, error));
 }
 
 // ---- the component ----
@@ -117,7 +122,7 @@ void Updates::set_update_state(Update next) {
     state_ = std::move(next);
   }
   if (same) return;
-  logs::info("update", value.value("state", std::string()), value);
+  log(logs::Level::info, "update", value.value("state", std::string()), value);
   if (settings_.notify) settings_.notify({update_change_kind});
 }
 
@@ -246,7 +251,7 @@ void Updates::watch_for_updates(std::stop_token stop) {
       try {
         install_test();
       } catch (const std::exception& e) {
-        logs::error("update-failed", fmt::format("the install: {}", e.what()));
+        log(logs::Level::error, "update-failed", fmt::format("the install: {}", e.what()));
       }
     }
   }
@@ -279,8 +284,14 @@ bool restart_if_asked(const Updates& updates, const std::function<void()>& relea
   if (!args) return false;
   if (release_guard) release_guard();
   auto started = start_successor(updates.executable(), *args);
-  if (!started) logs::error("restart-failed", fmt::format("Plovern could not start again: {}", started.error()));
+  if (!started) {
+    updates.log(logs::Level::error, "restart-failed", fmt::format("Plovern could not start again: {}", started.error()));
+  }
   return true;
+}
+
+void restart_and_exit_if_asked(const Updates& updates, const std::function<void()>& release_guard) {
+  if (restart_if_asked(updates, release_guard)) std::_Exit(0);
 }
 
 }  // namespace plovern_lib::updates

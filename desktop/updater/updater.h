@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/log.h"
 #include "desktop/updater/manifest.h"
 #include "desktop/updater/minisign.h"
 #include "desktop/updater/update.h"
@@ -70,6 +71,9 @@ struct MainWindow {
 
 using ChangeNotifier = std::function<void(const std::vector<std::uint8_t>&)>;
 using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+// Where the updater's log events go: the process-wide log unless a test says otherwise.
+using LogSink = std::function<void(logs::Level, std::string_view event, std::string_view message,
+                                   plovern_core::json::Json context)>;
 
 // What the shell gives the updater.
 struct UpdatesSettings {
@@ -91,6 +95,8 @@ struct UpdatesSettings {
   std::chrono::milliseconds first_retry = std::chrono::minutes(1);
   std::chrono::milliseconds longest_retry = std::chrono::hours(24);
   SteadyClock now = [] { return std::chrono::steady_clock::now(); };
+  LogSink log = [](logs::Level level, std::string_view event, std::string_view message,
+                   plovern_core::json::Json context) { logs::log_event(level, event, message, std::move(context)); };
 };
 
 class Updates {
@@ -120,6 +126,10 @@ class Updates {
 
   const std::optional<Component>& component() const { return component_; }
   std::filesystem::path executable() const;
+  // "update-failed" at warn: what failed ("the check", "the download"), ": ", the error.
+  void log_update_failure(std::string_view what, std::string_view error) const;
+  void log(logs::Level level, std::string_view event, std::string_view message,
+           plovern_core::json::Json context = plovern_core::json::Json::object()) const;
 
  private:
   void set_update_state(Update next);
@@ -161,14 +171,16 @@ plovern_core::json::Json update_to_json(const Update& update);
 // The state's JSON Schema.
 std::shared_ptr<const plovern_core::json::Json> update_schema();
 
-// "update-failed", with what failed and the error.
-void log_update_failure(std::string_view what, std::string_view error);
-
 // At exit, after the single-instance guard is released by `release_guard`:
 // when an install asked for a restart, starts the executable again with the
 // restart arguments minus the first. A start that fails is logged as an
 // error. Answers whether a restart was asked; the caller then ends the
 // process with code 0 either way.
 bool restart_if_asked(const Updates& updates, const std::function<void()>& release_guard);
+
+// The exit step's restart: when an install asked for one, `restart_if_asked`
+// and then the process ends at once with code 0, without the shell's own
+// clean-up. Otherwise it returns and the shell goes on as usual.
+void restart_and_exit_if_asked(const Updates& updates, const std::function<void()>& release_guard);
 
 }  // namespace plovern_lib::updates

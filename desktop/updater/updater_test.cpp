@@ -172,6 +172,10 @@ class Updater : public ::testing::Test {
       return true;
     };
     s.now = [this] { return clock_; };
+    s.log = [this](logs::Level level, std::string_view event, std::string_view message, plovern_core::json::Json context) {
+      std::lock_guard l(log_lock_);
+      logged_.push_back(logs::Entry{0, level, std::string(event), std::string(message), std::move(context)});
+    };
     return s;
   }
 
@@ -191,6 +195,14 @@ class Updater : public ::testing::Test {
   std::atomic<int> notified_{0};
   std::atomic<int> exit_requests_{0};
   std::chrono::steady_clock::time_point clock_{};
+  std::mutex log_lock_;
+  std::vector<logs::Entry> logged_;
+  std::vector<logs::Entry> logged(std::string_view event) {
+    std::lock_guard l(log_lock_);
+    std::vector<logs::Entry> out;
+    for (const auto& e : logged_) if (e.event == event) out.push_back(e);
+    return out;
+  }
 };
 TestFolder* Updater::keys_folder_ = nullptr;
 KeyPair* Updater::ours_ = nullptr;
@@ -275,6 +287,17 @@ TEST_F(Updater, CheckOutcomes) {
     }
     ASSERT_FALSE(answer);
     EXPECT_EQ(describe_update(answer.error()), test.failure);
+    // Logged once, naming what failed.
+    const std::string cause = test.failure.substr(std::string("could not update Plovern: ").size());
+    const bool in_check = cause.find("manifest") != std::string::npos || cause.starts_with("Update check");
+    auto failures = logged("update-failed");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].level, logs::Level::warn);
+    EXPECT_EQ(failures[0].message, (in_check ? "the check: " : "the download: ") + cause);
+    {
+      std::lock_guard l(log_lock_);
+      logged_.clear();
+    }
     EXPECT_TRUE(std::holds_alternative<states::Unknown>(updates.update_status()));
     // Nothing is pending, so nothing installs.
     auto install = updates.install_and_restart(false);
@@ -358,6 +381,18 @@ TEST_F(Updater, BackgroundRestartAddsHiddenOnce) {
     ASSERT_TRUE(updates.install_and_restart(true));
     EXPECT_EQ(*updates.restart_args(), (std::vector<std::string>{exe_.string(), "--from-test", "--hidden"}));
   }
+}
+
+TEST_F(Updater, FailedRestartIsLoggedAndStillEnds) {
+  server_.manifest = server_.manifest_for("2.18.0", good_signature());
+  Updates updates(settings());
+  ASSERT_TRUE(updates.install_update_now());
+  fs::remove(exe_);
+  EXPECT_TRUE(restart_if_asked(updates, {}));
+  auto failed = logged("restart-failed");
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].level, logs::Level::error);
+  EXPECT_TRUE(failed[0].message.starts_with("Plovern could not start again: ")) << failed[0].message;
 }
 
 TEST_F(Updater, NothingToRestartWithoutAnInstall) {
@@ -458,6 +493,11 @@ TEST_F(Updater, SameStateIsToldOnce) {
   ASSERT_TRUE(updates.check_and_download_update());
   ASSERT_TRUE(updates.check_and_download_update());
   EXPECT_EQ(notified_.load(), 1);
+  auto told = logged("update");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].level, logs::Level::info);
+  EXPECT_EQ(told[0].message, "current");
+  EXPECT_EQ(told[0].context, (plovern_core::json::Json{{"state", "current"}}));
   auto install = updates.install_update_now();
   ASSERT_FALSE(install);
   EXPECT_EQ(describe_update(install.error()), "Plovern is up to date");
