@@ -153,7 +153,7 @@ std::expected<std::string, std::string> check_picture(std::span<const std::uint8
   std::optional<Decoded> picture;
   try {
     picture = decode_picture(file);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     picture.reset();
   }
   if (!picture) return std::unexpected(std::string(not_a_picture_sentence));
@@ -168,6 +168,8 @@ std::expected<std::string, std::string> check_picture(std::span<const std::uint8
     return jpeg;
   } catch (const std::bad_alloc&) {
     return std::unexpected(std::string(not_made_opening) + "there was not enough memory");
+  } catch (const std::exception& e) {
+    return std::unexpected(std::string(not_made_opening) + e.what());
   }
 }
 

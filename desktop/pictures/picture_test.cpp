@@ -74,6 +74,12 @@ std::vector<Case> cases() {
                {{100, 100, 100}}});
   c.push_back({"grey PNG", testing::png_file(3, 5, 1, 8, uniform({40})), 3, "", std::nullopt, {{40, 40, 40}}});
   c.push_back({"JPEG", testing::jpeg_file(64, 32, uniform({200, 100, 50})), 32, "", Pixel{200, 100, 50}, {}, 8});
+  c.push_back({"progressive JPEG", testing::jpeg_file(40, 48, uniform({30, 60, 90}), 3, 95, true), 40, "",
+               Pixel{30, 60, 90}, {}, 8});
+  c.push_back({"interlaced PNG",
+               testing::png_file(9, 7, 3, 8, [](std::uint32_t x, std::uint32_t) { return Pixel{x * 20, 5, 6}; }, true),
+               7, "", std::nullopt, {{20, 5, 6}, {40, 5, 6}}});
+  c.push_back({"CMYK JPEG", testing::jpeg_file(16, 16, uniform({255, 0, 0, 255}), 4), 16, "", red, {}, 8});
   c.push_back({"grey JPEG", testing::jpeg_file(20, 24, uniform({90}), 1), 20, "", Pixel{90, 90, 90}, {}, 4});
   c.push_back({"large JPEG scaled", testing::jpeg_file(700, 600, uniform({200, 100, 50})), 512, "", Pixel{200, 100, 50}, {}, 8});
   {

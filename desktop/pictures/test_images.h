@@ -29,11 +29,12 @@ inline void png_append(png_structp png, png_bytep data, png_size_t length) {
 }
 inline void png_nothing(png_structp) {}
 inline bool png_write(png_structp png, png_infop info, std::uint32_t w, std::uint32_t h, int colour, int depth,
-                      std::vector<png_bytep>* rows) {
+                      bool interlaced, std::vector<png_bytep>* rows) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_IHDR(png, info, w, h, depth, colour, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, w, h, depth, colour, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
+  if (interlaced) png_set_interlace_handling(png);
   if (depth == 16) png_set_swap(png);
   png_write_image(png, rows->data());
   png_write_end(png, nullptr);
@@ -46,7 +47,8 @@ inline int gif_append(GifFileType* gif, const GifByteType* data, int length) {
 }  // namespace detail
 
 // channels 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA; depth 8 or 16.
-inline std::string png_file(std::uint32_t w, std::uint32_t h, int channels, int depth, const PixelAt& at) {
+inline std::string png_file(std::uint32_t w, std::uint32_t h, int channels, int depth, const PixelAt& at,
+                            bool interlaced = false) {
   static constexpr int colours[] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
                                     PNG_COLOR_TYPE_RGB_ALPHA};
   const std::size_t bytes = depth / 8;
@@ -71,14 +73,15 @@ inline std::string png_file(std::uint32_t w, std::uint32_t h, int channels, int 
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_set_write_fn(png, &out, detail::png_append, detail::png_nothing);
-  bool ok = detail::png_write(png, info, w, h, colours[channels], depth, &rows);
+  bool ok = detail::png_write(png, info, w, h, colours[channels], depth, interlaced, &rows);
   png_destroy_write_struct(&png, &info);
   if (!ok) throw std::runtime_error("png_file failed");
   return out;
 }
 
-// An RGB (or grey, with channels 1) JPEG at the given quality.
-inline std::string jpeg_file(std::uint32_t w, std::uint32_t h, const PixelAt& at, int channels = 3, int quality = 100) {
+// An RGB JPEG (grey with channels 1, Adobe-style inverted CMYK with 4) at the given quality.
+inline std::string jpeg_file(std::uint32_t w, std::uint32_t h, const PixelAt& at, int channels = 3, int quality = 100,
+                             bool progressive = false) {
   std::vector<std::uint8_t> pixels(std::size_t{w} * h * channels);
   for (std::uint32_t y = 0; y < h; ++y)
     for (std::uint32_t x = 0; x < w; ++x) {
@@ -95,9 +98,10 @@ inline std::string jpeg_file(std::uint32_t w, std::uint32_t h, const PixelAt& at
   cinfo.image_width = w;
   cinfo.image_height = h;
   cinfo.input_components = channels;
-  cinfo.in_color_space = channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  cinfo.in_color_space = channels == 1 ? JCS_GRAYSCALE : channels == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < h) {
     JSAMPROW row = pixels.data() + std::size_t{cinfo.next_scanline} * w * channels;
