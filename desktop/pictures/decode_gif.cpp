@@ -1,6 +1,6 @@
-#include <cstring>
-
 #include <gif_lib.h>
+
+#include <cstring>
 
 #include "desktop/pictures/decode.h"
 
@@ -44,7 +44,8 @@ bool read_first_frame(GifFileType* gif, Decoded& out) {
       if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
       if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
         GraphicsControlBlock control{};
-        if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) transparent = control.TransparentColor;
+        if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+          transparent = control.TransparentColor;
       }
       while (block) {
         if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;

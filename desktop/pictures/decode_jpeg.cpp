@@ -1,8 +1,8 @@
+#include <jerror.h>
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
-
-#include <jpeglib.h>
-#include <jerror.h>
 
 #include "desktop/pictures/decode.h"
 
@@ -78,7 +78,8 @@ bool read_jpeg(jpeg_decompress_struct* cinfo, Failure* failure, const std::uint8
       std::uint8_t* dst = out->samples8.data() + y * width * 3;
       for (std::size_t x = 0; x < width; ++x) {
         const unsigned k = (*cmyk_row)[x * 4 + 3];
-        for (int c = 0; c < 3; ++c) dst[x * 3 + c] = static_cast<std::uint8_t>((*cmyk_row)[x * 4 + c] * k / 255);
+        for (int c = 0; c < 3; ++c)
+          dst[x * 3 + c] = static_cast<std::uint8_t>((*cmyk_row)[x * 4 + c] * k / 255);
       }
     }
   }

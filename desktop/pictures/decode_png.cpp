@@ -1,7 +1,7 @@
+#include <png.h>
+
 #include <csetjmp>
 #include <cstring>
-
-#include <png.h>
 
 #include "desktop/pictures/decode.h"
 
@@ -22,7 +22,9 @@ void read_from_memory(png_structp png, png_bytep out, png_size_t length) {
 }
 
 void quiet_warning(png_structp, png_const_charp) {}
-[[noreturn]] void quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void quiet_error(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
 
 // libpng reports errors by longjmp back here. This frame holds only plain
 // values, and the decoded pixels live in `out`, outside it, so nothing with a

@@ -1,7 +1,7 @@
-#include <cstring>
-
 #include <webp/decode.h>
 #include <webp/demux.h>
+
+#include <cstring>
 
 #include "desktop/pictures/decode.h"
 
@@ -25,7 +25,8 @@ std::optional<Decoded> first_animation_frame(std::span<const std::uint8_t> bytes
   if (!fits_pixel_cap(info.canvas_width, info.canvas_height)) return std::nullopt;
   std::uint8_t* pixels = nullptr;
   int timestamp = 0;
-  if (!WebPAnimDecoderHasMoreFrames(decoder) || !WebPAnimDecoderGetNext(decoder, &pixels, &timestamp) || !pixels) {
+  if (!WebPAnimDecoderHasMoreFrames(decoder) || !WebPAnimDecoderGetNext(decoder, &pixels, &timestamp) ||
+      !pixels) {
     return std::nullopt;
   }
   Decoded out;
@@ -39,7 +40,8 @@ std::optional<Decoded> first_animation_frame(std::span<const std::uint8_t> bytes
 }  // namespace
 
 std::optional<Decoded> decode_webp(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WEBP", 4) != 0) {
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+      std::memcmp(bytes.data() + 8, "WEBP", 4) != 0) {
     return std::nullopt;
   }
   WebPBitstreamFeatures features;
@@ -58,10 +60,10 @@ std::optional<Decoded> decode_webp(std::span<const std::uint8_t> bytes) {
     return std::nullopt;
   }
   const bool ok = features.has_alpha
-                      ? WebPDecodeRGBAInto(bytes.data(), bytes.size(), out.samples8.data(), out.samples8.size(),
-                                           static_cast<int>(stride)) != nullptr
-                      : WebPDecodeRGBInto(bytes.data(), bytes.size(), out.samples8.data(), out.samples8.size(),
-                                          static_cast<int>(stride)) != nullptr;
+                      ? WebPDecodeRGBAInto(bytes.data(), bytes.size(), out.samples8.data(),
+                                           out.samples8.size(), static_cast<int>(stride)) != nullptr
+                      : WebPDecodeRGBInto(bytes.data(), bytes.size(), out.samples8.data(),
+                                          out.samples8.size(), static_cast<int>(stride)) != nullptr;
   if (!ok) return std::nullopt;
   return out;
 }

@@ -1,11 +1,11 @@
 #include "desktop/pictures/picture.h"
 
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <jpeglib.h>
 
 #include "desktop/pictures/resample.h"
 
@@ -13,7 +13,8 @@ namespace plovern_lib::pictures {
 
 std::optional<Format> sniff_format(std::span<const std::uint8_t> bytes) {
   auto starts = [&](std::string_view prefix, std::size_t at = 0) {
-    return bytes.size() >= at + prefix.size() && std::memcmp(bytes.data() + at, prefix.data(), prefix.size()) == 0;
+    return bytes.size() >= at + prefix.size() &&
+           std::memcmp(bytes.data() + at, prefix.data(), prefix.size()) == 0;
   };
   if (starts("\x89PNG\r\n\x1a\n")) return Format::png;
   if (starts("\xFF\xD8\xFF")) return Format::jpeg;
@@ -26,10 +27,14 @@ std::optional<Decoded> decode_picture(std::span<const std::uint8_t> bytes) {
   auto format = sniff_format(bytes);
   if (!format) return std::nullopt;
   switch (*format) {
-    case Format::png: return decode_png(bytes);
-    case Format::jpeg: return decode_jpeg(bytes);
-    case Format::gif: return decode_gif(bytes);
-    case Format::webp: return decode_webp(bytes);
+    case Format::png:
+      return decode_png(bytes);
+    case Format::jpeg:
+      return decode_jpeg(bytes);
+    case Format::gif:
+      return decode_gif(bytes);
+    case Format::webp:
+      return decode_webp(bytes);
   }
   return std::nullopt;
 }
@@ -50,8 +55,12 @@ std::vector<T> crop_square(const std::vector<T>& samples, const Decoded& picture
 }
 
 // The decoders' standard eight-bit form of a sample.
-std::uint8_t to8(std::uint8_t v) { return v; }
-std::uint8_t to8(std::uint16_t v) { return static_cast<std::uint8_t>((v * 255u + 32767u) / 65535u); }
+std::uint8_t to8(std::uint8_t v) {
+  return v;
+}
+std::uint8_t to8(std::uint16_t v) {
+  return static_cast<std::uint8_t>((v * 255u + 32767u) / 65535u);
+}
 
 template <class T>
 Rgb finish(const std::vector<T>& square, std::size_t side, int channels) {
@@ -100,8 +109,8 @@ struct EncodeFailure {
 }
 
 // libjpeg reports errors by longjmp back here; this frame holds only plain values.
-bool write_jpeg(jpeg_compress_struct* cinfo, EncodeFailure* failure, const Rgb* picture, unsigned char** buffer,
-                unsigned long* size) {
+bool write_jpeg(jpeg_compress_struct* cinfo, EncodeFailure* failure, const Rgb* picture,
+                unsigned char** buffer, unsigned long* size) {
   if (setjmp(failure->jump)) return false;
   jpeg_create_compress(cinfo);
   jpeg_mem_dest(cinfo, buffer, size);
@@ -130,7 +139,8 @@ Rgb square_over_white(const Decoded& picture) {
 }
 
 std::expected<std::string, std::string> encode_jpeg(const Rgb& picture) {
-  if (picture.width == 0 || picture.height == 0) return std::unexpected(std::string("the picture has no pixels"));
+  if (picture.width == 0 || picture.height == 0)
+    return std::unexpected(std::string("the picture has no pixels"));
   if (picture.samples.size() != std::size_t{picture.width} * picture.height * 3) {
     return std::unexpected(std::string("the picture's pixels do not fill it"));
   }

@@ -1,10 +1,10 @@
 #include "desktop/pictures/picture.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <map>
 #include <optional>
-
-#include <gtest/gtest.h>
 
 #include "desktop/pictures/decode.h"
 #include "desktop/pictures/resample.h"
@@ -27,7 +27,8 @@ const Pixel red{255, 0, 0}, blue{0, 0, 255};
 
 // Red inside [x0, x1) × [y0, y1), blue elsewhere.
 PixelAt red_inside(std::uint32_t x0, std::uint32_t x1, std::uint32_t y0, std::uint32_t y1) {
-  return [=](std::uint32_t x, std::uint32_t y) { return x >= x0 && x < x1 && y >= y0 && y < y1 ? red : blue; };
+  return
+      [=](std::uint32_t x, std::uint32_t y) { return x >= x0 && x < x1 && y >= y0 && y < y1 ? red : blue; };
 }
 PixelAt uniform(Pixel p) {
   return [p](std::uint32_t, std::uint32_t) { return p; };
@@ -48,60 +49,130 @@ struct Case {
 
 std::vector<Case> cases() {
   std::vector<Case> c;
-  c.push_back({"wide picture loses equal strips", testing::png_file(1000, 600, 3, 8, red_inside(200, 800, 0, 600)), 512,
-               "", red});
-  c.push_back({"tall picture loses top and bottom", testing::png_file(513, 2000, 3, 8, red_inside(0, 513, 743, 1256)),
-               512, "", red});
+  c.push_back({"wide picture loses equal strips",
+               testing::png_file(1000, 600, 3, 8, red_inside(200, 800, 0, 600)), 512, "", red});
+  c.push_back({"tall picture loses top and bottom",
+               testing::png_file(513, 2000, 3, 8, red_inside(0, 513, 743, 1256)), 512, "", red});
   c.push_back({"odd difference loses the right column",
                testing::png_file(5, 2, 3, 8,
                                  [](std::uint32_t x, std::uint32_t) {
                                    return Pixel{x * 50, 10, 20};
                                  }),
-               2, "", std::nullopt, {{50, 10, 20}, {100, 10, 20}}});
+               2,
+               "",
+               std::nullopt,
+               {{50, 10, 20}, {100, 10, 20}}});
   c.push_back({"no enlargement", testing::png_file(300, 300, 3, 8, uniform({10, 200, 30})), 300, "",
                Pixel{10, 200, 30}});
-  c.push_back({"fully transparent becomes white", testing::png_file(8, 8, 4, 8, uniform({0, 0, 0, 0})), 8, "",
-               Pixel{255, 255, 255}, {}, 2});
-  c.push_back({"half-transparent red over white", testing::png_file(4, 4, 4, 8, uniform({255, 0, 0, 128})), 4, "",
-               std::nullopt, {{255, 127, 127}}});
-  c.push_back({"black with alpha 1", testing::png_file(4, 4, 4, 8, uniform({0, 0, 0, 1})), 4, "", std::nullopt,
+  c.push_back({"fully transparent becomes white",
+               testing::png_file(8, 8, 4, 8, uniform({0, 0, 0, 0})),
+               8,
+               "",
+               Pixel{255, 255, 255},
+               {},
+               2});
+  c.push_back({"half-transparent red over white",
+               testing::png_file(4, 4, 4, 8, uniform({255, 0, 0, 128})),
+               4,
+               "",
+               std::nullopt,
+               {{255, 127, 127}}});
+  c.push_back({"black with alpha 1",
+               testing::png_file(4, 4, 4, 8, uniform({0, 0, 0, 1})),
+               4,
+               "",
+               std::nullopt,
                {{254, 254, 254}}});
-  c.push_back({"sixteen-bit PNG", testing::png_file(6, 6, 3, 16, uniform({65535, 0, 0})), 6, "", std::nullopt,
+  c.push_back({"sixteen-bit PNG",
+               testing::png_file(6, 6, 3, 16, uniform({65535, 0, 0})),
+               6,
+               "",
+               std::nullopt,
                {{255, 0, 0}}});
-  c.push_back({"sixteen-bit PNG scaled", testing::png_file(600, 520, 4, 16, uniform({0, 65535, 0, 65535})), 512, "",
-               Pixel{0, 255, 0}});
-  c.push_back({"grey PNG with alpha", testing::png_file(3, 3, 2, 8, uniform({100, 255})), 3, "", std::nullopt,
+  c.push_back({"sixteen-bit PNG scaled", testing::png_file(600, 520, 4, 16, uniform({0, 65535, 0, 65535})),
+               512, "", Pixel{0, 255, 0}});
+  c.push_back({"grey PNG with alpha",
+               testing::png_file(3, 3, 2, 8, uniform({100, 255})),
+               3,
+               "",
+               std::nullopt,
                {{100, 100, 100}}});
-  c.push_back({"grey PNG", testing::png_file(3, 5, 1, 8, uniform({40})), 3, "", std::nullopt, {{40, 40, 40}}});
-  c.push_back({"JPEG", testing::jpeg_file(64, 32, uniform({200, 100, 50})), 32, "", Pixel{200, 100, 50}, {}, 8});
-  c.push_back({"progressive JPEG", testing::jpeg_file(40, 48, uniform({30, 60, 90}), 3, 95, true), 40, "",
-               Pixel{30, 60, 90}, {}, 8});
+  c.push_back(
+      {"grey PNG", testing::png_file(3, 5, 1, 8, uniform({40})), 3, "", std::nullopt, {{40, 40, 40}}});
+  c.push_back(
+      {"JPEG", testing::jpeg_file(64, 32, uniform({200, 100, 50})), 32, "", Pixel{200, 100, 50}, {}, 8});
+  c.push_back({"progressive JPEG",
+               testing::jpeg_file(40, 48, uniform({30, 60, 90}), 3, 95, true),
+               40,
+               "",
+               Pixel{30, 60, 90},
+               {},
+               8});
   c.push_back({"interlaced PNG",
-               testing::png_file(9, 7, 3, 8, [](std::uint32_t x, std::uint32_t) { return Pixel{x * 20, 5, 6}; }, true),
-               7, "", std::nullopt, {{20, 5, 6}, {40, 5, 6}}});
+               testing::png_file(
+                   9, 7, 3, 8,
+                   [](std::uint32_t x, std::uint32_t) {
+                     return Pixel{x * 20, 5, 6};
+                   },
+                   true),
+               7,
+               "",
+               std::nullopt,
+               {{20, 5, 6}, {40, 5, 6}}});
   c.push_back({"CMYK JPEG", testing::jpeg_file(16, 16, uniform({255, 0, 0, 255}), 4), 16, "", red, {}, 8});
   c.push_back({"grey JPEG", testing::jpeg_file(20, 24, uniform({90}), 1), 20, "", Pixel{90, 90, 90}, {}, 4});
-  c.push_back({"large JPEG scaled", testing::jpeg_file(700, 600, uniform({200, 100, 50})), 512, "", Pixel{200, 100, 50}, {}, 8});
+  c.push_back({"large JPEG scaled",
+               testing::jpeg_file(700, 600, uniform({200, 100, 50})),
+               512,
+               "",
+               Pixel{200, 100, 50},
+               {},
+               8});
   {
     testing::GifFrame first{0, 0, 6, 4, std::vector<std::uint8_t>(24, 1)};
     testing::GifFrame second{0, 0, 6, 4, std::vector<std::uint8_t>(24, 2)};
-    c.push_back({"animated GIF gives its first frame", testing::gif_file(6, 4, {0, 0, 0, 255, 0, 0, 0, 0, 255}, {first, second}),
-                 4, "", red, {}, 8});
+    c.push_back({"animated GIF gives its first frame",
+                 testing::gif_file(6, 4, {0, 0, 0, 255, 0, 0, 0, 0, 255}, {first, second}),
+                 4,
+                 "",
+                 red,
+                 {},
+                 8});
     testing::GifFrame see_through{0, 0, 4, 4, std::vector<std::uint8_t>(16, 0), 0};
-    c.push_back({"GIF transparency becomes white", testing::gif_file(4, 4, {0, 0, 0, 255, 0, 0}, {see_through}), 4, "",
-                 Pixel{255, 255, 255}, {}, 2});
+    c.push_back({"GIF transparency becomes white",
+                 testing::gif_file(4, 4, {0, 0, 0, 255, 0, 0}, {see_through}),
+                 4,
+                 "",
+                 Pixel{255, 255, 255},
+                 {},
+                 2});
     testing::GifFrame small{1, 0, 2, 3, std::vector<std::uint8_t>(6, 1)};
-    c.push_back({"GIF frame placed on its canvas", testing::gif_file(4, 3, {0, 0, 0, 255, 0, 0}, {small}), 3, "",
-                 std::nullopt, {{255, 255, 255}, {255, 0, 0}, {255, 0, 0}}});
+    c.push_back({"GIF frame placed on its canvas",
+                 testing::gif_file(4, 3, {0, 0, 0, 255, 0, 0}, {small}),
+                 3,
+                 "",
+                 std::nullopt,
+                 {{255, 255, 255}, {255, 0, 0}, {255, 0, 0}}});
   }
-  c.push_back({"lossless WebP", testing::webp_file(40, 20, uniform({1, 2, 3, 255})), 20, "", std::nullopt, {{1, 2, 3}}});
-  c.push_back({"WebP with alpha", testing::webp_file(10, 10, uniform({255, 0, 0, 128})), 10, "", std::nullopt,
+  c.push_back({"lossless WebP",
+               testing::webp_file(40, 20, uniform({1, 2, 3, 255})),
+               20,
+               "",
+               std::nullopt,
+               {{1, 2, 3}}});
+  c.push_back({"WebP with alpha",
+               testing::webp_file(10, 10, uniform({255, 0, 0, 128})),
+               10,
+               "",
+               std::nullopt,
                {{255, 127, 127}}});
-  c.push_back({"lossy WebP", testing::webp_file(30, 30, uniform({0, 0, 255, 255}), false), 30, "", blue, {}, 12});
+  c.push_back(
+      {"lossy WebP", testing::webp_file(30, 30, uniform({0, 0, 255, 255}), false), 30, "", blue, {}, 12});
 
   const std::string bad(not_a_picture_sentence);
-  c.push_back({"BMP", std::string("BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00", 14) + std::string(40, '\0'), 0,
-               bad});
+  c.push_back({"BMP",
+               std::string("BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00", 14) + std::string(40, '\0'),
+               0, bad});
   c.push_back({"TIFF", std::string("II*\0\x08\0\0\0", 8) + std::string(32, '\0'), 0, bad});
   c.push_back({"text", "just some words, not a picture", 0, bad});
   c.push_back({"empty", "", 0, bad});
@@ -111,7 +182,8 @@ std::vector<Case> cases() {
   const std::string png = testing::png_file(16, 16, 3, 8, uniform({1, 2, 3}));
   c.push_back({"PNG cut short", png.substr(0, png.size() - 20), 0, bad});
   c.push_back({"PNG with a damaged chunk", png.substr(0, 40) + "xxxx" + png.substr(44), 0, bad});
-  const std::string gif = testing::gif_file(4, 4, {0, 0, 0, 255, 0, 0}, {{0, 0, 4, 4, std::vector<std::uint8_t>(16, 1)}});
+  const std::string gif =
+      testing::gif_file(4, 4, {0, 0, 0, 255, 0, 0}, {{0, 0, 4, 4, std::vector<std::uint8_t>(16, 1)}});
   c.push_back({"GIF cut short", gif.substr(0, gif.size() - 8), 0, bad});
   c.push_back({"GIF without frames", gif.substr(0, 13 + 6) + ";", 0, bad});
   const std::string webp = testing::webp_file(16, 16, uniform({1, 2, 3, 255}));
@@ -228,10 +300,10 @@ TEST(Picture, WrittenJpegIsBaselineQuality85WithoutMetadata) {
   EXPECT_EQ(jpeg.substr(jpeg.size() - 2), "\xFF\xD9");
 
   // ITU-T T.81 Annex K tables in natural order, each entry scaled for quality 85.
-  static constexpr int luminance[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
-                                        14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
-                                        18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
-                                        49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+  static constexpr int luminance[64] = {
+      16, 11,  10,  16, 24, 40, 51, 61, 12,  12,  14,  19,  26, 58, 60, 55,  14,  13,  16,  24, 40, 57,
+      69, 56,  14,  17, 22, 29, 51, 87, 80,  62,  18,  22,  37, 56, 68, 109, 103, 77,  24,  35, 55, 64,
+      81, 104, 113, 92, 49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98,  112, 100, 103, 99};
   static constexpr int chrominance[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
                                           24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
                                           99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
@@ -250,7 +322,8 @@ TEST(Picture, WrittenJpegIsBaselineQuality85WithoutMetadata) {
   for (const Segment& s : segments(jpeg)) {
     EXPECT_NE(s.marker, 0xE1) << "no EXIF";
     EXPECT_NE(s.marker, 0xE2) << "no ICC profile";
-    EXPECT_FALSE(s.marker >= 0xC1 && s.marker <= 0xCF && s.marker != 0xC4 && s.marker != 0xCC) << "baseline only";
+    EXPECT_FALSE(s.marker >= 0xC1 && s.marker <= 0xCF && s.marker != 0xC4 && s.marker != 0xCC)
+        << "baseline only";
     if (s.marker == 0xDB) {
       for (std::size_t at = 0; at + 65 <= s.body.size(); at += 65) {
         ASSERT_EQ(std::uint8_t(s.body[at]) >> 4, 0) << "eight-bit entries";

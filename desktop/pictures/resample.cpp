@@ -44,8 +44,8 @@ std::vector<Taps> lanczos_taps(std::size_t from, std::size_t to) {
 }
 
 template <class T>
-std::vector<T> resample_square(const std::vector<T>& samples, std::size_t side, int channels, std::size_t target,
-                               double max_value) {
+std::vector<T> resample_square(const std::vector<T>& samples, std::size_t side, int channels,
+                               std::size_t target, double max_value) {
   const auto taps = lanczos_taps(side, target);
   const std::size_t c = static_cast<std::size_t>(channels);
   // Rows first: side rows of target columns, kept in floating point.
@@ -57,7 +57,8 @@ std::vector<T> resample_square(const std::vector<T>& samples, std::size_t side, 
       const Taps& t = taps[x];
       for (std::size_t k = 0; k < c; ++k) {
         float acc = 0;
-        for (std::size_t j = 0; j < t.weights.size(); ++j) acc += t.weights[j] * static_cast<float>(row[(t.first + j) * c + k]);
+        for (std::size_t j = 0; j < t.weights.size(); ++j)
+          acc += t.weights[j] * static_cast<float>(row[(t.first + j) * c + k]);
         out[x * c + k] = acc;
       }
     }
@@ -81,9 +82,9 @@ std::vector<T> resample_square(const std::vector<T>& samples, std::size_t side, 
   return result;
 }
 
-template std::vector<std::uint8_t> resample_square(const std::vector<std::uint8_t>&, std::size_t, int, std::size_t,
-                                                   double);
-template std::vector<std::uint16_t> resample_square(const std::vector<std::uint16_t>&, std::size_t, int, std::size_t,
-                                                    double);
+template std::vector<std::uint8_t> resample_square(const std::vector<std::uint8_t>&, std::size_t, int,
+                                                   std::size_t, double);
+template std::vector<std::uint16_t> resample_square(const std::vector<std::uint16_t>&, std::size_t, int,
+                                                    std::size_t, double);
 
 }  // namespace plovern_lib::pictures

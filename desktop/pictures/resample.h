@@ -23,7 +23,7 @@ std::vector<Taps> lanczos_taps(std::size_t from, std::size_t to);
 // Resamples a `side` by `side` picture of `channels` interleaved samples to
 // `target` by `target`; samples are rounded and clamped to 0..`max_value`.
 template <class T>
-std::vector<T> resample_square(const std::vector<T>& samples, std::size_t side, int channels, std::size_t target,
-                               double max_value);
+std::vector<T> resample_square(const std::vector<T>& samples, std::size_t side, int channels,
+                               std::size_t target, double max_value);
 
 }  // namespace plovern_lib::pictures

@@ -3,6 +3,11 @@
 // Small picture files made with the same libraries the decoders use. For
 // tests and seed corpora only.
 
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <webp/encode.h>
+
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
@@ -11,11 +16,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gif_lib.h>
-#include <jpeglib.h>
-#include <png.h>
-#include <webp/encode.h>
 
 namespace plovern_lib::pictures::testing {
 
@@ -28,8 +28,8 @@ inline void png_append(png_structp png, png_bytep data, png_size_t length) {
   static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
 }
 inline void png_nothing(png_structp) {}
-inline bool png_write(png_structp png, png_infop info, std::uint32_t w, std::uint32_t h, int colour, int depth,
-                      bool interlaced, std::vector<png_bytep>* rows) {
+inline bool png_write(png_structp png, png_infop info, std::uint32_t w, std::uint32_t h, int colour,
+                      int depth, bool interlaced, std::vector<png_bytep>* rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_IHDR(png, info, w, h, depth, colour, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -80,13 +80,14 @@ inline std::string png_file(std::uint32_t w, std::uint32_t h, int channels, int 
 }
 
 // An RGB JPEG (grey with channels 1, Adobe-style inverted CMYK with 4) at the given quality.
-inline std::string jpeg_file(std::uint32_t w, std::uint32_t h, const PixelAt& at, int channels = 3, int quality = 100,
-                             bool progressive = false) {
+inline std::string jpeg_file(std::uint32_t w, std::uint32_t h, const PixelAt& at, int channels = 3,
+                             int quality = 100, bool progressive = false) {
   std::vector<std::uint8_t> pixels(std::size_t{w} * h * channels);
   for (std::uint32_t y = 0; y < h; ++y)
     for (std::uint32_t x = 0; x < w; ++x) {
       Pixel p = at(x, y);
-      for (int c = 0; c < channels; ++c) pixels[(std::size_t{y} * w + x) * channels + c] = static_cast<std::uint8_t>(p[c]);
+      for (int c = 0; c < channels; ++c)
+        pixels[(std::size_t{y} * w + x) * channels + c] = static_cast<std::uint8_t>(p[c]);
     }
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr err{};
@@ -121,8 +122,8 @@ struct GifFrame {
 };
 
 // A GIF of the given screen size with a palette of RGB triples and frames.
-inline std::string gif_file(std::uint32_t screen_w, std::uint32_t screen_h, const std::vector<std::uint8_t>& palette,
-                            const std::vector<GifFrame>& frames) {
+inline std::string gif_file(std::uint32_t screen_w, std::uint32_t screen_h,
+                            const std::vector<std::uint8_t>& palette, const std::vector<GifFrame>& frames) {
   std::string out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, detail::gif_append, &error);
@@ -146,7 +147,8 @@ inline std::string gif_file(std::uint32_t screen_w, std::uint32_t screen_h, cons
     EGifPutImageDesc(gif, static_cast<int>(f.left), static_cast<int>(f.top), static_cast<int>(f.width),
                      static_cast<int>(f.height), false, nullptr);
     for (std::uint32_t y = 0; y < f.height; ++y)
-      EGifPutLine(gif, const_cast<GifPixelType*>(f.indices.data() + std::size_t{y} * f.width), static_cast<int>(f.width));
+      EGifPutLine(gif, const_cast<GifPixelType*>(f.indices.data() + std::size_t{y} * f.width),
+                  static_cast<int>(f.width));
   }
   EGifCloseFile(gif, &error);
   GifFreeMapObject(map);
@@ -162,8 +164,8 @@ inline std::string webp_file(std::uint32_t w, std::uint32_t h, const PixelAt& at
       for (int c = 0; c < 4; ++c) pixels[(std::size_t{y} * w + x) * 4 + c] = static_cast<std::uint8_t>(p[c]);
     }
   std::uint8_t* output = nullptr;
-  std::size_t size = lossless ? WebPEncodeLosslessRGBA(pixels.data(), static_cast<int>(w), static_cast<int>(h),
-                                                       static_cast<int>(w * 4), &output)
+  std::size_t size = lossless ? WebPEncodeLosslessRGBA(pixels.data(), static_cast<int>(w),
+                                                       static_cast<int>(h), static_cast<int>(w * 4), &output)
                               : WebPEncodeRGBA(pixels.data(), static_cast<int>(w), static_cast<int>(h),
                                                static_cast<int>(w * 4), 90, &output);
   if (size == 0) throw std::runtime_error("webp_file failed");

@@ -1,15 +1,17 @@
 #include "desktop/scheme/asset_range.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
-
-#include <fmt/format.h>
 
 namespace plovern_lib::scheme {
 namespace {
 
 std::string_view trim(std::string_view s) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
   while (!s.empty() && space(s.front())) s.remove_prefix(1);
   while (!s.empty() && space(s.back())) s.remove_suffix(1);
   return s;
@@ -71,7 +73,8 @@ std::expected<FileBlock, std::string> read_block_answer(std::uint64_t number, Fe
   if (!answer.content_range) return std::unexpected(std::string(part_without_size_sentence));
   const auto& range = *answer.content_range;
   const auto slash = range.rfind('/');
-  auto total = slash == std::string::npos ? std::nullopt : decimal(trim(std::string_view(range).substr(slash + 1)));
+  auto total =
+      slash == std::string::npos ? std::nullopt : decimal(trim(std::string_view(range).substr(slash + 1)));
   if (!total || (slash + 1 < range.size() && range[slash + 1] == '+')) {
     return std::unexpected(std::string(part_without_size_sentence));
   }
@@ -97,9 +100,7 @@ std::expected<FetchedFile, std::string> read_file_range(std::optional<std::strin
   if (head->size() != 1) return std::unexpected(std::string(part_short_sentence));
   const std::uint64_t size = head->front().total;
   const auto content_type = head->front().content_type;
-  auto past_end = [&] {
-    return FetchedFile{416, {}, std::nullopt, fmt::format("bytes */{}", size)};
-  };
+  auto past_end = [&] { return FetchedFile{416, {}, std::nullopt, fmt::format("bytes */{}", size)}; };
   if (size == 0) return past_end();
 
   std::uint64_t first = 0, last = size - 1;

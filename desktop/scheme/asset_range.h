@@ -19,7 +19,8 @@ namespace plovern_lib::scheme {
 
 inline constexpr std::uint64_t block_size = 1'048'576;
 inline constexpr std::string_view part_short_sentence = "the API sent a part of the file shorter than asked";
-inline constexpr std::string_view part_without_size_sentence = "the API sent a part of the file without its size";
+inline constexpr std::string_view part_without_size_sentence =
+    "the API sent a part of the file without its size";
 
 // One range of a Range header: first-last, first- or -count.
 struct ByteRange {
@@ -51,9 +52,11 @@ std::expected<FileBlock, std::string> read_block_answer(std::uint64_t number, Fe
 std::string block_range_header(std::uint64_t number);
 
 // Reads the given blocks (their order kept) or fails with a sentence.
-using BlockReader = std::function<std::expected<std::vector<FileBlock>, std::string>(std::span<const std::uint64_t>)>;
+using BlockReader =
+    std::function<std::expected<std::vector<FileBlock>, std::string>(std::span<const std::uint64_t>)>;
 // One plain request for the file, with the Range header passed on when given.
-using FileReader = std::function<std::expected<FetchedFile, std::string>(std::optional<std::string_view> range)>;
+using FileReader =
+    std::function<std::expected<FetchedFile, std::string>(std::optional<std::string_view> range)>;
 
 // The asset file's answer for the window: whole without a range, 206 from
 // blocks for a range it takes apart, 416 for one that starts past the end,

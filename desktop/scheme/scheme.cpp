@@ -5,7 +5,9 @@
 namespace plovern_lib::scheme {
 namespace {
 
-Answer plain(std::uint16_t status, std::string_view body) { return Answer{status, {}, std::string(body)}; }
+Answer plain(std::uint16_t status, std::string_view body) {
+  return Answer{status, {}, std::string(body)};
+}
 
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -21,7 +23,8 @@ bool same_name(std::string_view a, std::string_view b) {
 bool is_scheme_id(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    const bool ok =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     if (!ok) return false;
   }
   return true;
@@ -62,7 +65,8 @@ bool valid_header_value(std::string_view value) {
 }
 
 Answer answer_file(FetchedFile file) {
-  if (file.status < 100 || file.status > 999 || (file.content_type && !valid_header_value(*file.content_type)) ||
+  if (file.status < 100 || file.status > 999 ||
+      (file.content_type && !valid_header_value(*file.content_type)) ||
       (file.content_range && !valid_header_value(*file.content_range))) {
     return plain(502, unreadable_sentence);
   }
@@ -88,7 +92,8 @@ Answer serve_scheme_request(Source* source, const Request& request) {
       read = source->member_picture(route->id);
     } else {
       const auto range = range_of(request.headers);
-      read = source->read_asset_bytes(route->id, range ? std::optional<std::string_view>(*range) : std::nullopt);
+      read =
+          source->read_asset_bytes(route->id, range ? std::optional<std::string_view>(*range) : std::nullopt);
     }
   } catch (const std::exception& e) {
     read = std::unexpected(std::string("Plovern failed unexpectedly: ") + e.what());

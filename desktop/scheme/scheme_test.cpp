@@ -1,8 +1,8 @@
 #include "desktop/scheme/scheme.h"
 
-#include <map>
-
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "desktop/scheme/asset_range.h"
 
@@ -27,7 +27,8 @@ struct Server : Source {
   std::expected<FetchedFile, std::string> member_picture(std::string_view user) override {
     seen.push_back("picture " + std::string(user));
     auto it = pictures.find(std::string(user));
-    if (it == pictures.end()) return std::unexpected(std::string("Plovern's server failed (404). Try again."));
+    if (it == pictures.end())
+      return std::unexpected(std::string("Plovern's server failed (404). Try again."));
     return it->second;
   }
 
@@ -53,12 +54,13 @@ struct Server : Source {
     auto it = assets.find(std::string(id));
     if (it == assets.end()) return std::unexpected(std::string("Plovern's server failed (404). Try again."));
     const File& file = it->second;
-    FileReader whole = [&](std::optional<std::string_view> passed) -> std::expected<FetchedFile, std::string> {
+    FileReader whole =
+        [&](std::optional<std::string_view> passed) -> std::expected<FetchedFile, std::string> {
       if (passed) seen.push_back("passed on " + std::string(*passed));
       return get_file(file, passed);
     };
-    BlockReader blocks = [&](std::span<const std::uint64_t> numbers)
-        -> std::expected<std::vector<FileBlock>, std::string> {
+    BlockReader blocks =
+        [&](std::span<const std::uint64_t> numbers) -> std::expected<std::vector<FileBlock>, std::string> {
       std::vector<FileBlock> out;
       for (auto n : numbers) {
         auto block = read_block_answer(n, get_file(file, block_range_header(n)));
@@ -117,7 +119,11 @@ TEST(Scheme, PathsAndServerAnswers) {
   std::vector<Case> cases = {
       {"member picture", "/pictures/u_1", {}, standard, picture, {"picture u_1"}},
       {"many leading slashes", "///pictures/u_1", {}, standard, picture, {"picture u_1"}},
-      {"range on a picture is not passed on", "/pictures/u_1", {{"Range", "bytes=0-1"}}, standard, picture,
+      {"range on a picture is not passed on",
+       "/pictures/u_1",
+       {{"Range", "bytes=0-1"}},
+       standard,
+       picture,
        {"picture u_1"}},
       {"pictures with nothing after", "/pictures/", {}, standard, nothing, {}},
       {"two ids", "/pictures/u/1", {}, standard, nothing, {}},
@@ -128,66 +134,151 @@ TEST(Scheme, PathsAndServerAnswers) {
       {"lone slash", "/", {}, standard, nothing, {}},
       {"empty path", "", {}, standard, nothing, {}},
       {"dot in an asset id", "/a.b", {}, standard, nothing, {}},
-      {"pictures alone is an asset", "/pictures", {}, standard,
-       Answer{200, cached(14, "text/plain"), "named pictures"}, {"asset pictures"}},
+      {"pictures alone is an asset",
+       "/pictures",
+       {},
+       standard,
+       Answer{200, cached(14, "text/plain"), "named pictures"},
+       {"asset pictures"}},
       {"asset", "/abc-123", {}, standard, abc, {"asset abc-123"}},
       {"query ignored", "/abc-123?v=5", {}, standard, abc, {"asset abc-123"}},
       {"still opening", "/pictures/u_1", {}, nullptr, Answer{503, {}, "Plovern is still opening"}, {}},
       {"routing before opening", "/a/b", {}, nullptr, nothing, {}},
-      {"signed out", "/pictures/u_1", {},
-       with([](Server& s) { s.pictures["u_1"] = std::unexpected(std::string("You're signed out. Sign in again.")); }),
-       Answer{404, {}, "You're signed out. Sign in again."}, {"picture u_1"}},
-      {"no working org", "/pictures/u_1", {},
-       with([](Server& s) { s.pictures["u_1"] = std::unexpected(std::string("Choose the org you work in first.")); }),
-       Answer{404, {}, "Choose the org you work in first."}, {"picture u_1"}},
-      {"unreachable", "/pictures/u_1", {},
+      {"signed out",
+       "/pictures/u_1",
+       {},
+       with([](Server& s) {
+         s.pictures["u_1"] = std::unexpected(std::string("You're signed out. Sign in again."));
+       }),
+       Answer{404, {}, "You're signed out. Sign in again."},
+       {"picture u_1"}},
+      {"no working org",
+       "/pictures/u_1",
+       {},
+       with([](Server& s) {
+         s.pictures["u_1"] = std::unexpected(std::string("Choose the org you work in first."));
+       }),
+       Answer{404, {}, "Choose the org you work in first."},
+       {"picture u_1"}},
+      {"unreachable",
+       "/pictures/u_1",
+       {},
        with([](Server& s) {
          s.pictures["u_1"] = std::unexpected(
              std::string("Plovern couldn't reach its server, check your connection: Connection refused"));
        }),
        Answer{404, {}, "Plovern couldn't reach its server, check your connection: Connection refused"},
        {"picture u_1"}},
-      {"asset read fails", "/abc-123", {}, with([](Server& s) { s.assets_fail = true; }),
-       Answer{404, {}, "You're signed out. Sign in again."}, {"asset abc-123"}},
+      {"asset read fails",
+       "/abc-123",
+       {},
+       with([](Server& s) { s.assets_fail = true; }),
+       Answer{404, {}, "You're signed out. Sign in again."},
+       {"asset abc-123"}},
       {"no content type", "/untyped", {}, standard, Answer{200, cached(3), "xyz"}, {"asset untyped"}},
-      {"range", "/abc-123", {{"range", "bytes=2-4"}}, standard,
-       Answer{206, cached(3, "text/plain", "bytes 2-4/10"), "234"}, {"asset abc-123 range=bytes=2-4"}},
-      {"range to the end", "/abc-123", {{"RANGE", "bytes=7-"}}, standard,
-       Answer{206, cached(3, "text/plain", "bytes 7-9/10"), "789"}, {"asset abc-123 range=bytes=7-"}},
-      {"last bytes", "/abc-123", {{"range", "bytes=-4"}}, standard,
-       Answer{206, cached(4, "text/plain", "bytes 6-9/10"), "6789"}, {"asset abc-123 range=bytes=-4"}},
-      {"more last bytes than the file", "/abc-123", {{"range", "bytes=-40"}}, standard,
-       Answer{206, cached(10, "text/plain", "bytes 0-9/10"), "0123456789"}, {"asset abc-123 range=bytes=-40"}},
-      {"end cut at the file's end", "/abc-123", {{"range", "bytes=8-100"}}, standard,
-       Answer{206, cached(2, "text/plain", "bytes 8-9/10"), "89"}, {"asset abc-123 range=bytes=8-100"}},
-      {"range across two blocks", "/big", {{"range", "bytes=1048570-1048580"}}, standard,
+      {"range",
+       "/abc-123",
+       {{"range", "bytes=2-4"}},
+       standard,
+       Answer{206, cached(3, "text/plain", "bytes 2-4/10"), "234"},
+       {"asset abc-123 range=bytes=2-4"}},
+      {"range to the end",
+       "/abc-123",
+       {{"RANGE", "bytes=7-"}},
+       standard,
+       Answer{206, cached(3, "text/plain", "bytes 7-9/10"), "789"},
+       {"asset abc-123 range=bytes=7-"}},
+      {"last bytes",
+       "/abc-123",
+       {{"range", "bytes=-4"}},
+       standard,
+       Answer{206, cached(4, "text/plain", "bytes 6-9/10"), "6789"},
+       {"asset abc-123 range=bytes=-4"}},
+      {"more last bytes than the file",
+       "/abc-123",
+       {{"range", "bytes=-40"}},
+       standard,
+       Answer{206, cached(10, "text/plain", "bytes 0-9/10"), "0123456789"},
+       {"asset abc-123 range=bytes=-40"}},
+      {"end cut at the file's end",
+       "/abc-123",
+       {{"range", "bytes=8-100"}},
+       standard,
+       Answer{206, cached(2, "text/plain", "bytes 8-9/10"), "89"},
+       {"asset abc-123 range=bytes=8-100"}},
+      {"range across two blocks",
+       "/big",
+       {{"range", "bytes=1048570-1048580"}},
+       standard,
        Answer{206, cached(11, "application/octet-stream", "bytes 1048570-1048580/1572864"),
               big.substr(1048570, 11)},
        {"asset big range=bytes=1048570-1048580"}},
-      {"range past the end", "/abc-123", {{"range", "bytes=10-"}}, standard,
-       Answer{416, cached(0, std::nullopt, "bytes */10"), ""}, {"asset abc-123 range=bytes=10-"}},
-      {"range far past the end", "/big", {{"range", "bytes=9999999-10000000"}}, standard,
-       Answer{416, cached(0, std::nullopt, "bytes */1572864"), ""}, {"asset big range=bytes=9999999-10000000"}},
-      {"several ranges are passed on", "/abc-123", {{"range", "bytes=0-1,3-4"}}, standard, abc,
+      {"range past the end",
+       "/abc-123",
+       {{"range", "bytes=10-"}},
+       standard,
+       Answer{416, cached(0, std::nullopt, "bytes */10"), ""},
+       {"asset abc-123 range=bytes=10-"}},
+      {"range far past the end",
+       "/big",
+       {{"range", "bytes=9999999-10000000"}},
+       standard,
+       Answer{416, cached(0, std::nullopt, "bytes */1572864"), ""},
+       {"asset big range=bytes=9999999-10000000"}},
+      {"several ranges are passed on",
+       "/abc-123",
+       {{"range", "bytes=0-1,3-4"}},
+       standard,
+       abc,
        {"asset abc-123 range=bytes=0-1,3-4", "passed on bytes=0-1,3-4"}},
-      {"other unit is passed on", "/abc-123", {{"range", "items=0-1"}}, standard, abc,
+      {"other unit is passed on",
+       "/abc-123",
+       {{"range", "items=0-1"}},
+       standard,
+       abc,
        {"asset abc-123 range=items=0-1", "passed on items=0-1"}},
-      {"range with a byte above 0x7E is absent", "/abc-123", {{"range", "bytes=0-1\xC3\xA9"}}, standard, abc,
+      {"range with a byte above 0x7E is absent",
+       "/abc-123",
+       {{"range", "bytes=0-1\xC3\xA9"}},
+       standard,
+       abc,
        {"asset abc-123"}},
-      {"short part", "/abc-123", {{"range", "bytes=0-3"}}, with([](Server& s) { s.spoil = Server::Spoil::short_part; }),
-       Answer{404, {}, "the API sent a part of the file shorter than asked"}, {"asset abc-123 range=bytes=0-3"}},
-      {"part without size", "/abc-123", {{"range", "bytes=0-3"}},
+      {"short part",
+       "/abc-123",
+       {{"range", "bytes=0-3"}},
+       with([](Server& s) { s.spoil = Server::Spoil::short_part; }),
+       Answer{404, {}, "the API sent a part of the file shorter than asked"},
+       {"asset abc-123 range=bytes=0-3"}},
+      {"part without size",
+       "/abc-123",
+       {{"range", "bytes=0-3"}},
        with([](Server& s) { s.spoil = Server::Spoil::no_size; }),
-       Answer{404, {}, "the API sent a part of the file without its size"}, {"asset abc-123 range=bytes=0-3"}},
-      {"unreadable content type", "/pictures/u_1", {},
-       with([](Server& s) { s.pictures["u_1"] = FetchedFile{200, "x", "image/\x01jpeg", std::nullopt}; }),
-       Answer{502, {}, "the file came back unreadable"}, {"picture u_1"}},
-      {"unreadable status", "/pictures/u_1", {},
-       with([](Server& s) { s.pictures["u_1"] = FetchedFile{1000, "x", std::nullopt, std::nullopt}; }),
-       Answer{502, {}, "the file came back unreadable"}, {"picture u_1"}},
-      {"server's other status is handed on", "/pictures/u_1", {},
-       with([](Server& s) { s.pictures["u_1"] = FetchedFile{304, "", std::nullopt, std::nullopt}; }),
-       Answer{304, cached(0), ""}, {"picture u_1"}},
+       Answer{404, {}, "the API sent a part of the file without its size"},
+       {"asset abc-123 range=bytes=0-3"}},
+      {"unreadable content type",
+       "/pictures/u_1",
+       {},
+       with([](Server& s) {
+         s.pictures["u_1"] = FetchedFile{200, "x", "image/\x01jpeg", std::nullopt};
+       }),
+       Answer{502, {}, "the file came back unreadable"},
+       {"picture u_1"}},
+      {"unreadable status",
+       "/pictures/u_1",
+       {},
+       with([](Server& s) {
+         s.pictures["u_1"] = FetchedFile{1000, "x", std::nullopt, std::nullopt};
+       }),
+       Answer{502, {}, "the file came back unreadable"},
+       {"picture u_1"}},
+      {"server's other status is handed on",
+       "/pictures/u_1",
+       {},
+       with([](Server& s) {
+         s.pictures["u_1"] = FetchedFile{304, "", std::nullopt, std::nullopt};
+       }),
+       Answer{304, cached(0), ""},
+       {"picture u_1"}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -251,7 +342,8 @@ TEST(Scheme, EmptyFileRangeIs416) {
   FileReader whole = [](std::optional<std::string_view>) -> std::expected<FetchedFile, std::string> {
     return FetchedFile{};
   };
-  BlockReader blocks = [](std::span<const std::uint64_t> n) -> std::expected<std::vector<FileBlock>, std::string> {
+  BlockReader blocks =
+      [](std::span<const std::uint64_t> n) -> std::expected<std::vector<FileBlock>, std::string> {
     return std::vector<FileBlock>(n.size(), FileBlock{"", "t/x", 0});
   };
   auto got = read_file_range("bytes=-3", whole, blocks);

@@ -1,10 +1,10 @@
 #include "desktop/updater/fetch.h"
 
-#include <memory>
-#include <mutex>
-
 #include <curl/curl.h>
 #include <fmt/format.h>
+
+#include <memory>
+#include <mutex>
 
 #include "plovern/build_settings.h"
 

@@ -1,12 +1,11 @@
 #include "desktop/updater/install.h"
 
-#include <cerrno>
-#include <csignal>
-
+#include <fmt/format.h>
 #include <spawn.h>
 #include <unistd.h>
 
-#include <fmt/format.h>
+#include <cerrno>
+#include <csignal>
 
 #include "desktop/platform/files.h"
 
@@ -20,7 +19,8 @@ std::filesystem::path own_executable() {
   return ec ? std::filesystem::path{} : path;
 }
 
-std::expected<void, std::string> install_executable(const std::filesystem::path& executable, std::string_view bytes) {
+std::expected<void, std::string> install_executable(const std::filesystem::path& executable,
+                                                    std::string_view bytes) {
   if (executable.empty()) return std::unexpected(std::string("the running executable could not be found"));
   return platform::replace_file(executable, bytes, 0700);
 }
@@ -45,7 +45,8 @@ std::expected<pid_t, std::string> start_successor(const std::filesystem::path& e
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) return std::unexpected(fmt::format("{} could not be started: {}", program, platform::error_text(rc)));
+  if (rc != 0)
+    return std::unexpected(fmt::format("{} could not be started: {}", program, platform::error_text(rc)));
   return pid;
 }
 

@@ -1,8 +1,8 @@
 #include "desktop/updater/manifest.h"
 
-#include <charconv>
-
 #include <fmt/format.h>
+
+#include <charconv>
 
 #include "json/json.h"
 
@@ -25,16 +25,19 @@ std::expected<Release, std::string> read_manifest(std::string_view text, std::st
   if (manifest.is_discarded() || !manifest.is_object()) return unreadable();
   const auto version = manifest.find("version");
   const auto platforms = manifest.find("platforms");
-  if (version == manifest.end() || !version->is_string() || platforms == manifest.end() || !platforms->is_object()) {
+  if (version == manifest.end() || !version->is_string() || platforms == manifest.end() ||
+      !platforms->is_object()) {
     return unreadable();
   }
   Release release;
   release.version = version->get<std::string>();
   if (!read_version(release.version)) {
-    return std::unexpected(fmt::format("the update manifest's version {:?} is not a version", release.version));
+    return std::unexpected(
+        fmt::format("the update manifest's version {:?} is not a version", release.version));
   }
   const auto entry = platforms->find(std::string(platform));
-  if (entry == platforms->end()) return std::unexpected(fmt::format("the update manifest has no release for {}", platform));
+  if (entry == platforms->end())
+    return std::unexpected(fmt::format("the update manifest has no release for {}", platform));
   if (!entry->is_object()) return unreadable();
   const auto url = entry->find("url");
   const auto signature = entry->find("signature");
@@ -77,8 +80,10 @@ std::optional<Version> read_version(std::string_view text) {
 }
 
 std::strong_ordering Version::operator<=>(const Version& other) const {
-  if (auto c = std::tie(major, minor, patch) <=> std::tie(other.major, other.minor, other.patch); c != 0) return c;
-  if (pre.empty() != other.pre.empty()) return pre.empty() ? std::strong_ordering::greater : std::strong_ordering::less;
+  if (auto c = std::tie(major, minor, patch) <=> std::tie(other.major, other.minor, other.patch); c != 0)
+    return c;
+  if (pre.empty() != other.pre.empty())
+    return pre.empty() ? std::strong_ordering::greater : std::strong_ordering::less;
   return pre <=> other.pre;
 }
 

@@ -5,7 +5,8 @@
 //
 //   {"version": "2.18.0",
 //    "platforms": {"linux-x86_64": {"url": "https://…/plovern",
-//                                   "signature": "untrusted comment: …\n…\ntrusted comment: version:2.18.0\n…\n"}}}
+//                                   "signature": "untrusted comment: …\n…\ntrusted comment:
+//                                   version:2.18.0\n…\n"}}}
 //
 // The signature's trusted comment names the version that was signed
 // ("version:2.18.0" among its words), so a manifest cannot pass off one

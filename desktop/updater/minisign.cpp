@@ -1,9 +1,9 @@
 #include "desktop/updater/minisign.h"
 
+#include <sodium.h>
+
 #include <cstring>
 #include <vector>
-
-#include <sodium.h>
 
 namespace plovern_lib::updates {
 namespace {
@@ -71,10 +71,13 @@ std::expected<PublicKey, std::string> read_public_key(std::string_view setting) 
 std::expected<std::string, std::string> verify_minisign(std::string_view data, std::string_view signature,
                                                         const PublicKey& key) {
   if (!ready()) return std::unexpected(std::string("the signature check could not start"));
-  const auto not_minisign = [] { return std::unexpected(std::string("the release's signature is not a minisign signature")); };
+  const auto not_minisign = [] {
+    return std::unexpected(std::string("the release's signature is not a minisign signature"));
+  };
   auto lines = lines_of(signature);
   constexpr std::string_view trusted_prefix = "trusted comment: ";
-  if (lines.size() != 4 || !lines[0].starts_with("untrusted comment:") || !lines[2].starts_with(trusted_prefix)) {
+  if (lines.size() != 4 || !lines[0].starts_with("untrusted comment:") ||
+      !lines[2].starts_with(trusted_prefix)) {
     return not_minisign();
   }
   auto sig = base64(lines[1]);
@@ -101,7 +104,8 @@ std::expected<std::string, std::string> verify_minisign(std::string_view data, s
   const std::string_view comment = lines[2].substr(trusted_prefix.size());
   std::vector<std::uint8_t> signed_comment(detached, detached + crypto_sign_BYTES);
   signed_comment.insert(signed_comment.end(), comment.begin(), comment.end());
-  if (crypto_sign_verify_detached(global->data(), signed_comment.data(), signed_comment.size(), key.key.data()) != 0) {
+  if (crypto_sign_verify_detached(global->data(), signed_comment.data(), signed_comment.size(),
+                                  key.key.data()) != 0) {
     return std::unexpected(std::string("the release's trusted comment does not match its signature"));
   }
   return std::string(comment);

@@ -35,8 +35,8 @@ struct Installing {
 };
 }  // namespace states
 
-struct Update : std::variant<states::Off, states::Unknown, states::Current, states::Downloading, states::Ready,
-                             states::Installing> {
+struct Update : std::variant<states::Off, states::Unknown, states::Current, states::Downloading,
+                             states::Ready, states::Installing> {
   using variant::variant;
 };
 
@@ -70,14 +70,17 @@ inline constexpr auto description<plovern_lib::updates::states::Downloading> =
         "plovern_lib::updates::Downloading", closed, "",
         field("version", &plovern_lib::updates::states::Downloading::version, required));
 template <>
-inline constexpr auto description<plovern_lib::updates::states::Ready> = record<plovern_lib::updates::states::Ready>(
-    "plovern_lib::updates::Ready", closed, "",
-    field("version", &plovern_lib::updates::states::Ready::version, required));
+inline constexpr auto description<plovern_lib::updates::states::Ready> =
+    record<plovern_lib::updates::states::Ready>("plovern_lib::updates::Ready", closed, "",
+                                                field("version",
+                                                      &plovern_lib::updates::states::Ready::version,
+                                                      required));
 template <>
 inline constexpr auto description<plovern_lib::updates::states::Installing> =
-    record<plovern_lib::updates::states::Installing>(
-        "plovern_lib::updates::Installing", closed, "",
-        field("version", &plovern_lib::updates::states::Installing::version, required));
+    record<plovern_lib::updates::states::Installing>("plovern_lib::updates::Installing", closed, "",
+                                                     field("version",
+                                                           &plovern_lib::updates::states::Installing::version,
+                                                           required));
 template <>
 inline constexpr auto description<plovern_lib::updates::Update> = tagged_union<plovern_lib::updates::Update>(
     "plovern_lib::updates::Update", "state", closed,

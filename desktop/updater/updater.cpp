@@ -1,9 +1,9 @@
 #include "desktop/updater/updater.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdlib>
-
-#include <fmt/format.h>
 
 #include "desktop/log.h"
 #include "desktop/updater/fetch.h"
@@ -22,19 +22,28 @@ std::string state_name(const Update& update) {
 
 std::string describe_update(const UpdateError& error) {
   switch (error.kind) {
-    case UpdateError::Kind::off: return "this development copy does not update itself";
-    case UpdateError::Kind::up_to_date: return "Plovern is up to date";
-    case UpdateError::Kind::installing: return "the update is being installed already";
-    case UpdateError::Kind::failed: return fmt::format("could not update Plovern: {}", error.text);
+    case UpdateError::Kind::off:
+      return "this development copy does not update itself";
+    case UpdateError::Kind::up_to_date:
+      return "Plovern is up to date";
+    case UpdateError::Kind::installing:
+      return "the update is being installed already";
+    case UpdateError::Kind::failed:
+      return fmt::format("could not update Plovern: {}", error.text);
   }
   return {};
 }
 
-json::Json update_to_json(const Update& update) { return json::to_json(update); }
+json::Json update_to_json(const Update& update) {
+  return json::to_json(update);
+}
 
-std::shared_ptr<const json::Json> update_schema() { return json::root_schema<Update>(); }
+std::shared_ptr<const json::Json> update_schema() {
+  return json::root_schema<Update>();
+}
 
-void Updates::log(logs::Level level, std::string_view event, std::string_view message, json::Json context) const {
+void Updates::log(logs::Level level, std::string_view event, std::string_view message,
+                  json::Json context) const {
   if (settings_.log) settings_.log(level, event, message, std::move(context));
 }
 
@@ -48,10 +57,13 @@ Component::Component(ComponentSettings settings) : settings_(std::move(settings)
 
 std::expected<std::optional<Release>, std::string> Component::check(std::stop_token stop) const {
   auto current = read_version(settings_.current_version);
-  if (!current) return std::unexpected(fmt::format("this copy's version {:?} is not a version", settings_.current_version));
-  auto answer = fetch_url(settings_.manifest_url,
-                          FetchOptions{max_manifest_bytes, settings_.allow_http, 60}, stop);
-  if (!answer) return std::unexpected(fmt::format("the update manifest could not be read: {}", answer.error()));
+  if (!current)
+    return std::unexpected(
+        fmt::format("this copy's version {:?} is not a version", settings_.current_version));
+  auto answer =
+      fetch_url(settings_.manifest_url, FetchOptions{max_manifest_bytes, settings_.allow_http, 60}, stop);
+  if (!answer)
+    return std::unexpected(fmt::format("the update manifest could not be read: {}", answer.error()));
   if (answer->status < 200 || answer->status > 299) {
     return std::unexpected(fmt::format("Update check failed with status: {}", answer->status));
   }
@@ -61,10 +73,12 @@ std::expected<std::optional<Release>, std::string> Component::check(std::stop_to
   return std::optional<Release>{std::move(*release)};
 }
 
-std::expected<std::string, std::string> Component::download(const Release& release, std::stop_token stop) const {
+std::expected<std::string, std::string> Component::download(const Release& release,
+                                                            std::stop_token stop) const {
   auto key = read_public_key(settings_.public_key);
   if (!key) return std::unexpected(std::move(key.error()));
-  auto answer = fetch_url(release.url, FetchOptions{settings_.max_release_bytes, settings_.allow_http, 600}, stop);
+  auto answer =
+      fetch_url(release.url, FetchOptions{settings_.max_release_bytes, settings_.allow_http, 600}, stop);
   if (!answer) return std::unexpected(std::move(answer.error()));
   if (answer->status < 200 || answer->status > 299) {
     return std::unexpected(fmt::format("Download request failed with status: {}", answer->status));
@@ -72,7 +86,8 @@ std::expected<std::string, std::string> Component::download(const Release& relea
   auto comment = verify_minisign(answer->body, release.signature, *key);
   if (!comment) return std::unexpected(std::move(comment.error()));
   if (!comment_names_version(*comment, release.version)) {
-    return std::unexpected(fmt::format("the release's signature was not made for version {}", release.version));
+    return std::unexpected(
+        fmt::format("the release's signature was not made for version {}", release.version));
   }
   return std::move(answer->body);
 }
@@ -194,7 +209,8 @@ std::expected<void, UpdateError> Updates::install_and_restart(bool background) {
     return std::unexpected(UpdateError::failed(std::move(installed.error())));
   }
   std::vector<std::string> args = settings_.args;
-  if (background && std::find(args.begin(), args.end(), "--hidden") == args.end()) args.emplace_back("--hidden");
+  if (background && std::find(args.begin(), args.end(), "--hidden") == args.end())
+    args.emplace_back("--hidden");
   {
     std::lock_guard lock(cells_lock_);
     if (!restart_args_) restart_args_ = std::move(args);
@@ -206,7 +222,8 @@ std::expected<void, UpdateError> Updates::install_and_restart(bool background) {
 
 void Updates::install_failed() {
   std::lock_guard lock(retry_lock_);
-  retry_delay_ = retry_delay_.count() == 0 ? settings_.first_retry : std::min(retry_delay_ * 2, settings_.longest_retry);
+  retry_delay_ =
+      retry_delay_.count() == 0 ? settings_.first_retry : std::min(retry_delay_ * 2, settings_.longest_retry);
   retry_at_ = settings_.now() + retry_delay_;
 }
 
@@ -285,7 +302,8 @@ bool restart_if_asked(const Updates& updates, const std::function<void()>& relea
   if (release_guard) release_guard();
   auto started = start_successor(updates.executable(), *args);
   if (!started) {
-    updates.log(logs::Level::error, "restart-failed", fmt::format("Plovern could not start again: {}", started.error()));
+    updates.log(logs::Level::error, "restart-failed",
+                fmt::format("Plovern could not start again: {}", started.error()));
   }
   return true;
 }

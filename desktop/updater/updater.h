@@ -96,7 +96,9 @@ struct UpdatesSettings {
   std::chrono::milliseconds longest_retry = std::chrono::hours(24);
   SteadyClock now = [] { return std::chrono::steady_clock::now(); };
   LogSink log = [](logs::Level level, std::string_view event, std::string_view message,
-                   plovern_core::json::Json context) { logs::log_event(level, event, message, std::move(context)); };
+                   plovern_core::json::Json context) {
+    logs::log_event(level, event, message, std::move(context));
+  };
 };
 
 class Updates {

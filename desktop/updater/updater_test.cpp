@@ -1,17 +1,16 @@
 #include "desktop/updater/updater.h"
 
-#include <atomic>
-#include <fstream>
-#include <sstream>
-#include <thread>
-
+#include <gtest/gtest.h>
 #include <httplib.h>
+#include <sodium.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-#include <sodium.h>
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "desktop/test_folder.h"
 #include "desktop/updater/fetch.h"
@@ -29,11 +28,17 @@ std::string read_file(const fs::path& p) {
   s << in.rdbuf();
   return s.str();
 }
-void write_file(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+void write_file(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
 
-bool have_minisign() { return ::access("/usr/bin/minisign", X_OK) == 0; }
+bool have_minisign() {
+  return ::access("/usr/bin/minisign", X_OK) == 0;
+}
 
-int run(const std::string& command) { return std::system(command.c_str()); }
+int run(const std::string& command) {
+  return std::system(command.c_str());
+}
 
 // A minisign key pair made by Debian's minisign, without a password.
 struct KeyPair {
@@ -42,7 +47,8 @@ struct KeyPair {
 };
 KeyPair make_keys(const fs::path& folder, const std::string& name) {
   KeyPair k{folder / (name + ".pub"), folder / (name + ".sec"), ""};
-  EXPECT_EQ(run("minisign -G -W -f -p '" + k.pub.string() + "' -s '" + k.sec.string() + "' >/dev/null 2>&1"), 0);
+  EXPECT_EQ(run("minisign -G -W -f -p '" + k.pub.string() + "' -s '" + k.sec.string() + "' >/dev/null 2>&1"),
+            0);
   const std::string file = read_file(k.pub);
   std::string b64(sodium_base64_ENCODED_LEN(file.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
   sodium_bin2base64(b64.data(), b64.size(), reinterpret_cast<const unsigned char*>(file.data()), file.size(),
@@ -52,8 +58,8 @@ KeyPair make_keys(const fs::path& folder, const std::string& name) {
   return k;
 }
 // The .minisig text for `bytes`, its trusted comment as given.
-std::string sign(const fs::path& folder, const KeyPair& key, const std::string& bytes, const std::string& comment,
-                 bool legacy = false) {
+std::string sign(const fs::path& folder, const KeyPair& key, const std::string& bytes,
+                 const std::string& comment, bool legacy = false) {
   static int n = 0;
   const fs::path file = folder / ("signed-" + std::to_string(++n));
   write_file(file, bytes);
@@ -121,8 +127,9 @@ struct UpdateServer {
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port); }
   std::string manifest_for(const std::string& version, const std::string& signature,
                            const std::string& platform = std::string(platform_key())) const {
-    plovern_core::json::Json m = {{"version", version},
-                                  {"platforms", {{platform, {{"url", base() + "/release/plovern"}, {"signature", signature}}}}}};
+    plovern_core::json::Json m = {
+        {"version", version},
+        {"platforms", {{platform, {{"url", base() + "/release/plovern"}, {"signature", signature}}}}}};
     return m.dump();
   }
 };
@@ -172,7 +179,8 @@ class Updater : public ::testing::Test {
       return true;
     };
     s.now = [this] { return clock_; };
-    s.log = [this](logs::Level level, std::string_view event, std::string_view message, plovern_core::json::Json context) {
+    s.log = [this](logs::Level level, std::string_view event, std::string_view message,
+                   plovern_core::json::Json context) {
       std::lock_guard l(log_lock_);
       logged_.push_back(logs::Entry{0, level, std::string(event), std::string(message), std::move(context)});
     };
@@ -200,7 +208,8 @@ class Updater : public ::testing::Test {
   std::vector<logs::Entry> logged(std::string_view event) {
     std::lock_guard l(log_lock_);
     std::vector<logs::Entry> out;
-    for (const auto& e : logged_) if (e.event == event) out.push_back(e);
+    for (const auto& e : logged_)
+      if (e.event == event) out.push_back(e);
     return out;
   }
 };
@@ -217,54 +226,82 @@ TEST_F(Updater, CheckOutcomes) {
     std::uint64_t cap = max_release_bytes;
   };
   const std::vector<Case> cases = {
-      {"newer release, signed", [](Updater& t, UpdateServer& s) { s.manifest = s.manifest_for("2.18.0", t.good_signature()); },
+      {"newer release, signed",
+       [](Updater& t, UpdateServer& s) { s.manifest = s.manifest_for("2.18.0", t.good_signature()); },
        Update{states::Ready{"2.18.0"}}, ""},
-      {"legacy signature", [](Updater& t, UpdateServer& s) {
-         s.manifest = s.manifest_for("2.18.0", sign(t.folder_.path(), *ours_, s.release, "version:2.18.0", true));
-       }, Update{states::Ready{"2.18.0"}}, ""},
-      {"version among other words", [](Updater& t, UpdateServer& s) {
-         s.manifest = s.manifest_for("2.18.0", sign(t.folder_.path(), *ours_, s.release, "timestamp:1\tversion:2.18.0 file:plovern"));
-       }, Update{states::Ready{"2.18.0"}}, ""},
-      {"nothing newer", [](Updater& t, UpdateServer& s) { s.manifest = s.manifest_for("2.17.0", t.good_signature("2.17.0")); },
+      {"legacy signature",
+       [](Updater& t, UpdateServer& s) {
+         s.manifest =
+             s.manifest_for("2.18.0", sign(t.folder_.path(), *ours_, s.release, "version:2.18.0", true));
+       },
+       Update{states::Ready{"2.18.0"}}, ""},
+      {"version among other words",
+       [](Updater& t, UpdateServer& s) {
+         s.manifest = s.manifest_for(
+             "2.18.0", sign(t.folder_.path(), *ours_, s.release, "timestamp:1\tversion:2.18.0 file:plovern"));
+       },
+       Update{states::Ready{"2.18.0"}}, ""},
+      {"nothing newer",
+       [](Updater& t, UpdateServer& s) { s.manifest = s.manifest_for("2.17.0", t.good_signature("2.17.0")); },
        Update{states::Current{}}, ""},
-      {"older", [](Updater& t, UpdateServer& s) { s.manifest = s.manifest_for("2.9.9", t.good_signature("2.9.9")); },
+      {"older",
+       [](Updater& t, UpdateServer& s) { s.manifest = s.manifest_for("2.9.9", t.good_signature("2.9.9")); },
        Update{states::Current{}}, ""},
-      {"pre-release of ours is older", [](Updater& t, UpdateServer& s) {
+      {"pre-release of ours is older",
+       [](Updater& t, UpdateServer& s) {
          s.manifest = s.manifest_for("2.17.0-rc.1", t.good_signature("2.17.0-rc.1"));
-       }, Update{states::Current{}}, ""},
-      {"signed by another key", [](Updater& t, UpdateServer& s) {
+       },
+       Update{states::Current{}}, ""},
+      {"signed by another key",
+       [](Updater& t, UpdateServer& s) {
          s.manifest = s.manifest_for("2.18.0", sign(t.folder_.path(), *theirs_, s.release, "version:2.18.0"));
-       }, std::nullopt, "could not update Plovern: the release was signed with another key"},
-      {"signature of other bytes", [](Updater& t, UpdateServer& s) {
-         s.manifest = s.manifest_for("2.18.0", sign(t.folder_.path(), *ours_, "something else", "version:2.18.0"));
-       }, std::nullopt, "could not update Plovern: the release's signature does not match it"},
-      {"signed for another version", [](Updater& t, UpdateServer& s) { s.manifest = s.manifest_for("2.18.0", t.good_signature("2.17.5")); },
+       },
+       std::nullopt, "could not update Plovern: the release was signed with another key"},
+      {"signature of other bytes",
+       [](Updater& t, UpdateServer& s) {
+         s.manifest =
+             s.manifest_for("2.18.0", sign(t.folder_.path(), *ours_, "something else", "version:2.18.0"));
+       },
+       std::nullopt, "could not update Plovern: the release's signature does not match it"},
+      {"signed for another version",
+       [](Updater& t, UpdateServer& s) { s.manifest = s.manifest_for("2.18.0", t.good_signature("2.17.5")); },
        std::nullopt, "could not update Plovern: the release's signature was not made for version 2.18.0"},
-      {"trusted comment changed", [](Updater& t, UpdateServer& s) {
+      {"trusted comment changed",
+       [](Updater& t, UpdateServer& s) {
          std::string sig = t.good_signature("2.17.5");
          sig.replace(sig.find("version:2.17.5"), 14, "version:2.18.0");
          s.manifest = s.manifest_for("2.18.0", sig);
-       }, std::nullopt, "could not update Plovern: the release's trusted comment does not match its signature"},
-      {"unsigned", [](Updater&, UpdateServer& s) { s.manifest = s.manifest_for("2.18.0", ""); },
-       std::nullopt, "could not update Plovern: the update manifest's release is not signed"},
-      {"signature that is not minisign", [](Updater&, UpdateServer& s) { s.manifest = s.manifest_for("2.18.0", "hello"); },
-       std::nullopt, "could not update Plovern: the release's signature is not a minisign signature"},
-      {"manifest 404", [](Updater&, UpdateServer& s) { s.manifest_status = 404; },
-       std::nullopt, "could not update Plovern: Update check failed with status: 404"},
-      {"manifest unreadable", [](Updater&, UpdateServer& s) { s.manifest = "{\"version\": 2"; },
-       std::nullopt, "could not update Plovern: the update manifest is not readable"},
-      {"no release for this platform", [](Updater& t, UpdateServer& s) {
+       },
+       std::nullopt, "could not update Plovern: the release's trusted comment does not match its signature"},
+      {"unsigned", [](Updater&, UpdateServer& s) { s.manifest = s.manifest_for("2.18.0", ""); }, std::nullopt,
+       "could not update Plovern: the update manifest's release is not signed"},
+      {"signature that is not minisign",
+       [](Updater&, UpdateServer& s) { s.manifest = s.manifest_for("2.18.0", "hello"); }, std::nullopt,
+       "could not update Plovern: the release's signature is not a minisign signature"},
+      {"manifest 404", [](Updater&, UpdateServer& s) { s.manifest_status = 404; }, std::nullopt,
+       "could not update Plovern: Update check failed with status: 404"},
+      {"manifest unreadable", [](Updater&, UpdateServer& s) { s.manifest = "{\"version\": 2"; }, std::nullopt,
+       "could not update Plovern: the update manifest is not readable"},
+      {"no release for this platform",
+       [](Updater& t, UpdateServer& s) {
          s.manifest = s.manifest_for("2.18.0", t.good_signature(), "windows-x86_64");
-       }, std::nullopt, "could not update Plovern: the update manifest has no release for " + std::string(platform_key())},
-      {"release 404", [](Updater& t, UpdateServer& s) {
+       },
+       std::nullopt,
+       "could not update Plovern: the update manifest has no release for " + std::string(platform_key())},
+      {"release 404",
+       [](Updater& t, UpdateServer& s) {
          s.manifest = s.manifest_for("2.18.0", t.good_signature());
          s.release_status = 404;
-       }, std::nullopt, "could not update Plovern: Download request failed with status: 404"},
-      {"release cut short", [](Updater& t, UpdateServer& s) {
+       },
+       std::nullopt, "could not update Plovern: Download request failed with status: 404"},
+      {"release cut short",
+       [](Updater& t, UpdateServer& s) {
          s.manifest = s.manifest_for("2.18.0", t.good_signature());
          s.cut_short = true;
-       }, std::nullopt, "could not update Plovern: the download was cut short"},
-      {"release above the cap", [](Updater& t, UpdateServer& s) { s.manifest = s.manifest_for("2.18.0", t.good_signature()); },
+       },
+       std::nullopt, "could not update Plovern: the download was cut short"},
+      {"release above the cap",
+       [](Updater& t, UpdateServer& s) { s.manifest = s.manifest_for("2.18.0", t.good_signature()); },
        std::nullopt, "could not update Plovern: the download is larger than 100 bytes", 100},
   };
   for (const Case& test : cases) {
@@ -282,7 +319,8 @@ TEST_F(Updater, CheckOutcomes) {
     auto answer = updates.check_and_download_update();
     if (test.state) {
       ASSERT_TRUE(answer) << describe_update(answer.error());
-      EXPECT_EQ(static_cast<const Update::variant&>(*answer), static_cast<const Update::variant&>(*test.state));
+      EXPECT_EQ(static_cast<const Update::variant&>(*answer),
+                static_cast<const Update::variant&>(*test.state));
       continue;
     }
     ASSERT_FALSE(answer);
@@ -363,7 +401,8 @@ TEST_F(Updater, InstallsInPlaceAndStartsTheSuccessorAfterTheGuard) {
   }));
   EXPECT_TRUE(released);
   const fs::path started = exe_.parent_path() / "started";
-  for (int i = 0; i < 500 && !fs::exists(started); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && !fs::exists(started); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(started));
   EXPECT_EQ(read_file(started), "free\n--from-test\n");
   while (::waitpid(-1, nullptr, WNOHANG) > 0) {
@@ -412,10 +451,12 @@ TEST_F(Updater, FailedInstallKeepsTheExecutableAndBacksOff) {
   updates.set_quiet_test([] { return true; });
   auto first = updates.install_update_now();
   ASSERT_FALSE(first);
-  EXPECT_TRUE(describe_update(first.error()).starts_with("could not update Plovern: renaming ")) << describe_update(first.error());
+  EXPECT_TRUE(describe_update(first.error()).starts_with("could not update Plovern: renaming "))
+      << describe_update(first.error());
   EXPECT_EQ(read_file(exe_ / "inside"), "kept");
   EXPECT_EQ(folder_entries(), (std::vector<fs::path>{"plovern"}));
-  EXPECT_EQ(static_cast<const Update::variant&>(updates.update_status()), (Update::variant{states::Ready{"2.18.0"}}));
+  EXPECT_EQ(static_cast<const Update::variant&>(updates.update_status()),
+            (Update::variant{states::Ready{"2.18.0"}}));
   EXPECT_EQ(exit_requests_.load(), 0);
   EXPECT_FALSE(updates.restart_args());
 
@@ -481,7 +522,8 @@ TEST_F(Updater, BackgroundTaskChecksThenInstalls) {
   s.now = [] { return std::chrono::steady_clock::now(); };
   auto updates = start_updates(s);
   updates->set_quiet_test([] { return true; });
-  for (int i = 0; i < 400 && !updates->restart_args(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 400 && !updates->restart_args(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(updates->restart_args());
   EXPECT_EQ(updates->restart_args()->back(), "--hidden");
   EXPECT_EQ(read_file(exe_), successor);
@@ -529,7 +571,8 @@ TEST(UpdaterVersions, Order) {
   EXPECT_LT(v("2.9.0"), v("2.10.0"));
   EXPECT_LT(v("2.18.0-rc.1"), v("2.18.0"));
   EXPECT_EQ(v("1.2.3"), v("1.2.3"));
-  for (const char* bad : {"", "1", "1.2", "1.2.3.4", "a.b.c", "1.2.3-", "-1.2.3", "1..3", "1.2.99999999999999999999"}) {
+  for (const char* bad :
+       {"", "1", "1.2", "1.2.3.4", "a.b.c", "1.2.3-", "-1.2.3", "1..3", "1.2.99999999999999999999"}) {
     EXPECT_FALSE(read_version(bad)) << bad;
   }
   EXPECT_TRUE(comment_names_version("version:1.2.3", "1.2.3"));
