@@ -83,17 +83,29 @@ std::expected<void, std::string> write_move_marker(const fs::path& path, const M
 }
 
 std::expected<std::optional<Saved>, std::string> load_saved_session(const fs::path& path) {
-  std::error_code ec;
-  if (!fs::exists(path, ec)) {
-    if (ec) return std::unexpected(fmt::format("the session file {} failed: {}", path.string(), ec.message()));
-    return std::nullopt;
+  auto failed = [&](int error) {
+    return std::unexpected(fmt::format("the session file {} failed: {}", path.string(), platform::error_text(error)));
+  };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return failed(errno);
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::unexpected(fmt::format("the session file {} failed: it can't be opened", path.string()));
-  std::stringstream text;
-  text << file.rdbuf();
-  if (file.bad()) return std::unexpected(fmt::format("the session file {} failed: it can't be read", path.string()));
-  auto saved = json::from_text<Saved>(text.str());
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int error = errno;
+      ::close(fd);
+      return failed(error);
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  auto saved = json::from_text<Saved>(text);
   if (!saved) return std::nullopt;
   return *saved;
 }

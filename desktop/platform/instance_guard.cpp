@@ -1,5 +1,6 @@
 #include "desktop/platform/instance_guard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -156,7 +157,7 @@ struct GuardAccess {
 namespace {
 
 // One attempt to hand the start over; true when the holder said so.
-bool hand_over(const fs::path& socket_path, const std::string& message) {
+bool hand_over(const fs::path& socket_path, const std::string& message, int timeout_ms) {
   sockaddr_un address{};
   if (!fill_address(socket_path, address)) return false;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -164,7 +165,7 @@ bool hand_over(const fs::path& socket_path, const std::string& message) {
   bool done = false;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && write_all(fd, message) &&
       ::shutdown(fd, SHUT_WR) == 0) {
-    auto answer = read_to_end(fd, 16, 3000);
+    auto answer = read_to_end(fd, 16, timeout_ms);
     done = answer && *answer == "ok";
   }
   ::close(fd);
@@ -205,7 +206,9 @@ std::expected<GuardOutcome, std::string> take_instance_guard(const fs::path& fol
       return GuardOutcome{GuardAccess::make(lock_fd, listen_fd, socket_path)};
     }
     ::close(lock_fd);
-    if (hand_over(socket_path, message)) return GuardOutcome{HandedOver{}};
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (hand_over(socket_path, message, static_cast<int>(std::clamp<long>(left.count(), 50, 3000))))
+      return GuardOutcome{HandedOver{}};
     // The holder may still be starting, or just ending: try again shortly.
     if (std::chrono::steady_clock::now() >= deadline)
       return std::unexpected(std::string("Plovern is already running but did not answer."));
