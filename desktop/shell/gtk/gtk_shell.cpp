@@ -301,7 +301,7 @@ class GtkShell final : public Shell {
                                        value.dump(-1, ' ', false, Json::error_handler_t::replace));
       invoke_on_main([shell, script] { shell->run_script(script); });
     };
-    bool taken = shell->ready_ && shell->hooks_.on_command && shell->hooks_.on_command(call);
+    bool taken = shell->hooks_.on_command && shell->hooks_.on_command(call);
     if (!taken) call.respond(std::unexpected(fmt::format("command {} not found", call.command)));
   }
 

@@ -77,7 +77,11 @@ TEST(GtkShell, PageBridgeCapabilityEventsAndNavigation) {
 
             // Granted platform commands are answered; the rest are refused by name.
             EXPECT_EQ(call_from_page(*shell, "plugin:app|identifier"), R"({"ok":"net.tamrick.plovern"})");
-            EXPECT_EQ(call_from_page(*shell, "plugin:window|set_theme", R"({"theme":"dark"})"), R"({"ok":null})");
+            EXPECT_EQ(call_from_page(*shell, "plugin:window|set_theme", R"({"theme":"light"})"), R"({"ok":null})");
+            EXPECT_EQ(call_from_page(*shell, "plugin:window|theme"), R"({"ok":"light"})");
+            // The user's choice in the page sets the window's theme.
+            eval(*shell, "document.getElementById('dark').click(); true");
+            EXPECT_EQ(wait_for(*shell, "document.getElementById('theme').textContent", "\"dark\""), "\"dark\"");
             EXPECT_EQ(call_from_page(*shell, "plugin:window|theme"), R"({"ok":"dark"})");
             EXPECT_EQ(call_from_page(*shell, "plugin:window|set_title", R"({"title":"x"})"),
                       R"({"error":"window.set_title not allowed on window \"main\""})");
