@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     packed.resize(size);
-    files.emplace_back("/" + fs::relative(entry.path(), root).generic_string(), std::move(packed));
+    std::string name = "/";
+    name += fs::relative(entry.path(), root).generic_string();
+    files.emplace_back(std::move(name), std::move(packed));
   }
   std::sort(files.begin(), files.end());
   std::ostringstream out;
