@@ -39,6 +39,15 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
+// What `back_up` answers, and the task checks, when no one is signed in with a
+// working org: whatever the session check's own failure was.
+inline constexpr std::string_view move_target_missing = "Sign in, and choose the org your data goes to, first.";
+template <class SessionCheck>
+std::expected<void, std::string> require_move_target(const SessionCheck& require_org_session) {
+  if (!require_org_session()) return std::unexpected(std::string(move_target_missing));
+  return {};
+}
+
 // Reads the settings from the live database, each key's default applied; a
 // `model` or `effort` outside its words fails the reading.
 db::Result<Settings> read_local_settings(db::Database& db);

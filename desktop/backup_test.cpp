@@ -193,6 +193,13 @@ struct Harness {
   }
 };
 
+TEST(BackupTask, NeedsASessionWithAnOrg) {
+  auto missing = require_move_target([] { return std::expected<int, std::string>(std::unexpected("Choose the org you work in first.")); });
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "Sign in, and choose the org your data goes to, first.");
+  EXPECT_TRUE(require_move_target([] { return std::expected<int, std::string>(1); }));
+}
+
 TEST(BackupTask, WaitsCopiesMovesAndRecords) {
   Harness h;
   h.busy_checks = 2;

@@ -10,6 +10,8 @@
 namespace plovern_lib::db {
 
 Result<Connection> open_database_file(const std::filesystem::path& data_folder) {
+  if (auto folder = platform::make_private_folder(data_folder); !folder)
+    return std::unexpected(Error{SQLITE_CANTOPEN, SQLITE_CANTOPEN, folder.error()});
   const auto path = data_folder / "plovern.db";
   // Created private before SQLite writes its first byte.
   if (auto made = platform::make_private_file(path); !made)

@@ -37,7 +37,11 @@ std::string activity(const std::string& id, const std::string& kind, const std::
 }
 
 TEST(Database, AFreshFileIsMigratedToTheWholeSchema) {
-  plovern_lib::testing::TestFolder folder;
+  plovern_lib::testing::TestFolder top;
+  struct {
+    std::filesystem::path p;
+    const std::filesystem::path& path() const { return p; }
+  } folder{top.path() / "account"};
   auto conn = open_database_file(folder.path());
   ASSERT_TRUE(conn) << conn.error().message;
   EXPECT_EQ(*user_version(*conn), schema_version);
@@ -53,6 +57,9 @@ TEST(Database, AFreshFileIsMigratedToTheWholeSchema) {
 
   // Private from the first byte, and so are SQLite's files beside it.
   ASSERT_TRUE(conn->exec("INSERT INTO settings VALUES ('apify-token', 'apify_api_secret')"));
+  struct stat folder_stat {};
+  ASSERT_EQ(::stat(folder.path().c_str(), &folder_stat), 0);
+  EXPECT_EQ(folder_stat.st_mode & 0777, 0700u);
   for (const char* name : {"plovern.db", "plovern.db-wal", "plovern.db-shm"}) {
     struct stat st {};
     ASSERT_EQ(::stat((folder.path() / name).c_str(), &st), 0) << name;

@@ -87,6 +87,9 @@ std::string rebuild_settings(const SettingsShape& s) {
 #define KEYS_45 KEYS_42, "importance-high", "importance-medium", "importance-low"
 #define BUDGETS "post-budget", "comment-budget"
 
+// Out of line: GCC 12 warns falsely about copying long literals in place.
+[[gnu::noinline]] void add(std::vector<std::string>& m, std::string_view script) { m.emplace_back(script); }
+
 std::vector<std::string> build() {
   std::vector<std::string> m;
 
@@ -228,7 +231,7 @@ UPDATE activities SET target_author_url = {} WHERE kind <> 'post';
                           without_query(item_text("raw", "$.post.author.linkedinUrl"))));
 
   // 8: what was there before counts as seen
-  m.push_back(R"sql(
+  add(m, R"sql(
 ALTER TABLE activities ADD COLUMN seen_at INTEGER;
 UPDATE activities SET seen_at = created_at;
 CREATE INDEX activities_unseen ON activities (created_at) WHERE seen_at IS NULL;
@@ -236,7 +239,7 @@ CREATE INDEX activities_unseen ON activities (created_at) WHERE seen_at IS NULL;
 
   // 9: reactions are no longer collected. Cascades do not run while the
   // migrations run, so what points at them goes first.
-  m.push_back(R"sql(
+  add(m, R"sql(
 DELETE FROM choices WHERE proposal_id IN (
   SELECT p.id FROM proposals p JOIN activities a ON a.id = p.activity_id WHERE a.kind = 'reaction');
 UPDATE feedback SET proposal_id = NULL WHERE proposal_id IN (
@@ -246,7 +249,7 @@ DELETE FROM activities WHERE kind = 'reaction';
 )sql");
 
   // 10
-  m.push_back(R"sql(
+  add(m, R"sql(
 CREATE TABLE feedback_new (
   id TEXT PRIMARY KEY,
   lead_id TEXT NOT NULL REFERENCES leads (id),
@@ -260,7 +263,7 @@ CREATE INDEX feedback_lead ON feedback (lead_id, created_at);
 )sql");
 
   // 11
-  m.push_back(R"sql(
+  add(m, R"sql(
 CREATE TABLE chats (
   id TEXT PRIMARY KEY,
   title TEXT CHECK (length(title) > 0),
@@ -280,7 +283,7 @@ CREATE INDEX messages_chat ON messages (chat_id, created_at);
 )sql");
 
   // 12
-  m.push_back(R"sql(
+  add(m, R"sql(
 CREATE TABLE messages_new (
   id TEXT PRIMARY KEY,
   chat_id TEXT NOT NULL REFERENCES chats (id) ON DELETE CASCADE,
@@ -299,13 +302,13 @@ CREATE INDEX messages_chat ON messages (chat_id, created_at);
 )sql");
 
   // 13
-  m.push_back("ALTER TABLE messages ADD COLUMN proposal_id TEXT REFERENCES proposals (id) ON DELETE SET NULL;\n");
+  add(m, "ALTER TABLE messages ADD COLUMN proposal_id TEXT REFERENCES proposals (id) ON DELETE SET NULL;\n");
 
   // 14
   m.push_back(rebuild_settings({.keys = {KEYS_14}}));
 
   // 15: the claim a publisher takes before posting
-  m.push_back("ALTER TABLE proposals ADD COLUMN claimed_at INTEGER;\n");
+  add(m, "ALTER TABLE proposals ADD COLUMN claimed_at INTEGER;\n");
 
   // 16: a post may have a target (a repost); stored reposts are rewritten
   // from their items, whose top level is the original post.
@@ -382,7 +385,7 @@ INSERT INTO folders (id, path, created_at)
               rebuild_settings({.keys = {KEYS_17}}));
 
   // 19
-  m.push_back("ALTER TABLE activities ADD COLUMN summary TEXT CHECK (length(summary) > 0);\n");
+  add(m, "ALTER TABLE activities ADD COLUMN summary TEXT CHECK (length(summary) > 0);\n");
 
   // 20
   m.push_back(rebuild_settings({.keys = {KEYS_20, BUDGETS}}) + R"sql(
@@ -412,13 +415,13 @@ ALTER TABLE proposals ADD COLUMN reposted_at INTEGER CHECK ((reposted_at IS NULL
                           reactions));
 
   // 22
-  m.push_back(R"sql(
+  add(m, R"sql(
 ALTER TABLE leads ADD COLUMN headline TEXT CHECK (length(headline) > 0);
 ALTER TABLE leads ADD COLUMN location TEXT CHECK (length(location) > 0);
 )sql");
 
   // 23
-  m.push_back(R"sql(
+  add(m, R"sql(
 UPDATE activities SET seen_at = (SELECT p.updated_at FROM proposals p WHERE p.activity_id = activities.id)
 WHERE seen_at IS NULL AND id IN (
   SELECT activity_id FROM proposals
@@ -426,7 +429,7 @@ WHERE seen_at IS NULL AND id IN (
 )sql");
 
   // 24
-  m.push_back("ALTER TABLE messages ADD COLUMN tool_output TEXT CHECK (tool_output IS NULL OR role = 'tool');\n");
+  add(m, "ALTER TABLE messages ADD COLUMN tool_output TEXT CHECK (tool_output IS NULL OR role = 'tool');\n");
 
   // 25: the counts of each post, from its item's engagement
   {
@@ -477,7 +480,7 @@ ALTER TABLE proposals ADD COLUMN repost_due_at INTEGER;
               rebuild_settings({.keys = {KEYS_26, BUDGETS}}));
 
   // 27
-  m.push_back(R"sql(
+  add(m, R"sql(
 ALTER TABLE feedback RENAME TO notes;
 DROP INDEX feedback_lead;
 CREATE INDEX notes_lead ON notes (lead_id, created_at);
@@ -568,7 +571,7 @@ CREATE INDEX proposals_status ON proposals (status, updated_at);
   m.push_back(rebuild_settings({.keys = {KEYS_32, BUDGETS}}));
 
   // 33
-  m.push_back(R"sql(
+  add(m, R"sql(
 CREATE TABLE blocklist (
   id TEXT PRIMARY KEY,
   linkedin_url TEXT NOT NULL UNIQUE,
@@ -796,7 +799,7 @@ CREATE VIEW proposal_engagements AS
                           new_id, reactions));
 
   // 39
-  m.push_back(R"sql(
+  add(m, R"sql(
 ALTER TABLE activities ADD COLUMN done_at INTEGER;
 UPDATE activities SET done_at = (
   SELECT p.updated_at FROM proposals p WHERE p.activity_id = activities.id AND p.status IN ('posted', 'dismissed'));
@@ -837,7 +840,7 @@ CREATE INDEX proposals_status ON proposals (status, created_at);
                           reactions));
 
   // 41
-  m.push_back(R"sql(
+  add(m, R"sql(
 ALTER TABLE activities RENAME COLUMN done_at TO settled_at;
 DROP INDEX activities_unseen;
 ALTER TABLE activities DROP COLUMN seen_at;
@@ -859,7 +862,7 @@ CREATE INDEX activities_share ON activities (share_id) WHERE share_id IS NOT NUL
                           item_text("raw", "$.shareUrn")));
 
   // 44: the thread a post's reactions and comments go to, its item's id
-  m.push_back(R"sql(
+  add(m, R"sql(
 ALTER TABLE activities ADD COLUMN thread_id TEXT;
 UPDATE activities SET thread_id = CAST(json_extract(raw, '$.id') AS TEXT)
 WHERE kind = 'post' AND json_type(raw, '$.id') IN ('text', 'integer');
@@ -907,7 +910,7 @@ CREATE UNIQUE INDEX responses_reaction ON responses (engagement_id, coalesce(by_
                           reactions));
 
   // 47
-  m.push_back(R"sql(
+  add(m, R"sql(
 CREATE TABLE profile_views (
   id TEXT PRIMARY KEY,
   lead_id TEXT NOT NULL REFERENCES leads (id),
@@ -920,7 +923,7 @@ CREATE INDEX profile_views_lead ON profile_views (lead_id, viewed_at);
 )sql");
 
   // 48
-  m.push_back(R"sql(
+  add(m, R"sql(
 CREATE TABLE message_images (
   id TEXT PRIMARY KEY,
   message_id TEXT NOT NULL REFERENCES messages (id) ON DELETE CASCADE,
@@ -932,13 +935,13 @@ CREATE TABLE message_images (
 )sql");
 
   // 49
-  m.push_back(R"sql(
+  add(m, R"sql(
 ALTER TABLE messages ADD COLUMN page_title TEXT;
 ALTER TABLE messages ADD COLUMN page_url TEXT CHECK ((page_url IS NULL) = (page_title IS NULL));
 )sql");
 
   // 50
-  m.push_back(R"sql(
+  add(m, R"sql(
 CREATE TABLE researches (
   id TEXT PRIMARY KEY,
   profile_url TEXT NOT NULL CHECK (length(profile_url) > 0),
@@ -953,7 +956,7 @@ CREATE INDEX researches_created ON researches (created_at);
 )sql");
 
   // 51
-  m.push_back(R"sql(
+  add(m, R"sql(
 CREATE TABLE refs (
   id TEXT PRIMARY KEY,
   urn TEXT NOT NULL UNIQUE CHECK (urn GLOB 'urn:li:*:[0-9]*'),
@@ -979,7 +982,7 @@ CREATE INDEX refs_created ON refs (created_at);
 )sql");
 
   // 52
-  m.push_back("ALTER TABLE refs ADD COLUMN note TEXT CHECK (length(note) > 0);\n");
+  add(m, "ALTER TABLE refs ADD COLUMN note TEXT CHECK (length(note) > 0);\n");
 
   // 53
   m.push_back(rebuild_settings({.keys = {KEYS_45, BUDGETS, "daily-budget"},
@@ -994,7 +997,7 @@ ALTER TABLE scrapes ADD COLUMN cost_usd REAL CHECK (cost_usd >= 0);
 
   // 54: one actor run shared by every lead could stop at its charge cap and
   // still report success; the leads it never reached were not checked.
-  m.push_back(R"sql(
+  add(m, R"sql(
 UPDATE scrapes SET status = 'failed', found = NULL, added = NULL,
   error = 'not reached: Apify stopped the actor run shared by every lead at its charge cap before this lead, though it reported success'
 WHERE source = 'posts' AND status = 'succeeded' AND found = 0 AND apify_run_id IS NOT NULL
@@ -1009,7 +1012,7 @@ CREATE INDEX scrapes_lead ON scrapes (lead_id, source, status, started_at);
   m.push_back(rebuild_settings({.keys = {KEYS_45, "daily-budget"}, .value_checks = true, .budget_key = "daily-budget"}));
 
   // 56
-  m.push_back(R"sql(
+  add(m, R"sql(
 ALTER TABLE scrapes ADD COLUMN tier TEXT CHECK (tier IN ('fresh', 'active', 'quiet', 'dormant'));
 ALTER TABLE runs ADD COLUMN planned_tiers TEXT CHECK (planned_tiers IS NULL OR json_valid(planned_tiers));
 )sql");
@@ -1021,7 +1024,7 @@ ALTER TABLE runs ADD COLUMN planned_tiers TEXT CHECK (planned_tiers IS NULL OR j
                                 .select = "CASE key WHEN 'daily-budget' THEN 'run-budget' ELSE key END AS key, value"}));
 
   // 58
-  m.push_back("ALTER TABLE activities ADD COLUMN snoozed_until INTEGER CHECK (snoozed_until > 0);\n");
+  add(m, "ALTER TABLE activities ADD COLUMN snoozed_until INTEGER CHECK (snoozed_until > 0);\n");
 
   return m;
 }
