@@ -1,7 +1,10 @@
 #include "desktop/log.h"
 
+#include "unicode/unicode.h"
+
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <deque>
 #include <limits>
@@ -41,7 +44,7 @@ std::string_view level_word(Level level) {
 // JSON string text with only what JSON requires escaped, as the JSON library
 // writes it; invalid UTF-8 goes through the library's replacement.
 void write_string(std::string_view text, std::string& out) {
-  if (!json::valid_utf8(text)) {
+  if (!plovern_core::unicode::is_valid_utf8(text)) {
     out += json::dump(Json(std::string(text)));
     return;
   }
@@ -69,6 +72,42 @@ void write_string(std::string_view text, std::string& out) {
   }
   out.append(text.substr(plain));
   out += '"';
+}
+
+// A JSON value written compactly, object keys in their order; strings as
+// write_string writes them, everything else as the JSON library does.
+void write_value(const Json& value, std::string& out) {
+  switch (value.type()) {
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (auto it = value.begin(); it != value.end(); ++it) {
+        if (!first) out += ',';
+        first = false;
+        write_string(it.key(), out);
+        out += ':';
+        write_value(it.value(), out);
+      }
+      out += '}';
+      return;
+    }
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& item : value) {
+        if (!first) out += ',';
+        first = false;
+        write_value(item, out);
+      }
+      out += ']';
+      return;
+    }
+    case Json::value_t::string:
+      write_string(value.get_ref<const std::string&>(), out);
+      return;
+    default:
+      out += json::dump(value);
+  }
 }
 
 // Keeps, as lines stream past, what the retention would keep of them: the
@@ -191,13 +230,13 @@ void write_log_entry(const Entry& entry, std::string& out) {
   out += ",\"message\":";
   write_string(entry.message, out);
   out += ",\"context\":";
-  out += json::dump(entry.context);
+  write_value(entry.context, out);
   out += '}';
 }
 
 std::optional<Entry> read_log_line(std::string_view line) {
   if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) return std::nullopt;
-  if (!json::valid_utf8(line)) return std::nullopt;
+  if (!plovern_core::unicode::is_valid_utf8(line)) return std::nullopt;
   auto entry = json::from_text<Entry>(line);
   if (!entry || !holds_context(line)) return std::nullopt;
   return std::move(*entry);

@@ -1,10 +1,10 @@
 #include "settings/model_names.h"
 
-#include <fmt/format.h>
-
 #include <string_view>
 
-#include "json/messages.h"
+#include <fmt/format.h>
+
+#include "unicode/unicode.h"
 
 namespace plovern_core::settings {
 namespace {
@@ -15,7 +15,7 @@ std::size_t first_invalid_byte(std::string_view bytes) {
     // Try sequences of 1 to 4 bytes from here; the shortest valid one wins.
     bool ok = false;
     for (std::size_t len = 1; len <= 4 && at + len <= bytes.size(); ++len) {
-      if (json::valid_utf8(bytes.substr(at, len))) {
+      if (unicode::is_valid_utf8(bytes.substr(at, len))) {
         at += len;
         ok = true;
         break;
@@ -27,11 +27,9 @@ std::size_t first_invalid_byte(std::string_view bytes) {
 }
 
 template <class E, std::size_t N>
-std::expected<E, column::ConversionFailure> match(const column::Value& value,
-                                                  const std::string_view (&names)[N]) {
+std::expected<E, column::ConversionFailure> match(const column::Value& value, const std::string_view (&names)[N]) {
   const auto* text = std::get_if<column::Text>(&value);
-  if (text == nullptr)
-    return std::unexpected(column::ConversionFailure{column::ConversionFailure::Kind::invalid_type, {}});
+  if (text == nullptr) return std::unexpected(column::ConversionFailure{column::ConversionFailure::Kind::invalid_type, {}});
   if (const auto bad = first_invalid_byte(text->bytes); bad != std::string_view::npos)
     return std::unexpected(column::ConversionFailure{column::ConversionFailure::Kind::utf8,
                                                      fmt::format("invalid UTF-8 from byte {}", bad)});
