@@ -15,9 +15,10 @@
 namespace {
 using namespace plovern_lib::backup;
 
-constexpr std::string_view names[] = {
-    "key", "id", "linkedin_url", "name", "created_at", "trigger", "status", "planned_tiers", "cost_usd",
-    "details", "raw", "media", "data", "file", "tool_input", "kind", "importance", "source", "pick", "TEXT"};
+constexpr std::string_view names[] = {"key",     "id",         "linkedin_url",  "name",     "created_at",
+                                      "trigger", "status",     "planned_tiers", "cost_usd", "details",
+                                      "raw",     "media",      "data",          "file",     "tool_input",
+                                      "kind",    "importance", "source",        "pick",     "TEXT"};
 
 struct Reader {
   const std::uint8_t* p;

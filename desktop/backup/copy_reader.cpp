@@ -1,8 +1,7 @@
 #include "desktop/backup/copy_reader.h"
 
-#include <sqlite3.h>
-
 #include <fmt/format.h>
+#include <sqlite3.h>
 
 namespace plovern_lib::backup {
 
@@ -24,7 +23,8 @@ class Query {
     return {};
   }
   std::expected<void, std::string> bind(int index, std::string_view text) {
-    if (sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
+    if (sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
+        SQLITE_OK)
       return std::unexpected(error());
     return {};
   }
@@ -59,8 +59,8 @@ std::string key_text(const RowView& row) {
 std::expected<std::string, std::string> read_key(const RowView& row) {
   Cell key = row.cell(0);
   if (key.storage != Storage::text)
-    return std::unexpected(fmt::format("Invalid column type {} at index: 0, name: {}", storage_name(key.storage),
-                                       row.name(0)));
+    return std::unexpected(
+        fmt::format("Invalid column type {} at index: 0, name: {}", storage_name(key.storage), row.name(0)));
   if (auto fault = utf8_fault(key.bytes)) return std::unexpected(fmt::format("{} at index 0", *fault));
   return key_text(row);
 }
@@ -85,7 +85,9 @@ std::expected<std::vector<PageRow>, std::string> collect(Query& q, const std::fi
 
 }  // namespace
 
-int StatementRow::size() const { return sqlite3_column_count(stmt_); }
+int StatementRow::size() const {
+  return sqlite3_column_count(stmt_);
+}
 
 std::string_view StatementRow::name(int column) const {
   const char* n = sqlite3_column_name(stmt_, column);
@@ -115,7 +117,8 @@ Cell StatementRow::cell(int column) const {
       c.bytes = std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
       break;
     }
-    default: c.storage = Storage::null;
+    default:
+      c.storage = Storage::null;
   }
   return c;
 }
@@ -133,8 +136,9 @@ std::string keys_query(MovedTable table) {
 std::string refetch_query(MovedTable table) {
   const auto& t = info(table);
   return fmt::format(
-      "SELECT {0} AS key, * FROM {1}\n             WHERE {0} IN (SELECT value FROM json_each(?1)) ORDER BY {0}", t.key,
-      t.local);
+      "SELECT {0} AS key, * FROM {1}\n             WHERE {0} IN (SELECT value FROM json_each(?1)) ORDER BY "
+      "{0}",
+      t.key, t.local);
 }
 
 std::expected<std::int64_t, std::string> count_rows(db::Connection& copy, MovedTable table) {
@@ -147,7 +151,8 @@ std::expected<std::int64_t, std::string> count_rows(db::Connection& copy, MovedT
   return n < 0 ? 0 : n;
 }
 
-std::expected<std::vector<PageRow>, std::string> read_page(db::Connection& copy, const std::filesystem::path& knowledge,
+std::expected<std::vector<PageRow>, std::string> read_page(db::Connection& copy,
+                                                           const std::filesystem::path& knowledge,
                                                            MovedTable table, const std::string& cursor,
                                                            std::int64_t limit) {
   Query q(copy, page_query(table));
@@ -158,7 +163,8 @@ std::expected<std::vector<PageRow>, std::string> read_page(db::Connection& copy,
 }
 
 std::expected<std::vector<std::string>, std::string> read_keys(db::Connection& copy, MovedTable table,
-                                                               const std::string& cursor, std::int64_t limit) {
+                                                               const std::string& cursor,
+                                                               std::int64_t limit) {
   Query q(copy, keys_query(table));
   if (auto ok = q.ready(); !ok) return std::unexpected(ok.error());
   if (auto ok = q.bind(1, cursor); !ok) return std::unexpected(ok.error());
@@ -177,7 +183,8 @@ std::expected<std::vector<std::string>, std::string> read_keys(db::Connection& c
 }
 
 std::expected<std::vector<PageRow>, std::string> refetch_rows(db::Connection& copy,
-                                                              const std::filesystem::path& knowledge, MovedTable table,
+                                                              const std::filesystem::path& knowledge,
+                                                              MovedTable table,
                                                               const std::vector<std::string>& keys) {
   Query q(copy, refetch_query(table));
   if (auto ok = q.ready(); !ok) return std::unexpected(ok.error());

@@ -38,13 +38,15 @@ class StatementRow final : public RowView {
 };
 
 std::expected<std::int64_t, std::string> count_rows(db::Connection& copy, MovedTable table);
-std::expected<std::vector<PageRow>, std::string> read_page(db::Connection& copy, const std::filesystem::path& knowledge,
+std::expected<std::vector<PageRow>, std::string> read_page(db::Connection& copy,
+                                                           const std::filesystem::path& knowledge,
                                                            MovedTable table, const std::string& cursor,
                                                            std::int64_t limit);
 std::expected<std::vector<std::string>, std::string> read_keys(db::Connection& copy, MovedTable table,
                                                                const std::string& cursor, std::int64_t limit);
 std::expected<std::vector<PageRow>, std::string> refetch_rows(db::Connection& copy,
-                                                              const std::filesystem::path& knowledge, MovedTable table,
+                                                              const std::filesystem::path& knowledge,
+                                                              MovedTable table,
                                                               const std::vector<std::string>& keys);
 
 // The query texts, with the kind's key expression and table put in.

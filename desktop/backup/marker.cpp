@@ -1,11 +1,10 @@
 #include "desktop/backup/marker.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-#include <fmt/format.h>
 
 #include "desktop/platform/files.h"
 #include "json/record.h"
@@ -16,9 +15,12 @@ namespace plovern_lib::backup {
 namespace {
 std::string_view stage_word(Stage stage) {
   switch (stage) {
-    case Stage::needed: return "needed";
-    case Stage::moving: return "moving";
-    case Stage::moved: return "moved";
+    case Stage::needed:
+      return "needed";
+    case Stage::moving:
+      return "moving";
+    case Stage::moved:
+      return "moved";
   }
   return "needed";
 }
@@ -32,7 +34,8 @@ std::expected<std::string, std::string> move_marker_text(const Marker& marker) {
     text += "null";
   } else {
     const std::string& path = marker.copy->native();
-    if (!plovern_core::unicode::is_valid_utf8(path)) return std::unexpected(std::string("path contains invalid UTF-8 characters"));
+    if (!plovern_core::unicode::is_valid_utf8(path))
+      return std::unexpected(std::string("path contains invalid UTF-8 characters"));
     text += plovern_core::json::Json(path).dump();
   }
   text += "}";
@@ -76,7 +79,8 @@ std::expected<void, std::string> write_move_marker(const std::filesystem::path& 
   auto text = move_marker_text(marker);
   if (!text) return std::unexpected(text.error());
   auto written = platform::replace_file(file, *text, 0600);
-  if (!written) return std::unexpected(fmt::format("{} can't be written: {}", file.string(), written.error()));
+  if (!written)
+    return std::unexpected(fmt::format("{} can't be written: {}", file.string(), written.error()));
   return {};
 }
 

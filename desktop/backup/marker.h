@@ -52,5 +52,6 @@ template <>
 inline constexpr auto description<plovern_lib::backup::MarkerWire> = record<plovern_lib::backup::MarkerWire>(
     "plovern_lib::backup::Marker", open, "How far this computer's data has moved to the cloud.",
     field("stage", &plovern_lib::backup::MarkerWire::stage, required, "needed, moving or moved."),
-    field("copy", &plovern_lib::backup::MarkerWire::copy, optional, "The full path of the dated database copy."));
+    field("copy", &plovern_lib::backup::MarkerWire::copy, optional,
+          "The full path of the dated database copy."));
 }  // namespace plovern_core::json

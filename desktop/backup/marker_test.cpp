@@ -1,11 +1,10 @@
 #include "desktop/backup/marker.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "desktop/backup/progress.h"
 #include "desktop/test_folder.h"
@@ -32,7 +31,8 @@ TEST(MoveMarker, IsWrittenAsOneExactLine) {
       {Marker{}, R"({"stage":"needed","copy":null})"},
       {Marker{Stage::moving, "/home/a b/plovern-backup-2026-12-21.db"},
        R"({"stage":"moving","copy":"/home/a b/plovern-backup-2026-12-21.db"})"},
-      {Marker{Stage::moved, "C:\\Users\\Zoë\\\"x\".db"}, R"({"stage":"moved","copy":"C:\\Users\\Zoë\\\"x\".db"})"},
+      {Marker{Stage::moved, "C:\\Users\\Zoë\\\"x\".db"},
+       R"({"stage":"moved","copy":"C:\\Users\\Zoë\\\"x\".db"})"},
   };
   for (const auto& c : cases) {
     auto text = move_marker_text(c.marker);
@@ -72,7 +72,7 @@ TEST(MoveMarker, FileIsReplacedWholeAndPrivate) {
   EXPECT_EQ(read_move_marker(file), Marker{});
   ASSERT_TRUE(write_move_marker(file, Marker{Stage::moving, dir.path() / "c.db"}));
   EXPECT_EQ(file_text(file), R"({"stage":"moving","copy":")" + (dir.path() / "c.db").string() + "\"}");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   ASSERT_TRUE(write_move_marker(file, Marker{Stage::needed, std::nullopt}));
@@ -86,7 +86,8 @@ TEST(MoveMarker, FileIsReplacedWholeAndPrivate) {
   std::filesystem::create_directories(blocked / "cloud.json" / "inside");
   auto failed = write_move_marker(blocked / "cloud.json", Marker{});
   ASSERT_FALSE(failed);
-  EXPECT_TRUE(failed.error().starts_with((blocked / "cloud.json").string() + " can't be written: ")) << failed.error();
+  EXPECT_TRUE(failed.error().starts_with((blocked / "cloud.json").string() + " can't be written: "))
+      << failed.error();
 }
 
 TEST(BackupRecord, StartUpReadsWritesBackAndSetsTheMovingFlag) {
@@ -99,9 +100,13 @@ TEST(BackupRecord, StartUpReadsWritesBackAndSetsTheMovingFlag) {
   const Case cases[] = {
       {std::nullopt, {}, true, R"({"needed":true,"status":{"state":"needed"},"tables":[]})"},
       {"garbage", {}, true, R"({"needed":true,"status":{"state":"needed"},"tables":[]})"},
-      {R"(["moving","/c.db"])", {Stage::moving, "/c.db"}, true,
+      {R"(["moving","/c.db"])",
+       {Stage::moving, "/c.db"},
+       true,
        R"({"needed":true,"status":{"state":"needed"},"tables":[]})"},
-      {R"({"stage":"moved","copy":"/c.db","x":[]})", {Stage::moved, "/c.db"}, false,
+      {R"({"stage":"moved","copy":"/c.db","x":[]})",
+       {Stage::moved, "/c.db"},
+       false,
        R"({"needed":false,"status":{"state":"done"},"tables":[]})"},
   };
   for (const auto& c : cases) {
@@ -122,7 +127,8 @@ TEST(BackupRecord, StartUpReadsWritesBackAndSetsTheMovingFlag) {
 TEST(BackupRecord, EveryReportTellsTheWindowOnceAndAFailedSaveKeepsTheOldMarker) {
   TestFolder dir;
   int notified = 0;
-  BackupRecord record(dir.path(), nullptr, nullptr, [&] { ++notified; }, Marker{});
+  BackupRecord record(
+      dir.path(), nullptr, nullptr, [&] { ++notified; }, Marker{});
   std::vector<TableReport> tables{{MovedTable::leads, 1234, 1234, 1230, {{"l9", "a duplicate"}}}};
   BackupState sending = state::Sending{MovedTable::activities, 300, 1234};
   record.report_move_status(sending, tables);
@@ -134,12 +140,14 @@ TEST(BackupRecord, EveryReportTellsTheWindowOnceAndAFailedSaveKeepsTheOldMarker)
             R"("skipped":[{"id":"l9","reason":"a duplicate"}]}]})");
   record.set_backup_state(state::Failed{"Plovern's server failed (503). Try again."});
   EXPECT_EQ(notified, 3);
-  EXPECT_EQ(plovern_core::json::to_text(record.status()),
-            R"({"needed":true,"status":{"state":"failed","reason":"Plovern's server failed (503). Try again."},)"
-            R"("tables":[{"table":"leads","total":1234,"sent":1234,"merged":1230,)"
-            R"("skipped":[{"id":"l9","reason":"a duplicate"}]}]})");
+  EXPECT_EQ(
+      plovern_core::json::to_text(record.status()),
+      R"({"needed":true,"status":{"state":"failed","reason":"Plovern's server failed (503). Try again."},)"
+      R"("tables":[{"table":"leads","total":1234,"sent":1234,"merged":1230,)"
+      R"("skipped":[{"id":"l9","reason":"a duplicate"}]}]})");
   record.set_backup_state(state::Waiting{{WaitingOn::run, WaitingOn::writer}});
-  EXPECT_EQ(plovern_core::json::to_text(record.status().status), R"({"state":"waiting","on":["run","writer"]})");
+  EXPECT_EQ(plovern_core::json::to_text(record.status().status),
+            R"({"state":"waiting","on":["run","writer"]})");
 
   ASSERT_TRUE(record.save_move_marker(Marker{Stage::moving, "/c.db"}));
   EXPECT_EQ(record.kept_move_marker(), (Marker{Stage::moving, "/c.db"}));

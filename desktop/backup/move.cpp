@@ -1,10 +1,10 @@
 #include "desktop/backup/move.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <set>
-
-#include <fmt/format.h>
 
 #include "desktop/backup/copy_reader.h"
 #include "desktop/backup/moved_files.h"
@@ -14,21 +14,24 @@
 
 namespace plovern_lib::backup {
 
-using plovern_core::json::Json;
 using cloud::CloudError;
 using cloud::CloudErrorKind;
 using cloud::Method;
+using plovern_core::json::Json;
 
 namespace {
 
 using Failure = std::unexpected<std::string>;
 
-Failure copy_unreadable(const std::string& why) { return Failure("the backup copy can't be read: " + why); }
+Failure copy_unreadable(const std::string& why) {
+  return Failure("the backup copy can't be read: " + why);
+}
 
 // One move: its session, the import's id, and the cloud's requests.
 class Mover {
  public:
-  Mover(const MoveCopy& copy, const cloud::OrgSession& session, const MoveReporter& report, const MoveLimits& limits)
+  Mover(const MoveCopy& copy, const cloud::OrgSession& session, const MoveReporter& report,
+        const MoveLimits& limits)
       : copy_(copy), session_(session), report_(report), limits_(limits) {}
 
   std::expected<std::vector<TableReport>, std::string> run(const Settings& settings);
@@ -74,7 +77,8 @@ class Mover {
   template <class T>
   std::expected<T, std::string> read(Method method, const Answer& sent, bool log_shape) {
     if (log_shape) {
-      auto value = cloud::read_answer<T>(session_.client->connection(), method, sent.path, sent.start, sent.answer);
+      auto value =
+          cloud::read_answer<T>(session_.client->connection(), method, sent.path, sent.start, sent.answer);
       if (!value) return Failure(std::move(value.error().text));
       return std::move(*value);
     }
@@ -93,8 +97,8 @@ class Mover {
     return {};
   }
 
-  std::expected<Landing, std::string> send_rows(MovedTable table, std::vector<PageRow>& rows, std::size_t begin,
-                                                std::size_t end) {
+  std::expected<Landing, std::string> send_rows(MovedTable table, std::vector<PageRow>& rows,
+                                                std::size_t begin, std::size_t end) {
     Json body = Json::object();
     body["table"] = std::string(table_name(table));
     body["last"] = rows[end - 1].key;
@@ -109,7 +113,8 @@ class Mover {
   }
 
   // Sends rows in chunks; each landing goes to `landed`, when given.
-  std::expected<void, std::string> send_chunks(MovedTable table, std::vector<PageRow>& rows, TableReport* landed) {
+  std::expected<void, std::string> send_chunks(MovedTable table, std::vector<PageRow>& rows,
+                                               TableReport* landed) {
     std::vector<std::size_t> sizes;
     sizes.reserve(rows.size());
     for (const auto& r : rows) sizes.push_back(r.size);
@@ -191,7 +196,8 @@ std::expected<void, std::string> Mover::send_table(MovedTable table) {
 
   std::string cursor;
   TableReport current{table, total, 0, 0, {}};
-  auto resumed = std::find_if(progress_.begin(), progress_.end(), [&](const Progress& p) { return p.name == table; });
+  auto resumed =
+      std::find_if(progress_.begin(), progress_.end(), [&](const Progress& p) { return p.name == table; });
   if (resumed != progress_.end()) {
     cursor = resumed->last;
     current.sent = std::max<std::int64_t>(resumed->sent, 0);
@@ -219,7 +225,8 @@ std::expected<void, std::string> Mover::send_table(MovedTable table) {
       for (auto& s : read->skipped) current.skipped.push_back(std::move(s));
       rows = std::move(read->rows);
     } else {
-      auto page = on_copy([&](db::Connection& c) { return read_page(c, copy_.knowledge, table, cursor, kind.page_size); });
+      auto page = on_copy(
+          [&](db::Connection& c) { return read_page(c, copy_.knowledge, table, cursor, kind.page_size); });
       if (!page) return copy_unreadable(page.error());
       if (page->empty()) break;
       cursor = page->back().key;
@@ -273,7 +280,8 @@ std::expected<void, std::string> Mover::check_table(MovedTable table) {
       if (!read) return copy_unreadable(read.error());
       rows = std::move(read->rows);
     } else {
-      auto read = on_copy([&](db::Connection& c) { return refetch_rows(c, copy_.knowledge, table, missing->missing); });
+      auto read = on_copy(
+          [&](db::Connection& c) { return refetch_rows(c, copy_.knowledge, table, missing->missing); });
       if (!read) return copy_unreadable(read.error());
       rows = std::move(*read);
     }
@@ -300,7 +308,8 @@ std::expected<std::vector<TableReport>, std::string> Mover::run(const Settings& 
   } catch (const std::exception& e) {
     return Failure(fmt::format("the settings can't be sent ({})", e.what()));
   }
-  if (auto put = send_document(Method::put, "settings", std::move(settings_json)); !put) return Failure(put.error());
+  if (auto put = send_document(Method::put, "settings", std::move(settings_json)); !put)
+    return Failure(put.error());
 
   for (const auto& kind : moved_tables)
     if (auto checked = check_table(kind.table); !checked) return Failure(checked.error());
@@ -329,11 +338,13 @@ std::vector<std::pair<std::size_t, std::size_t>> split_rows_by_size(const std::v
   return chunks;
 }
 
-std::expected<std::vector<TableReport>, std::string> move_local_data(const MoveCopy& copy, const Settings& settings,
-                                                                      const cloud::OrgSession& session,
-                                                                      const MoveReporter& report,
-                                                                      const MoveLimits& limits) {
-  if (!copy.connection || !session.client) return Failure(std::string("the backup copy can't be read: it is not open"));
+std::expected<std::vector<TableReport>, std::string> move_local_data(const MoveCopy& copy,
+                                                                     const Settings& settings,
+                                                                     const cloud::OrgSession& session,
+                                                                     const MoveReporter& report,
+                                                                     const MoveLimits& limits) {
+  if (!copy.connection || !session.client)
+    return Failure(std::string("the backup copy can't be read: it is not open"));
   try {
     Mover mover(copy, session, report, limits);
     return mover.run(settings);

@@ -41,10 +41,11 @@ struct MoveLimits {
 
 // Runs the whole move; answers one report per kind in kind order, or the
 // sentence that says why it stopped. Reports `done` itself before answering.
-std::expected<std::vector<TableReport>, std::string> move_local_data(const MoveCopy& copy, const Settings& settings,
-                                                                      const cloud::OrgSession& session,
-                                                                      const MoveReporter& report,
-                                                                      const MoveLimits& limits = {});
+std::expected<std::vector<TableReport>, std::string> move_local_data(const MoveCopy& copy,
+                                                                     const Settings& settings,
+                                                                     const cloud::OrgSession& session,
+                                                                     const MoveReporter& report,
+                                                                     const MoveLimits& limits = {});
 
 // Splits rows (their JSON sizes, in order) into chunks of at most `limit`
 // bytes, a row above the limit alone: [begin, end) ranges.

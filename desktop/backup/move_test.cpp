@@ -1,12 +1,12 @@
 #include "desktop/backup/move.h"
 
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
-
-#include <fmt/format.h>
-#include <gtest/gtest.h>
 
 #include "desktop/backup/moved_rows.h"
 #include "desktop/backup/progress.h"
@@ -63,7 +63,9 @@ struct Reports {
 
 constexpr std::size_t test_chunk_bytes = 300'000;
 
-std::string id(const char* prefix, int n) { return fmt::format("{}{:05}", prefix, n); }
+std::string id(const char* prefix, int n) {
+  return fmt::format("{}{:05}", prefix, n);
+}
 
 class MoveTest : public cloud::CloudTest {
  protected:
@@ -74,7 +76,8 @@ class MoveTest : public cloud::CloudTest {
     settings.apify_token = "apify_api_x";
     MoveLimits limits;
     limits.chunk_bytes = test_chunk_bytes;
-    return move_local_data(MoveCopy{&copy, &lock, knowledge}, settings, session(), reports.reporter(), limits);
+    return move_local_data(MoveCopy{&copy, &lock, knowledge}, settings, session(), reports.reporter(),
+                           limits);
   }
 };
 
@@ -82,23 +85,29 @@ TEST_F(MoveTest, AWholeMoveStoppedMidTableResumesWhereTheServerSaysAndSendsNothi
   Legacy db;
   std::string sql = "BEGIN;";
   for (int i = 1; i <= 1234; ++i)
-    sql += fmt::format("INSERT INTO leads (id, linkedin_url, created_at) VALUES ('{}','https://www.linkedin.com/in/p{}',{});",
-                       id("l", i), i, i);
-  sql += "INSERT INTO runs (id, trigger, status, started_at) VALUES ('r1','manual','running',1);"
-         "INSERT INTO scrapes (id, run_id, lead_id, source, status, started_at) VALUES ('s1','r1','l00001','posts','running',1);"
-         "INSERT INTO tags VALUES ('t1','Job post','Hiring',1,1,NULL);";
+    sql += fmt::format(
+        "INSERT INTO leads (id, linkedin_url, created_at) VALUES "
+        "('{}','https://www.linkedin.com/in/p{}',{});",
+        id("l", i), i, i);
+  sql +=
+      "INSERT INTO runs (id, trigger, status, started_at) VALUES ('r1','manual','running',1);"
+      "INSERT INTO scrapes (id, run_id, lead_id, source, status, started_at) VALUES "
+      "('s1','r1','l00001','posts','running',1);"
+      "INSERT INTO tags VALUES ('t1','Job post','Hiring',1,1,NULL);";
   // Activities of about 5 kB each: a page of 100 passes the chunk limit the
   // test sets (the real one is tested on its own below).
   const std::string big(5'000, 'x');
   for (int i = 1; i <= 104; ++i)
-    sql += fmt::format("INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, raw, created_at) "
-                       "VALUES ('{}','l00001','s1','post','x{}','u','{{\"t\":\"{}\"}}',{});",
-                       id("a", i), i, big, i);
+    sql += fmt::format(
+        "INSERT INTO activities (id, lead_id, scrape_id, kind, external_id, url, raw, created_at) "
+        "VALUES ('{}','l00001','s1','post','x{}','u','{{\"t\":\"{}\"}}',{});",
+        id("a", i), i, big, i);
   sql += "INSERT INTO activity_tags VALUES ('a00001','t1');";
   for (int i = 1; i <= 7; ++i)
-    sql += fmt::format("INSERT INTO refs (id, urn, url, page_url, created_at, updated_at) "
-                       "VALUES ('{}','urn:li:activity:{}','u','p',1,1);",
-                       id("f", i), i);
+    sql += fmt::format(
+        "INSERT INTO refs (id, urn, url, page_url, created_at, updated_at) "
+        "VALUES ('{}','urn:li:activity:{}','u','p',1,1);",
+        id("f", i), i);
   sql += "INSERT INTO links VALUES ('k1','https://ex.com/a','A','k1.md',1,2);";
   sql += "COMMIT;";
   db.exec(sql);
@@ -157,8 +166,10 @@ TEST_F(MoveTest, AWholeMoveStoppedMidTableResumesWhereTheServerSaysAndSendsNothi
   EXPECT_EQ(cloud.finished, 1);
 
   for (const auto& [key, times] : cloud.received) {
-    if (key == "refs/f00003") EXPECT_EQ(times, 2) << "a row the server lacked is sent once more";
-    else EXPECT_EQ(times, 1) << key;
+    if (key == "refs/f00003")
+      EXPECT_EQ(times, 2) << "a row the server lacked is sent once more";
+    else
+      EXPECT_EQ(times, 1) << key;
   }
   EXPECT_EQ(cloud.held["leads"].size(), 1234u);
   EXPECT_EQ(cloud.held["activities"].size(), 104u);
@@ -185,11 +196,14 @@ TEST_F(MoveTest, AWholeMoveStoppedMidTableResumesWhereTheServerSaysAndSendsNothi
 
   ASSERT_EQ(moved->size(), moved_table_count);
   const auto& reports = *moved;
-  EXPECT_EQ(plovern_core::json::to_text(reports[0]), R"({"table":"leads","total":1234,"sent":5000,"merged":0,"skipped":[]})");
+  EXPECT_EQ(plovern_core::json::to_text(reports[0]),
+            R"({"table":"leads","total":1234,"sent":5000,"merged":0,"skipped":[]})");
   EXPECT_EQ(plovern_core::json::to_text(reports[8]),
-            fmt::format(R"({{"table":"activities","total":104,"sent":104,"merged":{},"skipped":[]}})", 104 - first_chunk));
-  EXPECT_EQ(plovern_core::json::to_text(reports[22]),
-            R"({"table":"files","total":3,"sent":2,"merged":2,"skipped":[{"id":"huge.bin","reason":"larger than 10 MB"}]})");
+            fmt::format(R"({{"table":"activities","total":104,"sent":104,"merged":{},"skipped":[]}})",
+                        104 - first_chunk));
+  EXPECT_EQ(
+      plovern_core::json::to_text(reports[22]),
+      R"({"table":"files","total":3,"sent":2,"merged":2,"skipped":[{"id":"huge.bin","reason":"larger than 10 MB"}]})");
   EXPECT_EQ(second.states.back(), R"({"state":"done"})");
   EXPECT_EQ(second.count(R"({"state":"checking","table":"files"})"), 1u);
   EXPECT_EQ(Json::parse(cloud.settings)["apifyToken"], "apify_api_x");
@@ -200,9 +214,10 @@ TEST_F(MoveTest, RowsStillMissingAfterTheResendStopTheMove) {
   Legacy db;
   std::string sql;
   for (int i = 1; i <= 5; ++i)
-    sql += fmt::format("INSERT INTO refs (id, urn, url, page_url, created_at, updated_at) "
-                       "VALUES ('{}','urn:li:activity:{}','u','p',1,1);",
-                       id("f", i), i);
+    sql += fmt::format(
+        "INSERT INTO refs (id, urn, url, page_url, created_at, updated_at) "
+        "VALUES ('{}','urn:li:activity:{}','u','p',1,1);",
+        id("f", i), i);
   db.exec(sql);
   auto copy = db.copy();
   ImportServer cloud(server);
@@ -221,7 +236,8 @@ TEST_F(MoveTest, AnswersOfTheWrongShapeAndASignOutStopTheMove) {
   db.exec("INSERT INTO chats VALUES ('k1',NULL,NULL,1,2);");
   auto copy = db.copy();
   Reports reports;
-  server.once("POST", imports, Reply::json(200, R"({"id":"imp-1","tables":[{"name":"cats","last":"","sent":0}]})"));
+  server.once("POST", imports,
+              Reply::json(200, R"({"id":"imp-1","tables":[{"name":"cats","last":"","sent":0}]})"));
   auto unknown = move(copy, reports, db.knowledge);
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error(), "the server answered 200 OK in an unexpected shape");

@@ -2,13 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-
-#include <fmt/format.h>
 
 #include "desktop/backup/moved_rows.h"
 #include "desktop/platform/files.h"
@@ -42,12 +41,13 @@ std::expected<std::vector<MovedFile>, std::string> list_moved_files(const std::f
     }
     std::string name = entry->d_name;
     if (!check_plain_file_name(name) || utf8_fault(name)) continue;
-    struct stat st{};
+    struct stat st {};
     if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(st.st_mode)) continue;
     files.push_back(MovedFile{std::move(name), static_cast<std::uint64_t>(st.st_size)});
   }
-  std::sort(files.begin(), files.end(), [](const MovedFile& a, const MovedFile& b) { return a.name < b.name; });
+  std::sort(files.begin(), files.end(),
+            [](const MovedFile& a, const MovedFile& b) { return a.name < b.name; });
   return files;
 }
 
@@ -68,7 +68,8 @@ std::expected<ReadFiles, std::string> read_moved_files(const std::filesystem::pa
     record["data"] = encode_base64(*data);
     // {"name":…,"data":"…"} without writing a copy of the data; base64
     // needs no escapes.
-    std::size_t size = 8 + Json(name).dump().size() + 9 + record["data"].get_ref<const std::string&>().size() + 2;
+    std::size_t size =
+        8 + Json(name).dump().size() + 9 + record["data"].get_ref<const std::string&>().size() + 2;
     read.rows.push_back(PageRow{name, std::move(record), size});
   }
   return read;

@@ -1,6 +1,7 @@
 #include "desktop/backup/moved_rows.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +9,6 @@
 #include <cmath>
 #include <initializer_list>
 #include <span>
-
-#include <fmt/format.h>
 
 #include "desktop/platform/files.h"
 
@@ -306,29 +305,52 @@ constexpr std::size_t links_read_order[] = {3, 0, 1, 2, 6, 4, 5};
 
 std::span<const Field> fields_of(MovedTable table) {
   switch (table) {
-    case MovedTable::leads: return leads;
-    case MovedTable::blocklist: return blocklist;
-    case MovedTable::tags: return tags;
-    case MovedTable::notes: return notes;
-    case MovedTable::runs: return runs;
-    case MovedTable::scrapes: return scrapes;
-    case MovedTable::usage: return usage;
-    case MovedTable::researches: return researches;
-    case MovedTable::activities: return activities;
-    case MovedTable::activity_tags: return activity_tags;
-    case MovedTable::proposals: return proposals;
-    case MovedTable::choices: return choices;
-    case MovedTable::transcripts: return transcripts;
-    case MovedTable::engagements: return engagements;
-    case MovedTable::schedules: return schedules;
-    case MovedTable::responses: return responses;
-    case MovedTable::profile_views: return profile_views;
-    case MovedTable::refs: return refs;
-    case MovedTable::chats: return chats;
-    case MovedTable::messages: return messages;
-    case MovedTable::message_images: return message_images;
-    case MovedTable::links: return links;
-    case MovedTable::files: return {};
+    case MovedTable::leads:
+      return leads;
+    case MovedTable::blocklist:
+      return blocklist;
+    case MovedTable::tags:
+      return tags;
+    case MovedTable::notes:
+      return notes;
+    case MovedTable::runs:
+      return runs;
+    case MovedTable::scrapes:
+      return scrapes;
+    case MovedTable::usage:
+      return usage;
+    case MovedTable::researches:
+      return researches;
+    case MovedTable::activities:
+      return activities;
+    case MovedTable::activity_tags:
+      return activity_tags;
+    case MovedTable::proposals:
+      return proposals;
+    case MovedTable::choices:
+      return choices;
+    case MovedTable::transcripts:
+      return transcripts;
+    case MovedTable::engagements:
+      return engagements;
+    case MovedTable::schedules:
+      return schedules;
+    case MovedTable::responses:
+      return responses;
+    case MovedTable::profile_views:
+      return profile_views;
+    case MovedTable::refs:
+      return refs;
+    case MovedTable::chats:
+      return chats;
+    case MovedTable::messages:
+      return messages;
+    case MovedTable::message_images:
+      return message_images;
+    case MovedTable::links:
+      return links;
+    case MovedTable::files:
+      return {};
   }
   return {};
 }
@@ -360,7 +382,8 @@ std::expected<Json, std::string> read_field(const Field& field, const RowView& r
   std::string_view name = row.name(index);
   auto wrong = [&] { return std::unexpected(type_error(cell.storage, index, name)); };
   auto text = [&]() -> std::expected<std::string_view, std::string> {
-    if (auto fault = utf8_fault(cell.bytes)) return std::unexpected(fmt::format("{} at index {}", *fault, index));
+    if (auto fault = utf8_fault(cell.bytes))
+      return std::unexpected(fmt::format("{} at index {}", *fault, index));
     return cell.bytes;
   };
   bool optional = field.rule == Rule::optional_text || field.rule == Rule::optional_integer ||
@@ -385,9 +408,12 @@ std::expected<Json, std::string> read_field(const Field& field, const RowView& r
       return Json(cell.integer);
     case Rule::optional_number: {
       double value = 0;
-      if (cell.storage == Storage::real) value = cell.real;
-      else if (cell.storage == Storage::integer) value = static_cast<double>(cell.integer);
-      else return wrong();
+      if (cell.storage == Storage::real)
+        value = cell.real;
+      else if (cell.storage == Storage::integer)
+        value = static_cast<double>(cell.integer);
+      else
+        return wrong();
       if (!std::isfinite(value)) return Json(nullptr);
       return Json(value);
     }
@@ -411,7 +437,8 @@ std::expected<Json, std::string> read_field(const Field& field, const RowView& r
     case Rule::bytes:
       if (cell.storage != Storage::blob) return wrong();
       return Json(encode_base64(cell.bytes));
-    case Rule::link_page: break;
+    case Rule::link_page:
+      break;
   }
   return wrong();
 }
@@ -426,11 +453,16 @@ int find_column(const RowView& row, std::string_view column) {
 
 std::string_view storage_name(Storage storage) {
   switch (storage) {
-    case Storage::null: return "Null";
-    case Storage::integer: return "Integer";
-    case Storage::real: return "Real";
-    case Storage::text: return "Text";
-    case Storage::blob: return "Blob";
+    case Storage::null:
+      return "Null";
+    case Storage::integer:
+      return "Integer";
+    case Storage::real:
+      return "Real";
+    case Storage::text:
+      return "Text";
+    case Storage::blob:
+      return "Blob";
   }
   return "Null";
 }
@@ -476,7 +508,9 @@ std::string encode_base64(std::string_view bytes) {
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);
   std::size_t i = 0;
-  auto byte = [&](std::size_t at) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])); };
+  auto byte = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]));
+  };
   for (; i + 3 <= bytes.size(); i += 3) {
     std::uint32_t n = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
     out += alphabet[n >> 18 & 63];
@@ -501,8 +535,8 @@ bool check_plain_file_name(std::string_view name) {
   return name != "." && name != "..";
 }
 
-std::expected<std::string, std::pair<ReadFailure, std::string>> read_small_file(const std::filesystem::path& path,
-                                                                                 std::size_t limit) {
+std::expected<std::string, std::pair<ReadFailure, std::string>> read_small_file(
+    const std::filesystem::path& path, std::size_t limit) {
   auto failed = [&](int error) {
     return std::unexpected(std::pair{ReadFailure::unreadable, platform::error_text(error)});
   };
@@ -512,7 +546,7 @@ std::expected<std::string, std::pair<ReadFailure, std::string>> read_small_file(
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0) return failed(errno);
   if (!S_ISREG(st.st_mode)) return failed(EISDIR);
   std::string data;
@@ -532,7 +566,8 @@ std::expected<std::string, std::pair<ReadFailure, std::string>> read_small_file(
     have += static_cast<std::size_t>(n);
   }
   data.resize(have);
-  if (have > limit) return std::unexpected(std::pair{ReadFailure::too_large, std::string("larger than 10 MB")});
+  if (have > limit)
+    return std::unexpected(std::pair{ReadFailure::too_large, std::string("larger than 10 MB")});
   return data;
 }
 
@@ -553,7 +588,10 @@ std::optional<std::string> utf8_fault(std::string_view text) {
       ++i;
       continue;
     }
-    std::size_t width = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    std::size_t width = c >= 0xC2 && c <= 0xDF   ? 2
+                        : c >= 0xE0 && c <= 0xEF ? 3
+                        : c >= 0xF0 && c <= 0xF4 ? 4
+                                                 : 0;
     if (width == 0) return fmt::format("invalid utf-8 sequence of 1 bytes from index {}", i);
     // The second byte's range depends on the first (no overlongs, no
     // surrogates, nothing past U+10FFFF).

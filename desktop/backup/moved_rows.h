@@ -41,7 +41,7 @@ class RowView {
 // text of the first column that could not be read. Only links use the
 // knowledge folder, for the saved page.
 std::expected<plovern_core::json::Json, std::string> row_to_json(const std::filesystem::path& knowledge,
-                                                                  MovedTable table, const RowView& row);
+                                                                 MovedTable table, const RowView& row);
 
 // The keys of a table's record, in order (for the tests and the docs).
 std::vector<std::string_view> record_keys(MovedTable table);
@@ -58,8 +58,8 @@ inline constexpr std::size_t moved_file_limit = 10'485'760;
 // Reads a regular file without following a final link, at most `limit` + 1
 // bytes; none when it is not there, cannot be read, or is larger.
 enum class ReadFailure : std::uint8_t { unreadable, too_large };
-std::expected<std::string, std::pair<ReadFailure, std::string>> read_small_file(const std::filesystem::path& path,
-                                                                                 std::size_t limit = moved_file_limit);
+std::expected<std::string, std::pair<ReadFailure, std::string>> read_small_file(
+    const std::filesystem::path& path, std::size_t limit = moved_file_limit);
 
 // The saved page of a link in base64, or none (a refused name is not read).
 std::optional<std::string> read_link_file(const std::filesystem::path& knowledge, std::string_view file);

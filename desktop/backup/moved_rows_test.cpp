@@ -1,8 +1,8 @@
 #include "desktop/backup/moved_rows.h"
 
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "desktop/backup/copy_reader.h"
 #include "desktop/db/db_test_support.h"
@@ -45,9 +45,15 @@ class ListRow final : public RowView {
   std::vector<Column> columns_;
 };
 
-Cell text(std::string_view t) { return Cell{Storage::text, 0, 0, t}; }
-Cell integer(std::int64_t i) { return Cell{Storage::integer, i, 0, {}}; }
-Cell null() { return Cell{}; }
+Cell text(std::string_view t) {
+  return Cell{Storage::text, 0, 0, t};
+}
+Cell integer(std::int64_t i) {
+  return Cell{Storage::integer, i, 0, {}};
+}
+Cell null() {
+  return Cell{};
+}
 
 TEST(MovedRows, EachRecordCarriesItsColumnsInOrder) {
   Seeded db;
@@ -79,7 +85,8 @@ TEST(MovedRows, EachRecordCarriesItsColumnsInOrder) {
       {MovedTable::leads, "l2",
        R"({"id":"l2","linkedinUrl":"https://www.linkedin.com/in/bo","name":null,"pictureUrl":null,)"
        R"("headline":null,"location":null,"lookedUpAt":null,"createdAt":11,"removedAt":null})"},
-      {MovedTable::blocklist, "b1", R"({"id":"b1","linkedinUrl":"https://www.linkedin.com/in/x","createdAt":12})"},
+      {MovedTable::blocklist, "b1",
+       R"({"id":"b1","linkedinUrl":"https://www.linkedin.com/in/x","createdAt":12})"},
       {MovedTable::tags, "t1",
        R"({"id":"t1","name":"Job post","description":"Hiring news","priority":0,"createdAt":13,"updatedAt":14})"},
       {MovedTable::notes, "n1", R"({"id":"n1","leadId":"l1","text":"Likes sailing","createdAt":15})"},
@@ -202,19 +209,31 @@ TEST(MovedRows, RecordsOfProposalsEngagementsRefsChatsAndLinks) {
        R"({"id":"k3","url":"https://ex.com/c","title":null,"file":"../secret","fetchedAt":31,"createdAt":32,)"
        R"("data":null})"},
   };
-  for (const auto& c : cases) EXPECT_EQ(db.record(c.table, c.key), c.record) << table_name(c.table) << " " << c.key;
+  for (const auto& c : cases)
+    EXPECT_EQ(db.record(c.table, c.key), c.record) << table_name(c.table) << " " << c.key;
 }
 
 TEST(MovedRows, JsonTextThatDoesNotParseIsSentAsNull) {
   // An older database kept these columns without a check.
-  ListRow run({{"key", text("r")},          {"id", text("r")},         {"trigger", text("manual")},
-               {"slot", null()},            {"status", text("failed")}, {"started_at", integer(1)},
-               {"finished_at", integer(2)}, {"planned", null()},        {"planned_tiers", text("{not json")}});
+  ListRow run({{"key", text("r")},
+               {"id", text("r")},
+               {"trigger", text("manual")},
+               {"slot", null()},
+               {"status", text("failed")},
+               {"started_at", integer(1)},
+               {"finished_at", integer(2)},
+               {"planned", null()},
+               {"planned_tiers", text("{not json")}});
   auto record = row_to_json({}, MovedTable::runs, run);
   ASSERT_TRUE(record) << record.error();
   EXPECT_TRUE((*record)["plannedTiers"].is_null());
-  ListRow ref({{"key", text("f")}, {"ID", text("f")}, {"urn", text("u")}, {"url", text("u")},
-               {"page_url", text("p")}, {"created_at", integer(1)}, {"updated_at", integer(2)},
+  ListRow ref({{"key", text("f")},
+               {"ID", text("f")},
+               {"urn", text("u")},
+               {"url", text("u")},
+               {"page_url", text("p")},
+               {"created_at", integer(1)},
+               {"updated_at", integer(2)},
                {"media", text("[oops")}});
   auto refs = row_to_json({}, MovedTable::refs, ref);
   // Missing optional columns are still columns the row must have.
@@ -234,28 +253,52 @@ TEST(MovedRows, TheFirstColumnThatCannotBeReadFailsTheRow) {
        {{"key", text("r")}, {"id", text("r")}, {"trigger", text("Manual")}, {"status", null()}},
        "Invalid column type Text at index: 2, name: trigger"},
       {MovedTable::scrapes,
-       {{"key", text("s")}, {"id", text("s")}, {"run_id", text("r")}, {"lead_id", text("l")}, {"source", null()}},
+       {{"key", text("s")},
+        {"id", text("s")},
+        {"run_id", text("r")},
+        {"lead_id", text("l")},
+        {"source", null()}},
        "Invalid column type Null at index: 4, name: source"},
       {MovedTable::engagements,
-       {{"key", text("e")}, {"id", text("e")}, {"activity_id", text("a")}, {"part", text("reaction")},
-        {"reaction", text("like")}, {"text", null()}, {"linkedin_urn", null()}, {"source", text("Manual")}},
+       {{"key", text("e")},
+        {"id", text("e")},
+        {"activity_id", text("a")},
+        {"part", text("reaction")},
+        {"reaction", text("like")},
+        {"text", null()},
+        {"linkedin_urn", null()},
+        {"source", text("Manual")}},
        "Invalid column type Text at index: 7, name: source"},
       {MovedTable::proposals,
-       {{"key", text("p")}, {"id", text("p")}, {"activity_id", text("a")}, {"kind", text("comment")},
-        {"status", text("cancelled")}, {"error", null()}, {"suggested_reaction", text("Like")}},
+       {{"key", text("p")},
+        {"id", text("p")},
+        {"activity_id", text("a")},
+        {"kind", text("comment")},
+        {"status", text("cancelled")},
+        {"error", null()},
+        {"suggested_reaction", text("Like")}},
        "Invalid column type Text at index: 6, name: suggested_reaction"},
       {MovedTable::leads, {{"key", text("l")}, {"id", text("l")}}, "Invalid column name: linkedin_url"},
-      {MovedTable::leads, {{"key", text("l")}, {"id", integer(7)}}, "Invalid column type Integer at index: 1, name: id"},
+      {MovedTable::leads,
+       {{"key", text("l")}, {"id", integer(7)}},
+       "Invalid column type Integer at index: 1, name: id"},
       {MovedTable::notes,
        {{"key", text("n")}, {"id", text("n")}, {"lead_id", text("l")}, {"text", text(bad_utf8)}},
        "incomplete utf-8 byte sequence from index 3 at index 3"},
       {MovedTable::usage,
-       {{"key", text("u")}, {"id", text("u")}, {"run_id", text("r")}, {"source", text("posts")},
+       {{"key", text("u")},
+        {"id", text("u")},
+        {"run_id", text("r")},
+        {"source", text("posts")},
         {"leads", Cell{Storage::real, 0, 1.0, {}}}},
        "Invalid column type Real at index: 4, name: leads"},
       {MovedTable::message_images,
-       {{"key", text("i")}, {"id", text("i")}, {"message_id", text("m")}, {"position", integer(0)},
-        {"media_type", text("image/png")}, {"data", text("abc")}},
+       {{"key", text("i")},
+        {"id", text("i")},
+        {"message_id", text("m")},
+        {"position", integer(0)},
+        {"media_type", text("image/png")},
+        {"data", text("abc")}},
        "Invalid column type Text at index: 5, name: data"},
       {MovedTable::chats,
        {{"key", text("k")}, {"id", text("k")}, {"title", Cell{Storage::blob, 0, 0, "x"}}},
@@ -269,10 +312,17 @@ TEST(MovedRows, TheFirstColumnThatCannotBeReadFailsTheRow) {
 }
 
 TEST(MovedRows, ColumnsAreFoundIgnoringAsciiCaseAndNumbersKeepTheirRules) {
-  ListRow usage({{"key", text("u")}, {"ID", text("u")}, {"Run_Id", text("r")}, {"source", text("reactions")},
-                 {"leads", integer(1)}, {"active", integer(1)}, {"budget", integer(9)}, {"returned", integer(9)},
+  ListRow usage({{"key", text("u")},
+                 {"ID", text("u")},
+                 {"Run_Id", text("r")},
+                 {"source", text("reactions")},
+                 {"leads", integer(1)},
+                 {"active", integer(1)},
+                 {"budget", integer(9)},
+                 {"returned", integer(9)},
                  {"cost_usd", Cell{Storage::real, 0, std::numeric_limits<double>::infinity(), {}}},
-                 {"created_at", integer(-5)}, {"id", text("second")}});
+                 {"created_at", integer(-5)},
+                 {"id", text("second")}});
   auto record = row_to_json({}, MovedTable::usage, usage);
   ASSERT_TRUE(record) << record.error();
   EXPECT_EQ(record->dump(),
@@ -287,7 +337,8 @@ TEST(MovedRows, Base64AndPlainNames) {
   EXPECT_EQ(encode_base64("foo"), "Zm9v");
   EXPECT_EQ(encode_base64("\xff\xfe\xfd"), "//79");
   EXPECT_EQ(encode_base64(std::string(10, '\0')).size(), 16u);
-  for (const char* good : {"a.md", "Notes 2026.pdf", "x..y"}) EXPECT_TRUE(check_plain_file_name(good)) << good;
+  for (const char* good : {"a.md", "Notes 2026.pdf", "x..y"})
+    EXPECT_TRUE(check_plain_file_name(good)) << good;
   for (const char* bad : {"", ".", "..", ".hidden", "a/b", "a\\b", "c:d", "/abs"})
     EXPECT_FALSE(check_plain_file_name(bad)) << bad;
 }

@@ -5,7 +5,8 @@
 namespace plovern_lib::backup {
 
 BackupRecord::BackupRecord(std::filesystem::path data_folder, db::Database* live,
-                           std::shared_ptr<std::atomic<bool>> moving, std::function<void()> notify, Marker marker)
+                           std::shared_ptr<std::atomic<bool>> moving, std::function<void()> notify,
+                           Marker marker)
     : data_folder_(std::move(data_folder)),
       live_(live),
       moving_(moving ? std::move(moving) : std::make_shared<std::atomic<bool>>(false)),
@@ -58,7 +59,8 @@ std::expected<std::unique_ptr<BackupRecord>, std::string> read_data_move_marker(
   if (auto written = write_move_marker(data_folder / marker_file_name, marker); !written)
     return std::unexpected(written.error());
   if (moving) moving->store(marker.stage != Stage::moved);
-  return std::make_unique<BackupRecord>(data_folder, live, std::move(moving), std::move(notify), std::move(marker));
+  return std::make_unique<BackupRecord>(data_folder, live, std::move(moving), std::move(notify),
+                                        std::move(marker));
 }
 
 BackupStatus backup_status(const BackupRecord* record) {

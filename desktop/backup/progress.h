@@ -24,8 +24,8 @@ class BackupRecord {
  public:
   // `moving` is the flag shared with the cloud client; `notify` tells the
   // window the record changed ("monitor-changed" with ["everything"]).
-  BackupRecord(std::filesystem::path data_folder, db::Database* live, std::shared_ptr<std::atomic<bool>> moving,
-               std::function<void()> notify, Marker marker);
+  BackupRecord(std::filesystem::path data_folder, db::Database* live,
+               std::shared_ptr<std::atomic<bool>> moving, std::function<void()> notify, Marker marker);
 
   const std::filesystem::path& data_folder() const { return data_folder_; }
   db::Database* live() const { return live_; }

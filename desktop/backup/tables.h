@@ -78,31 +78,40 @@ inline constexpr std::array<MovedTableInfo, moved_table_count> moved_tables{{
     {MovedTable::files, "files", "", "the file name", 5},
 }};
 
-constexpr const MovedTableInfo& info(MovedTable table) { return moved_tables[static_cast<std::size_t>(table)]; }
-constexpr std::string_view table_name(MovedTable table) { return info(table).name; }
+constexpr const MovedTableInfo& info(MovedTable table) {
+  return moved_tables[static_cast<std::size_t>(table)];
+}
+constexpr std::string_view table_name(MovedTable table) {
+  return info(table).name;
+}
 
 }  // namespace plovern_lib::backup
 
 namespace plovern_core::json {
 template <>
-inline constexpr auto description<plovern_lib::backup::MovedTable> = enumeration<plovern_lib::backup::MovedTable>(
-    "plovern_lib::backup::MovedTable", value(plovern_lib::backup::MovedTable::leads, "leads"),
-    value(plovern_lib::backup::MovedTable::blocklist, "blocklist"),
-    value(plovern_lib::backup::MovedTable::tags, "tags"), value(plovern_lib::backup::MovedTable::notes, "notes"),
-    value(plovern_lib::backup::MovedTable::runs, "runs"), value(plovern_lib::backup::MovedTable::scrapes, "scrapes"),
-    value(plovern_lib::backup::MovedTable::usage, "usage"),
-    value(plovern_lib::backup::MovedTable::researches, "researches"),
-    value(plovern_lib::backup::MovedTable::activities, "activities"),
-    value(plovern_lib::backup::MovedTable::activity_tags, "activity-tags"),
-    value(plovern_lib::backup::MovedTable::proposals, "proposals"),
-    value(plovern_lib::backup::MovedTable::choices, "choices"),
-    value(plovern_lib::backup::MovedTable::transcripts, "transcripts"),
-    value(plovern_lib::backup::MovedTable::engagements, "engagements"),
-    value(plovern_lib::backup::MovedTable::schedules, "schedules"),
-    value(plovern_lib::backup::MovedTable::responses, "responses"),
-    value(plovern_lib::backup::MovedTable::profile_views, "profile-views"),
-    value(plovern_lib::backup::MovedTable::refs, "refs"), value(plovern_lib::backup::MovedTable::chats, "chats"),
-    value(plovern_lib::backup::MovedTable::messages, "messages"),
-    value(plovern_lib::backup::MovedTable::message_images, "message-images"),
-    value(plovern_lib::backup::MovedTable::links, "links"), value(plovern_lib::backup::MovedTable::files, "files"));
+inline constexpr auto description<plovern_lib::backup::MovedTable> =
+    enumeration<plovern_lib::backup::MovedTable>(
+        "plovern_lib::backup::MovedTable", value(plovern_lib::backup::MovedTable::leads, "leads"),
+        value(plovern_lib::backup::MovedTable::blocklist, "blocklist"),
+        value(plovern_lib::backup::MovedTable::tags, "tags"),
+        value(plovern_lib::backup::MovedTable::notes, "notes"),
+        value(plovern_lib::backup::MovedTable::runs, "runs"),
+        value(plovern_lib::backup::MovedTable::scrapes, "scrapes"),
+        value(plovern_lib::backup::MovedTable::usage, "usage"),
+        value(plovern_lib::backup::MovedTable::researches, "researches"),
+        value(plovern_lib::backup::MovedTable::activities, "activities"),
+        value(plovern_lib::backup::MovedTable::activity_tags, "activity-tags"),
+        value(plovern_lib::backup::MovedTable::proposals, "proposals"),
+        value(plovern_lib::backup::MovedTable::choices, "choices"),
+        value(plovern_lib::backup::MovedTable::transcripts, "transcripts"),
+        value(plovern_lib::backup::MovedTable::engagements, "engagements"),
+        value(plovern_lib::backup::MovedTable::schedules, "schedules"),
+        value(plovern_lib::backup::MovedTable::responses, "responses"),
+        value(plovern_lib::backup::MovedTable::profile_views, "profile-views"),
+        value(plovern_lib::backup::MovedTable::refs, "refs"),
+        value(plovern_lib::backup::MovedTable::chats, "chats"),
+        value(plovern_lib::backup::MovedTable::messages, "messages"),
+        value(plovern_lib::backup::MovedTable::message_images, "message-images"),
+        value(plovern_lib::backup::MovedTable::links, "links"),
+        value(plovern_lib::backup::MovedTable::files, "files"));
 }  // namespace plovern_core::json

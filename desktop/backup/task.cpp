@@ -19,17 +19,22 @@ void use_backup_record(TaskParts& parts, BackupRecord& record, std::shared_ptr<c
   parts.save_marker = [&record](const Marker& m) { return record.save_move_marker(m); };
   parts.task_running = &record.task_running();
   parts.data_must_move = &record.moving();
-  parts.report_waiting = [&record](const std::vector<WaitingOn>& on) { record.set_backup_state(state::Waiting{on}); };
+  parts.report_waiting = [&record](const std::vector<WaitingOn>& on) {
+    record.set_backup_state(state::Waiting{on});
+  };
   parts.report_copying = [&record] { record.set_backup_state(state::Copying{}); };
   parts.report_failed = [&record](const std::string& why) { record.set_backup_state(state::Failed{why}); };
   parts.report_done = [&record] { record.set_backup_state(state::Done{}); };
   parts.move = [&record, session, limits](db::Connection& copy, const std::filesystem::path& knowledge,
                                           const Settings& settings) -> std::expected<void, std::string> {
-    if (!*session) return std::unexpected(std::string("Sign in, and choose the org your data goes to, first."));
+    if (!*session)
+      return std::unexpected(std::string("Sign in, and choose the org your data goes to, first."));
     std::mutex lock;
     auto moved = move_local_data(
         MoveCopy{&copy, &lock, knowledge}, settings, **session,
-        [&record](const BackupState& s, const std::vector<TableReport>& t) { record.report_move_status(s, t); },
+        [&record](const BackupState& s, const std::vector<TableReport>& t) {
+          record.report_move_status(s, t);
+        },
         limits);
     if (!moved) return std::unexpected(std::move(moved.error()));
     return {};

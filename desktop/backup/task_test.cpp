@@ -1,9 +1,9 @@
 #include "desktop/backup/task.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "desktop/backup/marker.h"
 #include "desktop/backup/test_import_server.h"
@@ -70,7 +70,8 @@ TEST_F(BackupTaskTest, AFailedMoveKeepsItsDatedCopyAndTheNextAttemptResumesOnIt)
   EXPECT_TRUE(failed.needed);
   EXPECT_EQ(plovern_core::json::to_text(failed.status),
             R"({"state":"failed","reason":"Plovern's server failed (503). Try again."})");
-  EXPECT_EQ(plovern_core::json::to_text(failed.tables), R"([{"table":"leads","total":2,"sent":0,"merged":0,"skipped":[]}])");
+  EXPECT_EQ(plovern_core::json::to_text(failed.tables),
+            R"([{"table":"leads","total":2,"sent":0,"merged":0,"skipped":[]}])");
   EXPECT_TRUE(client->moving()->load());
   EXPECT_FALSE(record->task_running().load());
   EXPECT_EQ(everything, 0);

@@ -44,7 +44,8 @@ class ImportServer {
   }
 
   static std::string key_of(const std::string& table, const Json& row) {
-    if (table == "activity-tags") return row["activityId"].get<std::string>() + ":" + row["tagId"].get<std::string>();
+    if (table == "activity-tags")
+      return row["activityId"].get<std::string>() + ":" + row["tagId"].get<std::string>();
     if (table == "transcripts") return row["proposalId"];
     if (table == "files") return row["name"];
     return row["id"];
@@ -53,7 +54,8 @@ class ImportServer {
   Reply start() {
     std::lock_guard lock(mutex);
     Json tables = Json::array();
-    for (const auto& [name, p] : progress) tables.push_back({{"name", name}, {"last", p.first}, {"sent", p.second}});
+    for (const auto& [name, p] : progress)
+      tables.push_back({{"name", name}, {"last", p.first}, {"sent", p.second}});
     if (edit_progress) edit_progress(tables);
     return Reply::json(200, Json{{"id", "imp-1"}, {"tables", tables}}.dump());
   }

@@ -90,9 +90,8 @@ struct Done {
 }  // namespace state
 
 // Where the backup and the move stand.
-struct BackupState
-    : std::variant<state::Needed, state::Waiting, state::Copying, state::Sending, state::Checking, state::Failed,
-                   state::Done> {
+struct BackupState : std::variant<state::Needed, state::Waiting, state::Copying, state::Sending,
+                                  state::Checking, state::Failed, state::Done> {
   using variant::variant;
 };
 
@@ -118,7 +117,8 @@ template <>
 inline constexpr auto description<backup_::Progress> = record<backup_::Progress>(
     "plovern_lib::backup::Progress", open, "What the server already holds of one kind of moved data.",
     field("name", &backup_::Progress::name, required, "Which table."),
-    field("last", &backup_::Progress::last, required, "The key of the last row the server received of that table."),
+    field("last", &backup_::Progress::last, required,
+          "The key of the last row the server received of that table."),
     field("sent", &backup_::Progress::sent, required,
           "How many rows of that table were sent; a negative count counts as 0."));
 
@@ -144,18 +144,21 @@ inline constexpr auto description<backup_::Landing> = record<backup_::Landing>(
     field("skipped", &backup_::Landing::skipped, required, "The rows it did not take."));
 
 template <>
-inline constexpr auto description<backup_::Missing> = record<backup_::Missing>(
-    "plovern_lib::backup::Missing", open, "The server's answer to a check.",
-    field("missing", &backup_::Missing::missing, required, "The keys of the request that the server does not hold."));
+inline constexpr auto description<backup_::Missing> =
+    record<backup_::Missing>("plovern_lib::backup::Missing", open, "The server's answer to a check.",
+                             field("missing", &backup_::Missing::missing, required,
+                                   "The keys of the request that the server does not hold."));
 
 template <>
 inline constexpr auto description<backup_::TableReport> = record<backup_::TableReport>(
     "plovern_lib::backup::TableReport", closed, "How one kind of moved data went.",
     field("table", &backup_::TableReport::table, required, "A kind's name."),
     field("total", &backup_::TableReport::total, required, "Rows of the table in the copy, or files listed."),
-    field("sent", &backup_::TableReport::sent, required, "Rows sent, counting what the server had before this run."),
+    field("sent", &backup_::TableReport::sent, required,
+          "Rows sent, counting what the server had before this run."),
     field("merged", &backup_::TableReport::merged, required, "Rows the server merged in this run."),
-    field("skipped", &backup_::TableReport::skipped, required, "The rows the server did not take in this run."));
+    field("skipped", &backup_::TableReport::skipped, required,
+          "The rows the server did not take in this run."));
 
 template <>
 inline constexpr auto description<backup_::state::Waiting> = record<backup_::state::Waiting>(
@@ -192,7 +195,8 @@ inline constexpr auto description<backup_::BackupState> = tagged_union<backup_::
 
 template <>
 inline constexpr auto description<backup_::BackupStatus> = record<backup_::BackupStatus>(
-    "plovern_lib::backup::BackupStatus", closed, "Where the backup and the move stand, as the window reads it.",
+    "plovern_lib::backup::BackupStatus", closed,
+    "Where the backup and the move stand, as the window reads it.",
     field("needed", &backup_::BackupStatus::needed, required, "The marker's stage is not \"moved\"."),
     field("status", &backup_::BackupStatus::status, required, "The step."),
     field("tables", &backup_::BackupStatus::tables, required, "The table reports."));

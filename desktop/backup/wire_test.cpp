@@ -13,7 +13,8 @@ TEST(MoveAnswers, ReadObjectsOrArraysAndSkipUnknownKeys) {
   auto import = from_text<Import>(
       R"( {"id":"imp 1","x":true,"tables":[{"name":"activity-tags","last":"a:t","sent":-4},["files","b.md",2]]} )");
   ASSERT_TRUE(import) << import.error();
-  EXPECT_EQ(*import, (Import{"imp 1", {{MovedTable::activity_tags, "a:t", -4}, {MovedTable::files, "b.md", 2}}}));
+  EXPECT_EQ(*import,
+            (Import{"imp 1", {{MovedTable::activity_tags, "a:t", -4}, {MovedTable::files, "b.md", 2}}}));
   auto landing = from_text<Landing>(R"([3,[{"id":"r1","reason":"gone","more":1}]])");
   ASSERT_TRUE(landing) << landing.error();
   EXPECT_EQ(*landing, (Landing{3, {{"r1", "gone"}}}));
