@@ -26,8 +26,8 @@ using plovern_testing::Reply;
 struct Legacy : db::testing::TestDatabase {
   std::filesystem::path knowledge = folder.path() / "knowledge";
 
-  Legacy() {
-    migrate_to(db::schema_version);
+  explicit Legacy(int version = db::schema_version) {
+    migrate_to(version);
     std::filesystem::create_directories(knowledge / "links");
   }
 
@@ -82,13 +82,17 @@ class MoveTest : public cloud::CloudTest {
 };
 
 TEST_F(MoveTest, AWholeMoveStoppedMidTableResumesWhereTheServerSaysAndSendsNothingTwice) {
-  Legacy db;
+  // The leads were kept by the first version of the schema, the rest later.
+  Legacy db(1);
   std::string sql = "BEGIN;";
   for (int i = 1; i <= 1234; ++i)
     sql += fmt::format(
         "INSERT INTO leads (id, linkedin_url, created_at) VALUES "
         "('{}','https://www.linkedin.com/in/p{}',{});",
         id("l", i), i, i);
+  db.exec(sql + "COMMIT;");
+  db.migrate_to(db::schema_version);
+  sql = "BEGIN;";
   sql +=
       "INSERT INTO runs (id, trigger, status, started_at) VALUES ('r1','manual','running',1);"
       "INSERT INTO scrapes (id, run_id, lead_id, source, status, started_at) VALUES "
@@ -172,6 +176,9 @@ TEST_F(MoveTest, AWholeMoveStoppedMidTableResumesWhereTheServerSaysAndSendsNothi
       EXPECT_EQ(times, 1) << key;
   }
   EXPECT_EQ(cloud.held["leads"].size(), 1234u);
+  EXPECT_EQ(cloud.first_row["leads"],
+            R"({"id":"l00001","linkedinUrl":"https://www.linkedin.com/in/p1","name":null,"pictureUrl":null,)"
+            R"("headline":null,"location":null,"lookedUpAt":null,"createdAt":1,"removedAt":null})");
   EXPECT_EQ(cloud.held["activities"].size(), 104u);
   EXPECT_EQ(cloud.held["refs"].size(), 7u);
   EXPECT_EQ(cloud.held["files"], (std::set<std::string>{"a.md", "b.pdf"}));

@@ -69,6 +69,7 @@ class ImportServer {
     bodies.push_back(r.body.size());
     sent_chunks.push_back({table, body["last"], body["rows"].size()});
     std::uint64_t merged = 0;
+    if (!first_row.contains(table) && !body["rows"].empty()) first_row[table] = body["rows"][0].dump();
     for (const auto& row : body["rows"]) {
       std::string key = key_of(table, row);
       ++received[table + "/" + key];
@@ -105,6 +106,7 @@ class ImportServer {
   std::function<void(Json&)> edit_progress;
   std::map<std::string, std::set<std::string>> held;
   std::map<std::string, int> received;
+  std::map<std::string, std::string> first_row;
   std::set<std::string> drop_once, never;
   std::optional<int> fail_rows_request;
   int rows_requests = 0;
