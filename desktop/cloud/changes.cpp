@@ -333,6 +333,8 @@ std::jthread spawn_changes_feed(OnChanged on_changed, std::shared_ptr<CloudClien
       run_changes_feed(on_changed, client, hub, stop, timings, pause);
     } catch (const std::exception& e) {
       client->connection().log(LogLevel::error, "changes-failed", e.what(), Json::object());
+    } catch (...) {
+      client->connection().log(LogLevel::error, "changes-failed", "the change feed failed unexpectedly", Json::object());
     }
     hub->close_receiver();
   });

@@ -70,14 +70,14 @@ Outcome send_json_request(CloudConnection& conn, Method method, std::string path
                           std::optional<plovern_core::json::Json> body, std::optional<std::string> token,
                           Clock::time_point& start, std::stop_token stop) {
   start = conn.now();
-  CloudRequest request{std::move(body), json_timeout, method, std::move(path), std::move(token)};
+  CloudRequest request{std::move(body), conn.http().settings().json_timeout, method, std::move(path), std::move(token)};
   return send_shared_request(conn, request, stop);
 }
 
 std::expected<void, CloudError> send_without_answer(CloudConnection& conn, Method method, std::string path,
                                                     std::optional<plovern_core::json::Json> body,
                                                     std::optional<std::string> token, std::stop_token stop) {
-  CloudRequest request{std::move(body), json_timeout, method, std::move(path), std::move(token)};
+  CloudRequest request{std::move(body), conn.http().settings().json_timeout, method, std::move(path), std::move(token)};
   auto answer = send_shared_request(conn, request, stop);
   if (!answer) return std::unexpected(std::move(answer.error()));
   if (answer->status >= 200 && answer->status <= 299) return {};
