@@ -1,5 +1,8 @@
 #include "desktop/backup/moved_files.h"
 
+#include "desktop/cloud/typed.h"
+#include "desktop/platform/base64.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -40,7 +43,7 @@ std::expected<std::vector<MovedFile>, std::string> list_moved_files(const std::f
       break;
     }
     std::string name = entry->d_name;
-    if (!check_plain_file_name(name) || utf8_fault(name)) continue;
+    if (!cloud::check_plain_file_name(name) || utf8_fault(name)) continue;
     struct stat st {};
     if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(st.st_mode)) continue;
@@ -65,7 +68,7 @@ std::expected<ReadFiles, std::string> read_moved_files(const std::filesystem::pa
     }
     Json record = Json::object();
     record["name"] = name;
-    record["data"] = encode_base64(*data);
+    record["data"] = platform::encode_base64(*data);
     // {"name":…,"data":"…"} without writing a copy of the data; base64
     // needs no escapes.
     std::size_t size =

@@ -1,5 +1,7 @@
 #include "desktop/backup/moved_rows.h"
 
+#include "desktop/platform/base64.h"
+
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -436,7 +438,7 @@ std::expected<Json, std::string> read_field(const Field& field, const RowView& r
     }
     case Rule::bytes:
       if (cell.storage != Storage::blob) return wrong();
-      return Json(encode_base64(cell.bytes));
+      return Json(platform::encode_base64(cell.bytes));
     case Rule::link_page:
       break;
   }
@@ -503,37 +505,6 @@ std::vector<std::string_view> record_keys(MovedTable table) {
   return keys;
 }
 
-std::string encode_base64(std::string_view bytes) {
-  static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  auto byte = [&](std::size_t at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]));
-  };
-  for (; i + 3 <= bytes.size(); i += 3) {
-    std::uint32_t n = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
-    out += alphabet[n >> 18 & 63];
-    out += alphabet[n >> 12 & 63];
-    out += alphabet[n >> 6 & 63];
-    out += alphabet[n & 63];
-  }
-  if (std::size_t rest = bytes.size() - i; rest > 0) {
-    std::uint32_t n = byte(i) << 16 | (rest == 2 ? byte(i + 1) << 8 : 0);
-    out += alphabet[n >> 18 & 63];
-    out += alphabet[n >> 12 & 63];
-    out += rest == 2 ? alphabet[n >> 6 & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
-bool check_plain_file_name(std::string_view name) {
-  if (name.empty() || name.front() == '.') return false;
-  if (name.find_first_of("/:\\") != std::string_view::npos) return false;
-  // With no separator and not "." or "..", the name is its own last part.
-  return name != "." && name != "..";
-}
 
 std::expected<std::string, std::pair<ReadFailure, std::string>> read_small_file(
     const std::filesystem::path& path, std::size_t limit) {
@@ -572,10 +543,10 @@ std::expected<std::string, std::pair<ReadFailure, std::string>> read_small_file(
 }
 
 std::optional<std::string> read_link_file(const std::filesystem::path& knowledge, std::string_view file) {
-  if (!check_plain_file_name(file)) return std::nullopt;
+  if (!cloud::check_plain_file_name(file)) return std::nullopt;
   auto data = read_small_file(knowledge / "links" / std::string(file));
   if (!data) return std::nullopt;
-  return encode_base64(*data);
+  return platform::encode_base64(*data);
 }
 
 std::optional<std::string> utf8_fault(std::string_view text) {

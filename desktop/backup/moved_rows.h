@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "desktop/backup/tables.h"
+#include "desktop/cloud/typed.h"
 #include "json/json.h"
 
 namespace plovern_lib::backup {
@@ -46,11 +47,6 @@ std::expected<plovern_core::json::Json, std::string> row_to_json(const std::file
 // The keys of a table's record, in order (for the tests and the docs).
 std::vector<std::string_view> record_keys(MovedTable table);
 
-// RFC 4648 base64, standard alphabet, "=" padding, no line breaks.
-std::string encode_base64(std::string_view bytes);
-
-// Not empty, not starting with ".", no "/", ":" or "\", its own last part.
-bool check_plain_file_name(std::string_view name);
 
 // The most a moved file or a saved page may hold.
 inline constexpr std::size_t moved_file_limit = 10'485'760;

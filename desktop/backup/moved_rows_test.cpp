@@ -330,18 +330,6 @@ TEST(MovedRows, ColumnsAreFoundIgnoringAsciiCaseAndNumbersKeepTheirRules) {
             R"("costUsd":null,"createdAt":-5})");
 }
 
-TEST(MovedRows, Base64AndPlainNames) {
-  EXPECT_EQ(encode_base64(""), "");
-  EXPECT_EQ(encode_base64("f"), "Zg==");
-  EXPECT_EQ(encode_base64("fo"), "Zm8=");
-  EXPECT_EQ(encode_base64("foo"), "Zm9v");
-  EXPECT_EQ(encode_base64("\xff\xfe\xfd"), "//79");
-  EXPECT_EQ(encode_base64(std::string(10, '\0')).size(), 16u);
-  for (const char* good : {"a.md", "Notes 2026.pdf", "x..y"})
-    EXPECT_TRUE(check_plain_file_name(good)) << good;
-  for (const char* bad : {"", ".", "..", ".hidden", "a/b", "a\\b", "c:d", "/abs"})
-    EXPECT_FALSE(check_plain_file_name(bad)) << bad;
-}
 
 TEST(MovedRows, Utf8FaultsAreDescribed) {
   EXPECT_EQ(utf8_fault("plain"), std::nullopt);

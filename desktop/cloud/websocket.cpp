@@ -1,6 +1,8 @@
 #include "desktop/cloud/websocket.h"
 
-#include <openssl/evp.h>
+#include "desktop/platform/base64.h"
+
+
 #include <openssl/sha.h>
 #include <sys/random.h>
 
@@ -24,12 +26,6 @@ void random_bytes(unsigned char* out, std::size_t n) {
   }
 }
 
-std::string base64(const unsigned char* data, std::size_t n) {
-  std::string out(4 * ((n + 2) / 3), '\0');
-  const int len = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(n));
-  out.resize(static_cast<std::size_t>(len));
-  return out;
-}
 
 bool iequals(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -59,7 +55,7 @@ std::string make_handshake_key() {
   random_bytes(bytes, sizeof bytes);
   bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
   bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-  return base64(bytes, sizeof bytes);
+  return platform::encode_base64(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
 std::string accept_for(std::string_view key) {
@@ -67,7 +63,7 @@ std::string accept_for(std::string_view key) {
   joined += "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
   unsigned char digest[SHA_DIGEST_LENGTH];
   SHA1(reinterpret_cast<const unsigned char*>(joined.data()), joined.size(), digest);
-  return base64(digest, sizeof digest);
+  return platform::encode_base64(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
 }
 
 std::string upgrade_request(std::string_view host, std::string_view path, std::string_view token,

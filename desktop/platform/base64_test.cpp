@@ -1,0 +1,26 @@
+#include "desktop/platform/base64.h"
+
+#include <gtest/gtest.h>
+
+#include "desktop/cloud/typed.h"
+
+namespace plovern_lib::platform {
+namespace {
+
+TEST(Base64, StandardAlphabetWithPadding) {
+  EXPECT_EQ(encode_base64(""), "");
+  EXPECT_EQ(encode_base64("f"), "Zg==");
+  EXPECT_EQ(encode_base64("fo"), "Zm8=");
+  EXPECT_EQ(encode_base64("foo"), "Zm9v");
+  EXPECT_EQ(encode_base64("\xff\xfe\xfd"), "//79");
+  EXPECT_EQ(encode_base64(std::string(10, '\0')).size(), 16u);
+}
+
+TEST(PlainFileNames, OnlyAPlainNameOfItsOwn) {
+  for (const char* good : {"a.md", "Notes 2026.pdf", "x..y"}) EXPECT_TRUE(cloud::check_plain_file_name(good)) << good;
+  for (const char* bad : {"", ".", "..", ".hidden", "a/b", "a\\b", "c:d", "/abs"})
+    EXPECT_FALSE(cloud::check_plain_file_name(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace plovern_lib::platform
