@@ -1,5 +1,7 @@
 #include "desktop/log.h"
 
+#include "unicode/unicode.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -41,7 +43,7 @@ std::string_view level_word(Level level) {
 // JSON string text with only what JSON requires escaped, as the JSON library
 // writes it; invalid UTF-8 goes through the library's replacement.
 void write_string(std::string_view text, std::string& out) {
-  if (!json::valid_utf8(text)) {
+  if (!plovern_core::unicode::is_valid_utf8(text)) {
     out += json::dump(Json(std::string(text)));
     return;
   }
@@ -197,7 +199,7 @@ void write_log_entry(const Entry& entry, std::string& out) {
 
 std::optional<Entry> read_log_line(std::string_view line) {
   if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) return std::nullopt;
-  if (!json::valid_utf8(line)) return std::nullopt;
+  if (!plovern_core::unicode::is_valid_utf8(line)) return std::nullopt;
   auto entry = json::from_text<Entry>(line);
   if (!entry || !holds_context(line)) return std::nullopt;
   return std::move(*entry);

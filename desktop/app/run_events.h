@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "desktop/app/app.h"
@@ -18,9 +19,10 @@ inline constexpr std::chrono::seconds exit_step_limit{3};
 
 // The marker's trimmed text; none when it is missing, unreadable or blank.
 std::optional<std::string> read_run_marker(const std::filesystem::path& path);
-void finish_interrupted_run(const std::shared_ptr<MonitorHandle>& monitor);
+void finish_interrupted_run(const std::shared_ptr<MonitorHandle>& monitor, std::stop_token stop = {});
 // Answers the arguments to restart with (the program path first), or none.
-std::optional<std::vector<std::string>> on_exit_event(App& app);
+std::optional<std::vector<std::string>> on_exit_event(App& app,
+                                                      std::chrono::milliseconds limit = exit_step_limit);
 // Starts the executable again with `args` minus the first, without waiting.
 std::expected<void, std::string> restart_with(const std::vector<std::string>& args);
 

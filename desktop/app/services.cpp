@@ -82,7 +82,28 @@ std::expected<void, std::string> write_move_marker(const fs::path& path, const M
   return {};
 }
 
-std::expected<std::optional<Saved>, std::string> load_saved_session(const fs::path& path) {
+namespace {
+
+// The file's form of a saved session.
+struct SessionFile {
+  std::string org;
+  std::string token;
+};
+
+}  // namespace
+}  // namespace plovern_lib
+
+namespace plovern_core::json {
+template <>
+inline constexpr auto description<plovern_lib::SessionFile> = record<plovern_lib::SessionFile>(
+    "plovern_lib::SessionFile", open, "The session kept between runs.",
+    field("org", &plovern_lib::SessionFile::org, required, "The working organisation."),
+    field("token", &plovern_lib::SessionFile::token, required, "The bearer token."));
+}  // namespace plovern_core::json
+
+namespace plovern_lib {
+
+std::expected<std::optional<cloud::Saved>, std::string> load_saved_session(const fs::path& path) {
   auto failed = [&](int error) {
     return std::unexpected(fmt::format("the session file {} failed: {}", path.string(), platform::error_text(error)));
   };
@@ -105,24 +126,24 @@ std::expected<std::optional<Saved>, std::string> load_saved_session(const fs::pa
     text.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  auto saved = json::from_text<Saved>(text);
+  auto saved = json::from_text<SessionFile>(text);
   if (!saved) return std::nullopt;
-  return *saved;
+  cloud::Saved session{.token = saved->token, .org = std::nullopt};
+  if (!saved->org.empty()) session.org = saved->org;
+  return session;
 }
 
-std::expected<void, std::string> SessionStore::clear() const {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-    return std::unexpected(fmt::format("the session file {} failed: {}", path.string(), platform::error_text(errno)));
+std::expected<void, std::string> FileSessionStore::save(const cloud::Saved& session) {
+  auto text = json::to_text(SessionFile{session.org.value_or(""), session.token});
+  if (auto done = platform::replace_file_through(fs::path(path_.string() + ".partial"), path_, text, 0600); !done)
+    return std::unexpected(fmt::format("the session file {} failed: {}", path_.string(), done.error()));
   return {};
 }
 
-std::expected<void, std::string> forget_session(CloudClient& client) {
-  {
-    std::lock_guard guard(client.session_lock);
-    client.session.reset();
-    client.signed_in->store(false);
-  }
-  return client.store.clear();
+std::expected<void, std::string> FileSessionStore::clear() {
+  if (::unlink(path_.c_str()) != 0 && errno != ENOENT)
+    return std::unexpected(fmt::format("the session file {} failed: {}", path_.string(), platform::error_text(errno)));
+  return {};
 }
 
 std::optional<std::string_view> change_kind_name(std::uint8_t kind) {

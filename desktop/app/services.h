@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/cloud/client.h"
 #include "json/describe.h"
 #include "json/json.h"
 
@@ -60,34 +61,28 @@ struct Marker {
 };
 std::expected<void, std::string> write_move_marker(const fs::path& path, const Marker& marker);
 
-// --- Session and cloud client ----------------------------------------------
+// --- Session -----------------------------------------------------------------
 
-struct Saved {
-  std::string org;
-  std::string token;
-};
-// None for a missing file or text that is no saved session.
-std::expected<std::optional<Saved>, std::string> load_saved_session(const fs::path& path);
+// The saved session of "session.json" ({"org": …, "token": …}); none for a
+// missing file or text that is no saved session.
+std::expected<std::optional<cloud::Saved>, std::string> load_saved_session(const fs::path& path);
 
-struct SessionStore {
-  fs::path path;
-  std::expected<std::optional<Saved>, std::string> load() const { return load_saved_session(path); }
-  // Removing a file that is not there is no failure.
-  std::expected<void, std::string> clear() const;
+// "session.json" as the cloud client's session store: saved 0600 through a
+// temporary name and a rename; clearing a missing file is no failure.
+class FileSessionStore final : public cloud::SessionStore {
+ public:
+  explicit FileSessionStore(fs::path path) : path_(std::move(path)) {}
+  std::expected<std::optional<cloud::Saved>, std::string> load() override { return load_saved_session(path_); }
+  std::expected<void, std::string> save(const cloud::Saved& session) override;
+  std::expected<void, std::string> clear() override;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
 };
 
 using Flag = std::shared_ptr<std::atomic<bool>>;
-
-struct CloudClient {
-  std::string base_url;
-  std::string device_name;
-  SessionStore store;
-  Flag signed_in = std::make_shared<std::atomic<bool>>(false);
-  Flag move_pending = std::make_shared<std::atomic<bool>>(false);
-  std::mutex session_lock;
-  std::optional<Saved> session;
-};
-std::expected<void, std::string> forget_session(CloudClient& client);
+using CloudClient = cloud::CloudClient;
 
 struct MoveState {
   fs::path folder;
@@ -181,9 +176,4 @@ inline constexpr auto description<plovern_lib::Marker> = record<plovern_lib::Mar
     "plovern_lib::Marker", open, "Where the move of this computer's data to the cloud stands.",
     field("stage", &plovern_lib::Marker::stage, required, "How far the move got."),
     field("copy", &plovern_lib::Marker::copy, optional, "The copy made before the move, if any."));
-template <>
-inline constexpr auto description<plovern_lib::Saved> = record<plovern_lib::Saved>(
-    "plovern_lib::Saved", open, "The session kept between runs.",
-    field("org", &plovern_lib::Saved::org, required, "The working organisation."),
-    field("token", &plovern_lib::Saved::token, required, "The bearer token."));
 }  // namespace plovern_core::json

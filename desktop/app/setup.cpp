@@ -44,6 +44,16 @@ std::string cloud_base_url() {
   return url;
 }
 
+std::shared_ptr<cloud::CloudConnection> make_cloud_client() {
+  auto log = [](cloud::LogLevel level, std::string_view event, std::string_view message, const Json& context) {
+    auto ours = level == cloud::LogLevel::error ? logs::Level::error
+                : level == cloud::LogLevel::warn ? logs::Level::warn
+                                                 : logs::Level::info;
+    logs::log_event(ours, event, message, context);
+  };
+  return std::make_shared<cloud::CloudConnection>(cloud_base_url(), log, cloud::HttpSettings{});
+}
+
 std::string device_name_from(std::string_view host) {
   std::string rest(unicode::trim(host));
   while (rest.ends_with(".local")) rest.resize(rest.size() - 6);
@@ -201,22 +211,14 @@ std::expected<void, std::string> set_up_app(App& app) {
   auto skills = std::make_shared<SkillsStore>(SkillsStore{*folder / "skills", *folder / "scratch"});
 
   step("cloud-client");
-  auto cloud = std::make_shared<CloudClient>();
-  cloud->base_url = cloud_base_url();
-  cloud->device_name = device_name();
-  cloud->store = SessionStore{*folder / "session.json"};
-  if (auto saved = cloud->store.load(); !saved) {
-    std::fprintf(stderr, "%s\n", saved.error().c_str());
-  } else if (*saved) {
-    cloud->session = **saved;
-    cloud->signed_in->store(true);
-  }
+  auto cloud = std::make_shared<CloudClient>(make_cloud_client(), device_name(),
+                                             std::make_unique<FileSessionStore>(*folder / "session.json"));
 
   step("cloud-marker");
-  auto move = read_data_move_marker(*folder, *db, cloud->signed_in, cloud->move_pending, notifier);
+  auto move = read_data_move_marker(*folder, *db, cloud->signed_in(), cloud->moving(), notifier);
   if (!move) return std::unexpected(move.error());
   if ((*move)->no_marker_at_start) {
-    if (auto forgot = forget_session(*cloud); !forgot) return std::unexpected(forgot.error());
+    if (auto forgot = cloud::forget_session(*cloud); !forgot) return std::unexpected(forgot.error());
   }
 
   step("proposal-writer");

@@ -23,6 +23,8 @@ std::expected<void, std::string> set_up_app(App& app);
 std::string cloud_base_url();
 // "Plovern on <host>" from the computer's name, ".local" endings dropped,
 // cut to 100 characters; "Plovern" when nothing is left.
+// The HTTP part of the cloud client, logging through the process log.
+std::shared_ptr<cloud::CloudConnection> make_cloud_client();
 std::string device_name_from(std::string_view host);
 std::string device_name();
 void remove_browser_folder(const std::filesystem::path& folder);

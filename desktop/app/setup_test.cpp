@@ -102,8 +102,8 @@ TEST_F(SetUp, FirstStartPreparesTheDataFolderInOrder) {
   EXPECT_EQ(state->skills->scratch, data() / "scratch");
   EXPECT_EQ(state->version, "2.17.0");
   EXPECT_EQ(state->paths.downloads, home.path() / "Downloads");
-  EXPECT_FALSE(state->cloud->signed_in->load());
-  EXPECT_TRUE(state->cloud->move_pending->load());
+  EXPECT_FALSE(state->cloud->signed_in()->load());
+  EXPECT_TRUE(state->cloud->moving()->load());
   EXPECT_TRUE(state->move->no_marker_at_start);
   ASSERT_TRUE(state->updates->quiet_test);
   EXPECT_TRUE(state->updates->quiet_test());
@@ -135,8 +135,8 @@ TEST_F(SetUp, MovedMarkerKeepsTheSession) {
   write(data() / "session.json", R"({"org":"o1","token":"t1"})");
   ASSERT_TRUE(run());
   auto state = app->managed.try_get<AppState>();
-  EXPECT_TRUE(state->cloud->signed_in->load());
-  EXPECT_FALSE(state->cloud->move_pending->load());
+  EXPECT_TRUE(state->cloud->signed_in()->load());
+  EXPECT_FALSE(state->cloud->moving()->load());
   EXPECT_TRUE(state->move->done);
   EXPECT_TRUE(fs::exists(data() / "session.json"));
   EXPECT_EQ(read_text(data() / "cloud.json"), R"({"stage":"moved","copy":"/backup/copy.db"})");
@@ -148,7 +148,7 @@ TEST_F(SetUp, MalformedMarkerCountsAsNoneAndSignsOut) {
   ASSERT_TRUE(run());
   EXPECT_EQ(read_text(data() / "cloud.json"), R"({"stage":"needed","copy":null})");
   EXPECT_FALSE(fs::exists(data() / "session.json"));
-  EXPECT_FALSE(app->managed.try_get<AppState>()->cloud->signed_in->load());
+  EXPECT_FALSE(app->managed.try_get<AppState>()->cloud->signed_in()->load());
 }
 
 TEST_F(SetUp, BrowserFolderIsRemovedButABrowserFileStays) {
@@ -195,7 +195,7 @@ TEST_F(SetUp, UnreadableSessionFileSaysSoAndGoesOnSignedOut) {
   ASSERT_TRUE(run());
   auto err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("the session file "), std::string::npos) << err;
-  EXPECT_FALSE(app->managed.try_get<AppState>()->cloud->signed_in->load());
+  EXPECT_FALSE(app->managed.try_get<AppState>()->cloud->signed_in()->load());
 }
 
 TEST_F(SetUp, ForeignIdentifierRefusesToStart) {

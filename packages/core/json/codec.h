@@ -149,7 +149,8 @@ struct Codec<Json> {
   }
   static Json write(const Json& v, const FieldOptions&) { return v; }
   static Json schema(SchemaGen&, const FieldOptions&) { return true; }
-  static constexpr bool accepts_null = true;
+  // Null is one of its values, read as such; a required key must still be
+  // there (wrap it in std::optional for a key that may be missing).
 };
 
 // ---------------------------------------------------------------- wrappers
@@ -251,6 +252,24 @@ bool never_missing(const F& f) {
   return f.presence != Presence::required || Nullable<typename F::member_type>;
 }
 
+template <class M>
+constexpr const auto& inner_fields() {
+  return description<M>.fields;
+}
+template <class M>
+constexpr auto inner_seq() {
+  return std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(description<M>.fields)>>>{};
+}
+
+template <class... F>
+constexpr bool has_flattened() {
+  return (is_flattened<F> || ...);
+}
+template <class... F>
+constexpr bool has_flattened_tuple(const std::tuple<F...>&) {
+  return (is_flattened<F> || ...);
+}
+
 template <class... F, std::size_t... I>
 constexpr auto keys_of(const std::tuple<F...>& fields, std::index_sequence<I...>) {
   return std::array<std::string_view, sizeof...(F)>{std::get<I>(fields).key...};
@@ -258,6 +277,22 @@ constexpr auto keys_of(const std::tuple<F...>& fields, std::index_sequence<I...>
 template <class... F>
 constexpr auto keys_of(const std::tuple<F...>& fields) {
   return keys_of(fields, std::index_sequence_for<F...>{});
+}
+
+// The JSON keys of the fields, those of flattened records in their place.
+template <class... F>
+void collect_keys(const std::tuple<F...>& fields, std::vector<std::string_view>& keys) {
+  std::apply(
+      [&](const auto&... f) {
+        (
+            [&] {
+              using G = std::remove_cvref_t<decltype(f)>;
+              if constexpr (is_flattened<G>) collect_keys(inner_fields<typename G::member_type>(), keys);
+              else keys.push_back(f.key);
+            }(),
+            ...);
+      },
+      fields);
 }
 
 template <class Src, class T, class F>
@@ -272,23 +307,61 @@ void read_field_value(Src& src, T& out, const F& f) {
   Codec<M>::read(src, out.*(f.member), f.options);
 }
 
+// Reads the value of `key` when it names one of the fields; `seen` marks the
+// fields read so far (a flattened field keeps one mark per inner field).
+template <class Src, class T, class... F, std::size_t... I>
+bool read_known_key(Src& src, T& out, const std::tuple<F...>& fields, std::string_view key,
+                    std::array<std::uint64_t, sizeof...(F)>& seen, std::index_sequence<I...>);
+
+template <class Src, class T, class F>
+bool read_one_key(Src& src, T& out, const F& f, std::string_view key, std::uint64_t& seen) {
+  if constexpr (is_flattened<F>) {
+    using M = typename F::member_type;
+    constexpr const auto& inner = inner_fields<M>();
+    static_assert(!has_flattened_tuple(inner), "a flattened record holds no flattened record");
+    std::array<std::uint64_t, std::tuple_size_v<std::remove_cvref_t<decltype(inner)>>> marks{};
+    for (std::size_t i = 0; i < marks.size(); ++i) marks[i] = (seen >> i) & 1;
+    const bool matched = read_known_key(src, out.*(f.member), inner, key, marks, inner_seq<M>());
+    for (std::size_t i = 0; i < marks.size(); ++i) seen |= marks[i] << i;
+    return matched;
+  } else {
+    if (key != f.key) return false;
+    if (seen) src.fail_key(fmt::format("duplicate field `{}`", key));
+    seen = 1;
+    read_field_value(src, out, f);
+    return true;
+  }
+}
+
+template <class Src, class T, class... F, std::size_t... I>
+bool read_known_key(Src& src, T& out, const std::tuple<F...>& fields, std::string_view key,
+                    std::array<std::uint64_t, sizeof...(F)>& seen, std::index_sequence<I...>) {
+  return (read_one_key(src, out, std::get<I>(fields), key, seen[I]) || ...);
+}
+
+template <class F>
+void check_present(const auto& src, const F& f, std::uint64_t seen) {
+  if constexpr (is_flattened<F>) {
+    using M = typename F::member_type;
+    std::size_t i = 0;
+    std::apply([&](const auto&... g) { ((check_present(src, g, (seen >> i++) & 1)), ...); }, inner_fields<M>());
+  } else {
+    if (!seen && !never_missing(f)) src.fail(fmt::format("missing field `{}`", f.key));
+  }
+}
+
 // Reads the object form of a record's fields into `out`. `skip_key` is a
 // union's tag, already read, which stands among the keys.
 template <class Src, class T, class... F, std::size_t... I>
 void read_object(Src& src, T& out, const std::tuple<F...>& fields, bool closed, std::string_view skip_key,
-                 std::index_sequence<I...>) {
-  [[maybe_unused]] std::uint64_t seen = 0;
+                 std::index_sequence<I...> seq) {
+  [[maybe_unused]] std::array<std::uint64_t, sizeof...(F)> seen{};
   auto cursor = src.begin_object();
   std::string_view key;
   while (src.next_key(cursor, key)) {
-    const bool matched = ((key == std::get<I>(fields).key && [&] {
-                            if (seen & (std::uint64_t{1} << I)) src.fail_key(fmt::format("duplicate field `{}`", key));
-                            seen |= std::uint64_t{1} << I;
-                            read_field_value(src, out, std::get<I>(fields));
-                            return true;
-                          }()) ||
-                          ...);
-    if (matched) continue;
+    if constexpr (sizeof...(F) > 0) {
+      if (read_known_key(src, out, fields, key, seen, seq)) continue;
+    }
     if (!skip_key.empty() && key == skip_key) {
       src.skip_value();
       continue;
@@ -298,25 +371,25 @@ void read_object(Src& src, T& out, const std::tuple<F...>& fields, bool closed, 
       if constexpr (sizeof...(F) == 0) {
         src.fail_key(unknown_field(key, no_keys));
       } else {
-        const auto keys = keys_of(fields);
-        src.fail_key(unknown_field(key, keys));
+        if constexpr (has_flattened<F...>()) {
+          std::vector<std::string_view> keys;
+          collect_keys(fields, keys);
+          src.fail_key(unknown_field(key, keys));
+        } else {
+          const auto keys = keys_of(fields);
+          src.fail_key(unknown_field(key, keys));
+        }
       }
     }
     src.skip_value();
   }
-  (
-      [&] {
-        const auto& f = std::get<I>(fields);
-        if (!(seen & (std::uint64_t{1} << I)) && !never_missing(f))
-          src.fail(fmt::format("missing field `{}`", f.key));
-      }(),
-      ...);
+  (check_present(src, std::get<I>(fields), seen[I]), ...);
 }
 
+// The elements of an array form after those already read through `cursor`.
 template <class Src, class T, class... F, std::size_t... I>
-void read_array(Src& src, T& out, const std::tuple<F...>& fields, RecordFlags flags, std::string_view name,
-                std::index_sequence<I...>) {
-  auto cursor = src.begin_array();
+void read_array_elements(Src& src, typename Src::Cursor& cursor, T& out, const std::tuple<F...>& fields,
+                         RecordFlags flags, std::string_view name, std::index_sequence<I...>) {
   bool ended = false;
   (
       [&] {
@@ -333,6 +406,13 @@ void read_array(Src& src, T& out, const std::tuple<F...>& fields, RecordFlags fl
   if (!ended && src.next_element(cursor)) src.fail_array_too_long(cursor);
 }
 
+template <class Src, class T, class... F, std::size_t... I>
+void read_array(Src& src, T& out, const std::tuple<F...>& fields, RecordFlags flags, std::string_view name,
+                std::index_sequence<I...> seq) {
+  auto cursor = src.begin_array();
+  read_array_elements(src, cursor, out, fields, flags, name, seq);
+}
+
 template <class T, class... F, std::size_t... I>
 void write_fields(Json& out, const T& v, const std::tuple<F...>& fields, std::index_sequence<I...>) {
   auto& obj = out.get_ref<Json::object_t&>();
@@ -341,14 +421,42 @@ void write_fields(Json& out, const T& v, const std::tuple<F...>& fields, std::in
   (
       [&] {
         const auto& f = std::get<I>(fields);
-        using M = typename F::member_type;
+        using M = typename std::remove_cvref_t<decltype(f)>::member_type;
         const M& member = v.*(f.member);
-        if constexpr (HasAbsence<M>) {
-          if (f.options.omit_when_absent && Codec<M>::is_absent(member)) return;
+        if constexpr (is_flattened<std::remove_cvref_t<decltype(f)>>) {
+          write_fields(out, member, inner_fields<M>(), inner_seq<M>());
+        } else {
+          if constexpr (HasAbsence<M>) {
+            if (f.options.omit_when_absent && Codec<M>::is_absent(member)) return;
+          }
+          items.emplace_back(std::string(f.key), Codec<M>::write(member, f.options));
         }
-        items.emplace_back(std::string(f.key), Codec<M>::write(member, f.options));
       }(),
       ...);
+}
+
+template <class T, class... F, std::size_t... I>
+Json record_schema(SchemaGen& g, const std::tuple<F...>& fields, bool closed, std::string_view doc,
+                   std::index_sequence<I...>);
+
+template <class T, class F>
+void field_schema(SchemaGen& g, const F& f, const T& defaults, Json& properties, Json& required) {
+  using M = typename F::member_type;
+  if constexpr (is_flattened<F>) {
+    // The inner record's properties and required keys, in place; its own
+    // type and description are dropped.
+    Json inner = record_schema<M>(g, inner_fields<M>(), false, {}, inner_seq<M>());
+    for (auto& [k, p] : inner["properties"].items()) properties[k] = std::move(p);
+    if (inner.contains("required"))
+      for (auto& k : inner["required"]) required.push_back(std::move(k));
+  } else {
+    Json p = Codec<M>::schema(g, f.options);
+    if (p.is_boolean() && (!f.doc.empty() || f.presence == Presence::defaulted)) p = Json::object();
+    if (!f.doc.empty()) p["description"] = std::string(f.doc);
+    if (f.presence == Presence::defaulted) p["default"] = Codec<M>::write(defaults.*(f.member), f.options);
+    properties[std::string(f.key)] = std::move(p);
+    if (!never_missing(f)) required.push_back(std::string(f.key));
+  }
 }
 
 template <class T, class... F, std::size_t... I>
@@ -359,19 +467,8 @@ Json record_schema(SchemaGen& g, const std::tuple<F...>& fields, bool closed, st
   if (closed) s["additionalProperties"] = false;
   Json properties = Json::object();
   Json required = Json::array();
-  const T defaults{};
-  (
-      [&] {
-        const auto& f = std::get<I>(fields);
-        using M = typename F::member_type;
-        Json p = Codec<M>::schema(g, f.options);
-        if (p.is_boolean() && (!f.doc.empty() || f.presence == Presence::defaulted)) p = Json::object();
-        if (!f.doc.empty()) p["description"] = std::string(f.doc);
-        if (f.presence == Presence::defaulted) p["default"] = Codec<M>::write(defaults.*(f.member), f.options);
-        properties[std::string(f.key)] = std::move(p);
-        if (!never_missing(f)) required.push_back(std::string(f.key));
-      }(),
-      ...);
+  [[maybe_unused]] const T defaults{};
+  (field_schema(g, std::get<I>(fields), defaults, properties, required), ...);
   s["properties"] = std::move(properties);
   if (!required.empty()) s["required"] = std::move(required);
   if (!doc.empty()) s["description"] = std::string(doc);
@@ -385,13 +482,17 @@ template <class T>
 struct Codec<T> {
   static constexpr const auto& d = description<T>;
   static constexpr auto seq = std::make_index_sequence<std::tuple_size_v<decltype(d.fields)>>{};
+  // A record holding a flattened one reads only from an object.
+  static constexpr bool array_form =
+      d.flags.array_form && !std::apply([](const auto&... f) { return (is_flattened<std::remove_cvref_t<decltype(f)>> || ...); },
+                                        d.fields);
 
   template <class Src>
   static void read(Src& src, T& out, const FieldOptions&) {
     switch (src.peek()) {
       case Kind::object: detail::read_object(src, out, d.fields, d.flags.closed, {}, seq); return;
       case Kind::array:
-        if (d.flags.array_form) {
+        if constexpr (array_form) {
           detail::read_array(src, out, d.fields, d.flags, d.name(), seq);
           return;
         }
@@ -513,16 +614,37 @@ constexpr bool carried_closed() {
 }
 
 template <class Src, class U, class Var>
-void read_variant(Src& src, U& out, bool union_closed, std::string_view tag) {
+void read_variant(Src& src, U& out, const Var& var, bool union_closed, std::string_view tag) {
   using V = typename Var::alternative;
   using R = typename Var::carried;
   V value{};
   if constexpr (std::is_void_v<R>) {
-    read_object(src, value, std::tuple<>{}, union_closed, tag, std::index_sequence<>{});
+    read_object(src, value, std::tuple<>{}, union_closed && !var.ignores_unknown, tag, std::index_sequence<>{});
   } else {
     constexpr const auto& rd = description<R>;
-    read_object(src, static_cast<R&>(value), rd.fields, union_closed || rd.flags.closed, tag,
-                std::make_index_sequence<std::tuple_size_v<decltype(rd.fields)>>{});
+    read_object(src, static_cast<R&>(value), rd.fields, (union_closed || rd.flags.closed) && !var.ignores_unknown,
+                tag, std::make_index_sequence<std::tuple_size_v<decltype(rd.fields)>>{});
+  }
+  out = U(std::move(value));
+}
+
+// The rest of a union's array form, after its tag: the variant's fields.
+template <class Src, class U, class Var>
+void read_variant_elements(Src& src, typename Src::Cursor& cursor, U& out, const Var& var) {
+  using V = typename Var::alternative;
+  using R = typename Var::carried;
+  V value{};
+  if constexpr (std::is_void_v<R>) {
+    if (var.ignores_unknown) {
+      while (src.next_element(cursor)) src.skip_value();
+    } else if (src.next_element(cursor)) {
+      src.fail_array_too_long(cursor);
+    }
+  } else {
+    constexpr const auto& rd = description<R>;
+    static_assert(!has_flattened_tuple(rd.fields), "a variant read from an array holds no flattened record");
+    read_array_elements(src, cursor, static_cast<R&>(value), rd.fields, rd.flags, rd.name(),
+                        std::make_index_sequence<std::tuple_size_v<decltype(rd.fields)>>{});
   }
   out = U(std::move(value));
 }
@@ -545,15 +667,29 @@ struct Codec<U> {
 
   template <class Src>
   static void read(Src& src, U& out, const FieldOptions&) {
+    if (d.flags.tagged_array && src.peek() == Kind::array) return read_array(src, out);
     if (src.peek() != Kind::object) src.fail_invalid_type(fmt::format("internally tagged enum {}", d.name()));
     const std::string tag = src.find_tag(d.tag);
     const bool matched = std::apply(
         [&](const auto&... v) {
-          return ((v.name == tag && (src.rewind_after_tag(),
-                                     detail::read_variant<Src, U, std::remove_cvref_t<decltype(v)>>(
-                                         src, out, d.flags.closed, d.tag),
+          return ((v.name == tag && (src.rewind_after_tag(), detail::read_variant(src, out, v, d.flags.closed, d.tag),
                                      true)) ||
                   ...);
+        },
+        d.variants);
+    if (!matched) src.fail(unknown_variant(tag, names));
+  }
+
+  // [tag, field values...]
+  template <class Src>
+  static void read_array(Src& src, U& out) {
+    auto cursor = src.begin_array();
+    if (!src.next_element(cursor)) src.fail(fmt::format("missing field `{}`", d.tag));
+    if (src.peek() != Kind::string) src.fail_invalid_type("variant identifier");
+    const std::string tag(src.read_string());
+    const bool matched = std::apply(
+        [&](const auto&... v) {
+          return ((v.name == tag && (detail::read_variant_elements(src, cursor, out, v), true)) || ...);
         },
         d.variants);
     if (!matched) src.fail(unknown_variant(tag, names));
@@ -596,8 +732,10 @@ struct Codec<U> {
       s = Json{{"type", "object"}, {"properties", Json::object()}};
       if (closed) s["additionalProperties"] = false;
     } else {
+      // A closed record taken inline keeps its own description unless the
+      // variant has one.
       constexpr const auto& rd = description<R>;
-      s = detail::record_schema<R>(g, rd.fields, closed, {},
+      s = detail::record_schema<R>(g, rd.fields, closed, detail::carried_closed<R>() ? rd.doc : std::string_view{},
                                    std::make_index_sequence<std::tuple_size_v<decltype(rd.fields)>>{});
     }
     s["type"] = "object";
@@ -607,7 +745,6 @@ struct Codec<U> {
       for (const auto& k : s["required"]) required.push_back(k);
     s["required"] = std::move(required);
     if (!v.doc.empty()) s["description"] = std::string(v.doc);
-    else s.erase("description");
     return s;
   }
 

@@ -12,6 +12,8 @@
 #include <tuple>
 #include <type_traits>
 
+#include "json/flatten.h"
+
 namespace plovern_core::json {
 
 struct Undescribed {};
@@ -83,10 +85,26 @@ struct RecordFlags {
   bool closed = false;
   bool array_form = true;
   bool exact_array = false;
+  // Tagged unions only: also read from an array whose first element is the
+  // tag and whose others are the variant's fields in declaration order.
+  bool tagged_array = false;
   // The array form is not accepted at all.
-  constexpr RecordFlags no_array_form() const { return {closed, false, exact_array}; }
+  constexpr RecordFlags no_array_form() const {
+    RecordFlags f = *this;
+    f.array_form = false;
+    return f;
+  }
   // The array form must give every field.
-  constexpr RecordFlags exact_array_form() const { return {closed, array_form, true}; }
+  constexpr RecordFlags exact_array_form() const {
+    RecordFlags f = *this;
+    f.exact_array = true;
+    return f;
+  }
+  constexpr RecordFlags tagged_array_form() const {
+    RecordFlags f = *this;
+    f.tagged_array = true;
+    return f;
+  }
 };
 // Refuses undeclared keys.
 inline constexpr RecordFlags closed{true};
@@ -181,15 +199,23 @@ struct Variant {
   using carried = R;
   std::string_view name;
   std::string_view doc;
+  // The reader ignores undeclared keys of this variant though the schema
+  // refuses them (a reader more lenient than its schema).
+  bool ignores_unknown = false;
+  constexpr Variant lenient() const {
+    Variant v = *this;
+    v.ignores_unknown = true;
+    return v;
+  }
 };
 template <class V>
 constexpr Variant<V, void> unit(std::string_view name, std::string_view doc = {}) {
-  return {name, doc};
+  return {name, doc, false};
 }
 template <class V, class R = V>
 constexpr Variant<V, R> variant(std::string_view name, std::string_view doc = {}) {
   static_assert(std::is_base_of_v<R, V>, "a variant carries its own record or one it derives from");
-  return {name, doc};
+  return {name, doc, false};
 }
 
 // An internally tagged union: an object whose `tag` key names the variant,

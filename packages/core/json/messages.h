@@ -39,7 +39,4 @@ inline std::string invalid_value(std::string_view found, std::string_view expect
   return m;
 }
 
-// True when the bytes are well-formed UTF-8.
-bool valid_utf8(std::string_view bytes);
-
 }  // namespace plovern_core::json

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "json/record.h"
+#include "json/testing_support.h"
 
 namespace plovern_core::testing_records {
 using json::Json;
@@ -158,16 +159,7 @@ namespace plovern_core::json {
 namespace {
 using namespace testing_records;
 
-template <class T>
-std::string text_error(std::string_view text) {
-  auto r = from_text<T>(text);
-  return r ? "<read>" : r.error();
-}
-template <class T>
-std::string value_error(std::string_view text) {
-  auto r = from_value<T>(Json::parse(text));
-  return r ? "<read>" : r.error();
-}
+using namespace testing_support;
 
 struct MessageCase {
   std::string (*text)(std::string_view);
@@ -325,8 +317,6 @@ TEST(RecordRoundTrip, WriteThenRead) {
   const Loose loose{"n", {{"x", 1}}, Json::parse(R"([1,"two",{"3":null}])")};
   EXPECT_EQ(*from_text<Loose>(to_text(loose)), loose);
 }
-
-Json unordered(const Json& j) { return nlohmann::json::parse(j.dump()); }
 
 TEST(Schema, RecordShapes) {
   const Json expected = Json::parse(R"({

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "json/messages.h"
+#include "unicode/unicode.h"
 
 namespace plovern_core::json {
 
@@ -157,25 +158,6 @@ std::uint32_t TextSource::read_hex4() {
   return v;
 }
 
-namespace {
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-}  // namespace
 
 void TextSource::append_escape() {
   // pos_ is just past the backslash.
@@ -210,7 +192,7 @@ void TextSource::append_escape() {
     if (low < 0xDC00 || low > 0xDFFF) fail("lone leading surrogate in hex escape");
     cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
   }
-  append_utf8(scratch_, cp);
+  unicode::append_utf8(scratch_, static_cast<char32_t>(cp));
 }
 
 std::string_view TextSource::parse_string_body() {
@@ -222,7 +204,7 @@ std::string_view TextSource::parse_string_body() {
     if (c == '"') {
       std::string_view body = text_.substr(start, pos_ - start);
       ++pos_;
-      if (!valid_utf8(body)) fail("invalid unicode code point");
+      if (!unicode::is_valid_utf8(body)) fail("invalid unicode code point");
       return body;
     }
     if (c == '\\') break;
@@ -235,7 +217,7 @@ std::string_view TextSource::parse_string_body() {
   if (at_end()) fail("EOF while parsing a string");
   scratch_.assign(text_.substr(start, pos_ - start));
   std::size_t raw_from = 0;  // raw bytes copied into scratch_ must be checked too
-  if (!valid_utf8(scratch_)) fail("invalid unicode code point");
+  if (!unicode::is_valid_utf8(scratch_)) fail("invalid unicode code point");
   raw_from = scratch_.size();
   while (true) {
     if (at_end()) fail("EOF while parsing a string");
@@ -246,7 +228,7 @@ std::string_view TextSource::parse_string_body() {
     }
     if (c == '\\') {
       ++pos_;
-      if (!valid_utf8(std::string_view(scratch_).substr(raw_from))) fail("invalid unicode code point");
+      if (!unicode::is_valid_utf8(std::string_view(scratch_).substr(raw_from))) fail("invalid unicode code point");
       append_escape();
       raw_from = scratch_.size();
       continue;
@@ -258,7 +240,7 @@ std::string_view TextSource::parse_string_body() {
     scratch_ += static_cast<char>(c);
     ++pos_;
   }
-  if (!valid_utf8(std::string_view(scratch_).substr(raw_from))) fail("invalid unicode code point");
+  if (!unicode::is_valid_utf8(std::string_view(scratch_).substr(raw_from))) fail("invalid unicode code point");
   return scratch_;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "json/record.h"
+#include "unicode/unicode.h"
 
 namespace plovern_core::json {
 namespace {
@@ -124,7 +125,7 @@ TEST(Messages, Utf8Validation) {
       {"\xc3", false},     {"\xc0\xaf", false},    {"\xed\xa0\x80", false}, {"\xf4\x90\x80\x80", false},
       {"\x80", false},     {"\xe2\x82", false},    {"\xff", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
+  for (const auto& c : cases) EXPECT_EQ(unicode::is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
 }
 
 }  // namespace

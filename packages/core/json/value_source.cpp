@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "json/messages.h"
+#include "unicode/unicode.h"
 
 namespace plovern_core::json {
 
@@ -61,7 +62,7 @@ Number ValueSource::read_number() {
 std::string_view ValueSource::read_string() {
   if (!cur_->is_string()) fail_invalid_type("a string");
   const auto& s = cur_->get_ref<const std::string&>();
-  if (!valid_utf8(s)) fail("invalid unicode code point");
+  if (!unicode::is_valid_utf8(s)) fail("invalid unicode code point");
   return s;
 }
 

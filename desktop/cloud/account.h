@@ -1,0 +1,169 @@
+#pragma once
+
+// The account's calls: the user, the organisations and their members, a
+// sign-in's answer, creating an organisation, and choosing the one this
+// computer works in.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/cloud/client.h"
+#include "json/record.h"
+
+namespace plovern_lib::cloud {
+
+enum class Role : std::uint8_t { admin, member };
+
+struct User {
+  std::string id;
+  std::string email;
+  std::string name;
+  std::optional<std::int64_t> pictureAt;
+  bool operator==(const User&) const = default;
+};
+
+struct Member {
+  std::string userId;
+  std::string email;
+  std::string name;
+  std::optional<std::int64_t> pictureAt;
+  Role role = Role::member;
+  std::int64_t createdAt = 0;
+  bool operator==(const Member&) const = default;
+};
+
+struct Members {
+  std::vector<Member> members;
+};
+
+struct Org {
+  std::string id;
+  std::string name;
+  Role role = Role::member;
+  bool operator==(const Org&) const = default;
+};
+
+struct Orgs {
+  std::vector<Org> orgs;
+};
+
+struct Started {
+  std::string token;
+  User user;
+  std::optional<std::string> orgId;
+};
+
+// GET /v1/orgs/{org}/members; every failure as its sentence (a 401 forgets).
+std::expected<std::vector<Member>, std::string> fetch_members(CloudClient& client, std::string_view org,
+                                                              std::stop_token stop = {});
+std::expected<std::vector<Org>, CloudError> fetch_orgs(CloudClient& client, std::string_view token,
+                                                       std::stop_token stop = {});
+// decode_cloud_json made for the account's User (paths under /v1/me).
+std::expected<User, CloudError> request_user_json(CloudConnection& conn, Method method, std::string path,
+                                                  std::optional<plovern_core::json::Json> body,
+                                                  std::optional<std::string> token, std::stop_token stop = {});
+std::expected<User, CloudError> fetch_me_for_standing(CloudClient& client, std::string_view token,
+                                                      std::stop_token stop = {});
+// A request its caller prepared, read as an Org / a sign-in's answer.
+std::expected<Org, CloudError> read_org(CloudConnection& conn, Method method, std::string path,
+                                        std::optional<plovern_core::json::Json> body, std::optional<std::string> token,
+                                        std::stop_token stop = {});
+std::expected<Started, CloudError> read_started_session(CloudConnection& conn, Method method, std::string path,
+                                                        std::optional<plovern_core::json::Json> body,
+                                                        std::stop_token stop = {});
+
+// Replaces the working org of the held session and saves it, under the
+// session lock. Signed out: nothing changes. A failed save puts the previous
+// org back in memory and answers the save's text.
+std::expected<void, std::string> set_working_org(CloudClient& client, std::string_view org);
+
+}  // namespace plovern_lib::cloud
+
+namespace plovern_lib::account {
+
+// Who is signed in, as the window and MCP see it.
+struct Signed {
+  cloud::User user;
+  std::vector<cloud::Org> orgs;
+  std::optional<std::string> org;
+};
+
+// Reads the user and the orgs together, requires `org` among them ("You're
+// not a member of that org."), makes it the working org.
+std::expected<Signed, std::string> load_account_orgs(cloud::CloudClient& client, std::string_view org,
+                                                     std::stop_token stop = {});
+
+// "info" entry under `event`: "Working in {org}" / "Working in no org yet" /
+// "Signed out", context {"org": id or null}.
+void log_account_change(const cloud::CloudConnection& conn, std::string_view event, const Signed* signed_in);
+
+// What create_org tells others: the change notifier (with the topic
+// "everything") and the save of the computer's time zone.
+struct CreateOrgHooks {
+  std::function<void()> notify_everything;
+  std::function<void()> save_time_zone;
+};
+
+// POST /v1/orgs {"name": name}, then load_account_orgs with its id.
+std::expected<Signed, std::string> create_org(cloud::CloudClient& client, const std::string& name,
+                                              const CreateOrgHooks& hooks, std::stop_token stop = {});
+
+}  // namespace plovern_lib::account
+
+namespace plovern_core::json {
+template <>
+inline constexpr auto description<plovern_lib::cloud::Role> = enumeration<plovern_lib::cloud::Role>(
+    "plovern_lib::cloud::Role", value(plovern_lib::cloud::Role::admin, "admin"),
+    value(plovern_lib::cloud::Role::member, "member"));
+template <>
+inline constexpr auto description<plovern_lib::cloud::User> = record<plovern_lib::cloud::User>(
+    "plovern_lib::cloud::User", json::open, "The user as the server shows them.",
+    field("id", &plovern_lib::cloud::User::id, json::required, "Their user id."),
+    field("email", &plovern_lib::cloud::User::email, json::required, "Their email address."),
+    field("name", &plovern_lib::cloud::User::name, json::required,
+          "The name the organisation sees them by; their email's local part until they change it."),
+    field("pictureAt", &plovern_lib::cloud::User::pictureAt, json::optional,
+          "When their picture was last set; null when they have none and their initials show."));
+template <>
+inline constexpr auto description<plovern_lib::cloud::Member> = record<plovern_lib::cloud::Member>(
+    "plovern_lib::cloud::Member", json::open, "A member of an organisation.",
+    field("userId", &plovern_lib::cloud::Member::userId, json::required, "The member's user id."),
+    field("email", &plovern_lib::cloud::Member::email, json::required, "Their email address."),
+    field("name", &plovern_lib::cloud::Member::name, json::required, "The name the organisation sees them by."),
+    field("pictureAt", &plovern_lib::cloud::Member::pictureAt, json::optional,
+          "When their picture was last set; none when their initials show instead."),
+    field("role", &plovern_lib::cloud::Member::role, json::required, "Their role in this organisation."),
+    field("createdAt", &plovern_lib::cloud::Member::createdAt, json::required, "When they joined."));
+template <>
+inline constexpr auto description<plovern_lib::cloud::Members> = record<plovern_lib::cloud::Members>(
+    "plovern_lib::cloud::Members", json::open, "The members of an organisation.",
+    field("members", &plovern_lib::cloud::Members::members, json::required, "The members."));
+template <>
+inline constexpr auto description<plovern_lib::cloud::Org> = record<plovern_lib::cloud::Org>(
+    "plovern_lib::cloud::Org", json::open, "An organisation the user belongs to, with their role in it.",
+    field("id", &plovern_lib::cloud::Org::id, json::required, "The organisation's id."),
+    field("name", &plovern_lib::cloud::Org::name, json::required, "Its name."),
+    field("role", &plovern_lib::cloud::Org::role, json::required, "The user's role in it."));
+template <>
+inline constexpr auto description<plovern_lib::cloud::Orgs> = record<plovern_lib::cloud::Orgs>(
+    "plovern_lib::cloud::Orgs", json::open, "The organisations the user belongs to.",
+    field("orgs", &plovern_lib::cloud::Orgs::orgs, json::required, "The organisations."));
+template <>
+inline constexpr auto description<plovern_lib::cloud::Started> = record<plovern_lib::cloud::Started>(
+    "plovern_lib::cloud::Started", json::open, "The answer of a sign-in.",
+    field("token", &plovern_lib::cloud::Started::token, json::required, "The bearer token of the new session."),
+    field("user", &plovern_lib::cloud::Started::user, json::required, "The signed-in user."),
+    field("orgId", &plovern_lib::cloud::Started::orgId, json::optional,
+          "The organisation the server names for this session, when it names one."));
+template <>
+inline constexpr auto description<plovern_lib::account::Signed> = record<plovern_lib::account::Signed>(
+    "plovern_lib::account::Signed", json::open, "Who is signed in.",
+    field("user", &plovern_lib::account::Signed::user, json::required, "The user."),
+    field("orgs", &plovern_lib::account::Signed::orgs, json::required, "Their organisations."),
+    field("org", &plovern_lib::account::Signed::org, json::optional,
+          "The id of the organisation this computer works in; null until they create or join one."));
+}  // namespace plovern_core::json

@@ -1,0 +1,85 @@
+#include "desktop/cloud/bytes.h"
+
+#include <fmt/format.h>
+
+namespace plovern_lib::cloud {
+
+namespace {
+
+std::optional<std::string> visible(std::optional<std::string> value) {
+  if (!value) return std::nullopt;
+  for (const char ch : *value) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (!(b == '\t' || (b >= 0x20 && b <= 0x7E))) return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+bool safe_header_value(std::string_view value) { return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }
+
+std::expected<CloudFile, CloudError> fetch_cloud_bytes(CloudConnection& conn, std::string_view path,
+                                                       std::string_view token, std::optional<std::string_view> range,
+                                                       std::stop_token stop) {
+  const auto start = conn.now();
+  auto fail = [&](CloudError error) -> std::expected<CloudFile, CloudError> {
+    log_api_failed(conn, Method::get, path, start, error);
+    return std::unexpected(std::move(error));
+  };
+  if ((range && !safe_header_value(*range)) || !safe_header_value(token))
+    return fail(CloudError::server_failed("the request can't carry that header"));
+
+  HttpRequest request;
+  request.method = "GET";
+  request.url = conn.base() + std::string(path);
+  request.timeout = bytes_timeout;
+  request.headers.emplace_back("Authorization", "Bearer " + std::string(token));
+  if (range) request.headers.emplace_back("Range", std::string(*range));
+  auto response = conn.http().perform(request, stop);
+  if (!response) {
+    if (response.error().stopped) return fail(stopped_error());
+    if (response.error().after_headers)
+      return fail(CloudError::server_failed(fmt::format("the file was cut short ({})", response.error().text)));
+    return fail(CloudError::unreachable(response.error().text));
+  }
+  if (response->status >= 400 && response->status <= 599) return fail(map_refusal(response->status, response->body));
+  CloudFile file{response->status, visible(response->header("Content-Type")), visible(response->header("Content-Range")),
+                 std::move(response->body)};
+  log_answer(conn, Method::get, path, start, file.status, file.bytes.size());
+  return file;
+}
+
+std::expected<CloudAnswer, CloudError> send_cloud_upload(CloudConnection& conn, Method method, std::string_view path,
+                                                         std::string_view token, std::string_view content_type,
+                                                         std::string data, std::function<void(std::uint64_t)> progress,
+                                                         std::stop_token stop) {
+  if (!safe_header_value(content_type) || !safe_header_value(token))
+    return std::unexpected(CloudError::server_failed("the request can't carry that header"));
+  HttpRequest request;
+  request.method = std::string(method_text(method));
+  request.url = conn.base() + std::string(path);
+  request.timeout = bytes_timeout;
+  request.headers.emplace_back("Authorization", "Bearer " + std::string(token));
+  request.headers.emplace_back("Content-Type", std::string(content_type));
+  UploadPieces pieces;
+  if (progress) {
+    pieces.data = std::move(data);
+    pieces.progress = std::move(progress);
+    request.pieces = &pieces;
+  } else {
+    request.body = std::move(data);
+  }
+  auto response = conn.http().perform(request, stop);
+  if (!response) {
+    if (response.error().stopped) return std::unexpected(stopped_error());
+    if (response.error().after_headers)
+      return std::unexpected(CloudError::server_failed(cut_short_sentence(response.error().text)));
+    return std::unexpected(CloudError::unreachable(response.error().text));
+  }
+  if (response->status >= 400 && response->status <= 599)
+    return std::unexpected(map_refusal(response->status, response->body));
+  return CloudAnswer{response->status, std::move(response->body)};
+}
+
+}  // namespace plovern_lib::cloud

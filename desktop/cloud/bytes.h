@@ -1,0 +1,57 @@
+#pragma once
+
+// Files as raw bytes: downloads (whole or by range) and uploads (in pieces,
+// with progress). Never shared, never repeated, 600 s each.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "desktop/cloud/client.h"
+
+namespace plovern_lib::cloud {
+
+struct CloudFile {
+  std::uint16_t status = 0;
+  // Kept only when made of visible ASCII (and tab).
+  std::optional<std::string> content_type;
+  std::optional<std::string> content_range;
+  std::string bytes;
+};
+
+// GET base + path with the bearer token and, when given, a Range header
+// (a value holding CR, LF or NUL is refused). Logs its exchange.
+std::expected<CloudFile, CloudError> fetch_cloud_bytes(CloudConnection& conn, std::string_view path,
+                                                       std::string_view token,
+                                                       std::optional<std::string_view> range = std::nullopt,
+                                                       std::stop_token stop = {});
+
+// Sends `data` as the body; with `progress`, in pieces of 262,144 bytes, the
+// callback given each piece's end before it is handed over. Does not log.
+std::expected<CloudAnswer, CloudError> send_cloud_upload(CloudConnection& conn, Method method, std::string_view path,
+                                                         std::string_view token, std::string_view content_type,
+                                                         std::string data,
+                                                         std::function<void(std::uint64_t)> progress = {},
+                                                         std::stop_token stop = {});
+
+// send_cloud_upload, logged, its answer read into T (a wrong shape is the
+// unexpected-shape failure, logged "api-failed").
+template <class T>
+std::expected<T, CloudError> upload_cloud_json(CloudConnection& conn, Method method, std::string_view path,
+                                               std::string_view token, std::string_view content_type,
+                                               std::string data, std::function<void(std::uint64_t)> progress = {},
+                                               std::stop_token stop = {}) {
+  const auto start = conn.now();
+  auto answer = send_cloud_upload(conn, method, path, token, content_type, std::move(data), std::move(progress), stop);
+  log_api_answered(conn, method, path, start, answer);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  return read_answer<T>(conn, method, path, start, *answer);
+}
+
+// True for a header value from outside that may be sent: no CR, LF or NUL.
+bool safe_header_value(std::string_view value);
+
+}  // namespace plovern_lib::cloud

@@ -1,0 +1,86 @@
+#include "desktop/cloud/client.h"
+
+#include <cstdio>
+
+namespace plovern_lib::cloud {
+
+CloudClient::CloudClient(std::shared_ptr<CloudConnection> connection, std::string device,
+                         std::unique_ptr<SessionStore> store)
+    : connection_(std::move(connection)), device_(std::move(device)), store_(std::move(store)) {
+  if (!store_) store_ = std::make_unique<MemorySessionStore>();
+  auto loaded = store_->load();
+  if (!loaded) {
+    std::fprintf(stderr, "%s\n", loaded.error().c_str());
+  } else if (*loaded) {
+    session_ = std::move(**loaded);
+    signed_in_->store(true);
+  }
+}
+
+std::optional<Saved> CloudClient::session() const {
+  std::lock_guard lock(mutex_);
+  return session_;
+}
+
+void CloudClient::start_session(Saved session) {
+  {
+    std::lock_guard lock(mutex_);
+    session_ = std::move(session);
+  }
+  signed_in_->store(true);
+}
+
+std::expected<OrgSession, std::string> require_org_session(const std::shared_ptr<CloudClient>& client) {
+  auto copy = client->with_session([](const std::optional<Saved>& s) -> std::expected<std::pair<std::string, std::string>, std::string> {
+    if (!s) return std::unexpected(std::string(signed_out_sentence));
+    // An empty org id is no org: it must never reach a path.
+    if (!s->org || s->org->empty()) return std::unexpected(std::string(no_org_sentence));
+    return std::pair{s->token, *s->org};
+  });
+  if (!copy) return std::unexpected(std::move(copy.error()));
+  return OrgSession{std::move(copy->first), std::move(copy->second), client};
+}
+
+std::expected<std::string, std::string> require_token(const CloudClient& client) {
+  auto s = client.session();
+  if (!s) return std::unexpected(std::string(signed_out_sentence));
+  return std::move(s->token);
+}
+
+std::expected<void, std::string> forget_session(CloudClient& client) {
+  client.with_session([](std::optional<Saved>& s) { s.reset(); });
+  client.signed_in()->store(false);
+  return client.store().clear();
+}
+
+std::expected<bool, std::string> forget_session_if_current(CloudClient& client, std::string_view token) {
+  const bool dropped = client.with_session([&](std::optional<Saved>& s) {
+    if (!s || s->token != token) return false;
+    s.reset();
+    return true;
+  });
+  if (!dropped) return false;
+  client.signed_in()->store(false);
+  if (auto cleared = client.store().clear(); !cleared) return std::unexpected(cleared.error());
+  return true;
+}
+
+Outcome send_json_request(CloudConnection& conn, Method method, std::string path,
+                          std::optional<plovern_core::json::Json> body, std::optional<std::string> token,
+                          Clock::time_point& start, std::stop_token stop) {
+  start = conn.now();
+  CloudRequest request{std::move(body), json_timeout, method, std::move(path), std::move(token)};
+  return send_shared_request(conn, request, stop);
+}
+
+std::expected<void, CloudError> send_without_answer(CloudConnection& conn, Method method, std::string path,
+                                                    std::optional<plovern_core::json::Json> body,
+                                                    std::optional<std::string> token, std::stop_token stop) {
+  CloudRequest request{std::move(body), json_timeout, method, std::move(path), std::move(token)};
+  auto answer = send_shared_request(conn, request, stop);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  if (answer->status >= 200 && answer->status <= 299) return {};
+  return std::unexpected(map_refusal(answer->status, answer->body));
+}
+
+}  // namespace plovern_lib::cloud

@@ -1,0 +1,135 @@
+#include "desktop/cloud/connection.h"
+
+#include <fmt/format.h>
+
+namespace plovern_lib::cloud {
+
+using plovern_core::json::Json;
+
+std::string_view method_text(Method method) {
+  switch (method) {
+    case Method::get: return "GET";
+    case Method::post: return "POST";
+    case Method::put: return "PUT";
+    case Method::delete_: return "DELETE";
+    case Method::patch: return "PATCH";
+    case Method::head: return "HEAD";
+    case Method::options: return "OPTIONS";
+  }
+  return "GET";
+}
+
+std::string_view level_name(LogLevel level) {
+  switch (level) {
+    case LogLevel::info: return "info";
+    case LogLevel::warn: return "warn";
+    case LogLevel::error: return "error";
+  }
+  return "info";
+}
+
+CloudError stopped_error() { return CloudError::unreachable("the request was stopped"); }
+
+CloudConnection::CloudConnection(std::string base, LogHook log, HttpSettings http)
+    : base_(std::move(base)), log_(std::move(log)), http_(http) {}
+
+CloudConnection::~CloudConnection() {
+  shutdown_.request_stop();
+  std::unique_lock lock(inflight_.mutex);
+  inflight_.idle.wait(lock, [&] { return inflight_.running == 0; });
+}
+
+void CloudConnection::log(LogLevel level, std::string_view event, std::string_view message, const Json& context) const {
+  if (!log_) return;
+  try {
+    log_(level, event, message, context);
+  } catch (...) {
+    // A failing log never fails a request.
+  }
+}
+
+namespace {
+
+std::uint64_t elapsed_ms(const CloudConnection& conn, Clock::time_point start) {
+  const auto now = conn.now();
+  if (now < start) return 0;
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
+}
+
+LogLevel level_of(CloudErrorKind kind) {
+  switch (kind) {
+    case CloudErrorKind::signed_out: return LogLevel::info;
+    case CloudErrorKind::not_found:
+    case CloudErrorKind::conflict:
+    case CloudErrorKind::refused: return LogLevel::warn;
+    default: return LogLevel::error;
+  }
+}
+
+Outcome attempt(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {
+  HttpRequest http;
+  http.method = std::string(method_text(request.method));
+  http.url = conn.base() + request.path;
+  http.timeout = request.timeout;
+  if (request.token) http.headers.emplace_back("Authorization", "Bearer " + *request.token);
+  if (request.body) {
+    http.body = request.body->dump(-1, ' ', false, Json::error_handler_t::replace);
+    http.headers.emplace_back("Content-Type", "application/json");
+  }
+  auto response = conn.http().perform(http, stop);
+  if (!response) {
+    if (response.error().stopped) return std::unexpected(stopped_error());
+    if (response.error().after_headers) return std::unexpected(CloudError::server_failed(cut_short_sentence(response.error().text)));
+    return std::unexpected(CloudError::unreachable(response.error().text));
+  }
+  if (response->status >= 400 && response->status <= 599) return std::unexpected(map_refusal(response->status, response->body));
+  return CloudAnswer{response->status, std::move(response->body)};
+}
+
+}  // namespace
+
+void log_api_failed(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
+                    const CloudError& error) {
+  Json context = Json::object();
+  context["method"] = method_text(method);
+  context["path"] = path;
+  context["ms"] = elapsed_ms(conn, start);
+  context["refused"] = log_label(error.kind);
+  conn.log(level_of(error.kind), "api-failed", error.text, context);
+}
+
+void log_api_answered(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
+                      const Outcome& outcome) {
+  if (!outcome) {
+    log_api_failed(conn, method, path, start, outcome.error());
+    return;
+  }
+  log_answer(conn, method, path, start, outcome->status, outcome->body.size());
+}
+
+void log_answer(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
+                std::uint16_t status, std::size_t bytes) {
+  Json context = Json::object();
+  context["method"] = method_text(method);
+  context["path"] = path;
+  context["ms"] = elapsed_ms(conn, start);
+  context["status"] = status;
+  context["bytes"] = bytes;
+  conn.log(LogLevel::info, "api-answered", fmt::format("{} {} {}", method_text(method), path, status), context);
+}
+
+Outcome send_cloud_request(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {
+  auto start = conn.now();
+  Outcome outcome = attempt(conn, request, stop);
+  log_api_answered(conn, request.method, request.path, start, outcome);
+  const bool repeat = request.method == Method::get && !outcome && !stop.stop_requested() &&
+                      (outcome.error().kind == CloudErrorKind::unreachable ||
+                       outcome.error().kind == CloudErrorKind::server_failed);
+  if (!repeat) return outcome;
+  start = conn.now();
+  outcome = attempt(conn, request, stop);
+  log_api_answered(conn, request.method, request.path, start, outcome);
+  return outcome;
+}
+
+}  // namespace plovern_lib::cloud

@@ -1,0 +1,111 @@
+#pragma once
+
+// The connection to the maker's server: its base address, the shared HTTP
+// client, the table of GETs in flight and the request log. One request's
+// road: send_shared_request -> send_cloud_request -> one or two attempts.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "desktop/cloud/error.h"
+#include "desktop/cloud/http.h"
+#include "desktop/cloud/log_hook.h"
+#include "json/json.h"
+
+namespace plovern_lib::cloud {
+
+enum class Method : std::uint8_t { get, post, put, delete_, patch, head, options };
+std::string_view method_text(Method method);
+
+inline constexpr std::chrono::milliseconds json_timeout{20'000};
+inline constexpr std::chrono::milliseconds bytes_timeout{600'000};
+
+struct CloudRequest {
+  std::optional<plovern_core::json::Json> body;
+  std::chrono::milliseconds timeout = json_timeout;
+  Method method = Method::get;
+  // After the base address, starting with "/", query included.
+  std::string path;
+  // The bearer token; none before sign-in.
+  std::optional<std::string> token;
+};
+
+struct CloudAnswer {
+  std::uint16_t status = 0;
+  std::string body;
+  bool operator==(const CloudAnswer&) const = default;
+};
+
+using Outcome = std::expected<CloudAnswer, CloudError>;
+using Clock = std::chrono::steady_clock;
+
+class CloudConnection {
+ public:
+  // base: scheme and host, no final slash ("https://api.example"; in tests
+  // the stand-in's "http://127.0.0.1:port").
+  explicit CloudConnection(std::string base, LogHook log = {}, HttpSettings http = {});
+  // Stops the shared transfers still running and waits for them.
+  ~CloudConnection();
+  CloudConnection(const CloudConnection&) = delete;
+  CloudConnection& operator=(const CloudConnection&) = delete;
+
+  const std::string& base() const { return base_; }
+  HttpClient& http() { return http_; }
+  void log(LogLevel level, std::string_view event, std::string_view message, const plovern_core::json::Json& context) const;
+  Clock::time_point now() const { return clock_ ? clock_() : Clock::now(); }
+  // Tests set the clock the log's "ms" is measured with.
+  void set_clock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
+
+  // send_shared_request's table and its shared transfers (see inflight.cpp).
+  struct Shared;
+  struct InFlight {
+    std::mutex mutex;
+    std::map<std::string, std::shared_ptr<Shared>> entries;
+    std::condition_variable_any idle;
+    std::size_t running = 0;
+  };
+  InFlight& inflight() { return inflight_; }
+  std::stop_token shutdown_token() const { return shutdown_.get_token(); }
+
+ private:
+  std::string base_;
+  LogHook log_;
+  std::function<Clock::time_point()> clock_;
+  HttpClient http_;
+  InFlight inflight_;
+  std::stop_source shutdown_;
+};
+
+// One exchange, logged; a failed GET (Unreachable or ServerFailed) is sent
+// once more at once. Stopping `stop` aborts the transfer.
+Outcome send_cloud_request(CloudConnection& conn, const CloudRequest& request, std::stop_token stop = {});
+
+// As send_cloud_request, but identical GETs in flight (same path with query,
+// same token) share one exchange. Each caller waits on its own: stopping one
+// caller's token ends its wait only, never the transfer the others wait on.
+Outcome send_shared_request(CloudConnection& conn, const CloudRequest& request, std::stop_token stop = {});
+
+// "api-answered" for an answer, else log_api_failed.
+void log_api_answered(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
+                      const Outcome& outcome);
+// "api-answered" for an answer of that status and body size.
+void log_answer(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
+                std::uint16_t status, std::size_t bytes);
+// "api-failed" at the variant's level.
+void log_api_failed(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
+                    const CloudError& error);
+
+// The error a stopped caller gets.
+CloudError stopped_error();
+
+}  // namespace plovern_lib::cloud

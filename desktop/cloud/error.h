@@ -1,0 +1,54 @@
+#pragma once
+
+// The one error of every cloud call, and the reading of a refused answer.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace plovern_lib::cloud {
+
+// Variants in the order the request log's table uses.
+enum class CloudErrorKind : std::uint8_t { signed_out, not_found, conflict, refused, unreachable, server_failed };
+
+struct CloudError {
+  CloudErrorKind kind = CloudErrorKind::server_failed;
+  // Exactly what the user sees.
+  std::string text;
+
+  const std::string& sentence() const { return text; }
+  bool operator==(const CloudError&) const = default;
+
+  static CloudError signed_out(std::string t) { return {CloudErrorKind::signed_out, std::move(t)}; }
+  static CloudError not_found(std::string t) { return {CloudErrorKind::not_found, std::move(t)}; }
+  static CloudError conflict(std::string t) { return {CloudErrorKind::conflict, std::move(t)}; }
+  static CloudError refused(std::string t) { return {CloudErrorKind::refused, std::move(t)}; }
+  static CloudError server_failed(std::string t) { return {CloudErrorKind::server_failed, std::move(t)}; }
+  // "Plovern couldn't reach its server, check your connection: " + why.
+  static CloudError unreachable(std::string_view why);
+};
+
+inline constexpr std::string_view signed_out_sentence = "You're signed out. Sign in again.";
+inline constexpr std::string_view no_org_sentence = "Choose the org you work in first.";
+
+// The log label of a variant ("signed-out", "not-found", "conflict", "said",
+// "unreachable", "unavailable").
+std::string_view log_label(CloudErrorKind kind);
+
+// "Plovern's server failed (404). Try again."
+std::string server_failed_sentence(std::uint16_t status);
+// "the server answered 200 OK in an unexpected shape"
+std::string unexpected_shape_sentence(std::uint16_t status);
+// "the server's answer was cut short (...)"
+std::string cut_short_sentence(std::string_view why);
+
+// A refused answer's status and body as the error the caller gets.
+CloudError map_refusal(std::uint16_t status, std::string_view body);
+
+// The standard reason phrase of a status ("Not Found"), or empty when the
+// code has none. HTTP/2 sends no phrase, so it always comes from here.
+std::string_view reason_phrase(std::uint16_t status);
+// "404 Not Found", or "599 <unknown status code>".
+std::string status_with_reason(std::uint16_t status);
+
+}  // namespace plovern_lib::cloud

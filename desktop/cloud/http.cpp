@@ -1,0 +1,244 @@
+#include "desktop/cloud/http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace plovern_lib::cloud {
+
+void ensure_curl_global() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+namespace {
+
+bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+struct Transfer {
+  const HttpRequest* request = nullptr;
+  HttpResponse response;
+  bool headers_done = false;
+  std::stop_token stop;
+  // Upload in pieces.
+  std::size_t offset = 0;     // bytes handed over
+  std::size_t piece_end = 0;  // end of the piece being handed over
+};
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t n = size * count;
+  std::string_view line(data, n);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.starts_with("HTTP/")) {
+    t->response.headers.clear();
+    const auto sp = line.find(' ');
+    if (sp != std::string_view::npos) {
+      unsigned status = 0;
+      for (std::size_t i = sp + 1; i < line.size() && i < sp + 4; ++i) {
+        if (line[i] < '0' || line[i] > '9') break;
+        status = status * 10 + static_cast<unsigned>(line[i] - '0');
+      }
+      t->response.status = static_cast<std::uint16_t>(status);
+    }
+  } else if (line.empty()) {
+    if (t->response.status >= 200 || t->response.status == 101) t->headers_done = true;
+  } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    t->response.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+  }
+  return n;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  t->response.body.append(data, size * count);
+  return size * count;
+}
+
+std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  UploadPieces& pieces = *t->request->pieces;
+  const std::size_t room = size * count;
+  if (t->offset >= pieces.data.size()) return 0;
+  if (t->offset == t->piece_end) {
+    // The client asks for the next piece: report its end, then hand it over.
+    t->piece_end = std::min(pieces.data.size(), t->offset + UploadPieces::piece_size);
+    if (pieces.progress) pieces.progress(t->piece_end);
+  }
+  const std::size_t n = std::min(room, t->piece_end - t->offset);
+  std::memcpy(buffer, pieces.data.data() + t->offset, n);
+  t->offset += n;
+  return n;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  return t->stop.stop_requested() ? 1 : 0;
+}
+
+}  // namespace
+
+std::optional<std::string> HttpResponse::header(std::string_view name) const {
+  for (const auto& [k, v] : headers)
+    if (iequals(k, name)) return v;
+  return std::nullopt;
+}
+
+std::string_view host_of(std::string_view url) {
+  auto at = url.find("://");
+  if (at == std::string_view::npos) return {};
+  url.remove_prefix(at + 3);
+  const auto end = url.find_first_of("/?#");
+  std::string_view authority = url.substr(0, end);
+  if (const auto user = authority.rfind('@'); user != std::string_view::npos) authority.remove_prefix(user + 1);
+  if (authority.starts_with('[')) {
+    const auto close = authority.find(']');
+    return authority.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+  }
+  return authority.substr(0, authority.find(':'));
+}
+
+std::string failure_text(std::vector<std::string> texts, std::string_view url) {
+  const std::string_view host = host_of(url);
+  std::string base(url);
+  if (const auto q = base.find_first_of("?#"); q != std::string::npos) base.resize(q);
+  for (auto& t : texts) {
+    for (const std::string_view needle : {std::string_view(url), std::string_view(base), host}) {
+      if (needle.empty()) continue;
+      for (auto at = t.find(needle); at != std::string::npos; at = t.find(needle, at)) t.erase(at, needle.size());
+    }
+    // Tidy what the removal left: doubled spaces and a space before punctuation.
+    std::string tidy;
+    for (const char ch : t) {
+      if (ch == ' ' && (tidy.empty() || tidy.back() == ' ')) continue;
+      tidy.push_back(ch);
+    }
+    while (!tidy.empty() && tidy.back() == ' ') tidy.pop_back();
+    t = std::move(tidy);
+  }
+  std::vector<std::string> kept;
+  for (auto& t : texts) {
+    if (t.empty()) continue;
+    const bool held = std::any_of(kept.begin(), kept.end(), [&](const std::string& k) { return k.find(t) != std::string::npos; });
+    if (!held) kept.push_back(std::move(t));
+  }
+  std::string out;
+  for (const auto& k : kept) {
+    if (!out.empty()) out += ": ";
+    out += k;
+  }
+  return out;
+}
+
+struct HttpClient::Pool {
+  std::mutex mutex;
+  std::vector<CURL*> idle;
+  ~Pool() {
+    for (CURL* h : idle) curl_easy_cleanup(h);
+  }
+  CURL* take() {
+    {
+      std::lock_guard lock(mutex);
+      if (!idle.empty()) {
+        CURL* h = idle.back();
+        idle.pop_back();
+        curl_easy_reset(h);
+        return h;
+      }
+    }
+    return curl_easy_init();
+  }
+  void give(CURL* h) {
+    std::lock_guard lock(mutex);
+    idle.push_back(h);
+  }
+};
+
+HttpClient::HttpClient(HttpSettings settings) : settings_(settings), pool_(std::make_unique<Pool>()) {
+  ensure_curl_global();
+}
+HttpClient::~HttpClient() = default;
+
+std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequest& request, std::stop_token stop) {
+  CURL* h = pool_->take();
+  if (!h) return std::unexpected(TransportFailure{false, false, "the HTTP client could not start"});
+  Transfer t;
+  t.request = &request;
+  t.stop = stop;
+  char errbuf[CURL_ERROR_SIZE] = {};
+
+  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.connect_timeout.count()));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+
+  curl_slist* list = nullptr;
+  for (const auto& [name, value] : request.headers) list = curl_slist_append(list, (name + ": " + value).c_str());
+  // No "Expect: 100-continue" round trip before a body.
+  list = curl_slist_append(list, "Expect:");
+
+  if (request.pieces) {
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.pieces->data.size()));
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, &on_read);
+    curl_easy_setopt(h, CURLOPT_READDATA, &t);
+    curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(UploadPieces::piece_size));
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  } else if (request.body) {
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body->data());
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  } else if (request.method == "HEAD") {
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  } else if (request.method != "GET") {
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
+
+  const CURLcode rc = curl_easy_perform(h);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
+  curl_slist_free_all(list);
+
+  if (rc != CURLE_OK) {
+    TransportFailure failure;
+    failure.after_headers = t.headers_done;
+    failure.stopped = rc == CURLE_ABORTED_BY_CALLBACK && stop.stop_requested();
+    if (failure.stopped)
+      failure.text = "the request was stopped";
+    else
+      failure.text = failure_text({curl_easy_strerror(rc), errbuf}, request.url);
+    pool_->give(h);
+    return std::unexpected(std::move(failure));
+  }
+  long code = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+  pool_->give(h);
+  t.response.status = static_cast<std::uint16_t>(code);
+  return std::move(t.response);
+}
+
+}  // namespace plovern_lib::cloud

@@ -1,0 +1,90 @@
+#pragma once
+
+// The HTTP client under every cloud request: blocking libcurl transfers with
+// TLS verification on, HTTP/2 allowed, paths sent exactly as built, and a
+// std::stop_token checked while a transfer runs.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace plovern_lib::cloud {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// A body handed over in pieces with a callback before each one.
+struct UploadPieces {
+  static constexpr std::size_t piece_size = 262'144;
+  std::string data;
+  std::function<void(std::uint64_t)> progress;
+};
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  // Sent in this order, after those curl adds itself.
+  Headers headers;
+  // Sent as one piece when present.
+  std::optional<std::string> body;
+  // Sent in pieces when present (body is then ignored).
+  UploadPieces* pieces = nullptr;
+  std::chrono::milliseconds timeout{20'000};
+};
+
+struct HttpResponse {
+  std::uint16_t status = 0;
+  // The final answer's headers, names as sent.
+  Headers headers;
+  std::string body;
+
+  // First header of that name (case-insensitive).
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+struct TransportFailure {
+  // The answer's status and headers had come before it failed.
+  bool after_headers = false;
+  bool stopped = false;
+  // The failure's text and its causes, without the address or host.
+  std::string text;
+};
+
+struct HttpSettings {
+  std::chrono::milliseconds connect_timeout{5'000};
+};
+
+// Shared by every request; keeps its handles (and their connections) for reuse.
+class HttpClient {
+ public:
+  explicit HttpClient(HttpSettings settings = {});
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  std::expected<HttpResponse, TransportFailure> perform(const HttpRequest& request, std::stop_token stop = {});
+
+ private:
+  struct Pool;
+  HttpSettings settings_;
+  std::unique_ptr<Pool> pool_;
+};
+
+// Removes the address and the host from a failure text, then joins it with
+// its causes by ": ", leaving out a cause already held by an earlier text.
+std::string failure_text(std::vector<std::string> texts, std::string_view url);
+
+// The host part of an address ("127.0.0.1" of "http://127.0.0.1:8080/x").
+std::string_view host_of(std::string_view url);
+
+// Sets up libcurl once per process.
+void ensure_curl_global();
+
+}  // namespace plovern_lib::cloud

@@ -1,0 +1,24 @@
+#include "desktop/cloud/live.h"
+
+namespace plovern_lib::cloud {
+
+using plovern_core::json::Json;
+
+std::expected<Told, std::string> read_told(std::string_view text) {
+  return plovern_core::json::from_text<Told>(text);
+}
+
+std::expected<Said, std::string> read_said(const Json& value) {
+  return plovern_core::json::from_value<Said>(value);
+}
+
+std::string write_told(const Told& told) { return plovern_core::json::to_text(told); }
+std::string write_said(const Said& said) { return plovern_core::json::to_text(said); }
+
+Json presences_json(const std::vector<Presence>& list) {
+  Json out = Json::array();
+  for (const auto& p : list) out.push_back(plovern_core::json::to_json(p));
+  return out;
+}
+
+}  // namespace plovern_lib::cloud

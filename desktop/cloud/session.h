@@ -1,0 +1,48 @@
+#pragma once
+
+// The session of the signed-in account as it is kept between runs. The file
+// store itself belongs to the account's code; the client only needs these.
+
+#include <expected>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace plovern_lib::cloud {
+
+// The bearer token and the working organisation (none until chosen).
+struct Saved {
+  std::string token;
+  std::optional<std::string> org;
+  bool operator==(const Saved&) const = default;
+};
+
+// load, save, clear; failures are sentences ("the session file {} failed: {}").
+class SessionStore {
+ public:
+  virtual ~SessionStore() = default;
+  virtual std::expected<std::optional<Saved>, std::string> load() = 0;
+  virtual std::expected<void, std::string> save(const Saved& session) = 0;
+  // Removing a session that is not kept is no failure.
+  virtual std::expected<void, std::string> clear() = 0;
+};
+
+// Keeps the session in memory; what tests and a client without a data
+// folder use. A failure text set with fail_with is answered by save and clear.
+class MemorySessionStore final : public SessionStore {
+ public:
+  std::expected<std::optional<Saved>, std::string> load() override;
+  std::expected<void, std::string> save(const Saved& session) override;
+  std::expected<void, std::string> clear() override;
+
+  std::optional<Saved> kept() const;
+  void keep(std::optional<Saved> session);
+  void fail_with(std::optional<std::string> text);
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<Saved> kept_;
+  std::optional<std::string> failure_;
+};
+
+}  // namespace plovern_lib::cloud

@@ -1,0 +1,94 @@
+#pragma once
+
+// The organisation's library of files.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ideas/ideas.h"
+#include "json/describe.h"
+
+namespace plovern_core::assets {
+
+enum class Kind { image, video, file };
+enum class Purpose { content, design_system, reference };
+enum class Source { upload, url, ref, activity };
+// What holds an asset in the library so that it cannot be deleted.
+enum class Use { shipped, post, ref };
+
+struct Asset {
+  std::string id;
+  Kind kind = Kind::image;
+  std::string name;
+  std::string mime;
+  std::int64_t bytes = 0;
+  Purpose purpose = Purpose::content;
+  std::optional<std::int64_t> shipped_at;  // never for a reference
+  std::optional<std::string> note;
+  std::optional<std::string> alt;
+  Source source = Source::upload;
+  std::optional<std::string> source_url;
+  std::vector<ContentTag> tags;
+  std::optional<Use> in_use;  // none: it may be deleted
+  std::string created_by;
+  std::int64_t created_at = 0;
+  std::int64_t updated_at = 0;
+  bool operator==(const Asset&) const = default;
+};
+
+}  // namespace plovern_core::assets
+
+namespace plovern_core::json {
+template <>
+inline constexpr auto description<assets::Kind> = enumeration<assets::Kind>(
+    "plovern_core::assets::Kind", value(assets::Kind::image, "image"), value(assets::Kind::video, "video"),
+    value(assets::Kind::file, "file"));
+template <>
+inline constexpr auto description<assets::Purpose> = enumeration<assets::Purpose>(
+    "plovern_core::assets::Purpose", value(assets::Purpose::content, "content"),
+    value(assets::Purpose::design_system, "design-system"), value(assets::Purpose::reference, "reference"));
+template <>
+inline constexpr auto description<assets::Source> = enumeration<assets::Source>(
+    "plovern_core::assets::Source", value(assets::Source::upload, "upload"), value(assets::Source::url, "url"),
+    value(assets::Source::ref, "ref"), value(assets::Source::activity, "activity"));
+template <>
+inline constexpr auto description<assets::Use> = enumeration<assets::Use>(
+    "plovern_core::assets::Use", value(assets::Use::shipped, "shipped"), value(assets::Use::post, "post"),
+    value(assets::Use::ref, "ref"));
+
+template <>
+inline constexpr auto description<assets::Asset> = record<assets::Asset>(
+    "plovern_core::assets::Asset", open,
+    "An asset of the org's library. In JSON:\n\n"
+    "```json\n"
+    "{ \"id\": \"…\", \"kind\": \"image\", \"name\": \"team.png\", \"mime\": \"image/png\", \"bytes\": 48213,\n"
+    "  \"purpose\": \"content\", \"shippedAt\": 1792000000000,\n"
+    "  \"note\": \"The 2026 offsite, for hiring posts\", \"alt\": \"The team at the offsite\",\n"
+    "  \"source\": \"upload\", \"sourceUrl\": null,\n"
+    "  \"tags\": [{ \"id\": \"…\", \"name\": \"Hiring\", \"createdAt\": 1792000000000 }], \"inUse\": \"shipped\",\n"
+    "  \"createdBy\": \"<user>\", \"createdAt\": 1792000000000, \"updatedAt\": 1792000000000 }\n"
+    "```",
+    field("id", &assets::Asset::id, required), field("kind", &assets::Asset::kind, required),
+    field("name", &assets::Asset::name, required, "Its file's name: \"team.png\"."),
+    field("mime", &assets::Asset::mime, required), field("bytes", &assets::Asset::bytes, required, "How big it is."),
+    field("purpose", &assets::Asset::purpose, required),
+    field("shippedAt", &assets::Asset::shipped_at, optional,
+          "When it first went out in one of the org's published posts: landed in production. Set\n"
+          "when Publora says a post with it is published, or by hand for one posted before; `None`\n"
+          "while it hasn't (and always for a reference)."),
+    field("note", &assets::Asset::note, optional,
+          "What it is and when to use it, for whoever picks it, people and the agent alike:\n"
+          "\"Primary logo, white, for dark backgrounds\"."),
+    field("alt", &assets::Asset::alt, optional,
+          "What an image or a video shows, for those who can't see it; `None` until written."),
+    field("source", &assets::Asset::source, required),
+    field("sourceUrl", &assets::Asset::source_url, optional, "The address it was fetched from, when it came from one."),
+    field("tags", &assets::Asset::tags, required, "Its content tags, by name."),
+    field("inUse", &assets::Asset::in_use, defaulted,
+          "What holds it in the library, so it can't be deleted ([`Use`]); `None` for one that can.\n"
+          "Missing from an API before 1.4.0, as `None`."),
+    field("createdBy", &assets::Asset::created_by, required, "The member who added it."),
+    field("createdAt", &assets::Asset::created_at, required), field("updatedAt", &assets::Asset::updated_at, required));
+}  // namespace plovern_core::json

@@ -1,0 +1,84 @@
+#pragma once
+
+// What a collected post shows besides its text: its pictures and at most one
+// card. Both kinds are named by their own short names in schemas.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "json/describe.h"
+
+namespace plovern_core::media {
+
+enum class ImageKind { photo, video, page };
+
+// The link is LinkedIn's own, signed: good for a few weeks only.
+struct Image {
+  ImageKind kind = ImageKind::photo;
+  std::string url;
+  std::optional<std::uint32_t> width;
+  std::optional<std::uint32_t> height;
+  bool operator==(const Image&) const = default;
+};
+
+enum class CardKind { article, job, document };
+
+struct Card {
+  CardKind kind = CardKind::article;
+  std::string title;
+  std::optional<std::string> subtitle;
+  std::optional<std::string> url;  // none for a document, which opens on the post
+  std::optional<std::string> image;
+  bool operator==(const Card&) const = default;
+};
+
+struct Media {
+  std::vector<Image> images;
+  std::optional<Card> card;
+  bool operator==(const Media&) const = default;
+};
+
+}  // namespace plovern_core::media
+
+namespace plovern_core::json {
+template <>
+inline constexpr auto description<media::ImageKind> = enumeration<media::ImageKind>(
+    "plovern_core::media::ImageKind", EnumFlags{.own_name = true, .documented_values = true},
+    "What a picture is of.", value(media::ImageKind::photo, "photo", "A photo posted with the post."),
+    value(media::ImageKind::video, "video", "The cover of a video: the video itself is not read."),
+    value(media::ImageKind::page, "page", "A page of an attached document (a PDF carousel)."));
+
+template <>
+inline constexpr auto description<media::Image> = record<media::Image>(
+    "plovern_core::media::Image", open, "One picture of a post.", field("kind", &media::Image::kind, required),
+    field("url", &media::Image::url, required, "LinkedIn's link to it, signed: it stops working after a few weeks."),
+    field("width", &media::Image::width, optional, "Its size in pixels, when the actor gives it."),
+    field("height", &media::Image::height, optional));
+
+template <>
+inline constexpr auto description<media::CardKind> = enumeration<media::CardKind>(
+    "plovern_core::media::CardKind", EnumFlags{.own_name = true}, "", value(media::CardKind::article, "article"),
+    value(media::CardKind::job, "job"), value(media::CardKind::document, "document"));
+
+template <>
+inline constexpr auto description<media::Card> = record<media::Card>(
+    "plovern_core::media::Card", open,
+    "What a post links to or attaches, as LinkedIn shows it in a card under the text.",
+    field("kind", &media::Card::kind, required),
+    field("title", &media::Card::title, required,
+          "\"Scaling teams without losing the plot | Acme Talks\", \"Senior Product Designer\", \"Dana Whitfield - CV\"."),
+    field("subtitle", &media::Card::subtitle, optional,
+          "The line under it: the site (\"acme.com\"), or, for a job, who hires and where (\"Job by Acme ·\n"
+          "Lisbon, Portugal (Hybrid)\")."),
+    field("url", &media::Card::url, optional, "Where it opens; `None` for a document, which opens on the post."),
+    field("image", &media::Card::image, optional, "Its picture: an article's preview, a job's company logo."));
+
+template <>
+inline constexpr auto description<media::Media> = record<media::Media>(
+    "plovern_core::media::Media", open,
+    "What a collected post shows besides its text: its pictures, and the card under it, if any.",
+    field("images", &media::Media::images, required, "Its pictures, in the post's order."),
+    field("card", &media::Media::card, optional, "The card under its text; none when it shows none."));
+}  // namespace plovern_core::json

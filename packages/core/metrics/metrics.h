@@ -1,0 +1,84 @@
+#pragma once
+
+// How the organisation's own posts did, as Publora reports them per channel.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "channels/platform.h"
+#include "json/describe.h"
+
+namespace plovern_core::metrics {
+
+// Why a post, or a channel, has no figures.
+enum class Unmeasured { not_out, unreported, unavailable, plan };
+
+// A figure the platform does not report, or cannot give now, is absent, never 0.
+struct Metrics {
+  std::optional<std::uint64_t> impressions;
+  std::optional<std::uint64_t> reach;
+  std::optional<std::uint64_t> reactions;
+  std::optional<std::uint64_t> comments;
+  std::optional<std::uint64_t> reposts;
+  std::optional<std::uint64_t> quotes;
+  std::optional<std::uint64_t> saves;
+  bool operator==(const Metrics&) const = default;
+};
+
+// One of `metrics` and `unmeasured` is set by the server; nothing here checks it.
+struct PostMetrics {
+  std::string channel;
+  channels::Platform platform = channels::Platform::linkedin;
+  std::optional<std::string> link;
+  std::optional<Metrics> metrics;
+  std::optional<Unmeasured> unmeasured;
+  bool operator==(const PostMetrics&) const = default;
+};
+
+}  // namespace plovern_core::metrics
+
+namespace plovern_core::json {
+template <>
+inline constexpr auto description<metrics::Unmeasured> = enumeration<metrics::Unmeasured>(
+    "plovern_core::metrics::Unmeasured", value(metrics::Unmeasured::not_out, "not-out"),
+    value(metrics::Unmeasured::unreported, "unreported"), value(metrics::Unmeasured::unavailable, "unavailable"),
+    value(metrics::Unmeasured::plan, "plan"));
+
+template <>
+inline constexpr auto description<metrics::Metrics> = record<metrics::Metrics>(
+    "plovern_core::metrics::Metrics", closed,
+    "How a post did, or a channel's posts together: each figure as the platform counts it, `None`\n"
+    "for one it doesn't report (Mastodon has no impressions) or couldn't give just now, never 0 in\n"
+    "its place. In JSON:\n\n"
+    "```json\n"
+    "{ \"impressions\": 15420, \"reach\": 8234, \"reactions\": 456, \"comments\": 89, \"reposts\": 23,\n"
+    "  \"quotes\": null, \"saves\": null }\n"
+    "```",
+    field("impressions", &metrics::Metrics::impressions, optional, "How many times it was shown."),
+    field("reach", &metrics::Metrics::reach, optional, "How many people it was shown to, each once."),
+    field("reactions", &metrics::Metrics::reactions, optional, "Likes, and LinkedIn's other reactions."),
+    field("comments", &metrics::Metrics::comments, optional),
+    field("reposts", &metrics::Metrics::reposts, optional, "Reposts, reshares and boosts."),
+    field("quotes", &metrics::Metrics::quotes, optional, "Posts quoting it."),
+    field("saves", &metrics::Metrics::saves, optional, "Bookmarks."));
+
+template <>
+inline constexpr auto description<metrics::PostMetrics> = record<metrics::PostMetrics>(
+    "plovern_core::metrics::PostMetrics", closed,
+    "A publication's post on one channel, with how it did, as the API answers it. In JSON:\n\n"
+    "```json\n"
+    "{ \"channel\": \"linkedin-Tz9W5i6ZYG\", \"platform\": \"linkedin\",\n"
+    "  \"link\": \"https://www.linkedin.com/feed/update/urn:li:share:7123456789012345678/\",\n"
+    "  \"metrics\": { \"impressions\": 15420, \"reach\": 8234, \"reactions\": 456, \"comments\": 89,\n"
+    "               \"reposts\": 23, \"quotes\": null, \"saves\": null },\n"
+    "  \"unmeasured\": null }\n"
+    "```\n\n"
+    "One of `metrics` and `unmeasured` is set, never both.",
+    field("channel", &metrics::PostMetrics::channel, required, "The channel, as the org's channels name it."),
+    field("platform", &metrics::PostMetrics::platform, required),
+    field("link", &metrics::PostMetrics::link, optional,
+          "Where it is on the platform, once out; `None` before, or where its id alone can't say\n([`link`])."),
+    field("metrics", &metrics::PostMetrics::metrics, optional),
+    field("unmeasured", &metrics::PostMetrics::unmeasured, optional));
+}  // namespace plovern_core::json

@@ -1,0 +1,32 @@
+#pragma once
+
+// Percent-encoding and -decoding with the code point sets of the WHATWG URL
+// Standard.
+
+#include <string>
+#include <string_view>
+
+namespace plovern_core::url {
+
+// Each set holds the one before it plus the characters named.
+enum class EncodeSet {
+  c0_control,     // U+0000 to U+001F and everything past U+007E
+  fragment,       // + space " < > `
+  query,          // c0_control + space " # < >
+  special_query,  // query + '
+  path,           // query + ? ^ ` { }
+  userinfo,       // path + / : ; = @ [ \ ] ^ |
+  component,      // userinfo + $ % & + ,
+};
+
+bool in_encode_set(char32_t code_point, EncodeSet set);
+
+// Appends the code point, as "%XX" per UTF-8 byte (upper-case hex digits) when
+// it is in the set, else as itself.
+void append_percent_encoded(std::string& out, char32_t code_point, EncodeSet set);
+
+// Each "%" followed by two hexadecimal digits becomes that byte; any other "%"
+// stays as it is. The result may be ill-formed UTF-8.
+std::string percent_decode(std::string_view text);
+
+}  // namespace plovern_core::url

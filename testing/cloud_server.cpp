@@ -1,0 +1,222 @@
+#include "testing/cloud_server.h"
+
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+namespace plovern_testing {
+
+std::string Recorded::path() const { return target.substr(0, target.find('?')); }
+
+std::optional<std::string> Recorded::header(std::string_view name) const {
+  for (const auto& [k, v] : headers) {
+    if (k.size() != name.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < k.size() && same; ++i)
+      same = std::tolower(static_cast<unsigned char>(k[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+    if (same) return v;
+  }
+  return std::nullopt;
+}
+
+Reply Reply::json(int status, std::string body) {
+  Reply r;
+  r.status = status;
+  r.body = std::move(body);
+  return r;
+}
+
+Reply Reply::text(int status, std::string body, std::string content_type) {
+  Reply r;
+  r.status = status;
+  r.body = std::move(body);
+  r.content_type = std::move(content_type);
+  return r;
+}
+
+Reply Reply::refusal(int status, std::string_view text) {
+  return json(status, nlohmann::json{{"error", text}}.dump());
+}
+
+struct Route {
+  std::string method;
+  std::string path;
+  Handler handler;
+  bool once = false;
+  bool used = false;
+};
+
+struct CloudServer::Impl {
+  httplib::Server server;
+  std::thread thread;
+  int port = 0;
+
+  mutable std::mutex mutex;
+  mutable std::condition_variable changed;
+  std::vector<Route> routes;
+  std::vector<Recorded> requests;
+  bool released = false;
+  bool stopping = false;
+
+  void answer(const httplib::Request& req, httplib::Response& res) {
+    // Answers are sent exactly as programmed: a Range header reaches the
+    // test's handler, and httplib must not slice the reply again.
+    const_cast<httplib::Request&>(req).ranges.clear();
+    Recorded rec;
+    rec.method = req.method;
+    rec.target = req.target;
+    for (const auto& [k, v] : req.headers) rec.headers.emplace_back(k, v);
+    rec.body = req.body;
+    Handler handler;
+    {
+      std::lock_guard lock(mutex);
+      requests.push_back(rec);
+      const std::string path = rec.path();
+      for (auto& route : routes) {
+        if (route.method != rec.method || route.path != path || (route.once && route.used)) continue;
+        route.used = true;
+        handler = route.handler;
+        break;
+      }
+    }
+    changed.notify_all();
+    Reply reply = handler ? handler(rec) : Reply::refusal(404, "the stand-in has no route for " + rec.method + " " + rec.path());
+
+    {
+      std::unique_lock lock(mutex);
+      if (reply.delay.count() > 0) changed.wait_for(lock, reply.delay, [&] { return stopping; });
+      if (reply.hold) changed.wait(lock, [&] { return released || stopping; });
+    }
+    res.status = reply.status;
+    for (const auto& [k, v] : reply.headers) res.set_header(k, v);
+    if (!reply.cut_at) {
+      res.set_content(reply.body, reply.content_type.c_str());
+      return;
+    }
+    auto body = std::make_shared<std::string>(std::move(reply.body));
+    const std::size_t cut = std::min(*reply.cut_at, body->size());
+    const bool stall = reply.stall;
+    res.set_content_provider(body->size(), reply.content_type,
+                             [this, body, cut, stall](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                               if (offset < cut) {
+                                 sink.write(body->data() + offset, cut - offset);
+                                 return true;
+                               }
+                               if (stall) {
+                                 std::unique_lock lock(mutex);
+                                 changed.wait(lock, [&] { return stopping; });
+                               }
+                               return false;  // breaks the connection mid-body
+                             });
+  }
+};
+
+CloudServer::CloudServer(std::size_t threads) : impl_(std::make_unique<Impl>()) {
+  auto& s = impl_->server;
+  // Every waiting or kept-alive connection holds one of these threads.
+  s.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  s.set_keep_alive_max_count(100'000);
+  s.set_tcp_nodelay(true);
+  s.set_payload_max_length(512u << 20);
+  auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->answer(req, res); };
+  for (const char* pattern : {".*"}) {
+    s.Get(pattern, handler);
+    s.Post(pattern, handler);
+    s.Put(pattern, handler);
+    s.Delete(pattern, handler);
+    s.Patch(pattern, handler);
+    s.Options(pattern, handler);
+  }
+  impl_->port = s.bind_to_any_port("127.0.0.1");
+  if (impl_->port <= 0) throw std::runtime_error("the stand-in cloud server could not listen");
+  impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+  while (!s.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+CloudServer::~CloudServer() { stop(); }
+
+void CloudServer::stop() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->stopping = true;
+  }
+  impl_->changed.notify_all();
+  impl_->server.stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+std::string CloudServer::url() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+int CloudServer::port() const { return impl_->port; }
+
+void CloudServer::on(std::string method, std::string raw_path, Reply reply) {
+  on(std::move(method), std::move(raw_path), [reply](const Recorded&) { return reply; });
+}
+void CloudServer::on(std::string method, std::string raw_path, Handler handler) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->routes.push_back({std::move(method), std::move(raw_path), std::move(handler), false, false});
+}
+void CloudServer::once(std::string method, std::string raw_path, Reply reply) {
+  once(std::move(method), std::move(raw_path), [reply](const Recorded&) { return reply; });
+}
+void CloudServer::once(std::string method, std::string raw_path, Handler handler) {
+  std::lock_guard lock(impl_->mutex);
+  // A once route answers before the standing routes added earlier.
+  Route route{std::move(method), std::move(raw_path), std::move(handler), true, false};
+  auto at = impl_->routes.begin();
+  while (at != impl_->routes.end() && at->once) ++at;
+  impl_->routes.insert(at, std::move(route));
+}
+
+std::vector<Recorded> CloudServer::requests() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->requests;
+}
+
+std::size_t CloudServer::count(std::string_view method, std::string_view raw_path) const {
+  std::lock_guard lock(impl_->mutex);
+  std::size_t n = 0;
+  for (const auto& r : impl_->requests)
+    if (r.method == method && r.path() == raw_path) ++n;
+  return n;
+}
+
+bool CloudServer::wait_for_requests(std::size_t n, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(impl_->mutex);
+  return impl_->changed.wait_for(lock, limit, [&] { return impl_->requests.size() >= n; });
+}
+
+void CloudServer::release_held() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->released = true;
+  }
+  impl_->changed.notify_all();
+}
+
+void CloudServer::hold_again() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->released = false;
+}
+
+int closed_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+}  // namespace plovern_testing

@@ -1,0 +1,100 @@
+#pragma once
+
+// A programmable stand-in of the maker's cloud server on 127.0.0.1, for tests.
+//
+//   testing::CloudServer server;
+//   server.on("GET", "/v1/me", testing::Reply::json(200, R"({"id":"u1",...})"));
+//   server.once("GET", "/v1/orgs", testing::Reply::json(503, "{}"));   // first call only
+//   server.on("POST", "/v1/orgs", [](const testing::Recorded& r) { return testing::Reply::json(200, r.body); });
+//   ... server.url() is the base address; server.requests() what came in.
+//
+// Routes match the method and the raw path (the target before "?", with its
+// percent-encoding as sent). Replies go out exactly as programmed (a Range
+// header is the handler's to answer). A route added with once() answers one request,
+// then the next matching route answers. Unknown requests get 404 with a
+// readable refusal naming them.
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace plovern_testing {
+
+struct Recorded {
+  std::string method;
+  // The raw target as sent: path and query, percent-encoding kept.
+  std::string target;
+  // Header names as sent (ordered by name, case-insensitively).
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+
+  // The raw path (the target before "?").
+  std::string path() const;
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+struct Reply {
+  int status = 200;
+  std::string body;
+  std::string content_type = "application/json";
+  std::vector<std::pair<std::string, std::string>> headers;
+  // Waited before answering.
+  std::chrono::milliseconds delay{0};
+  // Held until release_held() (or the server stops) before answering.
+  bool hold = false;
+  // Send the headers with the full length but only this many body bytes,
+  // then (unless stall) close the connection.
+  std::optional<std::size_t> cut_at;
+  // After cut_at bytes, wait until the server stops instead of closing.
+  bool stall = false;
+
+  static Reply json(int status, std::string body);
+  static Reply text(int status, std::string body, std::string content_type = "text/html");
+  // {"error": text}
+  static Reply refusal(int status, std::string_view text);
+};
+
+using Handler = std::function<Reply(const Recorded&)>;
+
+class CloudServer {
+ public:
+  // Each connection kept open or answer held takes one of `threads`.
+  explicit CloudServer(std::size_t threads = 16);
+  ~CloudServer();
+  CloudServer(const CloudServer&) = delete;
+  CloudServer& operator=(const CloudServer&) = delete;
+
+  // "http://127.0.0.1:<port>"
+  std::string url() const;
+  int port() const;
+
+  void on(std::string method, std::string raw_path, Reply reply);
+  void on(std::string method, std::string raw_path, Handler handler);
+  void once(std::string method, std::string raw_path, Reply reply);
+  void once(std::string method, std::string raw_path, Handler handler);
+
+  // Every request so far, in the order they arrived.
+  std::vector<Recorded> requests() const;
+  std::size_t count(std::string_view method, std::string_view raw_path) const;
+  // Waits (up to `limit`) until at least n requests have arrived.
+  bool wait_for_requests(std::size_t n, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) const;
+  // Lets every held answer go (and those held later, until hold_again()).
+  void release_held();
+  void hold_again();
+
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// A port on 127.0.0.1 on which nothing listens (connections are refused).
+int closed_port();
+
+}  // namespace plovern_testing
