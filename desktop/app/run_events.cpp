@@ -5,6 +5,7 @@
 #include <sstream>
 #include <thread>
 
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -79,8 +80,19 @@ std::expected<void, std::string> restart_with(const std::vector<std::string>& ar
   std::vector<char*> argv;
   for (auto& arg : argv_text) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  // The successor starts with default signal handling, SIGPIPE included.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int signal : {SIGPIPE, SIGTERM, SIGINT}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  int rc = ::posix_spawn(&pid, exe->c_str(), nullptr, nullptr, argv.data(), environ);
+  int rc = ::posix_spawn(&pid, exe->c_str(), nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   if (rc != 0) return std::unexpected(platform::error_text(rc));
   return {};
 }

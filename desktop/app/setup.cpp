@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include "desktop/platform/autostart.h"
 #include "desktop/platform/files.h"
 #include "desktop/platform/paths.h"
+#include "desktop/platform/time_zone.h"
+#include "desktop/cloud/requests.h"
 #include "json/record.h"
 #include "plovern/build_settings.h"
 #include "unicode/unicode.h"
@@ -153,7 +156,24 @@ void spawn_changes_feed(App& app, const std::shared_ptr<CloudClient>&, const std
   app.tasks.emplace_back("changes-feed");
 }
 
-void start_time_zone_task(App& app, const std::shared_ptr<AppState>&) { app.tasks.emplace_back("time-zone"); }
+void save_time_zone(const std::shared_ptr<AppState>& state) {
+  auto zone = platform::system_time_zone();
+  if (!zone) return;
+  auto session = cloud::require_org_session(state->cloud);
+  if (!session) return;
+  // The answer, success or failure, is the server's business only.
+  (void)cloud::send_org_request(*session, cloud::Method::put, "/me/settings", Json{{"timeZone", *zone}});
+}
+
+void start_time_zone_task(App& app, const std::shared_ptr<AppState>& state) {
+  app.tasks.emplace_back("time-zone");
+  std::thread([state] {
+    try {
+      save_time_zone(state);
+    } catch (...) {
+    }
+  }).detach();
+}
 
 std::expected<void, std::string> refresh_claude_desktop_entry() { return {}; }
 std::expected<void, std::string> write_chrome_host_manifest() { return {}; }

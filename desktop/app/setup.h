@@ -48,6 +48,9 @@ void spawn_monitor_loop(App& app, const std::shared_ptr<CloudClient>& cloud,
                         const std::shared_ptr<MonitorHandle>& monitor);
 void spawn_mcp_server(App& app, const std::shared_ptr<AppState>& state);
 void spawn_changes_feed(App& app, const std::shared_ptr<CloudClient>& cloud, const std::shared_ptr<AppState>& state);
+// Stores this computer's time zone in the member's settings; quietly does
+// nothing when it cannot be read or no one is signed in to an organisation.
+void save_time_zone(const std::shared_ptr<AppState>& state);
 void start_time_zone_task(App& app, const std::shared_ptr<AppState>& state);
 std::expected<void, std::string> refresh_claude_desktop_entry();
 std::expected<void, std::string> write_chrome_host_manifest();

@@ -184,7 +184,7 @@ TEST_F(SetUp, UnopenableLogLetsTheStartGoOn) {
   ASSERT_TRUE(run());
   auto err = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(err.starts_with("the log can't be opened: ")) << err;
-  EXPECT_FALSE(logs::log_is_open());
+  EXPECT_TRUE(read_text(data() / "logs.jsonl").empty());
   EXPECT_TRUE(app->managed.try_get<AppState>());
 }
 
@@ -232,6 +232,33 @@ TEST(DeviceName, FromTheComputersName) {
   };
   for (const auto& c : cases) EXPECT_EQ(device_name_from(c.host), c.want) << c.host;
   EXPECT_TRUE(device_name().starts_with("Plovern"));
+}
+
+}  // namespace
+}  // namespace plovern_lib
+
+#include "testing/cloud_server.h"
+
+namespace plovern_lib {
+namespace {
+
+TEST(TimeZoneTask, SendsOneSettingsChangeOnlyWhenSignedInToAnOrg) {
+  plovern_testing::CloudServer server;
+  server.on("PUT", "/v1/orgs/o1/me/settings", plovern_testing::Reply::json(500, "{}"));
+  auto state = std::make_shared<AppState>();
+  state->cloud = std::make_shared<CloudClient>(std::make_shared<cloud::CloudConnection>(server.url()), "d", nullptr);
+  ::setenv("TZ", "Europe/Paris", 1);
+  save_time_zone(state);  // signed out
+  EXPECT_EQ(server.requests().size(), 0u);
+  state->cloud->start_session(cloud::Saved{.token = "t1", .org = std::nullopt});
+  save_time_zone(state);  // no working organisation
+  EXPECT_EQ(server.requests().size(), 0u);
+  state->cloud->start_session(cloud::Saved{.token = "t1", .org = "o1"});
+  save_time_zone(state);  // refused: not tried again
+  auto sent = server.requests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].body, R"({"timeZone":"Europe/Paris"})");
+  ::unsetenv("TZ");
 }
 
 }  // namespace
