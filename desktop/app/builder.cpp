@@ -165,6 +165,9 @@ int run_app(std::vector<std::string> args) {
             restart = on_exit_event(app);
           },
   });
+  // The shell goes with this function; a late signal just ends the process.
+  ::signal(SIGTERM, SIG_DFL);
+  ::signal(SIGINT, SIG_DFL);
   if (restart) {
     if (auto started = restart_with(*restart); !started) logs::error("restart-failed", started.error());
     std::_Exit(0);

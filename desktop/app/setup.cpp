@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "desktop/app/claude_desktop.h"
 #include "desktop/app/window_tray.h"
 #include "desktop/log.h"
 #include "desktop/platform/autostart.h"
@@ -175,7 +176,6 @@ void start_time_zone_task(App& app, const std::shared_ptr<AppState>& state) {
   }).detach();
 }
 
-std::expected<void, std::string> refresh_claude_desktop_entry() { return {}; }
 std::expected<void, std::string> write_chrome_host_manifest() { return {}; }
 
 std::expected<void, std::string> set_up_app(App& app) {

@@ -52,7 +52,6 @@ void spawn_changes_feed(App& app, const std::shared_ptr<CloudClient>& cloud, con
 // nothing when it cannot be read or no one is signed in to an organisation.
 void save_time_zone(const std::shared_ptr<AppState>& state);
 void start_time_zone_task(App& app, const std::shared_ptr<AppState>& state);
-std::expected<void, std::string> refresh_claude_desktop_entry();
 std::expected<void, std::string> write_chrome_host_manifest();
 
 }  // namespace plovern_lib
