@@ -1,11 +1,11 @@
 // Start-up time to a running set-up on the headless shell: the whole set-up
 // step in a fresh temporary HOME (data folder, log, database, marker, login
 // item, state, tray), which is what every start of the application pays.
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-
-#include <benchmark/benchmark.h>
 
 #include "desktop/app/setup.h"
 #include "desktop/shell/headless_shell.h"

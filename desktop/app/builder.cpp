@@ -1,15 +1,14 @@
 #include "desktop/app/builder.h"
 
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <pthread.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <thread>
-
-#include <fmt/format.h>
-
-#include <fcntl.h>
-#include <pthread.h>
-#include <unistd.h>
 
 #include "desktop/app/invoke.h"
 #include "desktop/app/run_events.h"
@@ -26,7 +25,9 @@
 
 namespace plovern_lib {
 
-void on_second_start(App& app, std::vector<std::string>, std::string) { show_main_window(app); }
+void on_second_start(App& app, std::vector<std::string>, std::string) {
+  show_main_window(app);
+}
 
 void handle_window_event(App& app, std::string_view window, const shell::WindowEvent& event) {
   using Kind = shell::WindowEvent::Kind;
@@ -97,7 +98,8 @@ std::expected<AppContext, std::string> make_context_on_its_thread() {
       &job);
   pthread_attr_destroy(&attributes);
   if (rc != 0)
-    return std::unexpected(fmt::format("unable to create thread with 8MiB stack: {}", platform::error_text(rc)));
+    return std::unexpected(
+        fmt::format("unable to create thread with 8MiB stack: {}", platform::error_text(rc)));
   pthread_join(thread, nullptr);
   if (!job.context) {
     std::fprintf(stderr, "the generated context failed during creation: %s\n", job.failure.c_str());
@@ -139,7 +141,8 @@ int run_app(std::vector<std::string> args) {
 #ifdef PLOVERN_GUI
   if (has_display()) {
     auto data_folder = platform::app_data_folder(context.identifier);
-    shell = shell::make_gtk_shell(context, data_folder ? *data_folder / ".window-state.json" : std::filesystem::path());
+    shell = shell::make_gtk_shell(
+        context, data_folder ? *data_folder / ".window-state.json" : std::filesystem::path());
   }
 #endif
   if (!shell) shell = std::make_unique<shell::HeadlessShell>();

@@ -1,12 +1,11 @@
 #include "desktop/app/claude_desktop.h"
 
+#include <fmt/format.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <fstream>
 #include <sstream>
-
-#include <sys/stat.h>
-
-#include <fmt/format.h>
 
 #include "desktop/platform/files.h"
 #include "desktop/platform/paths.h"
@@ -36,12 +35,14 @@ std::expected<Json, std::string> read_claude_desktop_config() {
   text << file.rdbuf();
   if (!file || file.bad()) return std::unexpected(fmt::format("{} can't be read", path->string()));
   std::string bytes = text.str();
-  if (!plovern_core::unicode::is_valid_utf8(bytes)) return std::unexpected(std::string("the file is not valid Unicode"));
+  if (!plovern_core::unicode::is_valid_utf8(bytes))
+    return std::unexpected(std::string("the file is not valid Unicode"));
   Json config = Json::parse(bytes, nullptr, false);
   if (config.is_discarded())
-    return std::unexpected(fmt::format(
-        "Claude Desktop's config ({}) is not valid JSON, so it was left as it is. Fix or remove it, then try again.",
-        path->string()));
+    return std::unexpected(
+        fmt::format("Claude Desktop's config ({}) is not valid JSON, so it was left as it is. Fix or remove "
+                    "it, then try again.",
+                    path->string()));
   return config;
 }
 
@@ -55,7 +56,8 @@ std::expected<Json, std::string> build_mcp_server_entry() {
 }
 
 std::expected<Json, std::string> add_claude_desktop_server(Json config, const Json& entry) {
-  const std::string laid_out = "Claude Desktop's config is not laid out as expected, so it was left as it is.";
+  const std::string laid_out =
+      "Claude Desktop's config is not laid out as expected, so it was left as it is.";
   if (!config.is_object()) return std::unexpected(laid_out);
   if (!config.contains("mcpServers")) config["mcpServers"] = Json::object();
   if (!config["mcpServers"].is_object()) return std::unexpected(laid_out);
@@ -71,7 +73,7 @@ std::expected<void, std::string> write_claude_desktop_config(const Json& config)
   fs::path target = fs::is_symlink(*path, ec) ? fs::weakly_canonical(*path, ec) : *path;
   if (ec) target = *path;
   mode_t mode = 0600;
-  if (struct stat info {}; ::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
+  if (struct stat info{}; ::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
   fs::path temporary = target;
   temporary.replace_extension("json.plovern");
   auto text = config.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -96,7 +98,8 @@ std::expected<void, std::string> refresh_claude_desktop_entry() {
   if (!entry) return std::unexpected(entry.error());
   if (!config->is_object() || !config->contains("mcpServers")) return {};
   const Json& servers = (*config)["mcpServers"];
-  if (!servers.is_object() || !servers.contains("plovern") || same_value(servers["plovern"], *entry)) return {};
+  if (!servers.is_object() || !servers.contains("plovern") || same_value(servers["plovern"], *entry))
+    return {};
   auto added = add_claude_desktop_server(std::move(*config), *entry);
   if (!added) return std::unexpected(added.error());
   return write_claude_desktop_config(*added);

@@ -1,11 +1,10 @@
 #include "desktop/app/claude_desktop.h"
 
-#include <cstdlib>
-#include <fstream>
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
 
 #include "desktop/test_folder.h"
 
@@ -33,13 +32,15 @@ class ClaudeDesktop : public ::testing::Test {
 };
 
 TEST_F(ClaudeDesktop, AnOutOfDateEntryIsRewrittenInItsPlace) {
-  write(R"({"theme":"dark","mcpServers":{"a":{"command":"a"},"plovern":{"command":"/old/plovern","args":["--mcp"],"x":1},"z":{}}})");
+  write(
+      R"({"theme":"dark","mcpServers":{"a":{"command":"a"},"plovern":{"command":"/old/plovern","args":["--mcp"],"x":1},"z":{}}})");
   ::chmod(path.c_str(), 0640);
   ASSERT_TRUE(refresh_claude_desktop_entry());
   Json config = Json::parse(text());
-  EXPECT_EQ(config.dump(), Json::parse(R"({"theme":"dark","mcpServers":{"a":{"command":"a"},"plovern":{"command":")" +
-                                       exe() + R"(","args":["--mcp"]},"z":{}}})")
-                               .dump());
+  EXPECT_EQ(config.dump(),
+            Json::parse(R"({"theme":"dark","mcpServers":{"a":{"command":"a"},"plovern":{"command":")" +
+                        exe() + R"(","args":["--mcp"]},"z":{}}})")
+                .dump());
   EXPECT_TRUE(text().ends_with("}\n"));
   EXPECT_NE(text().find("\n  \"theme\""), std::string::npos);
   struct stat info {};

@@ -1,13 +1,13 @@
 #include "desktop/app/run_events.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <csignal>
 #include <fstream>
 #include <future>
 #include <sstream>
 #include <thread>
-
-#include <csignal>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "desktop/cloud/requests.h"
 #include "desktop/platform/files.h"

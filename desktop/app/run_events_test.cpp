@@ -1,8 +1,8 @@
 #include "desktop/app/run_events.h"
 
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "desktop/shell/headless_shell.h"
 #include "desktop/test_folder.h"
@@ -19,7 +19,7 @@ TEST(RunEvents, RunMarkerIsTrimmedOrNothing) {
     std::string text;
     std::optional<std::string> want;
   };
-  const Case cases[] = {{"run-1", "run-1"},   {"  run-2\n", "run-2"}, {"\r\n\t", std::nullopt},
+  const Case cases[] = {{"run-1", "run-1"}, {"  run-2\n", "run-2"},     {"\r\n\t", std::nullopt},
                         {"", std::nullopt}, {"\xff\xfe", std::nullopt}, {"\u00a0r3\u2003", "r3"}};
   for (const auto& c : cases) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
@@ -36,8 +36,8 @@ TEST(RunEvents, ExitWithoutSetUpOrRunDoesNothing) {
   testing::TestFolder folder;
   auto monitor = std::make_shared<MonitorHandle>();
   monitor->run_marker = folder.path() / "run";
-  monitor->cloud = std::make_shared<CloudClient>(std::make_shared<cloud::CloudConnection>("http://127.0.0.1:9"), "d",
-                                                 nullptr);
+  monitor->cloud = std::make_shared<CloudClient>(
+      std::make_shared<cloud::CloudConnection>("http://127.0.0.1:9"), "d", nullptr);
   std::ofstream(monitor->run_marker) << "r1";
   app.managed.manage(monitor);
   auto updates = std::make_shared<Updates>();
@@ -62,8 +62,8 @@ class InterruptedRun : public ::testing::Test {
   InterruptedRun() {
     monitor->run_marker = folder.path() / "run";
     std::ofstream(monitor->run_marker) << " r1\n";
-    monitor->cloud = std::make_shared<CloudClient>(std::make_shared<cloud::CloudConnection>(server.url()), "d",
-                                                   nullptr);
+    monitor->cloud =
+        std::make_shared<CloudClient>(std::make_shared<cloud::CloudConnection>(server.url()), "d", nullptr);
     monitor->cloud->start_session(cloud::Saved{.token = "t1", .org = "o1"});
     monitor->run_lock.lock();
     app.managed.manage(monitor);

@@ -1,13 +1,12 @@
 #include "desktop/app/services.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <fmt/format.h>
+#include <fstream>
+#include <sstream>
 
 #include "desktop/platform/files.h"
 #include "json/record.h"
@@ -16,14 +15,17 @@ namespace plovern_lib {
 
 namespace json = plovern_core::json;
 
-Database::~Database() { sqlite3_close_v2(connection); }
+Database::~Database() {
+  sqlite3_close_v2(connection);
+}
 
 std::expected<sqlite3*, std::string> open_connection(const fs::path& path) {
   // Made 0600 before SQLite writes its first byte.
   if (auto made = platform::make_private_file(path); !made) return std::unexpected(made.error());
   sqlite3* connection = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &connection,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
   if (rc != SQLITE_OK) {
     std::string why = connection ? sqlite3_errmsg(connection) : sqlite3_errstr(rc);
     sqlite3_close_v2(connection);
@@ -36,8 +38,8 @@ std::expected<DatabaseHandle, std::string> open_database(sqlite3* connection) {
   auto db = std::make_shared<Database>(connection);
   sqlite3_busy_timeout(connection, 5000);
   char* error = nullptr;
-  if (sqlite3_exec(connection, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;", nullptr, nullptr, &error) !=
-      SQLITE_OK) {
+  if (sqlite3_exec(connection, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;", nullptr, nullptr,
+                   &error) != SQLITE_OK) {
     std::string why = error ? error : "the database can't be set up";
     sqlite3_free(error);
     return std::unexpected(why);
@@ -45,7 +47,8 @@ std::expected<DatabaseHandle, std::string> open_database(sqlite3* connection) {
   return db;
 }
 
-std::expected<std::optional<std::string>, std::string> read_setting(const DatabaseHandle& db, std::string_view key) {
+std::expected<std::optional<std::string>, std::string> read_setting(const DatabaseHandle& db,
+                                                                    std::string_view key) {
   std::lock_guard guard(db->lock);
   sqlite3_stmt* statement = nullptr;
   // Until the migrations make the settings table, no setting is stored.
@@ -105,7 +108,8 @@ namespace plovern_lib {
 
 std::expected<std::optional<cloud::Saved>, std::string> load_saved_session(const fs::path& path) {
   auto failed = [&](int error) {
-    return std::unexpected(fmt::format("the session file {} failed: {}", path.string(), platform::error_text(error)));
+    return std::unexpected(
+        fmt::format("the session file {} failed: {}", path.string(), platform::error_text(error)));
   };
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -135,23 +139,25 @@ std::expected<std::optional<cloud::Saved>, std::string> load_saved_session(const
 
 std::expected<void, std::string> FileSessionStore::save(const cloud::Saved& session) {
   auto text = json::to_text(SessionFile{session.org.value_or(""), session.token});
-  if (auto done = platform::replace_file_through(fs::path(path_.string() + ".partial"), path_, text, 0600); !done)
+  if (auto done = platform::replace_file_through(fs::path(path_.string() + ".partial"), path_, text, 0600);
+      !done)
     return std::unexpected(fmt::format("the session file {} failed: {}", path_.string(), done.error()));
   return {};
 }
 
 std::expected<void, std::string> FileSessionStore::clear() {
   if (::unlink(path_.c_str()) != 0 && errno != ENOENT)
-    return std::unexpected(fmt::format("the session file {} failed: {}", path_.string(), platform::error_text(errno)));
+    return std::unexpected(
+        fmt::format("the session file {} failed: {}", path_.string(), platform::error_text(errno)));
   return {};
 }
 
 std::optional<std::string_view> change_kind_name(std::uint8_t kind) {
   static constexpr std::string_view names[28] = {
-      "leads",        "companies", "tags",     "activities", "proposals", "schedules",   "engagements",
-      "runs",         "settings",  "members",  "strategy",   "ideas",     "content-tags", "publications",
-      "refs",         "assets",    "channels", "chats",      "knowledge", "skills",      "issues",
-      "issue-labels", "projects",  "diffs",    "annotations", "visits",   "update",      "everything"};
+      "leads",        "companies", "tags",     "activities",  "proposals", "schedules",    "engagements",
+      "runs",         "settings",  "members",  "strategy",    "ideas",     "content-tags", "publications",
+      "refs",         "assets",    "channels", "chats",       "knowledge", "skills",       "issues",
+      "issue-labels", "projects",  "diffs",    "annotations", "visits",    "update",       "everything"};
   if (kind >= 28) return std::nullopt;
   return names[kind];
 }

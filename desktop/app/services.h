@@ -49,7 +49,8 @@ std::expected<sqlite3*, std::string> open_connection(const fs::path& path);
 // foreign-key check; takes ownership of the connection.
 std::expected<DatabaseHandle, std::string> open_database(sqlite3* connection);
 // The local setting's text, none when the key has no row.
-std::expected<std::optional<std::string>, std::string> read_setting(const DatabaseHandle& db, std::string_view key);
+std::expected<std::optional<std::string>, std::string> read_setting(const DatabaseHandle& db,
+                                                                    std::string_view key);
 
 // --- The move of the local data to the cloud -------------------------------
 
@@ -72,7 +73,9 @@ std::expected<std::optional<cloud::Saved>, std::string> load_saved_session(const
 class FileSessionStore final : public cloud::SessionStore {
  public:
   explicit FileSessionStore(fs::path path) : path_(std::move(path)) {}
-  std::expected<std::optional<cloud::Saved>, std::string> load() override { return load_saved_session(path_); }
+  std::expected<std::optional<cloud::Saved>, std::string> load() override {
+    return load_saved_session(path_);
+  }
   std::expected<void, std::string> save(const cloud::Saved& session) override;
   std::expected<void, std::string> clear() override;
   const fs::path& path() const { return path_; }
@@ -167,10 +170,9 @@ struct AppState {
 
 namespace plovern_core::json {
 template <>
-inline constexpr auto description<plovern_lib::MoveStage> =
-    enumeration<plovern_lib::MoveStage>("plovern_lib::MoveStage", value(plovern_lib::MoveStage::needed, "needed"),
-                                        value(plovern_lib::MoveStage::moving, "moving"),
-                                        value(plovern_lib::MoveStage::moved, "moved"));
+inline constexpr auto description<plovern_lib::MoveStage> = enumeration<plovern_lib::MoveStage>(
+    "plovern_lib::MoveStage", value(plovern_lib::MoveStage::needed, "needed"),
+    value(plovern_lib::MoveStage::moving, "moving"), value(plovern_lib::MoveStage::moved, "moved"));
 template <>
 inline constexpr auto description<plovern_lib::Marker> = record<plovern_lib::Marker>(
     "plovern_lib::Marker", open, "Where the move of this computer's data to the cloud stands.",

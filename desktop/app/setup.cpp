@@ -1,22 +1,21 @@
 #include "desktop/app/setup.h"
 
+#include <fmt/format.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
-#include <unistd.h>
-
-#include <fmt/format.h>
-
 #include "desktop/app/claude_desktop.h"
 #include "desktop/app/window_tray.h"
+#include "desktop/cloud/requests.h"
 #include "desktop/log.h"
 #include "desktop/platform/autostart.h"
 #include "desktop/platform/files.h"
 #include "desktop/platform/paths.h"
 #include "desktop/platform/time_zone.h"
-#include "desktop/cloud/requests.h"
 #include "json/record.h"
 #include "plovern/build_settings.h"
 #include "unicode/unicode.h"
@@ -49,8 +48,9 @@ std::string cloud_base_url() {
 }
 
 std::shared_ptr<cloud::CloudConnection> make_cloud_client() {
-  auto log = [](cloud::LogLevel level, std::string_view event, std::string_view message, const Json& context) {
-    auto ours = level == cloud::LogLevel::error ? logs::Level::error
+  auto log = [](cloud::LogLevel level, std::string_view event, std::string_view message,
+                const Json& context) {
+    auto ours = level == cloud::LogLevel::error  ? logs::Level::error
                 : level == cloud::LogLevel::warn ? logs::Level::warn
                                                  : logs::Level::info;
     logs::log_event(ours, event, message, context);
@@ -77,11 +77,9 @@ void remove_browser_folder(const std::filesystem::path& folder) {
   if (ec) logs::warn("browser-folder-not-removed", ec.message(), {{"folder", folder.string()}});
 }
 
-std::expected<std::shared_ptr<MoveState>, std::string> read_data_move_marker(const std::filesystem::path& folder,
-                                                                             const DatabaseHandle& db,
-                                                                             const Flag& signed_in,
-                                                                             const Flag& move_pending,
-                                                                             ChangeNotifier notifier) {
+std::expected<std::shared_ptr<MoveState>, std::string> read_data_move_marker(
+    const std::filesystem::path& folder, const DatabaseHandle& db, const Flag& signed_in,
+    const Flag& move_pending, ChangeNotifier notifier) {
   auto path = folder / "cloud.json";
   std::optional<Marker> marker;
   if (std::ifstream file{path, std::ios::binary}) {
@@ -134,8 +132,9 @@ std::shared_ptr<WriterHandle> spawn_writer(App& app, const std::shared_ptr<Cloud
   return writer;
 }
 
-std::shared_ptr<DifferHandle> spawn_differ(App& app, const std::filesystem::path&, const std::shared_ptr<CloudClient>&,
-                                           ChangeNotifier, std::shared_ptr<DiffProgressSlot>) {
+std::shared_ptr<DifferHandle> spawn_differ(App& app, const std::filesystem::path&,
+                                           const std::shared_ptr<CloudClient>&, ChangeNotifier,
+                                           std::shared_ptr<DiffProgressSlot>) {
   app.tasks.emplace_back("differ");
   auto differ = std::make_shared<DifferHandle>();
   differ->wake = [] {};
@@ -147,11 +146,14 @@ std::shared_ptr<Updates> start_updates(App& app, ChangeNotifier) {
   return std::make_shared<Updates>();
 }
 
-void spawn_monitor_loop(App& app, const std::shared_ptr<CloudClient>&, const std::shared_ptr<MonitorHandle>&) {
+void spawn_monitor_loop(App& app, const std::shared_ptr<CloudClient>&,
+                        const std::shared_ptr<MonitorHandle>&) {
   app.tasks.emplace_back("monitor-scheduler");
 }
 
-void spawn_mcp_server(App& app, const std::shared_ptr<AppState>&) { app.tasks.emplace_back("mcp-server"); }
+void spawn_mcp_server(App& app, const std::shared_ptr<AppState>&) {
+  app.tasks.emplace_back("mcp-server");
+}
 
 void spawn_changes_feed(App& app, const std::shared_ptr<CloudClient>&, const std::shared_ptr<AppState>&) {
   app.tasks.emplace_back("changes-feed");
@@ -176,7 +178,9 @@ void start_time_zone_task(App& app, const std::shared_ptr<AppState>& state) {
   }).detach();
 }
 
-std::expected<void, std::string> write_chrome_host_manifest() { return {}; }
+std::expected<void, std::string> write_chrome_host_manifest() {
+  return {};
+}
 
 std::expected<void, std::string> set_up_app(App& app) {
   auto step = [&app](std::string_view name) { app.steps.emplace_back(name); };
@@ -185,9 +189,10 @@ std::expected<void, std::string> set_up_app(App& app) {
 
   step("identifier");
   if (context.identifier != expected_identifier)
-    return std::unexpected(fmt::format(
-        "this {} build runs with the config of {}; start the development build with the front end's dev command",
-        product_name, context.identifier));
+    return std::unexpected(
+        fmt::format("this {} build runs with the config of {}; start the development build with the front "
+                    "end's dev command",
+                    product_name, context.identifier));
 
   step("data-folder");
   auto folder = platform::app_data_folder(context.identifier);
@@ -198,10 +203,12 @@ std::expected<void, std::string> set_up_app(App& app) {
   (void)logs::open_log(*folder);  // best effort: it says why on standard error
 
   step("started");
-  logs::info("started", fmt::format("{} {}", product_name, context.version), {{"os", "linux"}, {"arch", arch}});
+  logs::info("started", fmt::format("{} {}", product_name, context.version),
+             {{"os", "linux"}, {"arch", arch}});
 
   step("browser");
-  if (std::error_code ec; std::filesystem::is_directory(*folder / "browser", ec)) remove_browser_folder(*folder / "browser");
+  if (std::error_code ec; std::filesystem::is_directory(*folder / "browser", ec))
+    remove_browser_folder(*folder / "browser");
 
   step("database");
   auto connection = open_connection(*folder / "plovern.db");

@@ -1,13 +1,12 @@
 // The set-up step in a temporary HOME on the headless shell.
 #include "desktop/app/setup.h"
 
-#include <cstdlib>
-#include <fstream>
-
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
 
 #include "desktop/log.h"
 #include "desktop/shell/headless_shell.h"
@@ -50,8 +49,9 @@ class SetUp : public ::testing::Test {
     fs::create_directories(data());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((data() / "plovern.db").c_str(), &db), SQLITE_OK);
-    std::string sql = "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL); INSERT INTO settings VALUES ('" +
-                      std::string(key) + "', '" + std::string(value) + "');";
+    std::string sql =
+        "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL); INSERT INTO settings VALUES ('" +
+        std::string(key) + "', '" + std::string(value) + "');";
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
   }
@@ -86,11 +86,13 @@ TEST_F(SetUp, FirstStartPreparesTheDataFolderInOrder) {
   EXPECT_NE(read_text(autostart()).find("--hidden"), std::string::npos);
 
   EXPECT_EQ(app->steps,
-            (std::vector<std::string>{"identifier", "data-folder", "log", "started", "browser", "database", "notifier",
-                                      "knowledge", "skills", "cloud-client", "cloud-marker", "proposal-writer",
-                                      "monitor-handle", "differ", "signals", "login-item", "paths", "version",
-                                      "updater", "monitor-scheduler", "app-state", "quiet-test", "tasks",
-                                      "registrations", "managed-state", "tray", "title", "show"}));
+            (std::vector<std::string>{"identifier",     "data-folder",  "log",          "started",
+                                      "browser",        "database",     "notifier",     "knowledge",
+                                      "skills",         "cloud-client", "cloud-marker", "proposal-writer",
+                                      "monitor-handle", "differ",       "signals",      "login-item",
+                                      "paths",          "version",      "updater",      "monitor-scheduler",
+                                      "app-state",      "quiet-test",   "tasks",        "registrations",
+                                      "managed-state",  "tray",         "title",        "show"}));
   EXPECT_EQ(app->tasks, (std::vector<std::string>{"proposal-writer", "differ", "updater", "monitor-scheduler",
                                                   "mcp-server", "changes-feed", "time-zone"}));
 
@@ -112,8 +114,9 @@ TEST_F(SetUp, FirstStartPreparesTheDataFolderInOrder) {
   ASSERT_TRUE(shell.tray("main"));
   EXPECT_EQ(shell.tray("main")->tooltip, "Plovern");
   auto requests = shell.requests();
-  EXPECT_EQ(std::vector<std::string>(requests.end() - 4, requests.end()),
-            (std::vector<std::string>{"set_title Plovern main", "show main", "unminimize main", "set_focus main"}));
+  EXPECT_EQ(
+      std::vector<std::string>(requests.end() - 4, requests.end()),
+      (std::vector<std::string>{"set_title Plovern main", "show main", "unminimize main", "set_focus main"}));
   EXPECT_TRUE(shell.window("main")->visible);
 
   state->notifier({0, 26, 27, 200});
@@ -246,7 +249,8 @@ TEST(TimeZoneTask, SendsOneSettingsChangeOnlyWhenSignedInToAnOrg) {
   plovern_testing::CloudServer server;
   server.on("PUT", "/v1/orgs/o1/me/settings", plovern_testing::Reply::json(500, "{}"));
   auto state = std::make_shared<AppState>();
-  state->cloud = std::make_shared<CloudClient>(std::make_shared<cloud::CloudConnection>(server.url()), "d", nullptr);
+  state->cloud =
+      std::make_shared<CloudClient>(std::make_shared<cloud::CloudConnection>(server.url()), "d", nullptr);
   ::setenv("TZ", "Europe/Paris", 1);
   save_time_zone(state);  // signed out
   EXPECT_EQ(server.requests().size(), 0u);

@@ -9,7 +9,8 @@ namespace {
 bool looks_like_zone(std::string_view name) {
   if (name.empty() || name.front() == '/' || name.find("..") != std::string_view::npos) return false;
   for (char c : name)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_' || c == '-' || c == '+')) return false;
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_' || c == '-' || c == '+'))
+      return false;
   // A POSIX rule carries digits right after its abbreviation; names do not
   // start with one and hold a slash, except the few plain ones.
   return name.find('/') != std::string_view::npos || name == "UTC" || name == "GMT";
@@ -23,8 +24,10 @@ std::optional<std::string> zone_from_link(const std::filesystem::path& target) {
   auto at = text.rfind(marker);
   if (at == std::string::npos) return std::nullopt;
   std::string name = text.substr(at + marker.size());
-  if (name.starts_with("posix/")) name = name.substr(6);
-  else if (name.starts_with("right/")) name = name.substr(6);
+  if (name.starts_with("posix/"))
+    name = name.substr(6);
+  else if (name.starts_with("right/"))
+    name = name.substr(6);
   if (!looks_like_zone(name)) return std::nullopt;
   return name;
 }

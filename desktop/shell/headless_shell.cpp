@@ -61,8 +61,8 @@ std::expected<Theme, std::string> HeadlessShell::theme(std::string_view label) {
   return windows_.find(label)->second.theme;
 }
 
-std::expected<Json, std::string> HeadlessShell::window_command(std::string_view label, std::string_view command,
-                                                             const Json& args) {
+std::expected<Json, std::string> HeadlessShell::window_command(std::string_view label,
+                                                               std::string_view command, const Json& args) {
   std::lock_guard guard(lock_);
   auto done = request(command, label);
   if (!done) return std::unexpected(done.error());
