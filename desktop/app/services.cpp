@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -14,67 +13,6 @@
 namespace plovern_lib {
 
 namespace json = plovern_core::json;
-
-Database::~Database() {
-  sqlite3_close_v2(connection);
-}
-
-std::expected<sqlite3*, std::string> open_connection(const fs::path& path) {
-  // Made 0600 before SQLite writes its first byte.
-  if (auto made = platform::make_private_file(path); !made) return std::unexpected(made.error());
-  sqlite3* connection = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &connection,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
-  if (rc != SQLITE_OK) {
-    std::string why = connection ? sqlite3_errmsg(connection) : sqlite3_errstr(rc);
-    sqlite3_close_v2(connection);
-    return std::unexpected(why);
-  }
-  return connection;
-}
-
-std::expected<DatabaseHandle, std::string> open_database(sqlite3* connection) {
-  auto db = std::make_shared<Database>(connection);
-  sqlite3_busy_timeout(connection, 5000);
-  char* error = nullptr;
-  if (sqlite3_exec(connection, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;", nullptr, nullptr,
-                   &error) != SQLITE_OK) {
-    std::string why = error ? error : "the database can't be set up";
-    sqlite3_free(error);
-    return std::unexpected(why);
-  }
-  return db;
-}
-
-std::expected<std::optional<std::string>, std::string> read_setting(const DatabaseHandle& db,
-                                                                    std::string_view key) {
-  std::lock_guard guard(db->lock);
-  sqlite3_stmt* statement = nullptr;
-  // Until the migrations make the settings table, no setting is stored.
-  if (sqlite3_prepare_v2(db->connection,
-                         "SELECT value FROM settings WHERE key = ?1 AND EXISTS "
-                         "(SELECT 1 FROM sqlite_master WHERE name = 'settings')",
-                         -1, &statement, nullptr) != SQLITE_OK) {
-    std::string why = sqlite3_errmsg(db->connection);
-    sqlite3_finalize(statement);
-    if (why.starts_with("no such table")) return std::nullopt;
-    return std::unexpected(why);
-  }
-  sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  std::optional<std::string> value;
-  int rc = sqlite3_step(statement);
-  if (rc == SQLITE_ROW) {
-    const auto* text = sqlite3_column_text(statement, 0);
-    value = text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
-  } else if (rc != SQLITE_DONE) {
-    std::string why = sqlite3_errmsg(db->connection);
-    sqlite3_finalize(statement);
-    return std::unexpected(why);
-  }
-  sqlite3_finalize(statement);
-  return value;
-}
 
 std::expected<void, std::string> write_move_marker(const fs::path& path, const Marker& marker) {
   Json object = Json::object();

@@ -20,10 +20,9 @@
 #include <vector>
 
 #include "desktop/cloud/client.h"
+#include "desktop/db/database.h"
 #include "json/describe.h"
 #include "json/json.h"
-
-struct sqlite3;
 
 namespace plovern_lib {
 
@@ -32,25 +31,8 @@ namespace fs = std::filesystem;
 
 // --- Local database -------------------------------------------------------
 
-// The connection behind a lock.
-struct Database {
-  explicit Database(sqlite3* connection) : connection(connection) {}
-  ~Database();
-  Database(const Database&) = delete;
-  Database& operator=(const Database&) = delete;
-  sqlite3* connection;
-  std::mutex lock;
-};
-using DatabaseHandle = std::shared_ptr<Database>;
-
-// Opens "plovern.db" read-write, creating it 0600 when missing.
-std::expected<sqlite3*, std::string> open_connection(const fs::path& path);
-// WAL journal, the busy time-out, the migrations (theirs to add) and the
-// foreign-key check; takes ownership of the connection.
-std::expected<DatabaseHandle, std::string> open_database(sqlite3* connection);
-// The local setting's text, none when the key has no row.
-std::expected<std::optional<std::string>, std::string> read_setting(const DatabaseHandle& db,
-                                                                    std::string_view key);
+// The migrated "plovern.db" behind its lock.
+using DatabaseHandle = std::shared_ptr<db::Database>;
 
 // --- The move of the local data to the cloud -------------------------------
 

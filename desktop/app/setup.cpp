@@ -11,6 +11,7 @@
 #include "desktop/app/claude_desktop.h"
 #include "desktop/app/window_tray.h"
 #include "desktop/cloud/requests.h"
+#include "desktop/db/settings.h"
 #include "desktop/log.h"
 #include "desktop/platform/autostart.h"
 #include "desktop/platform/files.h"
@@ -102,10 +103,10 @@ std::expected<std::shared_ptr<MoveState>, std::string> read_data_move_marker(
   return state;
 }
 
-std::expected<bool, std::string> read_launch_at_login(const DatabaseHandle& db) {
-  auto stored = read_setting(db, "launch-at-login");
-  if (!stored) return std::unexpected(stored.error());
-  return !(*stored && **stored == "false");
+std::expected<bool, std::string> read_launch_at_login(const DatabaseHandle& database) {
+  auto wanted = db::read_launch_at_login(*database);
+  if (!wanted) return std::unexpected(wanted.error().text());
+  return *wanted;
 }
 
 std::expected<void, std::string> apply_login_item(bool wanted) {
@@ -211,10 +212,13 @@ std::expected<void, std::string> set_up_app(App& app) {
     remove_browser_folder(*folder / "browser");
 
   step("database");
-  auto connection = open_connection(*folder / "plovern.db");
-  if (!connection) return std::unexpected(connection.error());
-  auto db = open_database(*connection);
-  if (!db) return std::unexpected(db.error());
+  auto connection = db::open_database_file(*folder);
+  if (!connection) return std::unexpected(connection.error().text());
+  auto migrated = db::open_database(std::move(*connection));
+  if (!migrated) return std::unexpected(migrated.error().text());
+  auto database = std::make_shared<db::Database>();
+  database->connection = std::move(*migrated);
+  auto db = std::make_optional(database);  // set-up hands the one handle on
 
   step("notifier");
   ChangeNotifier notifier = [&shell](std::vector<std::uint8_t> kinds) {

@@ -45,14 +45,13 @@ class SetUp : public ::testing::Test {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
   }
+  // Stores a local setting in the database a first start made.
   void store_setting(std::string_view key, std::string_view value) {
-    fs::create_directories(data());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((data() / "plovern.db").c_str(), &db), SQLITE_OK);
-    std::string sql =
-        "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL); INSERT INTO settings VALUES ('" +
-        std::string(key) + "', '" + std::string(value) + "');";
-    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    std::string sql = "INSERT OR REPLACE INTO settings (key, value) VALUES ('" + std::string(key) + "', '" +
+                      std::string(value) + "');";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
   }
 
@@ -70,6 +69,13 @@ TEST_F(SetUp, FirstStartPreparesTheDataFolderInOrder) {
   for (const char* absent : {"scratch", "run", "diffs", "store", "browser", "session.json"})
     EXPECT_FALSE(fs::exists(data() / absent)) << absent;
   EXPECT_TRUE(fs::is_regular_file(data() / "plovern.db"));
+  {
+    // Created and migrated: the settings table is there.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((data() / "plovern.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "SELECT count(*) FROM settings", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
   EXPECT_EQ(mode_of(data() / "plovern.db"), 0600u);
   EXPECT_EQ(read_text(data() / "cloud.json"), R"({"stage":"needed","copy":null})");
   EXPECT_EQ(mode_of(data() / "cloud.json"), 0600u);
@@ -166,14 +172,14 @@ TEST_F(SetUp, BrowserFileIsLeftAlone) {
   EXPECT_TRUE(fs::is_regular_file(data() / "browser"));
 }
 
-TEST_F(SetUp, LaunchAtLoginFalseTurnsTheLoginItemOff) {
-  write(autostart(), "[Desktop Entry]\nExec=old\n");
+TEST_F(SetUp, LaunchAtLoginFalseTurnsTheLoginItemOffAndOtherTextOn) {
+  ASSERT_TRUE(run());
+  ASSERT_TRUE(fs::exists(autostart()));
+  app.reset();
   store_setting("launch-at-login", "false");
   ASSERT_TRUE(run());
   EXPECT_FALSE(fs::exists(autostart()));
-}
-
-TEST_F(SetUp, LaunchAtLoginOtherTextTurnsItOn) {
+  app.reset();
   store_setting("launch-at-login", "False");
   ASSERT_TRUE(run());
   EXPECT_TRUE(fs::exists(autostart()));

@@ -1,0 +1,144 @@
+#include "desktop/scheme/asset_range.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+
+namespace plovern_lib::scheme {
+namespace {
+
+std::string_view trim(std::string_view s) {
+  auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::optional<std::uint64_t> decimal(std::string_view s) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (error != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<ByteRange> read_byte_range(std::string_view text) {
+  text = trim(text);
+  constexpr std::string_view unit = "bytes=";
+  if (!text.starts_with(unit)) return std::nullopt;
+  text.remove_prefix(unit.size());
+  if (text.find(',') != std::string_view::npos) return std::nullopt;
+  const auto dash = text.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const auto first = trim(text.substr(0, dash));
+  const auto last = trim(text.substr(dash + 1));
+  if (!first.empty()) {
+    auto start = decimal(first);
+    if (!start) return std::nullopt;
+    if (last.empty()) return ByteRange{ByteRange::Form::from, *start, 0, 0};
+    auto end = decimal(last);
+    if (!end || *end < *start) return std::nullopt;
+    return ByteRange{ByteRange::Form::span, *start, *end, 0};
+  }
+  auto count = decimal(last);
+  if (!count || *count == 0) return std::nullopt;
+  return ByteRange{ByteRange::Form::last, 0, 0, *count};
+}
+
+std::string block_range_header(std::uint64_t number) {
+  return fmt::format("bytes={}-{}", number * block_size, number * block_size + block_size - 1);
+}
+
+std::expected<FileBlock, std::string> read_block_answer(std::uint64_t number, FetchedFile answer) {
+  const std::uint64_t offset = number * block_size;
+  FileBlock block;
+  block.content_type = std::move(answer.content_type);
+  if (answer.status == 200) {
+    // The server sent the whole file: keep only the asked part.
+    block.total = answer.body.size();
+    if (offset < answer.body.size()) {
+      block.bytes = answer.body.substr(offset, block_size);
+    }
+    return block;
+  }
+  if (answer.status != 206 && answer.status != 416) {
+    return std::unexpected(fmt::format("the API answered {} for a part of the file", answer.status));
+  }
+  if (!answer.content_range) return std::unexpected(std::string(part_without_size_sentence));
+  const auto& range = *answer.content_range;
+  const auto slash = range.rfind('/');
+  auto total =
+      slash == std::string::npos ? std::nullopt : decimal(trim(std::string_view(range).substr(slash + 1)));
+  if (!total || (slash + 1 < range.size() && range[slash + 1] == '+')) {
+    return std::unexpected(std::string(part_without_size_sentence));
+  }
+  block.total = *total;
+  if (answer.status == 416) return block;
+  // Every block but the last is whole; the last holds the rest of the file.
+  const std::uint64_t expected = offset >= *total ? 0 : std::min(block_size, *total - offset);
+  if (answer.body.size() != expected) return std::unexpected(std::string(part_short_sentence));
+  block.bytes = std::move(answer.body);
+  return block;
+}
+
+std::expected<FetchedFile, std::string> read_file_range(std::optional<std::string_view> range,
+                                                        const FileReader& whole, const BlockReader& blocks) {
+  if (!range) return whole(std::nullopt);
+  const auto asked = read_byte_range(*range);
+  if (!asked) return whole(range);
+
+  const std::uint64_t first_block = asked->form == ByteRange::Form::last ? 0 : asked->start / block_size;
+  const std::uint64_t one[] = {first_block};
+  auto head = blocks(one);
+  if (!head) return std::unexpected(std::move(head.error()));
+  if (head->size() != 1) return std::unexpected(std::string(part_short_sentence));
+  const std::uint64_t size = head->front().total;
+  const auto content_type = head->front().content_type;
+  auto past_end = [&] { return FetchedFile{416, {}, std::nullopt, fmt::format("bytes */{}", size)}; };
+  if (size == 0) return past_end();
+
+  std::uint64_t first = 0, last = size - 1;
+  switch (asked->form) {
+    case ByteRange::Form::last:
+      first = asked->count <= size ? size - asked->count : 0;
+      break;
+    case ByteRange::Form::from:
+      if (asked->start > size - 1) return past_end();
+      first = asked->start;
+      break;
+    case ByteRange::Form::span:
+      if (asked->start > size - 1) return past_end();
+      first = asked->start;
+      last = std::min(asked->end, size - 1);
+      break;
+  }
+
+  std::vector<std::uint64_t> numbers;
+  for (std::uint64_t n = first / block_size; n <= last / block_size; ++n) numbers.push_back(n);
+  auto parts = blocks(numbers);
+  if (!parts) return std::unexpected(std::move(parts.error()));
+  if (parts->size() != numbers.size()) return std::unexpected(std::string(part_short_sentence));
+
+  std::string joined;
+  joined.reserve(last - first + 1);
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const FileBlock& block = (*parts)[i];
+    // Every block must describe the same file as the first one.
+    if (block.total != size) return std::unexpected(std::string(part_short_sentence));
+    const std::uint64_t offset = numbers[i] * block_size;
+    const std::uint64_t from = first > offset ? first - offset : 0;
+    const std::uint64_t to = std::min<std::uint64_t>(block.bytes.size(), last + 1 - offset);
+    if (to < from) return std::unexpected(std::string(part_short_sentence));
+    joined.append(block.bytes, from, to - from);
+  }
+  if (joined.size() != last - first + 1) return std::unexpected(std::string(part_short_sentence));
+  return FetchedFile{206, std::move(joined), content_type, fmt::format("bytes {}-{}/{}", first, last, size)};
+}
+
+}  // namespace plovern_lib::scheme

@@ -1,0 +1,67 @@
+#pragma once
+
+// Serving one byte range of an asset's file from blocks of 1 MiB. The asset
+// code supplies the reads (with its cache and its parallel requests); this is
+// the arithmetic between the window's Range header and those blocks.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/scheme/fetched_file.h"
+
+namespace plovern_lib::scheme {
+
+inline constexpr std::uint64_t block_size = 1'048'576;
+inline constexpr std::string_view part_short_sentence = "the API sent a part of the file shorter than asked";
+inline constexpr std::string_view part_without_size_sentence =
+    "the API sent a part of the file without its size";
+
+// One range of a Range header: first-last, first- or -count.
+struct ByteRange {
+  enum class Form : std::uint8_t { span, from, last } form = Form::span;
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;    // span only
+  std::uint64_t count = 0;  // last only
+  bool operator==(const ByteRange&) const = default;
+};
+
+// The one range of a "bytes=" header; none for anything else (several
+// ranges, other units, numbers that are not), which is passed on unchanged.
+std::optional<ByteRange> read_byte_range(std::string_view text);
+
+// Block n of a file: its bytes from n × 1 MiB, and the file's size.
+struct FileBlock {
+  std::string bytes;
+  std::optional<std::string> content_type;
+  std::uint64_t total = 0;
+};
+
+// The server's answer to the request for block `number` ("bytes=a-b") as the
+// block: a 206 gives the size after the last "/" of its range, a 200 the
+// whole file (only the asked part is kept), a 416 "bytes */N" the size alone.
+std::expected<FileBlock, std::string> read_block_answer(std::uint64_t number, FetchedFile answer);
+
+// "bytes=a-b" for block `number` of a file; the last byte asked is the
+// block's last possible one, the server cutting it at the file's end.
+std::string block_range_header(std::uint64_t number);
+
+// Reads the given blocks (their order kept) or fails with a sentence.
+using BlockReader =
+    std::function<std::expected<std::vector<FileBlock>, std::string>(std::span<const std::uint64_t>)>;
+// One plain request for the file, with the Range header passed on when given.
+using FileReader =
+    std::function<std::expected<FetchedFile, std::string>(std::optional<std::string_view> range)>;
+
+// The asset file's answer for the window: whole without a range, 206 from
+// blocks for a range it takes apart, 416 for one that starts past the end,
+// and the server's own answer for a range it does not take apart.
+std::expected<FetchedFile, std::string> read_file_range(std::optional<std::string_view> range,
+                                                        const FileReader& whole, const BlockReader& blocks);
+
+}  // namespace plovern_lib::scheme
