@@ -155,26 +155,16 @@ int run_app(std::vector<std::string> args) {
   });
   watch_ending_signals(*shell);
 
-  std::optional<std::vector<std::string>> restart;
   int code = shell->run({
       .set_up = [&app] { return set_up_app(app); },
       .on_window_event = [&app](std::string_view window,
                                 const shell::WindowEvent& event) { handle_window_event(app, window, event); },
       .on_command = [&app](shell::Call& call) { return handle_invoke(app, call); },
-      .on_exit =
-          [&] {
-            // The guard goes first, so that a successor can take it.
-            guard->release();
-            restart = on_exit_event(app);
-          },
+      .on_exit = [&] { on_exit_event(app, [&guard] { guard->release(); }); },
   });
   // The shell goes with this function; a late signal just ends the process.
   ::signal(SIGTERM, SIG_DFL);
   ::signal(SIGINT, SIG_DFL);
-  if (restart) {
-    if (auto started = restart_with(*restart); !started) logs::error("restart-failed", started.error());
-    std::_Exit(0);
-  }
   return code;
 }
 

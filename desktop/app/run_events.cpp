@@ -49,7 +49,7 @@ void finish_interrupted_run(const std::shared_ptr<MonitorHandle>& monitor, std::
   }
 }
 
-std::optional<std::vector<std::string>> on_exit_event(App& app, std::chrono::milliseconds limit) {
+void on_exit_event(App& app, const std::function<void()>& release_guard, std::chrono::milliseconds limit) {
   if (auto monitor = app.managed.try_get<MonitorHandle>()) {
     auto stop = std::make_shared<std::stop_source>();
     auto finished = std::make_shared<std::promise<void>>();
@@ -65,36 +65,10 @@ std::optional<std::vector<std::string>> on_exit_event(App& app, std::chrono::mil
     // exit goes on.
     if (done.wait_for(limit) == std::future_status::timeout) stop->request_stop();
   }
-  if (auto updates = app.managed.try_get<Updates>()) {
-    std::lock_guard guard(updates->lock);
-    if (!updates->restart_args.empty()) return updates->restart_args;
-  }
-  return std::nullopt;
-}
-
-std::expected<void, std::string> restart_with(const std::vector<std::string>& args) {
-  auto exe = platform::executable_path();
-  if (!exe) return std::unexpected(exe.error());
-  std::vector<std::string> argv_text{exe->string()};
-  argv_text.insert(argv_text.end(), args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
-  std::vector<char*> argv;
-  for (auto& arg : argv_text) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  // The successor starts with default signal handling, SIGPIPE included.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int signal : {SIGPIPE, SIGTERM, SIGINT}) sigaddset(&defaults, signal);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = 0;
-  int rc = ::posix_spawn(&pid, exe->c_str(), nullptr, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  if (rc != 0) return std::unexpected(platform::error_text(rc));
-  return {};
+  // An installed update restarts into the new version and ends here.
+  if (auto updates = app.managed.try_get<Updates>())
+    updates::restart_and_exit_if_asked(*updates, release_guard);
+  release_guard();
 }
 
 }  // namespace plovern_lib

@@ -31,7 +31,9 @@ TEST(RunEvents, ExitWithoutSetUpOrRunDoesNothing) {
   shell::HeadlessShell shell;
   AppContext context = make_app_context(AssetSet::embedded());
   App app{shell, context, {"plovern"}, {}, {}, {}};
-  EXPECT_FALSE(on_exit_event(app));
+  int released = 0;
+  on_exit_event(app, [&] { ++released; });
+  EXPECT_EQ(released, 1);
 
   testing::TestFolder folder;
   auto monitor = std::make_shared<MonitorHandle>();
@@ -40,13 +42,11 @@ TEST(RunEvents, ExitWithoutSetUpOrRunDoesNothing) {
       std::make_shared<cloud::CloudConnection>("http://127.0.0.1:9"), "d", nullptr);
   std::ofstream(monitor->run_marker) << "r1";
   app.managed.manage(monitor);
-  auto updates = std::make_shared<Updates>();
-  app.managed.manage(updates);
-  EXPECT_FALSE(on_exit_event(app));
+  // A development build's updater never installs, so nothing asks for a restart.
+  app.managed.manage(updates::start_updates(updates::UpdatesSettings{}));
+  on_exit_event(app, [&] { ++released; });
+  EXPECT_EQ(released, 2);
   EXPECT_TRUE(std::filesystem::exists(monitor->run_marker));  // no run held the lock
-
-  updates->restart_args = {"/old/plovern", "--hidden"};
-  EXPECT_EQ(on_exit_event(app), (std::vector<std::string>{"/old/plovern", "--hidden"}));
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ TEST_F(InterruptedRun, AcceptedOrConflictingFinishRemovesTheMarker) {
     server.once("POST", "/v1/orgs/o1/runs/r1/finish",
                 status == 200 ? plovern_testing::Reply::json(200, R"({"id":"r1"})")
                               : plovern_testing::Reply::refusal(409, "already finished"));
-    EXPECT_FALSE(on_exit_event(app));
+    on_exit_event(app, [] {});
     EXPECT_FALSE(marker_left()) << status;
   }
   auto sent = server.requests();
@@ -99,17 +99,17 @@ TEST_F(InterruptedRun, AcceptedOrConflictingFinishRemovesTheMarker) {
 
 TEST_F(InterruptedRun, OtherFailuresKeepTheMarker) {
   server.on("POST", "/v1/orgs/o1/runs/r1/finish", plovern_testing::Reply::json(500, "{}"));
-  on_exit_event(app);
+  on_exit_event(app, [] {});
   EXPECT_TRUE(marker_left());
 }
 
 TEST_F(InterruptedRun, SignedOutOrBlankMarkerSendsNothing) {
   (void)cloud::forget_session(*monitor->cloud);
-  on_exit_event(app);
+  on_exit_event(app, [] {});
   EXPECT_TRUE(marker_left());
   monitor->cloud->start_session(cloud::Saved{.token = "t1", .org = "o1"});
   std::ofstream(monitor->run_marker, std::ios::trunc) << " \n";
-  on_exit_event(app);
+  on_exit_event(app, [] {});
   EXPECT_EQ(server.requests().size(), 0u);
 }
 
@@ -118,7 +118,8 @@ TEST_F(InterruptedRun, ASlowServerIsAbandonedAtTheLimit) {
   reply.hold = true;
   server.on("POST", "/v1/orgs/o1/runs/r1/finish", reply);
   auto start = std::chrono::steady_clock::now();
-  on_exit_event(app, std::chrono::milliseconds(300));
+  on_exit_event(
+      app, [] {}, std::chrono::milliseconds(300));
   auto took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(took, std::chrono::milliseconds(2000));
   EXPECT_TRUE(marker_left());

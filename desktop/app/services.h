@@ -21,6 +21,7 @@
 
 #include "desktop/cloud/client.h"
 #include "desktop/db/database.h"
+#include "desktop/updater/updater.h"
 #include "json/describe.h"
 #include "json/json.h"
 
@@ -118,11 +119,7 @@ struct DiffProgressSlot {
   std::mutex lock;
   std::optional<Json> progress;
 };
-struct Updates {
-  std::mutex lock;
-  std::vector<std::string> restart_args;
-  std::function<bool()> quiet_test;
-};
+using Updates = updates::Updates;
 struct Paths {
   fs::path extension, downloads;
 };

@@ -142,9 +142,31 @@ std::shared_ptr<DifferHandle> spawn_differ(App& app, const std::filesystem::path
   return differ;
 }
 
-std::shared_ptr<Updates> start_updates(App& app, ChangeNotifier) {
+std::shared_ptr<Updates> start_updates(App& app, ChangeNotifier notifier) {
   app.tasks.emplace_back("updater");
-  return std::make_shared<Updates>();
+  auto& shell = app.shell;
+  updates::UpdatesSettings settings;
+  settings.component = updates::build_component_settings();
+  settings.args = app.args;
+  settings.notify = [notifier](const std::vector<std::uint8_t>& kinds) { notifier(kinds); };
+  settings.main_window = [&shell] {
+    updates::MainWindow window;
+    window.exists = shell.has_window("main");
+    if (!window.exists) return window;
+    if (auto visible = shell.window_command("main", "is_visible", Json::object());
+        visible && visible->is_boolean())
+      window.visible = visible->get<bool>();
+    if (auto focused = shell.window_command("main", "is_focused", Json::object());
+        focused && focused->is_boolean())
+      window.focused = focused->get<bool>();
+    return window;
+  };
+  settings.request_exit = [&shell] {
+    shell.exit(0);
+    return true;
+  };
+  settings.exit_now = [] { std::_Exit(0); };
+  return updates::start_updates(std::move(settings));
 }
 
 void spawn_monitor_loop(App& app, const std::shared_ptr<CloudClient>&,
@@ -177,6 +199,18 @@ void start_time_zone_task(App& app, const std::shared_ptr<AppState>& state) {
     } catch (...) {
     }
   }).detach();
+}
+
+std::function<bool()> is_quiet(const std::shared_ptr<AppState>& state) {
+  std::weak_ptr<AppState> weak = state;
+  return [weak] {
+    auto held = weak.lock();
+    if (!held) return false;
+    // Quiet while no monitor run holds its lock; the lock is only probed.
+    if (!held->monitor->run_lock.try_lock()) return false;
+    held->monitor->run_lock.unlock();
+    return true;
+  };
 }
 
 std::expected<void, std::string> write_chrome_host_manifest() {
@@ -316,11 +350,7 @@ std::expected<void, std::string> set_up_app(App& app) {
                                                    .diff_progress = progress});
 
   step("quiet-test");
-  {
-    std::weak_ptr<AppState> weak = state;
-    std::lock_guard guard(updates->lock);
-    updates->quiet_test = [weak] { return !weak.expired(); };
-  }
+  updates->set_quiet_test(is_quiet(state));
   app.managed.manage(updates);
 
   step("tasks");

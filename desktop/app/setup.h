@@ -52,6 +52,9 @@ void spawn_changes_feed(App& app, const std::shared_ptr<CloudClient>& cloud,
 // nothing when it cannot be read or no one is signed in to an organisation.
 void save_time_zone(const std::shared_ptr<AppState>& state);
 void start_time_zone_task(App& app, const std::shared_ptr<AppState>& state);
+// The updater's quiet test: holds the state weakly; quiet while no monitor
+// run is in progress.
+std::function<bool()> is_quiet(const std::shared_ptr<AppState>& state);
 std::expected<void, std::string> write_chrome_host_manifest();
 
 }  // namespace plovern_lib

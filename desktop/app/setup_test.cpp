@@ -113,8 +113,12 @@ TEST_F(SetUp, FirstStartPreparesTheDataFolderInOrder) {
   EXPECT_FALSE(state->cloud->signed_in()->load());
   EXPECT_TRUE(state->cloud->moving()->load());
   EXPECT_TRUE(state->move->no_marker_at_start);
-  ASSERT_TRUE(state->updates->quiet_test);
-  EXPECT_TRUE(state->updates->quiet_test());
+  // Quiet while no monitor run holds its lock; the test holds the state weakly.
+  auto quiet = is_quiet(state);
+  EXPECT_TRUE(quiet());
+  state->monitor->run_lock.lock();
+  EXPECT_FALSE(quiet());
+  state->monitor->run_lock.unlock();
 
   // The tray, the title, then the window shown and focused.
   ASSERT_TRUE(shell.tray("main"));

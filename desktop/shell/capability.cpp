@@ -17,8 +17,8 @@ Capability Capability::standard() {
   Capability c;
   for (const char* name :
        {"app|name", "app|version", "app|identifier", "event|listen", "event|unlisten", "event|emit",
-        "window|theme", "window|title", "window|is_visible", "window|is_maximized", "window|inner_size",
-        "window|toggle_maximize", "window|set_theme"})
+        "window|theme", "window|title", "window|is_visible", "window|is_maximized", "window|is_focused",
+        "window|inner_size", "window|toggle_maximize", "window|set_theme"})
     c.granted_.insert(name);
   return c;
 }

@@ -71,6 +71,7 @@ std::expected<Json, std::string> HeadlessShell::window_command(std::string_view 
   if (command == "title") return Json(window.title);
   if (command == "is_visible") return Json(window.visible);
   if (command == "is_maximized") return Json(false);
+  if (command == "is_focused") return Json(window.focused);
   if (command == "inner_size") return Json{{"width", 1200}, {"height", 800}};
   if (command == "toggle_maximize") return Json(nullptr);
   if (command == "set_theme") {

@@ -115,6 +115,7 @@ class GtkShell final : public Shell {
       return Json(std::string(gtk_window_get_title(window) ? gtk_window_get_title(window) : ""));
     if (command == "is_visible") return Json(static_cast<bool>(gtk_widget_get_visible(window_)));
     if (command == "is_maximized") return Json(static_cast<bool>(gtk_window_is_maximized(window)));
+    if (command == "is_focused") return Json(static_cast<bool>(gtk_window_is_active(window)));
     if (command == "inner_size") {
       int width = 0, height = 0;
       gtk_window_get_size(window, &width, &height);
