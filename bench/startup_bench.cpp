@@ -1,13 +1,15 @@
 // Start-up time to a running set-up on the headless shell: the whole set-up
 // step in a fresh temporary HOME (data folder, log, database, marker, login
 // item, state, tray), which is what every start of the application pays.
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-
-#include <benchmark/benchmark.h>
+#include <thread>
 
 #include "desktop/app/setup.h"
+#include "desktop/db/database.h"
 #include "desktop/shell/headless_shell.h"
 #include "desktop/test_folder.h"
 
@@ -31,17 +33,19 @@ void FirstStartSetUp(benchmark::State& state) {
 }
 BENCHMARK(FirstStartSetUp)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void AgainInTheSameFolder(benchmark::State& state) {
-  const auto context = plovern_lib::make_app_context(plovern_lib::AssetSet::embedded());
-  plovern_lib::testing::TestFolder home;
-  ::setenv("HOME", home.path().c_str(), 1);
+// The part of a first start that the database's creation and migrations take.
+void CreateAndMigrateDatabase(benchmark::State& state) {
   for (auto _ : state) {
-    plovern_lib::shell::HeadlessShell shell;
-    plovern_lib::App app{shell, context, {"plovern", "--hidden"}, {}, {}, {}};
-    auto done = plovern_lib::set_up_app(app);
-    if (!done) state.SkipWithError(done.error().c_str());
+    state.PauseTiming();
+    plovern_lib::testing::TestFolder folder;
+    state.ResumeTiming();
+    auto connection = plovern_lib::db::open_database_file(folder.path());
+    if (!connection) state.SkipWithError(connection.error().text().c_str());
+    auto migrated = plovern_lib::db::open_database(std::move(*connection));
+    if (!migrated) state.SkipWithError(migrated.error().text().c_str());
+    benchmark::DoNotOptimize(migrated);
   }
 }
-BENCHMARK(AgainInTheSameFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(CreateAndMigrateDatabase)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto states = plovern_lib::shell::read_window_states(text);
   (void)plovern_lib::shell::write_window_states(states);
   if (auto start = plovern_lib::platform::decode_second_start(text)) {
-    auto again = plovern_lib::platform::decode_second_start(plovern_lib::platform::encode_second_start(*start));
+    auto again =
+        plovern_lib::platform::decode_second_start(plovern_lib::platform::encode_second_start(*start));
     if (!again || again->args != start->args || again->cwd != start->cwd) __builtin_trap();
   }
   (void)plovern_lib::platform::read_download_dir(text, "/home/u");

@@ -2,6 +2,8 @@
 // source holding them, sorted by their absolute path ("/index.html"), for
 // the executable's asset set.
 //   embed_assets <folder> <output.cpp>
+#include <brotli/encode.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -9,8 +11,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <brotli/encode.h>
 
 namespace fs = std::filesystem;
 

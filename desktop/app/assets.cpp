@@ -1,9 +1,9 @@
 #include "desktop/app/assets.h"
 
+#include <brotli/decode.h>
+
 #include <algorithm>
 #include <cstdint>
-
-#include <brotli/decode.h>
 
 namespace plovern_lib {
 
@@ -19,7 +19,8 @@ std::optional<std::string> decompress_brotli(std::string_view compressed) {
     uint8_t buffer[16384];
     uint8_t* next_out = buffer;
     std::size_t available_out = sizeof buffer;
-    result = BrotliDecoderDecompressStream(state, &available_in, &next_in, &available_out, &next_out, nullptr);
+    result =
+        BrotliDecoderDecompressStream(state, &available_in, &next_in, &available_out, &next_out, nullptr);
     out.append(reinterpret_cast<const char*>(buffer), sizeof buffer - available_out);
   } while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
   BrotliDecoderDestroyInstance(state);
@@ -28,8 +29,9 @@ std::optional<std::string> decompress_brotli(std::string_view compressed) {
 }
 
 std::optional<std::string> AssetSet::get(std::string_view path) const {
-  auto found = std::lower_bound(files_.begin(), files_.end(), path,
-                                [](const EmbeddedFile& f, std::string_view p) { return std::string_view(f.path) < p; });
+  auto found = std::lower_bound(
+      files_.begin(), files_.end(), path,
+      [](const EmbeddedFile& f, std::string_view p) { return std::string_view(f.path) < p; });
   if (found == files_.end() || std::string_view(found->path) != path || !found->data) return std::nullopt;
   return decompress_brotli({reinterpret_cast<const char*>(found->data), found->size});
 }

@@ -1,17 +1,21 @@
 #include "desktop/app/builder.h"
 
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <thread>
-
-#include <pthread.h>
-#include <unistd.h>
 
 #include "desktop/app/invoke.h"
 #include "desktop/app/run_events.h"
 #include "desktop/app/setup.h"
 #include "desktop/app/window_tray.h"
 #include "desktop/log.h"
+#include "desktop/platform/files.h"
 #include "desktop/platform/instance_guard.h"
 #include "desktop/platform/paths.h"
 #include "desktop/shell/headless_shell.h"
@@ -21,7 +25,9 @@
 
 namespace plovern_lib {
 
-void on_second_start(App& app, std::vector<std::string>, std::string) { show_main_window(app); }
+void on_second_start(App& app, std::vector<std::string>, std::string) {
+  show_main_window(app);
+}
 
 void handle_window_event(App& app, std::string_view window, const shell::WindowEvent& event) {
   using Kind = shell::WindowEvent::Kind;
@@ -32,19 +38,83 @@ void handle_window_event(App& app, std::string_view window, const shell::WindowE
   }
 }
 
+namespace {
+
+int signal_pipe[2] = {-1, -1};
+
+void on_ending_signal(int) {
+  int saved = errno;
+  char byte = 1;
+  [[maybe_unused]] auto n = ::write(signal_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+// SIGTERM and SIGINT end the application through the event loop and the
+// exit step. The handler only writes a byte; a thread of ours does the rest.
+// Nothing is blocked, so programs we start inherit no signal mask.
+void watch_ending_signals(shell::Shell& shell) {
+  if (::pipe2(signal_pipe, O_CLOEXEC) != 0) return;
+  std::thread([&shell] {
+    char byte = 0;
+    for (;;) {
+      ssize_t n = ::read(signal_pipe[0], &byte, 1);
+      if (n == 1) {
+        shell.exit(0);
+        return;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      return;
+    }
+  }).detach();
+  struct sigaction action {};
+  action.sa_handler = on_ending_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+}
+
+// The context is made on a thread of its own with an 8 MiB stack.
+std::expected<AppContext, std::string> make_context_on_its_thread() {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024);
+  struct Job {
+    std::optional<AppContext> context;
+    std::string failure;
+  } job;
+  pthread_t thread;
+  int rc = pthread_create(
+      &thread, &attributes,
+      [](void* data) -> void* {
+        auto* job = static_cast<Job*>(data);
+        try {
+          job->context = make_app_context(AssetSet::embedded());
+        } catch (const std::exception& e) {
+          job->failure = e.what();
+        }
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attributes);
+  if (rc != 0)
+    return std::unexpected(
+        fmt::format("unable to create thread with 8MiB stack: {}", platform::error_text(rc)));
+  pthread_join(thread, nullptr);
+  if (!job.context) {
+    std::fprintf(stderr, "the generated context failed during creation: %s\n", job.failure.c_str());
+    std::exit(101);
+  }
+  return std::move(*job.context);
+}
+
+}  // namespace
+
 bool has_display() {
   return !platform::environment("DISPLAY").empty() || !platform::environment("WAYLAND_DISPLAY").empty();
 }
 
 int run_app(std::vector<std::string> args) {
-  // SIGTERM and SIGINT end the application through its exit step: a thread
-  // of ours takes them and asks the event loop to end.
-  sigset_t ending;
-  sigemptyset(&ending);
-  sigaddset(&ending, SIGTERM);
-  sigaddset(&ending, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
-
   auto runtime = platform::runtime_folder();
   if (!runtime) {
     std::fprintf(stderr, "error while building the application: %s\n", runtime.error().c_str());
@@ -60,13 +130,19 @@ int run_app(std::vector<std::string> args) {
   if (std::holds_alternative<platform::HandedOver>(*taken)) return 0;
   auto guard = std::move(std::get<std::unique_ptr<platform::InstanceGuard>>(*taken));
 
-  const AppContext context = make_app_context(AssetSet::embedded());
+  auto made = make_context_on_its_thread();
+  if (!made) {
+    std::fprintf(stderr, "%s\n", made.error().c_str());
+    std::abort();
+  }
+  const AppContext context = std::move(*made);
 
   std::unique_ptr<shell::Shell> shell;
 #ifdef PLOVERN_GUI
   if (has_display()) {
     auto data_folder = platform::app_data_folder(context.identifier);
-    shell = shell::make_gtk_shell(context, data_folder ? *data_folder / ".window-state.json" : std::filesystem::path());
+    shell = shell::make_gtk_shell(
+        context, data_folder ? *data_folder / ".window-state.json" : std::filesystem::path());
   }
 #endif
   if (!shell) shell = std::make_unique<shell::HeadlessShell>();
@@ -77,28 +153,18 @@ int run_app(std::vector<std::string> args) {
       on_second_start(app, std::move(second.args), std::move(second.cwd));
     });
   });
-  std::thread([&ending, raw = shell.get()] {
-    int signal = 0;
-    if (sigwait(&ending, &signal) == 0) raw->exit(0);
-  }).detach();
+  watch_ending_signals(*shell);
 
-  std::optional<std::vector<std::string>> restart;
   int code = shell->run({
       .set_up = [&app] { return set_up_app(app); },
       .on_window_event = [&app](std::string_view window,
                                 const shell::WindowEvent& event) { handle_window_event(app, window, event); },
       .on_command = [&app](shell::Call& call) { return handle_invoke(app, call); },
-      .on_exit =
-          [&] {
-            // The guard goes first, so that a successor can take it.
-            guard->release();
-            restart = on_exit_event(app);
-          },
+      .on_exit = [&] { on_exit_event(app, [&guard] { guard->release(); }); },
   });
-  if (restart) {
-    if (auto started = restart_with(*restart); !started) logs::error("restart-failed", started.error());
-    std::_Exit(0);
-  }
+  // The shell goes with this function; a late signal just ends the process.
+  ::signal(SIGTERM, SIG_DFL);
+  ::signal(SIGINT, SIG_DFL);
   return code;
 }
 

@@ -3,7 +3,8 @@
 namespace plovern_lib {
 
 AppContext make_app_context(AssetSet assets) {
-  return AppContext{.window = {}, .package = {}, .assets = assets, .capability = shell::Capability::standard()};
+  return AppContext{
+      .window = {}, .package = {}, .assets = assets, .capability = shell::Capability::standard()};
 }
 
 }  // namespace plovern_lib

@@ -34,13 +34,15 @@ TEST(Entry, RelayOutcomeGivesTheExitCodeAndTheErrorLine) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
   testing::internal::CaptureStderr();
-  EXPECT_EQ(run_relay(Mode::mcp_bridge, [] { return std::expected<void, std::string>(std::unexpected("gone")); }),
-            1);
+  EXPECT_EQ(
+      run_relay(Mode::mcp_bridge, [] { return std::expected<void, std::string>(std::unexpected("gone")); }),
+      1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "plovern --mcp: gone\n");
 
   testing::internal::CaptureStderr();
-  EXPECT_EQ(run_relay(Mode::chrome_host, [] { return std::expected<void, std::string>(std::unexpected("gone")); }),
-            1);
+  EXPECT_EQ(
+      run_relay(Mode::chrome_host, [] { return std::expected<void, std::string>(std::unexpected("gone")); }),
+      1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "plovern (chrome host): gone\n");
 }
 

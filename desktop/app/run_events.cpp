@@ -1,12 +1,15 @@
 #include "desktop/app/run_events.h"
 
-#include <fstream>
-#include <future>
-#include <sstream>
-
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <csignal>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include "desktop/cloud/requests.h"
 #include "desktop/platform/files.h"
 #include "desktop/platform/paths.h"
 #include "unicode/unicode.h"
@@ -28,7 +31,7 @@ std::optional<std::string> read_run_marker(const std::filesystem::path& path) {
   return trimmed;
 }
 
-void finish_interrupted_run(const std::shared_ptr<MonitorHandle>& monitor) {
+void finish_interrupted_run(const std::shared_ptr<MonitorHandle>& monitor, std::stop_token stop) {
   // A run in progress holds the lock; only probe it.
   if (monitor->run_lock.try_lock()) {
     monitor->run_lock.unlock();
@@ -36,44 +39,36 @@ void finish_interrupted_run(const std::shared_ptr<MonitorHandle>& monitor) {
   }
   auto id = read_run_marker(monitor->run_marker);
   if (!id) return;
-  std::optional<Saved> session;
-  {
-    std::lock_guard guard(monitor->cloud->session_lock);
-    session = monitor->cloud->session;
+  auto session = cloud::require_org_session(monitor->cloud);
+  if (!session) return;
+  // Accepted, or already finished (409): the marker has done its work. Any
+  // other failure leaves it for the monitor's loop at the next start.
+  if (auto finished = cloud::finish_run<Json>(*session, *id, stop)) {
+    std::error_code ec;
+    std::filesystem::remove(monitor->run_marker, ec);
   }
-  if (!session || session->org.empty()) return;
-  // Sending the finish belongs to the cloud client; until it is there the
-  // marker stays for the monitor's loop to finish the run at the next start.
 }
 
-std::optional<std::vector<std::string>> on_exit_event(App& app) {
+void on_exit_event(App& app, const std::function<void()>& release_guard, std::chrono::milliseconds limit) {
   if (auto monitor = app.managed.try_get<MonitorHandle>()) {
-    auto done = std::async(std::launch::async, [monitor] { finish_interrupted_run(monitor); });
-    if (done.wait_for(exit_step_limit) == std::future_status::timeout) {
-      // Abandoned: the step must not hold the exit up longer.
-      static std::future<void> left_behind;
-      left_behind = std::move(done);
-    }
+    auto stop = std::make_shared<std::stop_source>();
+    auto finished = std::make_shared<std::promise<void>>();
+    auto done = finished->get_future();
+    std::thread([monitor, stop, finished] {
+      try {
+        finish_interrupted_run(monitor, stop->get_token());
+      } catch (...) {
+      }
+      finished->set_value();
+    }).detach();
+    // Past the limit the step is abandoned: its request is stopped and the
+    // exit goes on.
+    if (done.wait_for(limit) == std::future_status::timeout) stop->request_stop();
   }
-  if (auto updates = app.managed.try_get<Updates>()) {
-    std::lock_guard guard(updates->lock);
-    if (!updates->restart_args.empty()) return updates->restart_args;
-  }
-  return std::nullopt;
-}
-
-std::expected<void, std::string> restart_with(const std::vector<std::string>& args) {
-  auto exe = platform::executable_path();
-  if (!exe) return std::unexpected(exe.error());
-  std::vector<std::string> argv_text{exe->string()};
-  argv_text.insert(argv_text.end(), args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
-  std::vector<char*> argv;
-  for (auto& arg : argv_text) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = ::posix_spawn(&pid, exe->c_str(), nullptr, nullptr, argv.data(), environ);
-  if (rc != 0) return std::unexpected(platform::error_text(rc));
-  return {};
+  // An installed update restarts into the new version and ends here.
+  if (auto updates = app.managed.try_get<Updates>())
+    updates::restart_and_exit_if_asked(*updates, release_guard);
+  release_guard();
 }
 
 }  // namespace plovern_lib

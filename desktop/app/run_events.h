@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "desktop/app/app.h"
@@ -18,10 +20,11 @@ inline constexpr std::chrono::seconds exit_step_limit{3};
 
 // The marker's trimmed text; none when it is missing, unreadable or blank.
 std::optional<std::string> read_run_marker(const std::filesystem::path& path);
-void finish_interrupted_run(const std::shared_ptr<MonitorHandle>& monitor);
-// Answers the arguments to restart with (the program path first), or none.
-std::optional<std::vector<std::string>> on_exit_event(App& app);
-// Starts the executable again with `args` minus the first, without waiting.
-std::expected<void, std::string> restart_with(const std::vector<std::string>& args);
+void finish_interrupted_run(const std::shared_ptr<MonitorHandle>& monitor, std::stop_token stop = {});
+// The exit event: the interrupted run's finish (within `limit`), then the
+// single-instance guard given up and, when an installed update asked for
+// it, the restart, which ends the process with 0.
+void on_exit_event(App& app, const std::function<void()>& release_guard,
+                   std::chrono::milliseconds limit = exit_step_limit);
 
 }  // namespace plovern_lib

@@ -1,11 +1,12 @@
 #include "desktop/app/run_events.h"
 
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "desktop/shell/headless_shell.h"
 #include "desktop/test_folder.h"
+#include "testing/cloud_server.h"
 
 namespace plovern_lib {
 namespace {
@@ -18,7 +19,7 @@ TEST(RunEvents, RunMarkerIsTrimmedOrNothing) {
     std::string text;
     std::optional<std::string> want;
   };
-  const Case cases[] = {{"run-1", "run-1"},   {"  run-2\n", "run-2"}, {"\r\n\t", std::nullopt},
+  const Case cases[] = {{"run-1", "run-1"}, {"  run-2\n", "run-2"},     {"\r\n\t", std::nullopt},
                         {"", std::nullopt}, {"\xff\xfe", std::nullopt}, {"\u00a0r3\u2003", "r3"}};
   for (const auto& c : cases) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
@@ -30,21 +31,98 @@ TEST(RunEvents, ExitWithoutSetUpOrRunDoesNothing) {
   shell::HeadlessShell shell;
   AppContext context = make_app_context(AssetSet::embedded());
   App app{shell, context, {"plovern"}, {}, {}, {}};
-  EXPECT_FALSE(on_exit_event(app));
+  int released = 0;
+  on_exit_event(app, [&] { ++released; });
+  EXPECT_EQ(released, 1);
 
   testing::TestFolder folder;
   auto monitor = std::make_shared<MonitorHandle>();
   monitor->run_marker = folder.path() / "run";
-  monitor->cloud = std::make_shared<CloudClient>();
+  monitor->cloud = std::make_shared<CloudClient>(
+      std::make_shared<cloud::CloudConnection>("http://127.0.0.1:9"), "d", nullptr);
   std::ofstream(monitor->run_marker) << "r1";
   app.managed.manage(monitor);
-  auto updates = std::make_shared<Updates>();
-  app.managed.manage(updates);
-  EXPECT_FALSE(on_exit_event(app));
+  // A development build's updater never installs, so nothing asks for a restart.
+  app.managed.manage(updates::start_updates(updates::UpdatesSettings{}));
+  on_exit_event(app, [&] { ++released; });
+  EXPECT_EQ(released, 2);
   EXPECT_TRUE(std::filesystem::exists(monitor->run_marker));  // no run held the lock
+}
 
-  updates->restart_args = {"/old/plovern", "--hidden"};
-  EXPECT_EQ(on_exit_event(app), (std::vector<std::string>{"/old/plovern", "--hidden"}));
+}  // namespace
+}  // namespace plovern_lib
+
+namespace plovern_lib {
+namespace {
+
+// A monitor run in progress (its lock held, its id in the marker) when the
+// application exits, against a stand-in server.
+class InterruptedRun : public ::testing::Test {
+ protected:
+  InterruptedRun() {
+    monitor->run_marker = folder.path() / "run";
+    std::ofstream(monitor->run_marker) << " r1\n";
+    monitor->cloud =
+        std::make_shared<CloudClient>(std::make_shared<cloud::CloudConnection>(server.url()), "d", nullptr);
+    monitor->cloud->start_session(cloud::Saved{.token = "t1", .org = "o1"});
+    monitor->run_lock.lock();
+    app.managed.manage(monitor);
+  }
+  ~InterruptedRun() override {
+    monitor->run_lock.unlock();
+    server.release_held();
+  }
+  bool marker_left() const { return std::filesystem::exists(monitor->run_marker); }
+
+  testing::TestFolder folder;
+  plovern_testing::CloudServer server;
+  shell::HeadlessShell shell;
+  AppContext context = make_app_context(AssetSet::embedded());
+  App app{shell, context, {"plovern"}, {}, {}, {}};
+  std::shared_ptr<MonitorHandle> monitor = std::make_shared<MonitorHandle>();
+};
+
+TEST_F(InterruptedRun, AcceptedOrConflictingFinishRemovesTheMarker) {
+  for (int status : {200, 409}) {
+    std::ofstream(monitor->run_marker) << " r1\n";
+    server.once("POST", "/v1/orgs/o1/runs/r1/finish",
+                status == 200 ? plovern_testing::Reply::json(200, R"({"id":"r1"})")
+                              : plovern_testing::Reply::refusal(409, "already finished"));
+    on_exit_event(app, [] {});
+    EXPECT_FALSE(marker_left()) << status;
+  }
+  auto sent = server.requests();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].body, "{}");
+  EXPECT_EQ(sent[0].header("authorization"), "Bearer t1");
+}
+
+TEST_F(InterruptedRun, OtherFailuresKeepTheMarker) {
+  server.on("POST", "/v1/orgs/o1/runs/r1/finish", plovern_testing::Reply::json(500, "{}"));
+  on_exit_event(app, [] {});
+  EXPECT_TRUE(marker_left());
+}
+
+TEST_F(InterruptedRun, SignedOutOrBlankMarkerSendsNothing) {
+  (void)cloud::forget_session(*monitor->cloud);
+  on_exit_event(app, [] {});
+  EXPECT_TRUE(marker_left());
+  monitor->cloud->start_session(cloud::Saved{.token = "t1", .org = "o1"});
+  std::ofstream(monitor->run_marker, std::ios::trunc) << " \n";
+  on_exit_event(app, [] {});
+  EXPECT_EQ(server.requests().size(), 0u);
+}
+
+TEST_F(InterruptedRun, ASlowServerIsAbandonedAtTheLimit) {
+  auto reply = plovern_testing::Reply::json(200, R"({"id":"r1"})");
+  reply.hold = true;
+  server.on("POST", "/v1/orgs/o1/runs/r1/finish", reply);
+  auto start = std::chrono::steady_clock::now();
+  on_exit_event(
+      app, [] {}, std::chrono::milliseconds(300));
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::milliseconds(2000));
+  EXPECT_TRUE(marker_left());
 }
 
 }  // namespace

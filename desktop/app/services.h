@@ -19,10 +19,11 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/cloud/client.h"
+#include "desktop/db/database.h"
+#include "desktop/updater/updater.h"
 #include "json/describe.h"
 #include "json/json.h"
-
-struct sqlite3;
 
 namespace plovern_lib {
 
@@ -31,24 +32,8 @@ namespace fs = std::filesystem;
 
 // --- Local database -------------------------------------------------------
 
-// The connection behind a lock.
-struct Database {
-  explicit Database(sqlite3* connection) : connection(connection) {}
-  ~Database();
-  Database(const Database&) = delete;
-  Database& operator=(const Database&) = delete;
-  sqlite3* connection;
-  std::mutex lock;
-};
-using DatabaseHandle = std::shared_ptr<Database>;
-
-// Opens "plovern.db" read-write, creating it 0600 when missing.
-std::expected<sqlite3*, std::string> open_connection(const fs::path& path);
-// WAL journal, the busy time-out, the migrations (theirs to add) and the
-// foreign-key check; takes ownership of the connection.
-std::expected<DatabaseHandle, std::string> open_database(sqlite3* connection);
-// The local setting's text, none when the key has no row.
-std::expected<std::optional<std::string>, std::string> read_setting(const DatabaseHandle& db, std::string_view key);
+// The migrated "plovern.db" behind its lock.
+using DatabaseHandle = std::shared_ptr<db::Database>;
 
 // --- The move of the local data to the cloud -------------------------------
 
@@ -60,34 +45,30 @@ struct Marker {
 };
 std::expected<void, std::string> write_move_marker(const fs::path& path, const Marker& marker);
 
-// --- Session and cloud client ----------------------------------------------
+// --- Session -----------------------------------------------------------------
 
-struct Saved {
-  std::string org;
-  std::string token;
-};
-// None for a missing file or text that is no saved session.
-std::expected<std::optional<Saved>, std::string> load_saved_session(const fs::path& path);
+// The saved session of "session.json" ({"org": …, "token": …}); none for a
+// missing file or text that is no saved session.
+std::expected<std::optional<cloud::Saved>, std::string> load_saved_session(const fs::path& path);
 
-struct SessionStore {
-  fs::path path;
-  std::expected<std::optional<Saved>, std::string> load() const { return load_saved_session(path); }
-  // Removing a file that is not there is no failure.
-  std::expected<void, std::string> clear() const;
+// "session.json" as the cloud client's session store: saved 0600 through a
+// temporary name and a rename; clearing a missing file is no failure.
+class FileSessionStore final : public cloud::SessionStore {
+ public:
+  explicit FileSessionStore(fs::path path) : path_(std::move(path)) {}
+  std::expected<std::optional<cloud::Saved>, std::string> load() override {
+    return load_saved_session(path_);
+  }
+  std::expected<void, std::string> save(const cloud::Saved& session) override;
+  std::expected<void, std::string> clear() override;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
 };
 
 using Flag = std::shared_ptr<std::atomic<bool>>;
-
-struct CloudClient {
-  std::string base_url;
-  std::string device_name;
-  SessionStore store;
-  Flag signed_in = std::make_shared<std::atomic<bool>>(false);
-  Flag move_pending = std::make_shared<std::atomic<bool>>(false);
-  std::mutex session_lock;
-  std::optional<Saved> session;
-};
-std::expected<void, std::string> forget_session(CloudClient& client);
+using CloudClient = cloud::CloudClient;
 
 struct MoveState {
   fs::path folder;
@@ -138,11 +119,7 @@ struct DiffProgressSlot {
   std::mutex lock;
   std::optional<Json> progress;
 };
-struct Updates {
-  std::mutex lock;
-  std::vector<std::string> restart_args;
-  std::function<bool()> quiet_test;
-};
+using Updates = updates::Updates;
 struct Paths {
   fs::path extension, downloads;
 };
@@ -172,18 +149,12 @@ struct AppState {
 
 namespace plovern_core::json {
 template <>
-inline constexpr auto description<plovern_lib::MoveStage> =
-    enumeration<plovern_lib::MoveStage>("plovern_lib::MoveStage", value(plovern_lib::MoveStage::needed, "needed"),
-                                        value(plovern_lib::MoveStage::moving, "moving"),
-                                        value(plovern_lib::MoveStage::moved, "moved"));
+inline constexpr auto description<plovern_lib::MoveStage> = enumeration<plovern_lib::MoveStage>(
+    "plovern_lib::MoveStage", value(plovern_lib::MoveStage::needed, "needed"),
+    value(plovern_lib::MoveStage::moving, "moving"), value(plovern_lib::MoveStage::moved, "moved"));
 template <>
 inline constexpr auto description<plovern_lib::Marker> = record<plovern_lib::Marker>(
     "plovern_lib::Marker", open, "Where the move of this computer's data to the cloud stands.",
     field("stage", &plovern_lib::Marker::stage, required, "How far the move got."),
     field("copy", &plovern_lib::Marker::copy, optional, "The copy made before the move, if any."));
-template <>
-inline constexpr auto description<plovern_lib::Saved> = record<plovern_lib::Saved>(
-    "plovern_lib::Saved", open, "The session kept between runs.",
-    field("org", &plovern_lib::Saved::org, required, "The working organisation."),
-    field("token", &plovern_lib::Saved::token, required, "The bearer token."));
 }  // namespace plovern_core::json

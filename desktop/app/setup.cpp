@@ -1,18 +1,22 @@
 #include "desktop/app/setup.h"
 
+#include <fmt/format.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
-#include <unistd.h>
-
-#include <fmt/format.h>
-
+#include "desktop/app/claude_desktop.h"
 #include "desktop/app/window_tray.h"
+#include "desktop/cloud/requests.h"
+#include "desktop/db/settings.h"
 #include "desktop/log.h"
 #include "desktop/platform/autostart.h"
 #include "desktop/platform/files.h"
 #include "desktop/platform/paths.h"
+#include "desktop/platform/time_zone.h"
 #include "json/record.h"
 #include "plovern/build_settings.h"
 #include "unicode/unicode.h"
@@ -44,6 +48,17 @@ std::string cloud_base_url() {
   return url;
 }
 
+std::shared_ptr<cloud::CloudConnection> make_cloud_client() {
+  auto log = [](cloud::LogLevel level, std::string_view event, std::string_view message,
+                const Json& context) {
+    auto ours = level == cloud::LogLevel::error  ? logs::Level::error
+                : level == cloud::LogLevel::warn ? logs::Level::warn
+                                                 : logs::Level::info;
+    logs::log_event(ours, event, message, context);
+  };
+  return std::make_shared<cloud::CloudConnection>(cloud_base_url(), log, cloud::HttpSettings{});
+}
+
 std::string device_name_from(std::string_view host) {
   std::string rest(unicode::trim(host));
   while (rest.ends_with(".local")) rest.resize(rest.size() - 6);
@@ -63,11 +78,9 @@ void remove_browser_folder(const std::filesystem::path& folder) {
   if (ec) logs::warn("browser-folder-not-removed", ec.message(), {{"folder", folder.string()}});
 }
 
-std::expected<std::shared_ptr<MoveState>, std::string> read_data_move_marker(const std::filesystem::path& folder,
-                                                                             const DatabaseHandle& db,
-                                                                             const Flag& signed_in,
-                                                                             const Flag& move_pending,
-                                                                             ChangeNotifier notifier) {
+std::expected<std::shared_ptr<MoveState>, std::string> read_data_move_marker(
+    const std::filesystem::path& folder, const DatabaseHandle& db, const Flag& signed_in,
+    const Flag& move_pending, ChangeNotifier notifier) {
   auto path = folder / "cloud.json";
   std::optional<Marker> marker;
   if (std::ifstream file{path, std::ios::binary}) {
@@ -90,10 +103,10 @@ std::expected<std::shared_ptr<MoveState>, std::string> read_data_move_marker(con
   return state;
 }
 
-std::expected<bool, std::string> read_launch_at_login(const DatabaseHandle& db) {
-  auto stored = read_setting(db, "launch-at-login");
-  if (!stored) return std::unexpected(stored.error());
-  return !(*stored && **stored == "false");
+std::expected<bool, std::string> read_launch_at_login(const DatabaseHandle& database) {
+  auto wanted = db::read_launch_at_login(*database);
+  if (!wanted) return std::unexpected(wanted.error().text());
+  return *wanted;
 }
 
 std::expected<void, std::string> apply_login_item(bool wanted) {
@@ -120,33 +133,89 @@ std::shared_ptr<WriterHandle> spawn_writer(App& app, const std::shared_ptr<Cloud
   return writer;
 }
 
-std::shared_ptr<DifferHandle> spawn_differ(App& app, const std::filesystem::path&, const std::shared_ptr<CloudClient>&,
-                                           ChangeNotifier, std::shared_ptr<DiffProgressSlot>) {
+std::shared_ptr<DifferHandle> spawn_differ(App& app, const std::filesystem::path&,
+                                           const std::shared_ptr<CloudClient>&, ChangeNotifier,
+                                           std::shared_ptr<DiffProgressSlot>) {
   app.tasks.emplace_back("differ");
   auto differ = std::make_shared<DifferHandle>();
   differ->wake = [] {};
   return differ;
 }
 
-std::shared_ptr<Updates> start_updates(App& app, ChangeNotifier) {
+std::shared_ptr<Updates> start_updates(App& app, ChangeNotifier notifier) {
   app.tasks.emplace_back("updater");
-  return std::make_shared<Updates>();
+  auto& shell = app.shell;
+  updates::UpdatesSettings settings;
+  settings.component = updates::build_component_settings();
+  settings.args = app.args;
+  settings.notify = [notifier](const std::vector<std::uint8_t>& kinds) { notifier(kinds); };
+  settings.main_window = [&shell] {
+    updates::MainWindow window;
+    window.exists = shell.has_window("main");
+    if (!window.exists) return window;
+    if (auto visible = shell.window_command("main", "is_visible", Json::object());
+        visible && visible->is_boolean())
+      window.visible = visible->get<bool>();
+    if (auto focused = shell.window_command("main", "is_focused", Json::object());
+        focused && focused->is_boolean())
+      window.focused = focused->get<bool>();
+    return window;
+  };
+  settings.request_exit = [&shell] {
+    shell.exit(0);
+    return true;
+  };
+  settings.exit_now = [] { std::_Exit(0); };
+  return updates::start_updates(std::move(settings));
 }
 
-void spawn_monitor_loop(App& app, const std::shared_ptr<CloudClient>&, const std::shared_ptr<MonitorHandle>&) {
+void spawn_monitor_loop(App& app, const std::shared_ptr<CloudClient>&,
+                        const std::shared_ptr<MonitorHandle>&) {
   app.tasks.emplace_back("monitor-scheduler");
 }
 
-void spawn_mcp_server(App& app, const std::shared_ptr<AppState>&) { app.tasks.emplace_back("mcp-server"); }
+void spawn_mcp_server(App& app, const std::shared_ptr<AppState>&) {
+  app.tasks.emplace_back("mcp-server");
+}
 
 void spawn_changes_feed(App& app, const std::shared_ptr<CloudClient>&, const std::shared_ptr<AppState>&) {
   app.tasks.emplace_back("changes-feed");
 }
 
-void start_time_zone_task(App& app, const std::shared_ptr<AppState>&) { app.tasks.emplace_back("time-zone"); }
+void save_time_zone(const std::shared_ptr<AppState>& state) {
+  auto zone = platform::system_time_zone();
+  if (!zone) return;
+  auto session = cloud::require_org_session(state->cloud);
+  if (!session) return;
+  // The answer, success or failure, is the server's business only.
+  (void)cloud::send_org_request(*session, cloud::Method::put, "/me/settings", Json{{"timeZone", *zone}});
+}
 
-std::expected<void, std::string> refresh_claude_desktop_entry() { return {}; }
-std::expected<void, std::string> write_chrome_host_manifest() { return {}; }
+void start_time_zone_task(App& app, const std::shared_ptr<AppState>& state) {
+  app.tasks.emplace_back("time-zone");
+  std::thread([state] {
+    try {
+      save_time_zone(state);
+    } catch (...) {
+    }
+  }).detach();
+}
+
+std::function<bool()> is_quiet(const std::shared_ptr<AppState>& state) {
+  std::weak_ptr<AppState> weak = state;
+  return [weak] {
+    auto held = weak.lock();
+    if (!held) return false;
+    // Quiet while no monitor run holds its lock; the lock is only probed.
+    if (!held->monitor->run_lock.try_lock()) return false;
+    held->monitor->run_lock.unlock();
+    return true;
+  };
+}
+
+std::expected<void, std::string> write_chrome_host_manifest() {
+  return {};
+}
 
 std::expected<void, std::string> set_up_app(App& app) {
   auto step = [&app](std::string_view name) { app.steps.emplace_back(name); };
@@ -155,9 +224,10 @@ std::expected<void, std::string> set_up_app(App& app) {
 
   step("identifier");
   if (context.identifier != expected_identifier)
-    return std::unexpected(fmt::format(
-        "this {} build runs with the config of {}; start the development build with the front end's dev command",
-        product_name, context.identifier));
+    return std::unexpected(
+        fmt::format("this {} build runs with the config of {}; start the development build with the front "
+                    "end's dev command",
+                    product_name, context.identifier));
 
   step("data-folder");
   auto folder = platform::app_data_folder(context.identifier);
@@ -168,16 +238,21 @@ std::expected<void, std::string> set_up_app(App& app) {
   (void)logs::open_log(*folder);  // best effort: it says why on standard error
 
   step("started");
-  logs::info("started", fmt::format("{} {}", product_name, context.version), {{"os", "linux"}, {"arch", arch}});
+  logs::info("started", fmt::format("{} {}", product_name, context.version),
+             {{"os", "linux"}, {"arch", arch}});
 
   step("browser");
-  if (std::error_code ec; std::filesystem::is_directory(*folder / "browser", ec)) remove_browser_folder(*folder / "browser");
+  if (std::error_code ec; std::filesystem::is_directory(*folder / "browser", ec))
+    remove_browser_folder(*folder / "browser");
 
   step("database");
-  auto connection = open_connection(*folder / "plovern.db");
-  if (!connection) return std::unexpected(connection.error());
-  auto db = open_database(*connection);
-  if (!db) return std::unexpected(db.error());
+  auto connection = db::open_database_file(*folder);
+  if (!connection) return std::unexpected(connection.error().text());
+  auto migrated = db::open_database(std::move(*connection));
+  if (!migrated) return std::unexpected(migrated.error().text());
+  auto database = std::make_shared<db::Database>();
+  database->connection = std::move(*migrated);
+  auto db = std::make_optional(database);  // set-up hands the one handle on
 
   step("notifier");
   ChangeNotifier notifier = [&shell](std::vector<std::uint8_t> kinds) {
@@ -201,22 +276,14 @@ std::expected<void, std::string> set_up_app(App& app) {
   auto skills = std::make_shared<SkillsStore>(SkillsStore{*folder / "skills", *folder / "scratch"});
 
   step("cloud-client");
-  auto cloud = std::make_shared<CloudClient>();
-  cloud->base_url = cloud_base_url();
-  cloud->device_name = device_name();
-  cloud->store = SessionStore{*folder / "session.json"};
-  if (auto saved = cloud->store.load(); !saved) {
-    std::fprintf(stderr, "%s\n", saved.error().c_str());
-  } else if (*saved) {
-    cloud->session = **saved;
-    cloud->signed_in->store(true);
-  }
+  auto cloud = std::make_shared<CloudClient>(make_cloud_client(), device_name(),
+                                             std::make_unique<FileSessionStore>(*folder / "session.json"));
 
   step("cloud-marker");
-  auto move = read_data_move_marker(*folder, *db, cloud->signed_in, cloud->move_pending, notifier);
+  auto move = read_data_move_marker(*folder, *db, cloud->signed_in(), cloud->moving(), notifier);
   if (!move) return std::unexpected(move.error());
   if ((*move)->no_marker_at_start) {
-    if (auto forgot = forget_session(*cloud); !forgot) return std::unexpected(forgot.error());
+    if (auto forgot = cloud::forget_session(*cloud); !forgot) return std::unexpected(forgot.error());
   }
 
   step("proposal-writer");
@@ -283,11 +350,7 @@ std::expected<void, std::string> set_up_app(App& app) {
                                                    .diff_progress = progress});
 
   step("quiet-test");
-  {
-    std::weak_ptr<AppState> weak = state;
-    std::lock_guard guard(updates->lock);
-    updates->quiet_test = [weak] { return !weak.expired(); };
-  }
+  updates->set_quiet_test(is_quiet(state));
   app.managed.manage(updates);
 
   step("tasks");

@@ -1,13 +1,12 @@
 // The set-up step in a temporary HOME on the headless shell.
 #include "desktop/app/setup.h"
 
-#include <cstdlib>
-#include <fstream>
-
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
 
 #include "desktop/log.h"
 #include "desktop/shell/headless_shell.h"
@@ -46,13 +45,13 @@ class SetUp : public ::testing::Test {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
   }
+  // Stores a local setting in the database a first start made.
   void store_setting(std::string_view key, std::string_view value) {
-    fs::create_directories(data());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((data() / "plovern.db").c_str(), &db), SQLITE_OK);
-    std::string sql = "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL); INSERT INTO settings VALUES ('" +
-                      std::string(key) + "', '" + std::string(value) + "');";
-    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    std::string sql = "INSERT OR REPLACE INTO settings (key, value) VALUES ('" + std::string(key) + "', '" +
+                      std::string(value) + "');";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
   }
 
@@ -70,6 +69,13 @@ TEST_F(SetUp, FirstStartPreparesTheDataFolderInOrder) {
   for (const char* absent : {"scratch", "run", "diffs", "store", "browser", "session.json"})
     EXPECT_FALSE(fs::exists(data() / absent)) << absent;
   EXPECT_TRUE(fs::is_regular_file(data() / "plovern.db"));
+  {
+    // Created and migrated: the settings table is there.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((data() / "plovern.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "SELECT count(*) FROM settings", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
   EXPECT_EQ(mode_of(data() / "plovern.db"), 0600u);
   EXPECT_EQ(read_text(data() / "cloud.json"), R"({"stage":"needed","copy":null})");
   EXPECT_EQ(mode_of(data() / "cloud.json"), 0600u);
@@ -86,11 +92,13 @@ TEST_F(SetUp, FirstStartPreparesTheDataFolderInOrder) {
   EXPECT_NE(read_text(autostart()).find("--hidden"), std::string::npos);
 
   EXPECT_EQ(app->steps,
-            (std::vector<std::string>{"identifier", "data-folder", "log", "started", "browser", "database", "notifier",
-                                      "knowledge", "skills", "cloud-client", "cloud-marker", "proposal-writer",
-                                      "monitor-handle", "differ", "signals", "login-item", "paths", "version",
-                                      "updater", "monitor-scheduler", "app-state", "quiet-test", "tasks",
-                                      "registrations", "managed-state", "tray", "title", "show"}));
+            (std::vector<std::string>{"identifier",     "data-folder",  "log",          "started",
+                                      "browser",        "database",     "notifier",     "knowledge",
+                                      "skills",         "cloud-client", "cloud-marker", "proposal-writer",
+                                      "monitor-handle", "differ",       "signals",      "login-item",
+                                      "paths",          "version",      "updater",      "monitor-scheduler",
+                                      "app-state",      "quiet-test",   "tasks",        "registrations",
+                                      "managed-state",  "tray",         "title",        "show"}));
   EXPECT_EQ(app->tasks, (std::vector<std::string>{"proposal-writer", "differ", "updater", "monitor-scheduler",
                                                   "mcp-server", "changes-feed", "time-zone"}));
 
@@ -102,18 +110,23 @@ TEST_F(SetUp, FirstStartPreparesTheDataFolderInOrder) {
   EXPECT_EQ(state->skills->scratch, data() / "scratch");
   EXPECT_EQ(state->version, "2.17.0");
   EXPECT_EQ(state->paths.downloads, home.path() / "Downloads");
-  EXPECT_FALSE(state->cloud->signed_in->load());
-  EXPECT_TRUE(state->cloud->move_pending->load());
+  EXPECT_FALSE(state->cloud->signed_in()->load());
+  EXPECT_TRUE(state->cloud->moving()->load());
   EXPECT_TRUE(state->move->no_marker_at_start);
-  ASSERT_TRUE(state->updates->quiet_test);
-  EXPECT_TRUE(state->updates->quiet_test());
+  // Quiet while no monitor run holds its lock; the test holds the state weakly.
+  auto quiet = is_quiet(state);
+  EXPECT_TRUE(quiet());
+  state->monitor->run_lock.lock();
+  EXPECT_FALSE(quiet());
+  state->monitor->run_lock.unlock();
 
   // The tray, the title, then the window shown and focused.
   ASSERT_TRUE(shell.tray("main"));
   EXPECT_EQ(shell.tray("main")->tooltip, "Plovern");
   auto requests = shell.requests();
-  EXPECT_EQ(std::vector<std::string>(requests.end() - 4, requests.end()),
-            (std::vector<std::string>{"set_title Plovern main", "show main", "unminimize main", "set_focus main"}));
+  EXPECT_EQ(
+      std::vector<std::string>(requests.end() - 4, requests.end()),
+      (std::vector<std::string>{"set_title Plovern main", "show main", "unminimize main", "set_focus main"}));
   EXPECT_TRUE(shell.window("main")->visible);
 
   state->notifier({0, 26, 27, 200});
@@ -135,8 +148,8 @@ TEST_F(SetUp, MovedMarkerKeepsTheSession) {
   write(data() / "session.json", R"({"org":"o1","token":"t1"})");
   ASSERT_TRUE(run());
   auto state = app->managed.try_get<AppState>();
-  EXPECT_TRUE(state->cloud->signed_in->load());
-  EXPECT_FALSE(state->cloud->move_pending->load());
+  EXPECT_TRUE(state->cloud->signed_in()->load());
+  EXPECT_FALSE(state->cloud->moving()->load());
   EXPECT_TRUE(state->move->done);
   EXPECT_TRUE(fs::exists(data() / "session.json"));
   EXPECT_EQ(read_text(data() / "cloud.json"), R"({"stage":"moved","copy":"/backup/copy.db"})");
@@ -148,7 +161,7 @@ TEST_F(SetUp, MalformedMarkerCountsAsNoneAndSignsOut) {
   ASSERT_TRUE(run());
   EXPECT_EQ(read_text(data() / "cloud.json"), R"({"stage":"needed","copy":null})");
   EXPECT_FALSE(fs::exists(data() / "session.json"));
-  EXPECT_FALSE(app->managed.try_get<AppState>()->cloud->signed_in->load());
+  EXPECT_FALSE(app->managed.try_get<AppState>()->cloud->signed_in()->load());
 }
 
 TEST_F(SetUp, BrowserFolderIsRemovedButABrowserFileStays) {
@@ -163,14 +176,14 @@ TEST_F(SetUp, BrowserFileIsLeftAlone) {
   EXPECT_TRUE(fs::is_regular_file(data() / "browser"));
 }
 
-TEST_F(SetUp, LaunchAtLoginFalseTurnsTheLoginItemOff) {
-  write(autostart(), "[Desktop Entry]\nExec=old\n");
+TEST_F(SetUp, LaunchAtLoginFalseTurnsTheLoginItemOffAndOtherTextOn) {
+  ASSERT_TRUE(run());
+  ASSERT_TRUE(fs::exists(autostart()));
+  app.reset();
   store_setting("launch-at-login", "false");
   ASSERT_TRUE(run());
   EXPECT_FALSE(fs::exists(autostart()));
-}
-
-TEST_F(SetUp, LaunchAtLoginOtherTextTurnsItOn) {
+  app.reset();
   store_setting("launch-at-login", "False");
   ASSERT_TRUE(run());
   EXPECT_TRUE(fs::exists(autostart()));
@@ -184,7 +197,7 @@ TEST_F(SetUp, UnopenableLogLetsTheStartGoOn) {
   ASSERT_TRUE(run());
   auto err = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(err.starts_with("the log can't be opened: ")) << err;
-  EXPECT_FALSE(logs::log_is_open());
+  EXPECT_TRUE(read_text(data() / "logs.jsonl").empty());
   EXPECT_TRUE(app->managed.try_get<AppState>());
 }
 
@@ -195,7 +208,7 @@ TEST_F(SetUp, UnreadableSessionFileSaysSoAndGoesOnSignedOut) {
   ASSERT_TRUE(run());
   auto err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("the session file "), std::string::npos) << err;
-  EXPECT_FALSE(app->managed.try_get<AppState>()->cloud->signed_in->load());
+  EXPECT_FALSE(app->managed.try_get<AppState>()->cloud->signed_in()->load());
 }
 
 TEST_F(SetUp, ForeignIdentifierRefusesToStart) {
@@ -232,6 +245,34 @@ TEST(DeviceName, FromTheComputersName) {
   };
   for (const auto& c : cases) EXPECT_EQ(device_name_from(c.host), c.want) << c.host;
   EXPECT_TRUE(device_name().starts_with("Plovern"));
+}
+
+}  // namespace
+}  // namespace plovern_lib
+
+#include "testing/cloud_server.h"
+
+namespace plovern_lib {
+namespace {
+
+TEST(TimeZoneTask, SendsOneSettingsChangeOnlyWhenSignedInToAnOrg) {
+  plovern_testing::CloudServer server;
+  server.on("PUT", "/v1/orgs/o1/me/settings", plovern_testing::Reply::json(500, "{}"));
+  auto state = std::make_shared<AppState>();
+  state->cloud =
+      std::make_shared<CloudClient>(std::make_shared<cloud::CloudConnection>(server.url()), "d", nullptr);
+  ::setenv("TZ", "Europe/Paris", 1);
+  save_time_zone(state);  // signed out
+  EXPECT_EQ(server.requests().size(), 0u);
+  state->cloud->start_session(cloud::Saved{.token = "t1", .org = std::nullopt});
+  save_time_zone(state);  // no working organisation
+  EXPECT_EQ(server.requests().size(), 0u);
+  state->cloud->start_session(cloud::Saved{.token = "t1", .org = "o1"});
+  save_time_zone(state);  // refused: not tried again
+  auto sent = server.requests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].body, R"({"timeZone":"Europe/Paris"})");
+  ::unsetenv("TZ");
 }
 
 }  // namespace

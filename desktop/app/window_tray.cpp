@@ -67,8 +67,10 @@ void handle_tray_click(App& app, const shell::TrayEvent& event) {
 }
 
 void handle_tray_menu(App& app, const std::filesystem::path&, std::string_view id) {
-  if (id == "open") show_main_window(app);
-  else if (id == "quit") app.shell.exit(0);
+  if (id == "open")
+    show_main_window(app);
+  else if (id == "quit")
+    app.shell.exit(0);
 }
 
 }  // namespace plovern_lib

@@ -1,9 +1,9 @@
 #include "desktop/platform/autostart.h"
 
+#include <fmt/format.h>
+
 #include <fstream>
 #include <sstream>
-
-#include <fmt/format.h>
 
 #include "desktop/platform/files.h"
 #include "desktop/platform/paths.h"

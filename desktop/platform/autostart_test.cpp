@@ -1,8 +1,8 @@
 #include "desktop/platform/autostart.h"
 
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "desktop/test_folder.h"
 

@@ -1,19 +1,18 @@
 #include "desktop/platform/instance_guard.h"
 
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <fmt/format.h>
 
 #include "desktop/platform/files.h"
 
@@ -45,7 +44,8 @@ std::optional<std::string> read_to_end(int fd, std::size_t limit, int timeout_ms
   char buffer[4096];
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
     pollfd p{fd, POLLIN, 0};
     int ready = ::poll(&p, 1, static_cast<int>(left.count()));
@@ -80,8 +80,10 @@ std::optional<SecondStart> decode_second_start(std::string_view bytes) {
     auto end = bytes.find('\0');
     std::string part(bytes.substr(0, end));
     bytes.remove_prefix(end + 1);
-    if (first) start.cwd = std::move(part);
-    else start.args.push_back(std::move(part));
+    if (first)
+      start.cwd = std::move(part);
+    else
+      start.args.push_back(std::move(part));
     first = false;
   }
   return start;
@@ -100,9 +102,8 @@ InstanceGuard::~InstanceGuard() {
 
 void InstanceGuard::listen(Callback on_second_start) {
   if (listen_fd_ < 0 || thread_.joinable()) return;
-  thread_ = std::jthread([this, callback = std::move(on_second_start)](std::stop_token stop) {
-    serve(stop, callback);
-  });
+  thread_ = std::jthread(
+      [this, callback = std::move(on_second_start)](std::stop_token stop) { serve(stop, callback); });
 }
 
 void InstanceGuard::release() {
@@ -174,7 +175,8 @@ bool hand_over(const fs::path& socket_path, const std::string& message, int time
 
 }  // namespace
 
-std::expected<GuardOutcome, std::string> take_instance_guard(const fs::path& folder, std::string_view identifier,
+std::expected<GuardOutcome, std::string> take_instance_guard(const fs::path& folder,
+                                                             std::string_view identifier,
                                                              const SecondStart& start, int wait_ms) {
   fs::path lock_path = folder / fmt::format("{}.lock", identifier);
   fs::path socket_path = folder / fmt::format("{}.instance", identifier);
@@ -183,7 +185,8 @@ std::expected<GuardOutcome, std::string> take_instance_guard(const fs::path& fol
   for (;;) {
     int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock_fd < 0)
-      return std::unexpected(fmt::format("the lock file {} can't be opened: {}", lock_path.string(), error_text(errno)));
+      return std::unexpected(
+          fmt::format("the lock file {} can't be opened: {}", lock_path.string(), error_text(errno)));
     if (::flock(lock_fd, LOCK_EX | LOCK_NB) == 0) {
       // Ours now: a socket left behind by an instance that died is stale.
       std::error_code ec;
@@ -195,7 +198,8 @@ std::expected<GuardOutcome, std::string> take_instance_guard(const fs::path& fol
       }
       int listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
       mode_t old_mask = ::umask(0177);
-      bool bound = listen_fd >= 0 && ::bind(listen_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+      bool bound =
+          listen_fd >= 0 && ::bind(listen_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
       ::umask(old_mask);
       if (!bound || ::listen(listen_fd, 8) != 0) {
         std::string why = error_text(errno);
@@ -206,7 +210,8 @@ std::expected<GuardOutcome, std::string> take_instance_guard(const fs::path& fol
       return GuardOutcome{GuardAccess::make(lock_fd, listen_fd, socket_path)};
     }
     ::close(lock_fd);
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (hand_over(socket_path, message, static_cast<int>(std::clamp<long>(left.count(), 50, 3000))))
       return GuardOutcome{HandedOver{}};
     // The holder may still be starting, or just ending: try again shortly.

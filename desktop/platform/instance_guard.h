@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <optional>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -63,7 +63,7 @@ using GuardOutcome = std::variant<std::unique_ptr<InstanceGuard>, HandedOver>;
 // it (waiting up to `wait_ms` for it to listen). Fails with a sentence when
 // neither works.
 std::expected<GuardOutcome, std::string> take_instance_guard(const std::filesystem::path& folder,
-                                                             std::string_view identifier, const SecondStart& start,
-                                                             int wait_ms = 5000);
+                                                             std::string_view identifier,
+                                                             const SecondStart& start, int wait_ms = 5000);
 
 }  // namespace plovern_lib::platform

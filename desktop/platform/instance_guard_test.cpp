@@ -1,13 +1,12 @@
 #include "desktop/platform/instance_guard.h"
 
-#include <condition_variable>
-#include <mutex>
-
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 
-#include <gtest/gtest.h>
+#include <condition_variable>
+#include <mutex>
 
 #include "desktop/test_folder.h"
 

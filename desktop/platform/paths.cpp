@@ -1,16 +1,15 @@
 #include "desktop/platform/paths.h"
 
+#include <fmt/format.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <fmt/format.h>
 
 #include "desktop/platform/files.h"
 #include "plovern/build_settings.h"
@@ -42,8 +41,12 @@ std::expected<fs::path, std::string> xdg_folder(const char* variable, const char
 
 }  // namespace
 
-std::expected<fs::path, std::string> user_data_folder() { return xdg_folder("XDG_DATA_HOME", ".local/share"); }
-std::expected<fs::path, std::string> user_config_folder() { return xdg_folder("XDG_CONFIG_HOME", ".config"); }
+std::expected<fs::path, std::string> user_data_folder() {
+  return xdg_folder("XDG_DATA_HOME", ".local/share");
+}
+std::expected<fs::path, std::string> user_config_folder() {
+  return xdg_folder("XDG_CONFIG_HOME", ".config");
+}
 
 std::expected<fs::path, std::string> app_data_folder(std::string_view identifier) {
   auto base = user_data_folder();
@@ -59,8 +62,10 @@ fs::path read_download_dir(std::string_view user_dirs, const fs::path& home) {
     auto start = line.find_first_not_of(" \t");
     if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
     std::string value = line.substr(start + key.size());
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) value.pop_back();
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+      value.pop_back();
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
     if (value.rfind("$HOME", 0) == 0) {
       std::string rest = value.substr(5);
       if (!rest.empty() && rest.front() != '/') continue;

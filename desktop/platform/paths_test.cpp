@@ -1,10 +1,9 @@
 #include "desktop/platform/paths.h"
 
-#include <cstdlib>
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
+#include <cstdlib>
 
 #include "desktop/test_folder.h"
 
@@ -27,7 +26,8 @@ TEST(Paths, DownloadFolderFromUserDirs) {
       {"XDG_DOWNLOAD_DIR=\"relative\"\n", ""},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(read_download_dir(c.text, home), std::filesystem::path(c.want)) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(read_download_dir(c.text, home), std::filesystem::path(c.want)) << c.text;
 }
 
 TEST(Paths, DataFolderFollowsXdgDataHome) {

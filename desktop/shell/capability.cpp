@@ -15,9 +15,10 @@ std::optional<PlatformCommand> parse_platform_command(std::string_view name) {
 
 Capability Capability::standard() {
   Capability c;
-  for (const char* name : {"app|name", "app|version", "app|identifier", "event|listen", "event|unlisten",
-                           "event|emit", "window|theme", "window|title", "window|is_visible", "window|is_maximized",
-                           "window|inner_size", "window|toggle_maximize", "window|set_theme"})
+  for (const char* name :
+       {"app|name", "app|version", "app|identifier", "event|listen", "event|unlisten", "event|emit",
+        "window|theme", "window|title", "window|is_visible", "window|is_maximized", "window|is_focused",
+        "window|inner_size", "window|toggle_maximize", "window|set_theme"})
     c.granted_.insert(name);
   return c;
 }
@@ -26,7 +27,8 @@ std::expected<void, std::string> Capability::check(const PlatformCommand& comman
                                                    bool local) const {
   std::string key = fmt::format("{}|{}", command.area, command.command);
   if (window == "main" && local && granted_.contains(key)) return {};
-  return std::unexpected(fmt::format("{}.{} not allowed on window \"{}\"", command.area, command.command, window));
+  return std::unexpected(
+      fmt::format("{}.{} not allowed on window \"{}\"", command.area, command.command, window));
 }
 
 }  // namespace plovern_lib::shell

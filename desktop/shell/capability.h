@@ -31,7 +31,8 @@ class Capability {
 
   // Succeeds when `name` is granted to a page in window `window` (local:
   // served from the stored front end); otherwise the refusal naming it.
-  std::expected<void, std::string> check(const PlatformCommand& command, std::string_view window, bool local) const;
+  std::expected<void, std::string> check(const PlatformCommand& command, std::string_view window,
+                                         bool local) const;
   std::size_t size() const { return granted_.size(); }
 
  private:

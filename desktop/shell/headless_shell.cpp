@@ -61,8 +61,8 @@ std::expected<Theme, std::string> HeadlessShell::theme(std::string_view label) {
   return windows_.find(label)->second.theme;
 }
 
-std::expected<Json, std::string> HeadlessShell::window_command(std::string_view label, std::string_view command,
-                                                             const Json& args) {
+std::expected<Json, std::string> HeadlessShell::window_command(std::string_view label,
+                                                               std::string_view command, const Json& args) {
   std::lock_guard guard(lock_);
   auto done = request(command, label);
   if (!done) return std::unexpected(done.error());
@@ -71,6 +71,7 @@ std::expected<Json, std::string> HeadlessShell::window_command(std::string_view 
   if (command == "title") return Json(window.title);
   if (command == "is_visible") return Json(window.visible);
   if (command == "is_maximized") return Json(false);
+  if (command == "is_focused") return Json(window.focused);
   if (command == "inner_size") return Json{{"width", 1200}, {"height", 800}};
   if (command == "toggle_maximize") return Json(nullptr);
   if (command == "set_theme") {

@@ -89,7 +89,7 @@ class Shell {
   virtual std::expected<void, std::string> set_title(std::string_view label, std::string_view title) = 0;
   virtual std::expected<Theme, std::string> theme(std::string_view label) = 0;
   // The page-facing window commands the capability may grant: "theme",
-  // "title", "is_visible", "is_maximized", "inner_size", "set_theme"
+  // "title", "is_visible", "is_maximized", "is_focused", "inner_size", "set_theme"
   // ({"theme": "light" | "dark" | null}), "toggle_maximize".
   virtual std::expected<Json, std::string> window_command(std::string_view label, std::string_view command,
                                                           const Json& args) = 0;

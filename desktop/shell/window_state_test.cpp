@@ -10,14 +10,22 @@ namespace {
 TEST(WindowState, SavesAndReadsEveryWindowByLabel) {
   testing::TestFolder folder;
   WindowStates states;
-  states["main"] = WindowState{.width = 1300, .height = 900, .x = 10, .y = -5, .prev_x = 1, .prev_y = 2,
-                               .maximized = true, .visible = true, .decorated = true, .fullscreen = false};
+  states["main"] = WindowState{.width = 1300,
+                               .height = 900,
+                               .x = 10,
+                               .y = -5,
+                               .prev_x = 1,
+                               .prev_y = 2,
+                               .maximized = true,
+                               .visible = true,
+                               .decorated = true,
+                               .fullscreen = false};
   auto path = folder.path() / ".window-state.json";
   ASSERT_TRUE(save_window_states(path, states));
   EXPECT_EQ(load_window_states(path), states);
   auto text = write_window_states(states);
-  for (const char* key : {"width", "height", "x", "y", "prev_x", "prev_y", "maximized", "visible", "decorated",
-                          "fullscreen"})
+  for (const char* key :
+       {"width", "height", "x", "y", "prev_x", "prev_y", "maximized", "visible", "decorated", "fullscreen"})
     EXPECT_NE(text.find(std::string("\"") + key + "\""), std::string::npos) << key;
 }
 

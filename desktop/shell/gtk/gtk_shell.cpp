@@ -1,13 +1,12 @@
 #include "desktop/shell/gtk/gtk_shell.h"
 
-#include <map>
-#include <mutex>
-#include <optional>
-
+#include <fmt/format.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <fmt/format.h>
+#include <map>
+#include <mutex>
+#include <optional>
 
 #include "desktop/shell/gtk/sni_tray.h"
 #include "desktop/shell/window_state.h"
@@ -50,8 +49,8 @@ class GtkShell final : public Shell {
 
   void create() {
     auto* web_context = webkit_web_context_get_default();
-    webkit_web_context_register_uri_scheme(web_context, std::string(page_scheme).c_str(), &GtkShell::serve_page,
-                                           this, nullptr);
+    webkit_web_context_register_uri_scheme(web_context, std::string(page_scheme).c_str(),
+                                           &GtkShell::serve_page, this, nullptr);
     auto* content = webkit_user_content_manager_new();
     g_signal_connect(content, "script-message-received::plovern", G_CALLBACK(&GtkShell::on_message), this);
     webkit_user_content_manager_register_script_message_handler(content, "plovern");
@@ -77,8 +76,8 @@ class GtkShell final : public Shell {
     g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkShell::on_window_state), this);
     auto* gtk_settings = gtk_settings_get_default();
     g_object_get(gtk_settings, "gtk-application-prefer-dark-theme", &system_prefers_dark_, nullptr);
-    g_signal_connect(gtk_settings, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(&GtkShell::on_theme),
-                     this);
+    g_signal_connect(gtk_settings, "notify::gtk-application-prefer-dark-theme",
+                     G_CALLBACK(&GtkShell::on_theme), this);
     g_signal_connect(gtk_settings, "notify::gtk-theme-name", G_CALLBACK(&GtkShell::on_theme), this);
 
     restore_window_state();
@@ -112,25 +111,32 @@ class GtkShell final : public Shell {
     if (!has_window(label)) return std::unexpected(missing(label));
     auto* window = GTK_WINDOW(window_);
     if (command == "theme") return Json(current_theme() == Theme::dark ? "dark" : "light");
-    if (command == "title") return Json(std::string(gtk_window_get_title(window) ? gtk_window_get_title(window) : ""));
+    if (command == "title")
+      return Json(std::string(gtk_window_get_title(window) ? gtk_window_get_title(window) : ""));
     if (command == "is_visible") return Json(static_cast<bool>(gtk_widget_get_visible(window_)));
     if (command == "is_maximized") return Json(static_cast<bool>(gtk_window_is_maximized(window)));
+    if (command == "is_focused") return Json(static_cast<bool>(gtk_window_is_active(window)));
     if (command == "inner_size") {
       int width = 0, height = 0;
       gtk_window_get_size(window, &width, &height);
       return Json{{"width", width}, {"height", height}};
     }
     if (command == "toggle_maximize") {
-      if (gtk_window_is_maximized(window)) gtk_window_unmaximize(window);
-      else gtk_window_maximize(window);
+      if (gtk_window_is_maximized(window))
+        gtk_window_unmaximize(window);
+      else
+        gtk_window_maximize(window);
       return Json(nullptr);
     }
     if (command == "set_theme") {
       const Json theme = args.is_object() ? args.value("theme", Json(nullptr)) : Json(nullptr);
       gboolean dark = system_prefers_dark_;
-      if (theme == "dark") dark = TRUE;
-      else if (theme == "light") dark = FALSE;
-      else if (!theme.is_null()) return std::unexpected(std::string("unknown theme"));
+      if (theme == "dark")
+        dark = TRUE;
+      else if (theme == "light")
+        dark = FALSE;
+      else if (!theme.is_null())
+        return std::unexpected(std::string("unknown theme"));
       g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
       return Json(nullptr);
     }
@@ -152,9 +158,9 @@ class GtkShell final : public Shell {
   }
 
   void emit(std::string_view event, Json payload) override {
-    std::string script = fmt::format("window.__plovern && window.__plovern.event({}, {});",
-                                     Json(std::string(event)).dump(), payload.dump(-1, ' ', false,
-                                                                                  Json::error_handler_t::replace));
+    std::string script =
+        fmt::format("window.__plovern && window.__plovern.event({}, {});", Json(std::string(event)).dump(),
+                    payload.dump(-1, ' ', false, Json::error_handler_t::replace));
     invoke_on_main([this, script] { run_script(script); });
   }
 
@@ -196,13 +202,16 @@ class GtkShell final : public Shell {
   }
 
   WebKitWebView* view() { return view_; }
-  void run_script(const std::string& script, GAsyncReadyCallback callback = nullptr, gpointer data = nullptr) {
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, callback, data);
+  void run_script(const std::string& script, GAsyncReadyCallback callback = nullptr,
+                  gpointer data = nullptr) {
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, callback, data);
   }
 
  private:
-  static std::string missing(std::string_view label) { return fmt::format("there is no window \"{}\"", label); }
+  static std::string missing(std::string_view label) {
+    return fmt::format("there is no window \"{}\"", label);
+  }
 
   template <class F>
   std::expected<void, std::string> with_window(std::string_view label, F&& f) {
@@ -214,8 +223,8 @@ class GtkShell final : public Shell {
   Theme current_theme() const {
     gboolean dark = FALSE;
     gchar* name = nullptr;
-    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, "gtk-theme-name", &name,
-                 nullptr);
+    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, "gtk-theme-name",
+                 &name, nullptr);
     bool dark_name = name && std::string_view(name).ends_with("-dark");
     g_free(name);
     return dark || dark_name ? Theme::dark : Theme::light;
@@ -267,8 +276,8 @@ class GtkShell final : public Shell {
       return;
     }
     auto* data = new std::string(std::move(*bytes));
-    GBytes* body = g_bytes_new_with_free_func(data->data(), data->size(),
-                                              [](gpointer p) { delete static_cast<std::string*>(p); }, data);
+    GBytes* body = g_bytes_new_with_free_func(
+        data->data(), data->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, data);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
     webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(body)),
                                      std::string(mime_type(path)).c_str());
@@ -296,19 +305,20 @@ class GtkShell final : public Shell {
     call.local = true;
     call.respond = [shell, id](std::expected<Json, std::string> answer) {
       Json value = answer ? *answer : Json(answer.error());
-      std::string script = fmt::format("window.__plovern && window.__plovern.answer({}, {}, {});", id,
-                                       answer ? "true" : "false",
-                                       value.dump(-1, ' ', false, Json::error_handler_t::replace));
+      std::string script =
+          fmt::format("window.__plovern && window.__plovern.answer({}, {}, {});", id,
+                      answer ? "true" : "false", value.dump(-1, ' ', false, Json::error_handler_t::replace));
       invoke_on_main([shell, script] { shell->run_script(script); });
     };
     bool taken = shell->hooks_.on_command && shell->hooks_.on_command(call);
     if (!taken) call.respond(std::unexpected(fmt::format("command {} not found", call.command)));
   }
 
-  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                   gpointer) {
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    auto* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     auto* request = webkit_navigation_action_get_request(action);
     const char* uri = webkit_uri_request_get_uri(request);
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_own_page(uri)) return FALSE;
@@ -399,10 +409,12 @@ void save_snapshot(Shell& shell, std::string path, std::function<void(bool)> don
   };
   auto* job = new Job{std::move(path), std::move(done)};
   webkit_web_view_get_snapshot(
-      dynamic_cast<GtkShell*>(&shell)->view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+      dynamic_cast<GtkShell*>(&shell)->view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+      nullptr,
       [](GObject* view, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Job> job(static_cast<Job*>(data));
-        cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+        cairo_surface_t* surface =
+            webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
         bool ok = surface && cairo_surface_write_to_png(surface, job->path.c_str()) == CAIRO_STATUS_SUCCESS;
         if (surface) cairo_surface_destroy(surface);
         job->done(ok);

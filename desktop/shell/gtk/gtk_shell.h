@@ -23,7 +23,8 @@ std::unique_ptr<Shell> make_gtk_shell(const AppContext& context, std::filesystem
 
 // For tests: runs `script` in the main window's page and hands its result
 // (as JSON text, or the error) to `done`, on the main thread.
-void evaluate_in_page(Shell& shell, std::string script, std::function<void(bool ok, std::string result)> done);
+void evaluate_in_page(Shell& shell, std::string script,
+                      std::function<void(bool ok, std::string result)> done);
 // For tests: loads `uri` in the main window as if the page navigated there.
 void navigate_main_window(Shell& shell, const std::string& uri);
 // For tests: writes a PNG picture of the page as shown.

@@ -1,12 +1,11 @@
 #include "desktop/shell/gtk/sni_tray.h"
 
-#include <atomic>
-
+#include <fmt/format.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
 #include <unistd.h>
 
-#include <fmt/format.h>
+#include <atomic>
 
 namespace plovern_lib::shell {
 
@@ -90,15 +89,15 @@ class Tray final : public SniTray {
     static const GDBusInterfaceVTable menu_table = {&Tray::menu_call, &Tray::menu_property, nullptr, {}};
     item_id_ = g_dbus_connection_register_object(connection_, "/StatusNotifierItem", item_info->interfaces[0],
                                                  &item_table, this, nullptr, nullptr);
-    menu_id_ = g_dbus_connection_register_object(connection_, "/MenuBar", menu_info->interfaces[0], &menu_table,
-                                                 this, nullptr, nullptr);
+    menu_id_ = g_dbus_connection_register_object(connection_, "/MenuBar", menu_info->interfaces[0],
+                                                 &menu_table, this, nullptr, nullptr);
     name_ = fmt::format("org.kde.StatusNotifierItem-{}-{}", ::getpid(), ++item_count);
-    owner_ = g_bus_own_name_on_connection(connection_, name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr,
-                                          nullptr, nullptr);
+    owner_ = g_bus_own_name_on_connection(connection_, name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr,
+                                          nullptr, nullptr, nullptr);
     // Register now and whenever a tray host (re)appears; none is no failure.
     watch_ = g_bus_watch_name_on_connection(connection_, "org.kde.StatusNotifierWatcher",
-                                            G_BUS_NAME_WATCHER_FLAGS_NONE, &Tray::watcher_appeared, nullptr, this,
-                                            nullptr);
+                                            G_BUS_NAME_WATCHER_FLAGS_NONE, &Tray::watcher_appeared, nullptr,
+                                            this, nullptr);
     return {};
   }
 
@@ -125,13 +124,14 @@ class Tray final : public SniTray {
   GVariant* icon_pixmap() const {
     GVariantBuilder list;
     g_variant_builder_init(&list, G_VARIANT_TYPE("a(iiay)"));
-    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, pixmap_.argb.data(), pixmap_.argb.size(), 1);
+    GVariant* bytes =
+        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, pixmap_.argb.data(), pixmap_.argb.size(), 1);
     g_variant_builder_add(&list, "(ii@ay)", pixmap_.width, pixmap_.height, bytes);
     return g_variant_builder_end(&list);
   }
 
-  static GVariant* item_property(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
-                                 GError**, gpointer self) {
+  static GVariant* item_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                 const gchar* name, GError**, gpointer self) {
     auto* tray = static_cast<Tray*>(self);
     std::string_view property = name;
     if (property == "Category") return g_variant_new_string("ApplicationStatus");
@@ -150,8 +150,8 @@ class Tray final : public SniTray {
     return nullptr;
   }
 
-  static void item_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
-                        GDBusMethodInvocation* invocation, gpointer self) {
+  static void item_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                        GVariant*, GDBusMethodInvocation* invocation, gpointer self) {
     auto* tray = static_cast<Tray*>(self);
     std::string_view name = method;
     g_dbus_method_invocation_return_value(invocation, nullptr);
@@ -161,9 +161,12 @@ class Tray final : public SniTray {
       tray->spec_.on_click({TrayEvent::Kind::click, button, TrayEvent::State::down});
       tray->spec_.on_click({TrayEvent::Kind::click, button, TrayEvent::State::up});
     };
-    if (name == "Activate") click(TrayEvent::Button::left);
-    else if (name == "SecondaryActivate") click(TrayEvent::Button::middle);
-    else if (name == "ContextMenu") click(TrayEvent::Button::right);
+    if (name == "Activate")
+      click(TrayEvent::Button::left);
+    else if (name == "SecondaryActivate")
+      click(TrayEvent::Button::middle);
+    else if (name == "ContextMenu")
+      click(TrayEvent::Button::right);
   }
 
   // Menu entries get the ids 1, 2, 3 ... in their order; the root is 0.
@@ -227,7 +230,8 @@ class Tray final : public SniTray {
         if (!item.separator) tray->spec_.on_menu(item.id);
       }
     } else if (name == "EventGroup") {
-      g_dbus_method_invocation_return_value(invocation, g_variant_new("(@ai)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0)));
+      g_dbus_method_invocation_return_value(
+          invocation, g_variant_new("(@ai)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0)));
     } else if (name == "AboutToShow") {
       g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
     } else if (name == "AboutToShowGroup") {
@@ -235,12 +239,13 @@ class Tray final : public SniTray {
           invocation, g_variant_new("(@ai@ai)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0),
                                     g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0)));
     } else {
-      g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD, "unknown method");
+      g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD,
+                                            "unknown method");
     }
   }
 
-  static GVariant* menu_property(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
-                                 GError**, gpointer) {
+  static GVariant* menu_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                 const gchar* name, GError**, gpointer) {
     std::string_view property = name;
     if (property == "Version") return g_variant_new_uint32(3);
     if (property == "TextDirection") return g_variant_new_string("ltr");
@@ -262,8 +267,9 @@ std::expected<Pixmap, std::string> decode_tray_png(std::string_view png) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
   if (!loader) return std::unexpected(std::string("PNG images can't be decoded here"));
   GError* error = nullptr;
-  bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), &error) &&
-            gdk_pixbuf_loader_close(loader, &error);
+  bool ok =
+      gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), &error) &&
+      gdk_pixbuf_loader_close(loader, &error);
   if (!ok) {
     std::string why = error ? error->message : "the image does not decode";
     g_clear_error(&error);

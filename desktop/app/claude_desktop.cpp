@@ -1,0 +1,108 @@
+#include "desktop/app/claude_desktop.h"
+
+#include <fmt/format.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+#include "desktop/platform/files.h"
+#include "desktop/platform/paths.h"
+#include "unicode/unicode.h"
+
+namespace plovern_lib {
+
+namespace fs = std::filesystem;
+
+std::expected<fs::path, std::string> claude_desktop_config_path() {
+  auto config = platform::user_config_folder();
+  if (!config) return std::unexpected(std::string("could not find the user's settings folder"));
+  return *config / "Claude" / "claude_desktop_config.json";
+}
+
+std::expected<Json, std::string> read_claude_desktop_config() {
+  auto path = claude_desktop_config_path();
+  if (!path) return std::unexpected(path.error());
+  struct stat info {};
+  if (::stat(path->c_str(), &info) != 0) {
+    // Only a missing file reads as empty; anything else leaves the file be.
+    if (errno == ENOENT) return Json::object();
+    return std::unexpected(platform::error_text(errno));
+  }
+  std::ifstream file(*path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  if (!file || file.bad()) return std::unexpected(fmt::format("{} can't be read", path->string()));
+  std::string bytes = text.str();
+  if (!plovern_core::unicode::is_valid_utf8(bytes))
+    return std::unexpected(std::string("the file is not valid Unicode"));
+  Json config = Json::parse(bytes, nullptr, false);
+  if (config.is_discarded())
+    return std::unexpected(
+        fmt::format("Claude Desktop's config ({}) is not valid JSON, so it was left as it is. Fix or remove "
+                    "it, then try again.",
+                    path->string()));
+  return config;
+}
+
+std::expected<Json, std::string> build_mcp_server_entry() {
+  auto exe = platform::executable_path();
+  if (!exe) return std::unexpected(fmt::format("could not find the app's executable: {}", exe.error()));
+  Json entry = Json::object();
+  entry["command"] = exe->string();
+  entry["args"] = Json::array({"--mcp"});
+  return entry;
+}
+
+std::expected<Json, std::string> add_claude_desktop_server(Json config, const Json& entry) {
+  const std::string laid_out =
+      "Claude Desktop's config is not laid out as expected, so it was left as it is.";
+  if (!config.is_object()) return std::unexpected(laid_out);
+  if (!config.contains("mcpServers")) config["mcpServers"] = Json::object();
+  if (!config["mcpServers"].is_object()) return std::unexpected(laid_out);
+  config["mcpServers"]["plovern"] = entry;
+  return config;
+}
+
+std::expected<void, std::string> write_claude_desktop_config(const Json& config) {
+  auto path = claude_desktop_config_path();
+  if (!path) return std::unexpected(path.error());
+  // Written through a link to the file it names, keeping that file's mode.
+  std::error_code ec;
+  fs::path target = fs::is_symlink(*path, ec) ? fs::weakly_canonical(*path, ec) : *path;
+  if (ec) target = *path;
+  mode_t mode = 0600;
+  if (struct stat info{}; ::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
+  fs::path temporary = target;
+  temporary.replace_extension("json.plovern");
+  auto text = config.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  if (auto done = platform::replace_file_through(temporary, target, text, mode); !done)
+    return std::unexpected(done.error());
+  return {};
+}
+
+namespace {
+
+// Equal as JSON values: members by name, whatever their order.
+bool same_value(const Json& a, const Json& b) {
+  return nlohmann::json::parse(a.dump()) == nlohmann::json::parse(b.dump());
+}
+
+}  // namespace
+
+std::expected<void, std::string> refresh_claude_desktop_entry() {
+  auto config = read_claude_desktop_config();
+  if (!config) return std::unexpected(config.error());
+  auto entry = build_mcp_server_entry();
+  if (!entry) return std::unexpected(entry.error());
+  if (!config->is_object() || !config->contains("mcpServers")) return {};
+  const Json& servers = (*config)["mcpServers"];
+  if (!servers.is_object() || !servers.contains("plovern") || same_value(servers["plovern"], *entry))
+    return {};
+  auto added = add_claude_desktop_server(std::move(*config), *entry);
+  if (!added) return std::unexpected(added.error());
+  return write_claude_desktop_config(*added);
+}
+
+}  // namespace plovern_lib

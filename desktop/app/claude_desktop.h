@@ -1,0 +1,27 @@
+#pragma once
+
+// The application's entry `plovern` in Claude Desktop's configuration
+// (~/.config/Claude/claude_desktop_config.json): refreshed at every start
+// when it is there and out of date, so that a moved executable keeps working.
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include "json/json.h"
+
+namespace plovern_lib {
+
+using plovern_core::json::Json;
+
+std::expected<std::filesystem::path, std::string> claude_desktop_config_path();
+// A missing file reads as an empty object.
+std::expected<Json, std::string> read_claude_desktop_config();
+// {"command": this executable, "args": ["--mcp"]}.
+std::expected<Json, std::string> build_mcp_server_entry();
+std::expected<Json, std::string> add_claude_desktop_server(Json config, const Json& entry);
+std::expected<void, std::string> write_claude_desktop_config(const Json& config);
+// Rewrites the entry only when it is there and differs from `build_mcp_server_entry`.
+std::expected<void, std::string> refresh_claude_desktop_entry();
+
+}  // namespace plovern_lib

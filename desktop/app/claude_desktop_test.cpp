@@ -1,0 +1,81 @@
+#include "desktop/app/claude_desktop.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "desktop/test_folder.h"
+
+namespace plovern_lib {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ClaudeDesktop : public ::testing::Test {
+ protected:
+  ClaudeDesktop() {
+    ::setenv("HOME", home.path().c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    fs::create_directories(path.parent_path());
+  }
+  std::string text() const {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), {});
+  }
+  void write(std::string_view content) { std::ofstream(path, std::ios::binary) << content; }
+  std::string exe() const { return (*build_mcp_server_entry())["command"].get<std::string>(); }
+
+  testing::TestFolder home;
+  fs::path path = home.path() / ".config/Claude/claude_desktop_config.json";
+};
+
+TEST_F(ClaudeDesktop, AnOutOfDateEntryIsRewrittenInItsPlace) {
+  write(
+      R"({"theme":"dark","mcpServers":{"a":{"command":"a"},"plovern":{"command":"/old/plovern","args":["--mcp"],"x":1},"z":{}}})");
+  ::chmod(path.c_str(), 0640);
+  ASSERT_TRUE(refresh_claude_desktop_entry());
+  Json config = Json::parse(text());
+  EXPECT_EQ(config.dump(),
+            Json::parse(R"({"theme":"dark","mcpServers":{"a":{"command":"a"},"plovern":{"command":")" +
+                        exe() + R"(","args":["--mcp"]},"z":{}}})")
+                .dump());
+  EXPECT_TRUE(text().ends_with("}\n"));
+  EXPECT_NE(text().find("\n  \"theme\""), std::string::npos);
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(ClaudeDesktop, NothingIsWrittenWithoutAnEntryOrWhenItIsCurrent) {
+  const std::string cases[] = {
+      R"({"mcpServers":{"a":{}}})",
+      R"({"other":1})",
+      R"({"mcpServers":[]})",
+      R"([1,2])",
+      "{not json",
+      R"({"mcpServers":{"plovern":{"args":["--mcp"],"command":")" + exe() + R"("}}})",
+  };
+  for (const auto& content : cases) {
+    write(content);
+    auto outcome = refresh_claude_desktop_entry();
+    EXPECT_EQ(text(), content);
+    EXPECT_EQ(outcome.has_value(), content != "{not json") << content;
+  }
+  fs::remove(path);
+  EXPECT_TRUE(refresh_claude_desktop_entry());
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(ClaudeDesktop, ALinkIsWrittenThrough) {
+  auto real = home.path() / "real.json";
+  std::ofstream(real) << R"({"mcpServers":{"plovern":{"command":"/old"}}})";
+  fs::create_symlink(real, path);
+  ASSERT_TRUE(refresh_claude_desktop_entry());
+  EXPECT_TRUE(fs::is_symlink(path));
+  EXPECT_NE(text().find(exe()), std::string::npos);
+}
+
+}  // namespace
+}  // namespace plovern_lib
