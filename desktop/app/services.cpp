@@ -14,15 +14,6 @@ namespace plovern_lib {
 
 namespace json = plovern_core::json;
 
-std::expected<void, std::string> write_move_marker(const fs::path& path, const Marker& marker) {
-  Json object = Json::object();
-  object["stage"] = json::to_json(marker.stage);
-  object["copy"] = marker.copy ? Json(*marker.copy) : Json(nullptr);
-  if (auto done = platform::replace_file(path, object.dump(), 0600); !done)
-    return std::unexpected(fmt::format("{} can't be written: {}", path.string(), done.error()));
-  return {};
-}
-
 namespace {
 
 // The file's form of a saved session.

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/backup/marker.h"
 #include "desktop/cloud/client.h"
 #include "desktop/db/database.h"
 #include "desktop/updater/updater.h"
@@ -37,13 +38,6 @@ using DatabaseHandle = std::shared_ptr<db::Database>;
 
 // --- The move of the local data to the cloud -------------------------------
 
-enum class MoveStage { needed, moving, moved };
-struct Marker {
-  MoveStage stage = MoveStage::needed;
-  std::optional<std::string> copy;
-  bool operator==(const Marker&) const = default;
-};
-std::expected<void, std::string> write_move_marker(const fs::path& path, const Marker& marker);
 
 // --- Session -----------------------------------------------------------------
 
@@ -76,7 +70,7 @@ struct MoveState {
   Flag signed_in, move_pending;
   std::function<void(std::vector<std::uint8_t>)> notifier;
   std::mutex lock;
-  Marker marker;
+  backup::Marker marker;
   bool done = false;
   bool no_marker_at_start = false;
 };
@@ -148,13 +142,4 @@ struct AppState {
 }  // namespace plovern_lib
 
 namespace plovern_core::json {
-template <>
-inline constexpr auto description<plovern_lib::MoveStage> = enumeration<plovern_lib::MoveStage>(
-    "plovern_lib::MoveStage", value(plovern_lib::MoveStage::needed, "needed"),
-    value(plovern_lib::MoveStage::moving, "moving"), value(plovern_lib::MoveStage::moved, "moved"));
-template <>
-inline constexpr auto description<plovern_lib::Marker> = record<plovern_lib::Marker>(
-    "plovern_lib::Marker", open, "Where the move of this computer's data to the cloud stands.",
-    field("stage", &plovern_lib::Marker::stage, required, "How far the move got."),
-    field("copy", &plovern_lib::Marker::copy, optional, "The copy made before the move, if any."));
 }  // namespace plovern_core::json

@@ -82,15 +82,10 @@ std::expected<std::shared_ptr<MoveState>, std::string> read_data_move_marker(
     const std::filesystem::path& folder, const DatabaseHandle& db, const Flag& signed_in,
     const Flag& move_pending, ChangeNotifier notifier) {
   auto path = folder / "cloud.json";
-  std::optional<Marker> marker;
-  if (std::ifstream file{path, std::ios::binary}) {
-    std::stringstream text;
-    text << file.rdbuf();
-    if (auto read = json::from_text<Marker>(text.str())) marker = *read;
-  }
-  Marker used = marker.value_or(Marker{});
-  if (auto written = write_move_marker(path, used); !written) return std::unexpected(written.error());
-  move_pending->store(used.stage != MoveStage::moved);
+  const std::optional<backup::Marker> marker = backup::find_move_marker(path);
+  const backup::Marker used = marker.value_or(backup::Marker{});
+  if (auto written = backup::write_move_marker(path, used); !written) return std::unexpected(written.error());
+  move_pending->store(used.stage != backup::Stage::moved);
   auto state = std::make_shared<MoveState>();
   state->folder = folder;
   state->db = db;
@@ -98,7 +93,7 @@ std::expected<std::shared_ptr<MoveState>, std::string> read_data_move_marker(
   state->move_pending = move_pending;
   state->notifier = std::move(notifier);
   state->marker = used;
-  state->done = used.stage == MoveStage::moved;
+  state->done = used.stage == backup::Stage::moved;
   state->no_marker_at_start = !marker;
   return state;
 }

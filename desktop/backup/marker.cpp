@@ -42,17 +42,21 @@ std::expected<std::string, std::string> move_marker_text(const Marker& marker) {
   return text;
 }
 
-Marker read_move_marker_text(std::string_view text) {
+std::optional<Marker> parse_move_marker(std::string_view text) {
   auto read = plovern_core::json::from_text<MarkerWire>(text);
-  if (!read) return Marker{};
+  if (!read) return std::nullopt;
   Marker marker{read->stage, std::nullopt};
   if (read->copy) marker.copy = std::filesystem::path(*read->copy);
   return marker;
 }
 
-Marker read_move_marker(const std::filesystem::path& file) {
+Marker read_move_marker_text(std::string_view text) { return parse_move_marker(text).value_or(Marker{}); }
+
+Marker read_move_marker(const std::filesystem::path& file) { return find_move_marker(file).value_or(Marker{}); }
+
+std::optional<Marker> find_move_marker(const std::filesystem::path& file) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Marker{};
+  if (fd < 0) return std::nullopt;
   std::string text;
   char buffer[4096];
   // A marker is a line; anything far larger is not one.
@@ -62,17 +66,17 @@ Marker read_move_marker(const std::filesystem::path& file) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ::close(fd);
-      return Marker{};
+      return std::nullopt;
     }
     if (n == 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
     if (text.size() > limit) {
       ::close(fd);
-      return Marker{};
+      return std::nullopt;
     }
   }
   ::close(fd);
-  return read_move_marker_text(text);
+  return parse_move_marker(text);
 }
 
 std::expected<void, std::string> write_move_marker(const std::filesystem::path& file, const Marker& marker) {

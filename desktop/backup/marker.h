@@ -7,6 +7,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,10 @@ Marker read_move_marker_text(std::string_view text);
 
 // Reads the file; one missing or unreadable counts as needed with no copy.
 Marker read_move_marker(const std::filesystem::path& file);
+
+// The same readers, answering none where there is no marker to read.
+std::optional<Marker> parse_move_marker(std::string_view text);
+std::optional<Marker> find_move_marker(const std::filesystem::path& file);
 
 // Writes the marker over the file, or answers "{} can't be written: {}" (or
 // the invalid UTF-8 sentence). The file is made 0600.
