@@ -40,7 +40,7 @@ constexpr std::string_view arch =
 }  // namespace
 
 std::string cloud_base_url() {
-  std::string url = "https://api.plovern.app";
+  std::string url = build::cloud_url;
   if constexpr (build::dev_build) {
     if (auto local = platform::environment("PLOVERN_CLOUD_URL"); !local.empty()) url = local;
   }
