@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <deque>
 #include <limits>
@@ -71,6 +72,42 @@ void write_string(std::string_view text, std::string& out) {
   }
   out.append(text.substr(plain));
   out += '"';
+}
+
+// A JSON value written compactly, object keys in their order; strings as
+// write_string writes them, everything else as the JSON library does.
+void write_value(const Json& value, std::string& out) {
+  switch (value.type()) {
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (auto it = value.begin(); it != value.end(); ++it) {
+        if (!first) out += ',';
+        first = false;
+        write_string(it.key(), out);
+        out += ':';
+        write_value(it.value(), out);
+      }
+      out += '}';
+      return;
+    }
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& item : value) {
+        if (!first) out += ',';
+        first = false;
+        write_value(item, out);
+      }
+      out += ']';
+      return;
+    }
+    case Json::value_t::string:
+      write_string(value.get_ref<const std::string&>(), out);
+      return;
+    default:
+      out += json::dump(value);
+  }
 }
 
 // Keeps, as lines stream past, what the retention would keep of them: the
@@ -193,7 +230,7 @@ void write_log_entry(const Entry& entry, std::string& out) {
   out += ",\"message\":";
   write_string(entry.message, out);
   out += ",\"context\":";
-  out += json::dump(entry.context);
+  write_value(entry.context, out);
   out += '}';
 }
 

@@ -1,9 +1,24 @@
-// The executable's entry. For now it only starts and exits cleanly; the three
-// modes (desktop, --mcp relay, Chrome host) arrive with the shell.
+// The executable's entry: the MCP bridge with `--mcp`, the Chrome host with
+// an extension's origin, the desktop application otherwise.
 #include <csignal>
+#include <string>
+#include <vector>
 
-int main(int, char**) {
+#include "desktop/app/builder.h"
+#include "desktop/app/entry.h"
+
+int main(int argc, char** argv) {
   // A relay's client hanging up must never end the process.
   std::signal(SIGPIPE, SIG_IGN);
-  return 0;
+  std::vector<std::string> args(argv, argv + argc);
+  using plovern_lib::Mode;
+  switch (plovern_lib::choose_mode(args)) {
+    case Mode::mcp_bridge:
+      return plovern_lib::run_relay(Mode::mcp_bridge, plovern_lib::run_mcp_bridge);
+    case Mode::chrome_host:
+      return plovern_lib::run_relay(Mode::chrome_host, plovern_lib::run_chrome_host);
+    case Mode::desktop:
+      break;
+  }
+  return plovern_lib::run_app(std::move(args));
 }

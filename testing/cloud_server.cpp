@@ -7,21 +7,25 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <thread>
 
-#include <nlohmann/json.hpp>
+#include "testing/tls_files.h"
 
 namespace plovern_testing {
 
-std::string Recorded::path() const { return target.substr(0, target.find('?')); }
+std::string Recorded::path() const {
+  return target.substr(0, target.find('?'));
+}
 
 std::optional<std::string> Recorded::header(std::string_view name) const {
   for (const auto& [k, v] : headers) {
     if (k.size() != name.size()) continue;
     bool same = true;
     for (std::size_t i = 0; i < k.size() && same; ++i)
-      same = std::tolower(static_cast<unsigned char>(k[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+      same =
+          std::tolower(static_cast<unsigned char>(k[i])) == std::tolower(static_cast<unsigned char>(name[i]));
     if (same) return v;
   }
   return std::nullopt;
@@ -55,7 +59,10 @@ struct Route {
 };
 
 struct CloudServer::Impl {
-  httplib::Server server;
+  std::unique_ptr<httplib::Server> owned;
+  httplib::Server& server;
+  bool tls = false;
+  explicit Impl(std::unique_ptr<httplib::Server> s, bool t) : owned(std::move(s)), server(*owned), tls(t) {}
   std::thread thread;
   int port = 0;
 
@@ -88,7 +95,9 @@ struct CloudServer::Impl {
       }
     }
     changed.notify_all();
-    Reply reply = handler ? handler(rec) : Reply::refusal(404, "the stand-in has no route for " + rec.method + " " + rec.path());
+    Reply reply = handler
+                      ? handler(rec)
+                      : Reply::refusal(404, "the stand-in has no route for " + rec.method + " " + rec.path());
 
     {
       std::unique_lock lock(mutex);
@@ -104,22 +113,31 @@ struct CloudServer::Impl {
     auto body = std::make_shared<std::string>(std::move(reply.body));
     const std::size_t cut = std::min(*reply.cut_at, body->size());
     const bool stall = reply.stall;
-    res.set_content_provider(body->size(), reply.content_type,
-                             [this, body, cut, stall](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                               if (offset < cut) {
-                                 sink.write(body->data() + offset, cut - offset);
-                                 return true;
-                               }
-                               if (stall) {
-                                 std::unique_lock lock(mutex);
-                                 changed.wait(lock, [&] { return stopping; });
-                               }
-                               return false;  // breaks the connection mid-body
-                             });
+    res.set_content_provider(
+        body->size(), reply.content_type,
+        [this, body, cut, stall](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+          if (offset < cut) {
+            sink.write(body->data() + offset, cut - offset);
+            return true;
+          }
+          if (stall) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return stopping; });
+          }
+          return false;  // breaks the connection mid-body
+        });
   }
 };
 
-CloudServer::CloudServer(std::size_t threads) : impl_(std::make_unique<Impl>()) {
+CloudServer::CloudServer(std::size_t threads) : CloudServer(threads, nullptr) {}
+
+CloudServer::CloudServer(std::size_t threads, const TlsFiles& tls) : CloudServer(threads, &tls) {}
+
+CloudServer::CloudServer(std::size_t threads, const TlsFiles* tls)
+    : impl_(std::make_unique<Impl>(
+          tls ? std::make_unique<httplib::SSLServer>(tls->certificate.c_str(), tls->private_key.c_str())
+              : std::make_unique<httplib::Server>(),
+          tls != nullptr)) {
   auto& s = impl_->server;
   // Every waiting or kept-alive connection holds one of these threads.
   s.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
@@ -141,7 +159,9 @@ CloudServer::CloudServer(std::size_t threads) : impl_(std::make_unique<Impl>()) 
   while (!s.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-CloudServer::~CloudServer() { stop(); }
+CloudServer::~CloudServer() {
+  stop();
+}
 
 void CloudServer::stop() {
   {
@@ -153,8 +173,12 @@ void CloudServer::stop() {
   if (impl_->thread.joinable()) impl_->thread.join();
 }
 
-std::string CloudServer::url() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
-int CloudServer::port() const { return impl_->port; }
+std::string CloudServer::url() const {
+  return std::string(impl_->tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(impl_->port);
+}
+int CloudServer::port() const {
+  return impl_->port;
+}
 
 void CloudServer::on(std::string method, std::string raw_path, Reply reply) {
   on(std::move(method), std::move(raw_path), [reply](const Recorded&) { return reply; });

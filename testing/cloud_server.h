@@ -5,7 +5,8 @@
 //   testing::CloudServer server;
 //   server.on("GET", "/v1/me", testing::Reply::json(200, R"({"id":"u1",...})"));
 //   server.once("GET", "/v1/orgs", testing::Reply::json(503, "{}"));   // first call only
-//   server.on("POST", "/v1/orgs", [](const testing::Recorded& r) { return testing::Reply::json(200, r.body); });
+//   server.on("POST", "/v1/orgs", [](const testing::Recorded& r) { return testing::Reply::json(200, r.body);
+//   });
 //   ... server.url() is the base address; server.requests() what came in.
 //
 // Routes match the method and the raw path (the target before "?", with its
@@ -24,6 +25,8 @@
 #include <vector>
 
 namespace plovern_testing {
+
+struct TlsFiles;
 
 struct Recorded {
   std::string method;
@@ -65,6 +68,8 @@ class CloudServer {
  public:
   // Each connection kept open or answer held takes one of `threads`.
   explicit CloudServer(std::size_t threads = 16);
+  // Speaks HTTPS with this certificate; url() then starts "https://".
+  CloudServer(std::size_t threads, const TlsFiles& tls);
   ~CloudServer();
   CloudServer(const CloudServer&) = delete;
   CloudServer& operator=(const CloudServer&) = delete;
@@ -82,7 +87,8 @@ class CloudServer {
   std::vector<Recorded> requests() const;
   std::size_t count(std::string_view method, std::string_view raw_path) const;
   // Waits (up to `limit`) until at least n requests have arrived.
-  bool wait_for_requests(std::size_t n, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) const;
+  bool wait_for_requests(std::size_t n,
+                         std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) const;
   // Lets every held answer go (and those held later, until hold_again()).
   void release_held();
   void hold_again();
@@ -90,6 +96,7 @@ class CloudServer {
   void stop();
 
  private:
+  CloudServer(std::size_t threads, const TlsFiles* tls);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -34,7 +34,8 @@ class LogLines {
   std::vector<LogLine> of(std::string_view event) const {
     std::lock_guard lock(mutex_);
     std::vector<LogLine> out;
-    std::copy_if(lines_.begin(), lines_.end(), std::back_inserter(out), [&](const LogLine& l) { return l.event == event; });
+    std::copy_if(lines_.begin(), lines_.end(), std::back_inserter(out),
+                 [&](const LogLine& l) { return l.event == event; });
     return out;
   }
   // Every line written out as text, to look for secrets in.

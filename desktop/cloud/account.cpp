@@ -15,14 +15,16 @@ std::expected<std::vector<Member>, std::string> fetch_members(CloudClient& clien
   auto path = PathBuilder().word("v1").word("orgs").id(org).word("members").build();
   if (!path) return std::unexpected(std::string("You're not a member of that org."));
   auto members = forget_session_if_signed_out(
-      client, *token, decode_cloud_json<Members>(client.connection(), Method::get, *path, std::nullopt, *token, stop));
+      client, *token,
+      decode_cloud_json<Members>(client.connection(), Method::get, *path, std::nullopt, *token, stop));
   if (!members) return std::unexpected(std::move(members.error()));
   return std::move(members->members);
 }
 
 std::expected<std::vector<Org>, CloudError> fetch_orgs(CloudClient& client, std::string_view token,
                                                        std::stop_token stop) {
-  auto orgs = decode_cloud_json<Orgs>(client.connection(), Method::get, "/v1/orgs", std::nullopt, std::string(token), stop);
+  auto orgs = decode_cloud_json<Orgs>(client.connection(), Method::get, "/v1/orgs", std::nullopt,
+                                      std::string(token), stop);
   if (!orgs) return std::unexpected(std::move(orgs.error()));
   return std::move(orgs->orgs);
 }
@@ -35,7 +37,8 @@ std::expected<User, CloudError> request_user_json(CloudConnection& conn, Method 
 
 std::expected<User, CloudError> fetch_me_for_standing(CloudClient& client, std::string_view token,
                                                       std::stop_token stop) {
-  return request_user_json(client.connection(), Method::get, "/v1/me", std::nullopt, std::string(token), stop);
+  return request_user_json(client.connection(), Method::get, "/v1/me", std::nullopt, std::string(token),
+                           stop);
 }
 
 std::expected<Org, CloudError> read_org(CloudConnection& conn, Method method, std::string path,
@@ -44,8 +47,9 @@ std::expected<Org, CloudError> read_org(CloudConnection& conn, Method method, st
   return decode_cloud_json<Org>(conn, method, std::move(path), std::move(body), std::move(token), stop);
 }
 
-std::expected<Started, CloudError> read_started_session(CloudConnection& conn, Method method, std::string path,
-                                                        std::optional<Json> body, std::stop_token stop) {
+std::expected<Started, CloudError> read_started_session(CloudConnection& conn, Method method,
+                                                        std::string path, std::optional<Json> body,
+                                                        std::stop_token stop) {
   return decode_cloud_json<Started>(conn, method, std::move(path), std::move(body), std::nullopt, stop);
 }
 
@@ -67,7 +71,8 @@ namespace plovern_lib::account {
 using cloud::CloudClient;
 using plovern_core::json::Json;
 
-std::expected<Signed, std::string> load_account_orgs(CloudClient& client, std::string_view org, std::stop_token stop) {
+std::expected<Signed, std::string> load_account_orgs(CloudClient& client, std::string_view org,
+                                                     std::stop_token stop) {
   auto token = cloud::require_token(client);
   if (!token) return std::unexpected(std::move(token.error()));
   // Both in flight at once, both finished before either is used.
@@ -78,9 +83,11 @@ std::expected<Signed, std::string> load_account_orgs(CloudClient& client, std::s
   auto listed = cloud::forget_session_if_signed_out(client, *token, std::move(orgs));
   if (!user) return std::unexpected(std::move(user.error()));
   if (!listed) return std::unexpected(std::move(listed.error()));
-  const bool member = std::any_of(listed->begin(), listed->end(), [&](const cloud::Org& o) { return o.id == org; });
+  const bool member =
+      std::any_of(listed->begin(), listed->end(), [&](const cloud::Org& o) { return o.id == org; });
   if (!member) return std::unexpected(std::string("You're not a member of that org."));
-  if (auto saved = cloud::set_working_org(client, org); !saved) return std::unexpected(std::move(saved.error()));
+  if (auto saved = cloud::set_working_org(client, org); !saved)
+    return std::unexpected(std::move(saved.error()));
   return Signed{std::move(*user), std::move(*listed), std::string(org)};
 }
 
@@ -100,14 +107,15 @@ void log_account_change(const cloud::CloudConnection& conn, std::string_view eve
   conn.log(cloud::LogLevel::info, event, message, context);
 }
 
-std::expected<Signed, std::string> create_org(CloudClient& client, const std::string& name, const CreateOrgHooks& hooks,
-                                              std::stop_token stop) {
+std::expected<Signed, std::string> create_org(CloudClient& client, const std::string& name,
+                                              const CreateOrgHooks& hooks, std::stop_token stop) {
   auto token = cloud::require_token(client);
   if (!token) return std::unexpected(std::move(token.error()));
   Json body = Json::object();
   body["name"] = name;
   auto org = cloud::forget_session_if_signed_out(
-      client, *token, cloud::read_org(client.connection(), cloud::Method::post, "/v1/orgs", body, *token, stop));
+      client, *token,
+      cloud::read_org(client.connection(), cloud::Method::post, "/v1/orgs", body, *token, stop));
   if (!org) return std::unexpected(std::move(org.error()));
   auto signed_in = load_account_orgs(client, org->id, stop);
   if (!signed_in) return std::unexpected(std::move(signed_in.error()));

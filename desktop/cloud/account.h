@@ -65,14 +65,16 @@ std::expected<std::vector<Org>, CloudError> fetch_orgs(CloudClient& client, std:
 // decode_cloud_json made for the account's User (paths under /v1/me).
 std::expected<User, CloudError> request_user_json(CloudConnection& conn, Method method, std::string path,
                                                   std::optional<plovern_core::json::Json> body,
-                                                  std::optional<std::string> token, std::stop_token stop = {});
+                                                  std::optional<std::string> token,
+                                                  std::stop_token stop = {});
 std::expected<User, CloudError> fetch_me_for_standing(CloudClient& client, std::string_view token,
                                                       std::stop_token stop = {});
 // A request its caller prepared, read as an Org / a sign-in's answer.
 std::expected<Org, CloudError> read_org(CloudConnection& conn, Method method, std::string path,
-                                        std::optional<plovern_core::json::Json> body, std::optional<std::string> token,
-                                        std::stop_token stop = {});
-std::expected<Started, CloudError> read_started_session(CloudConnection& conn, Method method, std::string path,
+                                        std::optional<plovern_core::json::Json> body,
+                                        std::optional<std::string> token, std::stop_token stop = {});
+std::expected<Started, CloudError> read_started_session(CloudConnection& conn, Method method,
+                                                        std::string path,
                                                         std::optional<plovern_core::json::Json> body,
                                                         std::stop_token stop = {});
 
@@ -133,7 +135,8 @@ inline constexpr auto description<plovern_lib::cloud::Member> = record<plovern_l
     "plovern_lib::cloud::Member", json::open, "A member of an organisation.",
     field("userId", &plovern_lib::cloud::Member::userId, json::required, "The member's user id."),
     field("email", &plovern_lib::cloud::Member::email, json::required, "Their email address."),
-    field("name", &plovern_lib::cloud::Member::name, json::required, "The name the organisation sees them by."),
+    field("name", &plovern_lib::cloud::Member::name, json::required,
+          "The name the organisation sees them by."),
     field("pictureAt", &plovern_lib::cloud::Member::pictureAt, json::optional,
           "When their picture was last set; none when their initials show instead."),
     field("role", &plovern_lib::cloud::Member::role, json::required, "Their role in this organisation."),
@@ -155,7 +158,8 @@ inline constexpr auto description<plovern_lib::cloud::Orgs> = record<plovern_lib
 template <>
 inline constexpr auto description<plovern_lib::cloud::Started> = record<plovern_lib::cloud::Started>(
     "plovern_lib::cloud::Started", json::open, "The answer of a sign-in.",
-    field("token", &plovern_lib::cloud::Started::token, json::required, "The bearer token of the new session."),
+    field("token", &plovern_lib::cloud::Started::token, json::required,
+          "The bearer token of the new session."),
     field("user", &plovern_lib::cloud::Started::user, json::required, "The signed-in user."),
     field("orgId", &plovern_lib::cloud::Started::orgId, json::optional,
           "The organisation the server names for this session, when it names one."));

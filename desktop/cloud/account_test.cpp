@@ -14,8 +14,11 @@ using plovern_testing::Reply;
 const char* me = R"({"id":"u1","email":"a@b.c","name":"Ann","pictureAt":null,"extra":true})";
 
 TEST_F(CloudTest, MembersAreReadLeniently) {
-  server.once("GET", "/v1/orgs/org%201/members",
-              Reply::json(200, R"({"members":[{"userId":"u1","email":"a@b.c","name":"Ann","role":"admin","createdAt":5,"phone":"123"},
+  server.once(
+      "GET", "/v1/orgs/org%201/members",
+      Reply::json(
+          200,
+          R"({"members":[{"userId":"u1","email":"a@b.c","name":"Ann","role":"admin","createdAt":5,"phone":"123"},
                                    {"userId":"u2","email":"d@e.f","name":"Dan","pictureAt":9,"role":"member","createdAt":6}]})"));
   auto members = fetch_members(*client, "org 1");
   ASSERT_TRUE(members) << members.error();
@@ -28,8 +31,10 @@ TEST_F(CloudTest, MembersAreReadLeniently) {
   server.once("GET", "/v1/orgs/org%201/members",
               Reply::json(200, R"({"members":[{"userId":"u1","email":"a","name":"A","role":"admin"}]})"));
   EXPECT_EQ(fetch_members(*client, "org 1").error(), "the server answered 200 OK in an unexpected shape");
-  server.once("GET", "/v1/orgs/org%201/members",
-              Reply::json(200, R"({"members":[{"userId":"u1","email":"a","name":"A","role":"owner","createdAt":1}]})"));
+  server.once(
+      "GET", "/v1/orgs/org%201/members",
+      Reply::json(200,
+                  R"({"members":[{"userId":"u1","email":"a","name":"A","role":"owner","createdAt":1}]})"));
   EXPECT_EQ(fetch_members(*client, "org 1").error(), "the server answered 200 OK in an unexpected shape");
 }
 
@@ -46,7 +51,8 @@ TEST_F(CloudTest, MembersPathEncodesTheOrg) {
 
 TEST_F(CloudTest, SignInAnswers) {
   server.once("POST", "/v1/sessions", Reply::json(200, std::string(R"({"token":"t","user":)") + me + "}"));
-  server.once("POST", "/v1/sessions", Reply::json(200, std::string(R"({"token":"t","orgId":null,"user":)") + me + "}"));
+  server.once("POST", "/v1/sessions",
+              Reply::json(200, std::string(R"({"token":"t","orgId":null,"user":)") + me + "}"));
   server.once("POST", "/v1/sessions", Reply::json(200, std::string(R"({"user":)") + me + "}"));
   auto a = read_started_session(*conn, Method::post, "/v1/sessions", Json{{"email", "a"}});
   ASSERT_TRUE(a);
@@ -78,7 +84,11 @@ TEST_F(CloudTest, CreateOrg) {
     return Reply::json(200, R"({"id":"new","name":"","role":"admin"})");
   });
   server.on("GET", "/v1/me", Reply::json(200, me));
-  server.on("GET", "/v1/orgs", Reply::json(200, R"({"orgs":[{"id":"org 1","name":"A","role":"member"},{"id":"new","name":"","role":"admin"}]})"));
+  server.on(
+      "GET", "/v1/orgs",
+      Reply::json(
+          200,
+          R"({"orgs":[{"id":"org 1","name":"A","role":"member"},{"id":"new","name":"","role":"admin"}]})"));
   int notified = 0, zone = 0;
   auto made = account::create_org(*client, "", {[&] { ++notified; }, [&] { ++zone; }});
   ASSERT_TRUE(made) << made.error();
@@ -90,8 +100,9 @@ TEST_F(CloudTest, CreateOrg) {
   ASSERT_EQ(change.size(), 1u);
   EXPECT_EQ(change[0].message, "Working in new");
   EXPECT_EQ(change[0].context, (Json{{"org", "new"}}));
-  EXPECT_EQ(plovern_core::json::to_text(*made),
-            R"({"user":{"id":"u1","email":"a@b.c","name":"Ann","pictureAt":null},"orgs":[{"id":"org 1","name":"A","role":"member"},{"id":"new","name":"","role":"admin"}],"org":"new"})");
+  EXPECT_EQ(
+      plovern_core::json::to_text(*made),
+      R"({"user":{"id":"u1","email":"a@b.c","name":"Ann","pictureAt":null},"orgs":[{"id":"org 1","name":"A","role":"member"},{"id":"new","name":"","role":"admin"}],"org":"new"})");
 }
 
 TEST_F(CloudTest, CreateOrgFailures) {

@@ -17,10 +17,13 @@ std::optional<std::string> visible(std::optional<std::string> value) {
 
 }  // namespace
 
-bool safe_header_value(std::string_view value) { return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }
+bool safe_header_value(std::string_view value) {
+  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
 
 std::expected<CloudFile, CloudError> fetch_cloud_bytes(CloudConnection& conn, std::string_view path,
-                                                       std::string_view token, std::optional<std::string_view> range,
+                                                       std::string_view token,
+                                                       std::optional<std::string_view> range,
                                                        std::stop_token stop) {
   const auto start = conn.now();
   auto fail = [&](CloudError error) -> std::expected<CloudFile, CloudError> {
@@ -40,19 +43,22 @@ std::expected<CloudFile, CloudError> fetch_cloud_bytes(CloudConnection& conn, st
   if (!response) {
     if (response.error().stopped) return fail(stopped_error());
     if (response.error().after_headers)
-      return fail(CloudError::server_failed(fmt::format("the file was cut short ({})", response.error().text)));
+      return fail(
+          CloudError::server_failed(fmt::format("the file was cut short ({})", response.error().text)));
     return fail(CloudError::unreachable(response.error().text));
   }
-  if (response->status >= 400 && response->status <= 599) return fail(map_refusal(response->status, response->body));
-  CloudFile file{response->status, visible(response->header("Content-Type")), visible(response->header("Content-Range")),
-                 std::move(response->body)};
+  if (response->status >= 400 && response->status <= 599)
+    return fail(map_refusal(response->status, response->body));
+  CloudFile file{response->status, visible(response->header("Content-Type")),
+                 visible(response->header("Content-Range")), std::move(response->body)};
   log_answer(conn, Method::get, path, start, file.status, file.bytes.size());
   return file;
 }
 
-std::expected<CloudAnswer, CloudError> send_cloud_upload(CloudConnection& conn, Method method, std::string_view path,
-                                                         std::string_view token, std::string_view content_type,
-                                                         std::string data, std::function<void(std::uint64_t)> progress,
+std::expected<CloudAnswer, CloudError> send_cloud_upload(CloudConnection& conn, Method method,
+                                                         std::string_view path, std::string_view token,
+                                                         std::string_view content_type, std::string data,
+                                                         std::function<void(std::uint64_t)> progress,
                                                          std::stop_token stop) {
   if (!safe_header_value(content_type) || !safe_header_value(token))
     return std::unexpected(CloudError::server_failed("the request can't carry that header"));

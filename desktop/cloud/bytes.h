@@ -31,9 +31,9 @@ std::expected<CloudFile, CloudError> fetch_cloud_bytes(CloudConnection& conn, st
 
 // Sends `data` as the body; with `progress`, in pieces of 262,144 bytes, the
 // callback given each piece's end before it is handed over. Does not log.
-std::expected<CloudAnswer, CloudError> send_cloud_upload(CloudConnection& conn, Method method, std::string_view path,
-                                                         std::string_view token, std::string_view content_type,
-                                                         std::string data,
+std::expected<CloudAnswer, CloudError> send_cloud_upload(CloudConnection& conn, Method method,
+                                                         std::string_view path, std::string_view token,
+                                                         std::string_view content_type, std::string data,
                                                          std::function<void(std::uint64_t)> progress = {},
                                                          std::stop_token stop = {});
 
@@ -42,10 +42,12 @@ std::expected<CloudAnswer, CloudError> send_cloud_upload(CloudConnection& conn, 
 template <class T>
 std::expected<T, CloudError> upload_cloud_json(CloudConnection& conn, Method method, std::string_view path,
                                                std::string_view token, std::string_view content_type,
-                                               std::string data, std::function<void(std::uint64_t)> progress = {},
+                                               std::string data,
+                                               std::function<void(std::uint64_t)> progress = {},
                                                std::stop_token stop = {}) {
   const auto start = conn.now();
-  auto answer = send_cloud_upload(conn, method, path, token, content_type, std::move(data), std::move(progress), stop);
+  auto answer =
+      send_cloud_upload(conn, method, path, token, content_type, std::move(data), std::move(progress), stop);
   log_api_answered(conn, method, path, start, answer);
   if (!answer) return std::unexpected(std::move(answer.error()));
   return read_answer<T>(conn, method, path, start, *answer);

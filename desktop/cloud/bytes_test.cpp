@@ -100,7 +100,8 @@ TEST_F(CloudTest, UploadAnswers) {
   auto big = send_cloud_upload(*conn, Method::post, "/big", test_token, "application/zip", pattern(100));
   EXPECT_EQ(big.error(), CloudError::refused("That file is too big."));
 
-  auto odd = upload_cloud_json<Thing>(*conn, Method::post, "/odd", test_token, "application/zip", pattern(100));
+  auto odd =
+      upload_cloud_json<Thing>(*conn, Method::post, "/odd", test_token, "application/zip", pattern(100));
   EXPECT_EQ(odd.error(), CloudError::server_failed("the server answered 200 OK in an unexpected shape"));
   const auto all = log.all();
   ASSERT_EQ(all.size(), 2u);

@@ -31,12 +31,13 @@ void CloudClient::start_session(Saved session) {
 }
 
 std::expected<OrgSession, std::string> require_org_session(const std::shared_ptr<CloudClient>& client) {
-  auto copy = client->with_session([](const std::optional<Saved>& s) -> std::expected<std::pair<std::string, std::string>, std::string> {
-    if (!s) return std::unexpected(std::string(signed_out_sentence));
-    // An empty org id is no org: it must never reach a path.
-    if (!s->org || s->org->empty()) return std::unexpected(std::string(no_org_sentence));
-    return std::pair{s->token, *s->org};
-  });
+  auto copy = client->with_session(
+      [](const std::optional<Saved>& s) -> std::expected<std::pair<std::string, std::string>, std::string> {
+        if (!s) return std::unexpected(std::string(signed_out_sentence));
+        // An empty org id is no org: it must never reach a path.
+        if (!s->org || s->org->empty()) return std::unexpected(std::string(no_org_sentence));
+        return std::pair{s->token, *s->org};
+      });
   if (!copy) return std::unexpected(std::move(copy.error()));
   return OrgSession{std::move(copy->first), std::move(copy->second), client};
 }

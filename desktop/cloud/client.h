@@ -22,7 +22,8 @@ class CloudClient {
  public:
   // Loads the saved session from the store; one that cannot be read is
   // written to standard error as one line and the client starts without.
-  CloudClient(std::shared_ptr<CloudConnection> connection, std::string device, std::unique_ptr<SessionStore> store);
+  CloudClient(std::shared_ptr<CloudConnection> connection, std::string device,
+              std::unique_ptr<SessionStore> store);
 
   CloudConnection& connection() { return *connection_; }
   const std::shared_ptr<CloudConnection>& shared_connection() const { return connection_; }
@@ -83,16 +84,18 @@ std::expected<T, std::string> forget_session_if_signed_out(CloudClient& client, 
                                                            std::expected<T, CloudError> outcome) {
   if (outcome) return std::move(*outcome);
   if (outcome.error().kind == CloudErrorKind::signed_out) {
-    if (auto forgot = forget_session_if_current(client, token); !forgot) return std::unexpected(forgot.error());
+    if (auto forgot = forget_session_if_current(client, token); !forgot)
+      return std::unexpected(forgot.error());
   }
   return std::unexpected(std::move(outcome.error().text));
 }
 
-inline std::expected<void, std::string> forget_session_if_signed_out(CloudClient& client, std::string_view token,
-                                                                   std::expected<void, CloudError> outcome) {
+inline std::expected<void, std::string> forget_session_if_signed_out(
+    CloudClient& client, std::string_view token, std::expected<void, CloudError> outcome) {
   if (outcome) return {};
   if (outcome.error().kind == CloudErrorKind::signed_out) {
-    if (auto forgot = forget_session_if_current(client, token); !forgot) return std::unexpected(forgot.error());
+    if (auto forgot = forget_session_if_current(client, token); !forgot)
+      return std::unexpected(forgot.error());
   }
   return std::unexpected(std::move(outcome.error().text));
 }
@@ -128,11 +131,9 @@ std::expected<T, CloudError> decode_cloud_json(CloudConnection& conn, Method met
 
 // As decode_cloud_json, but a 204 gives none without reading the body.
 template <class T>
-std::expected<std::optional<T>, CloudError> decode_cloud_json_or_empty(CloudConnection& conn, Method method,
-                                                                       std::string path,
-                                                                       std::optional<plovern_core::json::Json> body,
-                                                                       std::optional<std::string> token,
-                                                                       std::stop_token stop = {}) {
+std::expected<std::optional<T>, CloudError> decode_cloud_json_or_empty(
+    CloudConnection& conn, Method method, std::string path, std::optional<plovern_core::json::Json> body,
+    std::optional<std::string> token, std::stop_token stop = {}) {
   Clock::time_point start;
   auto answer = send_json_request(conn, method, path, std::move(body), std::move(token), start, stop);
   if (!answer) return std::unexpected(std::move(answer.error()));
@@ -146,6 +147,7 @@ std::expected<std::optional<T>, CloudError> decode_cloud_json_or_empty(CloudConn
 // not already a refusal (1xx, 3xx, 600+) is mapped by map_refusal.
 std::expected<void, CloudError> send_without_answer(CloudConnection& conn, Method method, std::string path,
                                                     std::optional<plovern_core::json::Json> body,
-                                                    std::optional<std::string> token, std::stop_token stop = {});
+                                                    std::optional<std::string> token,
+                                                    std::stop_token stop = {});
 
 }  // namespace plovern_lib::cloud

@@ -76,7 +76,8 @@ TEST_F(CloudTest, ServerDownTwiceGivesOneUnreachableWithoutTheAddress) {
   auto got = decode_cloud_json<Thing>(down, Method::get, "/v1/me", std::nullopt, std::string(test_token));
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error().kind, CloudErrorKind::unreachable);
-  EXPECT_TRUE(got.error().text.starts_with("Plovern couldn't reach its server, check your connection: ")) << got.error().text;
+  EXPECT_TRUE(got.error().text.starts_with("Plovern couldn't reach its server, check your connection: "))
+      << got.error().text;
   EXPECT_EQ(got.error().text.find("127.0.0.1"), std::string::npos) << got.error().text;
   const auto failed = log.of("api-failed");
   ASSERT_EQ(failed.size(), 2u);
@@ -108,7 +109,8 @@ TEST_F(CloudTest, AnswersThatDoNotFitTheirRecord) {
   EXPECT_EQ(all[1].level, LogLevel::error);
   EXPECT_EQ(all[1].context["refused"], "unavailable");
 
-  EXPECT_EQ(get_org_json<Thing>(session(), "/html").error(), "the server answered 200 OK in an unexpected shape");
+  EXPECT_EQ(get_org_json<Thing>(session(), "/html").error(),
+            "the server answered 200 OK in an unexpected shape");
   EXPECT_EQ(get_org_json<Thing>(session(), "/spaces"), (Thing{"s", 0}));
   EXPECT_EQ(get_org_json<Thing>(session(), "/accepted"), (Thing{"a", 0}));
   EXPECT_EQ(post_org_json<Thing>(session(), "/empty", Json::object()).error(),
@@ -337,7 +339,8 @@ TEST_F(CloudTest, HelpersTable) {
   EXPECT_EQ(delete_org_path(session(), "/refs/there"), true);
   EXPECT_EQ(delete_org_path(session(), "/refs/html").error(), "Plovern's server failed (404). Try again.");
 
-  auto conflict = post_org_json_or_conflict<Thing>(session(), "/runs/" + encode_path_segment("r/1") + "/finish", Json::object());
+  auto conflict = post_org_json_or_conflict<Thing>(
+      session(), "/runs/" + encode_path_segment("r/1") + "/finish", Json::object());
   ASSERT_TRUE(conflict);
   EXPECT_EQ(std::get<Conflict>(*conflict).text, "already finished");
   EXPECT_TRUE(client->session());
@@ -360,10 +363,49 @@ TEST_F(CloudTest, HelpersTable) {
   EXPECT_EQ(requests().back().header("Content-Type"), "application/json");
 }
 
+TEST_F(CloudTest, AnswersWithoutBodyOutsideTheSuccesses) {
+  server.on("POST", org_base + "/moved", Reply::json(302, ""));
+  server.on("POST", org_base + "/moved-said", Reply::refusal(302, "Use the new address."));
+  EXPECT_EQ(send_org_request(session(), Method::post, "/moved").error(),
+            "Plovern's server failed (302). Try again.");
+  EXPECT_EQ(send_org_request(session(), Method::post, "/moved-said").error(), "Use the new address.");
+  // Logged once, as the answer it was.
+  EXPECT_EQ(log.of("api-answered").size(), 2u);
+  EXPECT_TRUE(log.of("api-failed").empty());
+}
+
+TEST_F(CloudTest, MillisecondsComeFromTheInjectedClock) {
+  server.on("GET", org_base + "/odd", Reply::json(200, "[]"));
+  auto t = Clock::time_point{} + std::chrono::hours(1);
+  conn->set_clock([&] {
+    t += std::chrono::milliseconds(7);
+    return t;
+  });
+  EXPECT_FALSE(get_org_json<Thing>(session(), "/odd"));
+  const auto all = log.all();
+  ASSERT_EQ(all.size(), 2u);
+  // decode's start, the attempt's start, its log; then the shape failure's log.
+  EXPECT_EQ(all[0].context["ms"], 7);
+  EXPECT_EQ(all[1].context["ms"], 21);
+  conn->set_clock([&] {
+    t -= std::chrono::milliseconds(7);
+    return t;
+  });
+  EXPECT_FALSE(get_org_json<Thing>(session(), "/odd"));
+  EXPECT_EQ(log.all()[2].context["ms"], 0);
+}
+
 TEST_F(CloudTest, ConflictHelperForgetsOnA401) {
   server.on("POST", org_base + "/runs/r/finish", Reply::json(401, ""));
   EXPECT_EQ(finish_run<Thing>(session(), "r").error(), "You're signed out. Sign in again.");
   EXPECT_FALSE(client->session());
+}
+
+TEST_F(CloudTest, ATokenThatCouldEndAHeaderNeverGoesOut) {
+  client->start_session(Saved{"t\r\nX-Evil: 1", "org 1"});
+  EXPECT_FALSE(get_org_json<Thing>(session(), "/t"));
+  EXPECT_FALSE(get_org_json<Thing>(session(), "/t u"));
+  EXPECT_EQ(requests().size(), 0u);
 }
 
 TEST_F(CloudTest, UnusableIdsNeverReachTheServer) {

@@ -8,38 +8,93 @@ using plovern_core::json::Json;
 
 std::string_view method_text(Method method) {
   switch (method) {
-    case Method::get: return "GET";
-    case Method::post: return "POST";
-    case Method::put: return "PUT";
-    case Method::delete_: return "DELETE";
-    case Method::patch: return "PATCH";
-    case Method::head: return "HEAD";
-    case Method::options: return "OPTIONS";
+    case Method::get:
+      return "GET";
+    case Method::post:
+      return "POST";
+    case Method::put:
+      return "PUT";
+    case Method::delete_:
+      return "DELETE";
+    case Method::patch:
+      return "PATCH";
+    case Method::head:
+      return "HEAD";
+    case Method::options:
+      return "OPTIONS";
   }
   return "GET";
 }
 
 std::string_view level_name(LogLevel level) {
   switch (level) {
-    case LogLevel::info: return "info";
-    case LogLevel::warn: return "warn";
-    case LogLevel::error: return "error";
+    case LogLevel::info:
+      return "info";
+    case LogLevel::warn:
+      return "warn";
+    case LogLevel::error:
+      return "error";
   }
   return "info";
 }
 
-CloudError stopped_error() { return CloudError::unreachable("the request was stopped"); }
+CloudError stopped_error() {
+  return CloudError::unreachable("the request was stopped");
+}
+
+struct CloudConnection::Workers {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::deque<std::function<void()>> queue;
+  std::vector<std::thread> threads;
+  std::size_t idle = 0;
+  bool stopping = false;
+
+  void work() {
+    std::unique_lock lock(mutex);
+    while (true) {
+      ++idle;
+      cv.wait(lock, [&] { return stopping || !queue.empty(); });
+      --idle;
+      if (queue.empty()) return;  // stopping, nothing left to run
+      auto task = std::move(queue.front());
+      queue.pop_front();
+      lock.unlock();
+      task();
+      lock.lock();
+    }
+  }
+};
 
 CloudConnection::CloudConnection(std::string base, LogHook log, HttpSettings http)
-    : base_(std::move(base)), log_(std::move(log)), http_(http) {}
+    : base_(std::move(base)), log_(std::move(log)), http_(http), workers_(std::make_unique<Workers>()) {}
 
 CloudConnection::~CloudConnection() {
   shutdown_.request_stop();
-  std::unique_lock lock(inflight_.mutex);
-  inflight_.idle.wait(lock, [&] { return inflight_.running == 0; });
+  {
+    std::lock_guard lock(workers_->mutex);
+    workers_->stopping = true;
+  }
+  workers_->cv.notify_all();
+  for (auto& t : workers_->threads) t.join();
 }
 
-void CloudConnection::log(LogLevel level, std::string_view event, std::string_view message, const Json& context) const {
+void CloudConnection::run_task(std::function<void()> task) {
+  std::unique_lock lock(workers_->mutex);
+  workers_->queue.push_back(std::move(task));
+  if (workers_->idle < workers_->queue.size()) {
+    try {
+      workers_->threads.emplace_back([w = workers_.get()] { w->work(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: a busy one takes it next.
+    }
+  }
+  lock.unlock();
+  workers_->cv.notify_one();
+}
+
+void CloudConnection::log(LogLevel level, std::string_view event, std::string_view message,
+                          const Json& context) const {
   if (!log_) return;
   try {
     log_(level, event, message, context);
@@ -53,20 +108,32 @@ namespace {
 std::uint64_t elapsed_ms(const CloudConnection& conn, Clock::time_point start) {
   const auto now = conn.now();
   if (now < start) return 0;
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
 }
 
 LogLevel level_of(CloudErrorKind kind) {
   switch (kind) {
-    case CloudErrorKind::signed_out: return LogLevel::info;
+    case CloudErrorKind::signed_out:
+      return LogLevel::info;
     case CloudErrorKind::not_found:
     case CloudErrorKind::conflict:
-    case CloudErrorKind::refused: return LogLevel::warn;
-    default: return LogLevel::error;
+    case CloudErrorKind::refused:
+      return LogLevel::warn;
+    default:
+      return LogLevel::error;
   }
 }
 
+bool header_safe(std::string_view value) {
+  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
 Outcome attempt(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {
+  // A token or path that could end a header line never goes out.
+  if ((request.token && !header_safe(*request.token)) || !header_safe(request.path) ||
+      request.path.find_first_of(" \t") != std::string::npos)
+    return std::unexpected(CloudError::server_failed("the request can't be sent as it stands"));
   HttpRequest http;
   http.method = std::string(method_text(request.method));
   http.url = conn.base() + request.path;
@@ -79,17 +146,19 @@ Outcome attempt(CloudConnection& conn, const CloudRequest& request, std::stop_to
   auto response = conn.http().perform(http, stop);
   if (!response) {
     if (response.error().stopped) return std::unexpected(stopped_error());
-    if (response.error().after_headers) return std::unexpected(CloudError::server_failed(cut_short_sentence(response.error().text)));
+    if (response.error().after_headers)
+      return std::unexpected(CloudError::server_failed(cut_short_sentence(response.error().text)));
     return std::unexpected(CloudError::unreachable(response.error().text));
   }
-  if (response->status >= 400 && response->status <= 599) return std::unexpected(map_refusal(response->status, response->body));
+  if (response->status >= 400 && response->status <= 599)
+    return std::unexpected(map_refusal(response->status, response->body));
   return CloudAnswer{response->status, std::move(response->body)};
 }
 
 }  // namespace
 
-void log_api_failed(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
-                    const CloudError& error) {
+void log_api_failed(const CloudConnection& conn, Method method, std::string_view path,
+                    Clock::time_point start, const CloudError& error) {
   Json context = Json::object();
   context["method"] = method_text(method);
   context["path"] = path;
@@ -98,8 +167,8 @@ void log_api_failed(const CloudConnection& conn, Method method, std::string_view
   conn.log(level_of(error.kind), "api-failed", error.text, context);
 }
 
-void log_api_answered(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
-                      const Outcome& outcome) {
+void log_api_answered(const CloudConnection& conn, Method method, std::string_view path,
+                      Clock::time_point start, const Outcome& outcome) {
   if (!outcome) {
     log_api_failed(conn, method, path, start, outcome.error());
     return;
@@ -115,7 +184,8 @@ void log_answer(const CloudConnection& conn, Method method, std::string_view pat
   context["ms"] = elapsed_ms(conn, start);
   context["status"] = status;
   context["bytes"] = bytes;
-  conn.log(LogLevel::info, "api-answered", fmt::format("{} {} {}", method_text(method), path, status), context);
+  conn.log(LogLevel::info, "api-answered", fmt::format("{} {} {}", method_text(method), path, status),
+           context);
 }
 
 Outcome send_cloud_request(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {

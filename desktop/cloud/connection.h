@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <functional>
 #include <map>
@@ -16,6 +17,8 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "desktop/cloud/error.h"
 #include "desktop/cloud/http.h"
@@ -61,7 +64,8 @@ class CloudConnection {
 
   const std::string& base() const { return base_; }
   HttpClient& http() { return http_; }
-  void log(LogLevel level, std::string_view event, std::string_view message, const plovern_core::json::Json& context) const;
+  void log(LogLevel level, std::string_view event, std::string_view message,
+           const plovern_core::json::Json& context) const;
   Clock::time_point now() const { return clock_ ? clock_() : Clock::now(); }
   // Tests set the clock the log's "ms" is measured with.
   void set_clock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
@@ -71,11 +75,12 @@ class CloudConnection {
   struct InFlight {
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<Shared>> entries;
-    std::condition_variable_any idle;
-    std::size_t running = 0;
   };
   InFlight& inflight() { return inflight_; }
   std::stop_token shutdown_token() const { return shutdown_.get_token(); }
+  // Runs a shared transfer on one of the connection's own threads (kept for
+  // reuse, more started while all are busy).
+  void run_task(std::function<void()> task);
 
  private:
   std::string base_;
@@ -84,6 +89,8 @@ class CloudConnection {
   HttpClient http_;
   InFlight inflight_;
   std::stop_source shutdown_;
+  struct Workers;
+  std::unique_ptr<Workers> workers_;
 };
 
 // One exchange, logged; a failed GET (Unreachable or ServerFailed) is sent
@@ -96,14 +103,14 @@ Outcome send_cloud_request(CloudConnection& conn, const CloudRequest& request, s
 Outcome send_shared_request(CloudConnection& conn, const CloudRequest& request, std::stop_token stop = {});
 
 // "api-answered" for an answer, else log_api_failed.
-void log_api_answered(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
-                      const Outcome& outcome);
+void log_api_answered(const CloudConnection& conn, Method method, std::string_view path,
+                      Clock::time_point start, const Outcome& outcome);
 // "api-answered" for an answer of that status and body size.
 void log_answer(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
                 std::uint16_t status, std::size_t bytes);
 // "api-failed" at the variant's level.
-void log_api_failed(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
-                    const CloudError& error);
+void log_api_failed(const CloudConnection& conn, Method method, std::string_view path,
+                    Clock::time_point start, const CloudError& error);
 
 // The error a stopped caller gets.
 CloudError stopped_error();

@@ -9,7 +9,14 @@
 namespace plovern_lib::cloud {
 
 // Variants in the order the request log's table uses.
-enum class CloudErrorKind : std::uint8_t { signed_out, not_found, conflict, refused, unreachable, server_failed };
+enum class CloudErrorKind : std::uint8_t {
+  signed_out,
+  not_found,
+  conflict,
+  refused,
+  unreachable,
+  server_failed
+};
 
 struct CloudError {
   CloudErrorKind kind = CloudErrorKind::server_failed;

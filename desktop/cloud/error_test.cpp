@@ -31,8 +31,10 @@ TEST(MapRefusal, StatusByBody) {
       {302, "", CloudErrorKind::server_failed, "Plovern's server failed (302). Try again."},
       // Unreadable refusals.
       {422, R"({"error":null})", CloudErrorKind::server_failed, "Plovern's server failed (422). Try again."},
-      {422, R"({"error":"a","error":"b"})", CloudErrorKind::server_failed, "Plovern's server failed (422). Try again."},
-      {422, R"({"error":"a"} trailing)", CloudErrorKind::server_failed, "Plovern's server failed (422). Try again."},
+      {422, R"({"error":"a","error":"b"})", CloudErrorKind::server_failed,
+       "Plovern's server failed (422). Try again."},
+      {422, R"({"error":"a"} trailing)", CloudErrorKind::server_failed,
+       "Plovern's server failed (422). Try again."},
       {422, R"({"message":"a"})", CloudErrorKind::server_failed, "Plovern's server failed (422). Try again."},
       {422, R"({"error":5})", CloudErrorKind::server_failed, "Plovern's server failed (422). Try again."},
       {422, R"(["a","b"])", CloudErrorKind::server_failed, "Plovern's server failed (422). Try again."},
@@ -49,7 +51,8 @@ TEST(CloudErrorSentences, Fixed) {
   EXPECT_EQ(CloudError::unreachable("it took too long").text,
             "Plovern couldn't reach its server, check your connection: it took too long");
   EXPECT_EQ(unexpected_shape_sentence(200), "the server answered 200 OK in an unexpected shape");
-  EXPECT_EQ(unexpected_shape_sentence(299), "the server answered 299 <unknown status code> in an unexpected shape");
+  EXPECT_EQ(unexpected_shape_sentence(299),
+            "the server answered 299 <unknown status code> in an unexpected shape");
   EXPECT_EQ(cut_short_sentence("x"), "the server's answer was cut short (x)");
   EXPECT_EQ(server_failed_sentence(404), "Plovern's server failed (404). Try again.");
 }

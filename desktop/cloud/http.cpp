@@ -99,7 +99,8 @@ std::string_view host_of(std::string_view url) {
   url.remove_prefix(at + 3);
   const auto end = url.find_first_of("/?#");
   std::string_view authority = url.substr(0, end);
-  if (const auto user = authority.rfind('@'); user != std::string_view::npos) authority.remove_prefix(user + 1);
+  if (const auto user = authority.rfind('@'); user != std::string_view::npos)
+    authority.remove_prefix(user + 1);
   if (authority.starts_with('[')) {
     const auto close = authority.find(']');
     return authority.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
@@ -112,9 +113,23 @@ std::string failure_text(std::vector<std::string> texts, std::string_view url) {
   std::string base(url);
   if (const auto q = base.find_first_of("?#"); q != std::string::npos) base.resize(q);
   for (auto& t : texts) {
-    for (const std::string_view needle : {std::string_view(url), std::string_view(base), host}) {
+    for (const std::string_view needle : {std::string_view(url), std::string_view(base)}) {
       if (needle.empty()) continue;
-      for (auto at = t.find(needle); at != std::string::npos; at = t.find(needle, at)) t.erase(at, needle.size());
+      for (auto at = t.find(needle); at != std::string::npos; at = t.find(needle, at))
+        t.erase(at, needle.size());
+    }
+    // The host only as a whole name, never inside a word ("h" in "reached").
+    const auto host_char = [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
+    };
+    for (auto at = host.empty() ? std::string::npos : t.find(host); at != std::string::npos;
+         at = t.find(host, at)) {
+      const bool starts = at == 0 || !host_char(t[at - 1]);
+      const bool ends = at + host.size() == t.size() || !host_char(t[at + host.size()]);
+      if (starts && ends)
+        t.erase(at, host.size());
+      else
+        at += 1;
     }
     // Tidy what the removal left: doubled spaces and a space before punctuation.
     std::string tidy;
@@ -122,13 +137,14 @@ std::string failure_text(std::vector<std::string> texts, std::string_view url) {
       if (ch == ' ' && (tidy.empty() || tidy.back() == ' ')) continue;
       tidy.push_back(ch);
     }
-    while (!tidy.empty() && tidy.back() == ' ') tidy.pop_back();
+    while (!tidy.empty() && (tidy.back() == ' ' || tidy.back() == ':')) tidy.pop_back();
     t = std::move(tidy);
   }
   std::vector<std::string> kept;
   for (auto& t : texts) {
     if (t.empty()) continue;
-    const bool held = std::any_of(kept.begin(), kept.end(), [&](const std::string& k) { return k.find(t) != std::string::npos; });
+    const bool held = std::any_of(kept.begin(), kept.end(),
+                                  [&](const std::string& k) { return k.find(t) != std::string::npos; });
     if (!held) kept.push_back(std::move(t));
   }
   std::string out;
@@ -168,7 +184,8 @@ HttpClient::HttpClient(HttpSettings settings) : settings_(settings), pool_(std::
 }
 HttpClient::~HttpClient() = default;
 
-std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequest& request, std::stop_token stop) {
+std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequest& request,
+                                                                  std::stop_token stop) {
   CURL* h = pool_->take();
   if (!h) return std::unexpected(TransportFailure{false, false, "the HTTP client could not start"});
   Transfer t;
@@ -183,7 +200,10 @@ std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequ
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (settings_.ca_file) curl_easy_setopt(h, CURLOPT_CAINFO, settings_.ca_file->c_str());
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+  // Idle connections stay in the pool; curl checks a reused one before use.
+  curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, 86'400L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.connect_timeout.count()));
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
@@ -196,7 +216,8 @@ std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequ
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
 
   curl_slist* list = nullptr;
-  for (const auto& [name, value] : request.headers) list = curl_slist_append(list, (name + ": " + value).c_str());
+  for (const auto& [name, value] : request.headers)
+    list = curl_slist_append(list, (name + ": " + value).c_str());
   // No "Expect: 100-continue" round trip before a body.
   list = curl_slist_append(list, "Expect:");
 
@@ -207,9 +228,13 @@ std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequ
     curl_easy_setopt(h, CURLOPT_READDATA, &t);
     curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(UploadPieces::piece_size));
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  } else if (request.body) {
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body->data());
+  } else if (request.body || request.method == "POST" || request.method == "PUT" ||
+             request.method == "PATCH") {
+    // A POST without a body still says so: "Content-Length: 0".
+    static const char empty[] = "";
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(request.body ? request.body->size() : 0));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body ? request.body->data() : empty);
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   } else if (request.method == "HEAD") {
     curl_easy_setopt(h, CURLOPT_NOBODY, 1L);

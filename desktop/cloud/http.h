@@ -59,6 +59,8 @@ struct TransportFailure {
 
 struct HttpSettings {
   std::chrono::milliseconds connect_timeout{5'000};
+  // Certificates to trust instead of the system's (tests' own servers).
+  std::optional<std::string> ca_file;
 };
 
 // Shared by every request; keeps its handles (and their connections) for reuse.
@@ -69,7 +71,9 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  std::expected<HttpResponse, TransportFailure> perform(const HttpRequest& request, std::stop_token stop = {});
+  std::expected<HttpResponse, TransportFailure> perform(const HttpRequest& request,
+                                                        std::stop_token stop = {});
+  const HttpSettings& settings() const { return settings_; }
 
  private:
   struct Pool;

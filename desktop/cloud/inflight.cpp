@@ -3,8 +3,6 @@
 // caller may give up without cancelling the others. Nothing is cached: the
 // entry goes as soon as the outcome is there.
 
-#include <thread>
-
 #include "desktop/cloud/connection.h"
 
 namespace plovern_lib::cloud {
@@ -60,24 +58,10 @@ Outcome send_shared_request(CloudConnection& conn, const CloudRequest& request, 
     if (!slot) {
       slot = std::make_shared<CloudConnection::Shared>();
       first = true;
-      ++table.running;
     }
     shared = slot;
   }
-  if (first) {
-    auto task = [&conn, request, key, shared] {
-      run_shared(conn, request, key, shared);
-      auto& t = conn.inflight();
-      std::lock_guard lock(t.mutex);
-      --t.running;
-      t.idle.notify_all();
-    };
-    try {
-      std::thread(task).detach();
-    } catch (const std::system_error&) {
-      task();  // no thread to be had: send on the caller's own
-    }
-  }
+  if (first) conn.run_task([&conn, request, key, shared] { run_shared(conn, request, key, shared); });
 
   std::unique_lock lock(shared->mutex);
   shared->ready.wait(lock, stop, [&] { return shared->outcome.has_value(); });

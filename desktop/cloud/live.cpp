@@ -12,8 +12,12 @@ std::expected<Said, std::string> read_said(const Json& value) {
   return plovern_core::json::from_value<Said>(value);
 }
 
-std::string write_told(const Told& told) { return plovern_core::json::to_text(told); }
-std::string write_said(const Said& said) { return plovern_core::json::to_text(said); }
+std::string write_told(const Told& told) {
+  return plovern_core::json::to_text(told);
+}
+std::string write_said(const Said& said) {
+  return plovern_core::json::to_text(said);
+}
 
 Json presences_json(const std::vector<Presence>& list) {
   Json out = Json::array();

@@ -16,7 +16,16 @@
 namespace plovern_lib::cloud {
 
 enum class ItemKind : std::uint8_t {
-  publication, idea, issue, project, ref, org_strategy, member_strategy, skill, lead, proposal,
+  publication,
+  idea,
+  issue,
+  project,
+  ref,
+  org_strategy,
+  member_strategy,
+  skill,
+  lead,
+  proposal,
 };
 
 struct Item {
@@ -109,15 +118,17 @@ namespace plovern_core::json {
 namespace lc = plovern_lib::cloud;
 template <>
 inline constexpr auto description<lc::ItemKind> = enumeration<lc::ItemKind>(
-    "plovern_lib::cloud::ItemKind", value(lc::ItemKind::publication, "publication"), value(lc::ItemKind::idea, "idea"),
-    value(lc::ItemKind::issue, "issue"), value(lc::ItemKind::project, "project"), value(lc::ItemKind::ref, "ref"),
-    value(lc::ItemKind::org_strategy, "org-strategy"), value(lc::ItemKind::member_strategy, "member-strategy"),
-    value(lc::ItemKind::skill, "skill"), value(lc::ItemKind::lead, "lead"), value(lc::ItemKind::proposal, "proposal"));
+    "plovern_lib::cloud::ItemKind", value(lc::ItemKind::publication, "publication"),
+    value(lc::ItemKind::idea, "idea"), value(lc::ItemKind::issue, "issue"),
+    value(lc::ItemKind::project, "project"), value(lc::ItemKind::ref, "ref"),
+    value(lc::ItemKind::org_strategy, "org-strategy"),
+    value(lc::ItemKind::member_strategy, "member-strategy"), value(lc::ItemKind::skill, "skill"),
+    value(lc::ItemKind::lead, "lead"), value(lc::ItemKind::proposal, "proposal"));
 template <>
-inline constexpr auto description<lc::Item> =
-    record<lc::Item>("plovern_lib::cloud::Item", json::closed.no_array_form(), "One item of the organisation's data.",
-                     field("kind", &lc::Item::kind, json::required, "What the item is."),
-                     field("id", &lc::Item::id, json::required, "The item's id."));
+inline constexpr auto description<lc::Item> = record<lc::Item>(
+    "plovern_lib::cloud::Item", json::closed.no_array_form(), "One item of the organisation's data.",
+    field("kind", &lc::Item::kind, json::required, "What the item is."),
+    field("id", &lc::Item::id, json::required, "The item's id."));
 template <>
 inline constexpr auto description<lc::Presence> = record<lc::Presence>(
     "plovern_lib::cloud::Presence", json::closed.no_array_form(), "A member who has an item open.",
@@ -125,20 +136,23 @@ inline constexpr auto description<lc::Presence> = record<lc::Presence>(
     field("email", &lc::Presence::email, json::required, "The member's email address."),
     field("item", &lc::Presence::item, json::required, "The item they have open."));
 template <>
-inline constexpr auto description<lc::told::Opened> = record<lc::told::Opened>(
-    "plovern_lib::cloud::told::Opened", json::closed.no_array_form(), "",
-    field("item", &lc::told::Opened::item, json::required), field("keeper", &lc::told::Opened::keeper, json::required),
-    field("updates", &lc::told::Opened::updates, json::required), field("seq", &lc::told::Opened::seq, json::required));
+inline constexpr auto description<lc::told::Opened> =
+    record<lc::told::Opened>("plovern_lib::cloud::told::Opened", json::closed.no_array_form(), "",
+                             field("item", &lc::told::Opened::item, json::required),
+                             field("keeper", &lc::told::Opened::keeper, json::required),
+                             field("updates", &lc::told::Opened::updates, json::required),
+                             field("seq", &lc::told::Opened::seq, json::required));
 template <>
-inline constexpr auto description<lc::told::Update> = record<lc::told::Update>(
-    "plovern_lib::cloud::told::Update", json::closed.no_array_form(), "",
-    field("item", &lc::told::Update::item, json::required), field("data", &lc::told::Update::data, json::required),
-    field("seq", &lc::told::Update::seq, json::required));
+inline constexpr auto description<lc::told::Update> =
+    record<lc::told::Update>("plovern_lib::cloud::told::Update", json::closed.no_array_form(), "",
+                             field("item", &lc::told::Update::item, json::required),
+                             field("data", &lc::told::Update::data, json::required),
+                             field("seq", &lc::told::Update::seq, json::required));
 template <>
-inline constexpr auto description<lc::told::Awareness> = record<lc::told::Awareness>(
-    "plovern_lib::cloud::told::Awareness", json::closed.no_array_form(), "",
-    field("item", &lc::told::Awareness::item, json::required),
-    field("data", &lc::told::Awareness::data, json::required));
+inline constexpr auto description<lc::told::Awareness> =
+    record<lc::told::Awareness>("plovern_lib::cloud::told::Awareness", json::closed.no_array_form(), "",
+                                field("item", &lc::told::Awareness::item, json::required),
+                                field("data", &lc::told::Awareness::data, json::required));
 template <>
 inline constexpr auto description<lc::told::Keeper> =
     record<lc::told::Keeper>("plovern_lib::cloud::told::Keeper", json::closed.no_array_form(), "",
@@ -166,9 +180,10 @@ inline constexpr auto description<lc::said::Awareness> =
     record<lc::said::Awareness>("plovern_lib::cloud::said::Awareness", json::closed.no_array_form(), "",
                                 field("data", &lc::said::Awareness::data, json::required));
 template <>
-inline constexpr auto description<lc::said::Compact> = record<lc::said::Compact>(
-    "plovern_lib::cloud::said::Compact", json::closed.no_array_form(), "",
-    field("data", &lc::said::Compact::data, json::required), field("upTo", &lc::said::Compact::upTo, json::required));
+inline constexpr auto description<lc::said::Compact> =
+    record<lc::said::Compact>("plovern_lib::cloud::said::Compact", json::closed.no_array_form(), "",
+                              field("data", &lc::said::Compact::data, json::required),
+                              field("upTo", &lc::said::Compact::upTo, json::required));
 template <>
 inline constexpr auto description<lc::Said> = tagged_union<lc::Said>(
     "plovern_lib::cloud::Said", "type", json::closed, "A live message from the window to the server.",

@@ -15,7 +15,8 @@ TEST(LiveMessages, ToldReadsAndWritesBack) {
        R"({"type":"update","item":{"kind":"org-strategy","id":"p"},"data":"x","seq":9223372036854775807})"},
       {R"({"type":"awareness","item":{"kind":"lead","id":"l"},"data":""}  )",
        R"({"type":"awareness","item":{"kind":"lead","id":"l"},"data":""})"},
-      {R"({"type":"keeper","item":{"kind":"proposal","id":"x"}})", R"({"type":"keeper","item":{"kind":"proposal","id":"x"}})"},
+      {R"({"type":"keeper","item":{"kind":"proposal","id":"x"}})",
+       R"({"type":"keeper","item":{"kind":"proposal","id":"x"}})"},
       {R"({"type":"presence","members":[{"email":"e","member":"m","item":{"kind":"skill","id":"s"}}]})",
        R"({"type":"presence","members":[{"member":"m","email":"e","item":{"kind":"skill","id":"s"}}]})"},
   };

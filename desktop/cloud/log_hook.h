@@ -16,6 +16,7 @@ std::string_view level_name(LogLevel level);
 
 // (level, kebab-case event, message, context object). May be called from
 // any thread; must not throw.
-using LogHook = std::function<void(LogLevel, std::string_view, std::string_view, const plovern_core::json::Json&)>;
+using LogHook =
+    std::function<void(LogLevel, std::string_view, std::string_view, const plovern_core::json::Json&)>;
 
 }  // namespace plovern_lib::cloud

@@ -8,7 +8,8 @@ std::string encode_path_segment(std::string_view text) {
   out.reserve(text.size());
   for (const char ch : text) {
     const auto b = static_cast<unsigned char>(ch);
-    const bool keep = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '_';
+    const bool keep =
+        (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '_';
     if (keep) {
       out.push_back(ch);
     } else {
@@ -20,7 +21,9 @@ std::string encode_path_segment(std::string_view text) {
   return out;
 }
 
-bool usable_id(std::string_view id) { return !id.empty() && id != "." && id != ".."; }
+bool usable_id(std::string_view id) {
+  return !id.empty() && id != "." && id != "..";
+}
 
 namespace {
 template <class Pairs>

@@ -35,7 +35,8 @@ TEST(BuildQueryString, Table) {
 
 TEST(PathBuilder, WordsAndIdsApart) {
   EXPECT_EQ(PathBuilder().word("runs").id("r/1").word("finish").build(), "/runs/r%2F1/finish");
-  EXPECT_EQ(PathBuilder().word("leads").query("from", "x y").query("limit", "5").build(), "/leads?from=x%20y&limit=5");
+  EXPECT_EQ(PathBuilder().word("leads").query("from", "x y").query("limit", "5").build(),
+            "/leads?from=x%20y&limit=5");
   EXPECT_EQ(PathBuilder().word("refs").id("").build(), std::nullopt);
   EXPECT_EQ(PathBuilder().word("refs").id(".").build(), std::nullopt);
   EXPECT_EQ(PathBuilder().word("refs").id("..").build(), std::nullopt);
@@ -46,6 +47,27 @@ TEST(OrgPath, EncodesTheOrgAsOneSegment) {
   EXPECT_EQ(org_path("o 1/é", "/leads"), "/v1/orgs/o%201%2F%C3%A9/leads");
   EXPECT_EQ(org_path("", "/leads"), std::nullopt);
   EXPECT_EQ(org_path("..", "/leads"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace plovern_lib::cloud
+
+#include "desktop/cloud/http.h"
+
+namespace plovern_lib::cloud {
+namespace {
+
+TEST(FailureText, LosesTheAddressAndRepeats) {
+  EXPECT_EQ(failure_text({"Couldn't resolve host name", "Could not resolve host: api.example.com"},
+                         "https://api.example.com/v1/me"),
+            "Couldn't resolve host name: Could not resolve host");
+  EXPECT_EQ(failure_text({"Timeout was reached", "Timeout was reached"}, "http://h/x"),
+            "Timeout was reached");
+  EXPECT_EQ(
+      failure_text({"Failed: https://api.example.com/v1/me?x=1 broke"}, "https://api.example.com/v1/me?x=1"),
+      "Failed: broke");
+  EXPECT_EQ(host_of("http://user@[::1]:80/x"), "::1");
+  EXPECT_EQ(host_of("https://127.0.0.1:8443"), "127.0.0.1");
 }
 
 }  // namespace

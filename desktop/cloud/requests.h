@@ -23,38 +23,44 @@ struct Conflict {
 
 namespace detail {
 // An org id that cannot be a path segment: nothing is sent.
-inline CloudError unusable_org() { return CloudError::not_found("there is no such org"); }
+inline CloudError unusable_org() {
+  return CloudError::not_found("there is no such org");
+}
 }  // namespace detail
 
 template <class T>
-std::expected<T, CloudError> request_org_json(const OrgSession& session, Method method, std::string_view area_path,
+std::expected<T, CloudError> request_org_json(const OrgSession& session, Method method,
+                                              std::string_view area_path,
                                               std::optional<plovern_core::json::Json> body = std::nullopt,
                                               std::stop_token stop = {}) {
   auto path = org_path(session.org, area_path);
   if (!path) return std::unexpected(detail::unusable_org());
-  return decode_cloud_json<T>(session.client->connection(), method, std::move(*path), std::move(body), session.token,
-                              stop);
+  return decode_cloud_json<T>(session.client->connection(), method, std::move(*path), std::move(body),
+                              session.token, stop);
 }
 
 template <class T>
 std::expected<T, std::string> get_org_json(const OrgSession& session, std::string_view area_path,
                                            std::stop_token stop = {}) {
-  return forget_session_if_signed_out(*session.client, session.token,
-                                      request_org_json<T>(session, Method::get, area_path, std::nullopt, stop));
+  return forget_session_if_signed_out(
+      *session.client, session.token,
+      request_org_json<T>(session, Method::get, area_path, std::nullopt, stop));
 }
 
 template <class T>
 std::expected<T, std::string> post_org_json(const OrgSession& session, std::string_view area_path,
                                             plovern_core::json::Json body, std::stop_token stop = {}) {
-  return forget_session_if_signed_out(*session.client, session.token,
-                                      request_org_json<T>(session, Method::post, area_path, std::move(body), stop));
+  return forget_session_if_signed_out(
+      *session.client, session.token,
+      request_org_json<T>(session, Method::post, area_path, std::move(body), stop));
 }
 
 template <class T>
 std::expected<T, std::string> put_org_json(const OrgSession& session, std::string_view area_path,
                                            plovern_core::json::Json body, std::stop_token stop = {}) {
-  return forget_session_if_signed_out(*session.client, session.token,
-                                      request_org_json<T>(session, Method::put, area_path, std::move(body), stop));
+  return forget_session_if_signed_out(
+      *session.client, session.token,
+      request_org_json<T>(session, Method::put, area_path, std::move(body), stop));
 }
 
 namespace detail {
@@ -72,7 +78,8 @@ template <class T>
 std::expected<std::optional<T>, std::string> get_org_json_or_none(const OrgSession& session,
                                                                   std::string_view area_path,
                                                                   std::stop_token stop = {}) {
-  return detail::none_on_not_found(session, request_org_json<T>(session, Method::get, area_path, std::nullopt, stop));
+  return detail::none_on_not_found(session,
+                                   request_org_json<T>(session, Method::get, area_path, std::nullopt, stop));
 }
 
 template <class T>
@@ -80,7 +87,8 @@ std::expected<std::optional<T>, std::string> put_org_json_or_none(const OrgSessi
                                                                   std::string_view area_path,
                                                                   plovern_core::json::Json body,
                                                                   std::stop_token stop = {}) {
-  return detail::none_on_not_found(session, request_org_json<T>(session, Method::put, area_path, std::move(body), stop));
+  return detail::none_on_not_found(
+      session, request_org_json<T>(session, Method::put, area_path, std::move(body), stop));
 }
 
 template <class T>
@@ -88,8 +96,8 @@ std::expected<std::optional<T>, std::string> post_org_json_or_none(const OrgSess
                                                                    std::string_view area_path,
                                                                    plovern_core::json::Json body,
                                                                    std::stop_token stop = {}) {
-  return detail::none_on_not_found(session,
-                                   request_org_json<T>(session, Method::post, area_path, std::move(body), stop));
+  return detail::none_on_not_found(
+      session, request_org_json<T>(session, Method::post, area_path, std::move(body), stop));
 }
 
 // The record, or the server's text of a 409 (the session is not touched).
@@ -114,14 +122,15 @@ std::expected<std::optional<T>, std::string> post_org_json_or_no_content(const O
                                                                          std::stop_token stop = {}) {
   auto path = org_path(session.org, area_path);
   if (!path) return std::unexpected(detail::unusable_org().text);
-  return forget_session_if_signed_out(*session.client, session.token,
-                                      decode_cloud_json_or_empty<T>(session.client->connection(), Method::post,
-                                                                    std::move(*path), std::move(body), session.token,
-                                                                    stop));
+  return forget_session_if_signed_out(
+      *session.client, session.token,
+      decode_cloud_json_or_empty<T>(session.client->connection(), Method::post, std::move(*path),
+                                    std::move(body), session.token, stop));
 }
 
 // Nothing, or the error's sentence (a 401 forgets the session).
-std::expected<void, std::string> send_org_request(const OrgSession& session, Method method, std::string_view area_path,
+std::expected<void, std::string> send_org_request(const OrgSession& session, Method method,
+                                                  std::string_view area_path,
                                                   std::optional<plovern_core::json::Json> body = std::nullopt,
                                                   std::stop_token stop = {});
 
@@ -132,7 +141,8 @@ std::expected<bool, std::string> delete_org_path(const OrgSession& session, std:
 // POST /runs/{id}/finish with {}: the run as the server now has it, or the
 // server's text of a 409. The run record is the monitor's.
 template <class Run>
-std::expected<std::variant<Run, Conflict>, std::string> finish_run(const OrgSession& session, std::string_view run_id,
+std::expected<std::variant<Run, Conflict>, std::string> finish_run(const OrgSession& session,
+                                                                   std::string_view run_id,
                                                                    std::stop_token stop = {}) {
   auto path = PathBuilder().word("runs").id(run_id).word("finish").build();
   if (!path) return std::unexpected(std::string("there is no such run"));

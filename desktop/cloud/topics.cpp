@@ -4,14 +4,16 @@ namespace plovern_lib::cloud {
 
 namespace {
 constexpr std::array<std::string_view, topic_count> names = {
-    "leads",  "companies", "tags",     "activities", "proposals",    "schedules", "engagements",
-    "runs",   "settings",  "members",  "strategy",   "ideas",        "content-tags", "publications",
-    "refs",   "assets",    "channels", "chats",      "knowledge",    "skills",    "issues",
-    "issue-labels", "projects", "diffs", "annotations", "visits", "update", "everything",
+    "leads",        "companies", "tags",     "activities",  "proposals", "schedules",    "engagements",
+    "runs",         "settings",  "members",  "strategy",    "ideas",     "content-tags", "publications",
+    "refs",         "assets",    "channels", "chats",       "knowledge", "skills",       "issues",
+    "issue-labels", "projects",  "diffs",    "annotations", "visits",    "update",       "everything",
 };
 }  // namespace
 
-std::string_view topic_name(Topic topic) { return names[static_cast<std::size_t>(topic)]; }
+std::string_view topic_name(Topic topic) {
+  return names[static_cast<std::size_t>(topic)];
+}
 
 std::optional<Topic> TopicReader::next_change_topic() {
   if (done_) return std::nullopt;

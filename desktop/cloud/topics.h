@@ -12,9 +12,34 @@ namespace plovern_lib::cloud {
 
 // Held in one byte as its code, its position here.
 enum class Topic : std::uint8_t {
-  leads, companies, tags, activities, proposals, schedules, engagements, runs, settings, members,
-  strategy, ideas, content_tags, publications, refs, assets, channels, chats, knowledge, skills,
-  issues, issue_labels, projects, diffs, annotations, visits, update, everything,
+  leads,
+  companies,
+  tags,
+  activities,
+  proposals,
+  schedules,
+  engagements,
+  runs,
+  settings,
+  members,
+  strategy,
+  ideas,
+  content_tags,
+  publications,
+  refs,
+  assets,
+  channels,
+  chats,
+  knowledge,
+  skills,
+  issues,
+  issue_labels,
+  projects,
+  diffs,
+  annotations,
+  visits,
+  update,
+  everything,
 };
 
 inline constexpr std::size_t topic_count = 28;

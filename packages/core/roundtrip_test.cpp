@@ -80,10 +80,10 @@ using Records = ::testing::Types<
     diffs::Content, diffs::Diffs, annotations::Reply, annotations::Annotation, annotations::Annotations,
     issues::IssueLabel, issues::IssueComment, issues::IssueCommentPage, issues::Progress, issues::Project,
     issues::ProjectBrief, issues::ProjectPage, issues::Brief, issues::IdeaLink, issues::LinkedIssue, issues::Issue,
-    issues::IssuePage, ideas::ContentTag, ideas::Idea, ideas::IdeaComment, publications::Medium,
+    issues::IssuePage, ideas::ContentTag, ideas::Idea, ideas::IdeaComment, ideas::IdeaGroup, ideas::IdeaPage, ideas::IdeaCommentPage, publications::Medium,
     publications::ChannelPost, publications::Listed, refs::RefFile, refs::Author, refs::Counts, refs::Posted,
     refs::Ref, assets::Asset, media::Image, media::Card, media::Media, skills::Skill, skills::Skills, pulls::Author,
-    pulls::Pull, pulls::Linked>;
+    pulls::Pull, pulls::Linked, pulls::Links, pulls::Pulls>;
 TYPED_TEST_SUITE(RecordRoundTrip, Records);
 
 TYPED_TEST(RecordRoundTrip, FilledValueComesBackEqual) {

@@ -22,7 +22,9 @@ std::string repeat(std::string_view piece, int times) {
   for (int i = 0; i < times; ++i) out += piece;
   return out;
 }
-std::string refusal(const auto& result) { return result ? std::string("(passed)") : result.error(); }
+std::string refusal(const auto& result) {
+  return result ? std::string("(passed)") : result.error();
+}
 
 TEST(SuggestionCheck, PostsNeedOneRepliesHaveNone) {
   const auto post = check_suggestion_present(suggest(Action::comment, "  worth a comment \n"), true);
@@ -32,13 +34,15 @@ TEST(SuggestionCheck, PostsNeedOneRepliesHaveNone) {
   EXPECT_EQ((*post)->action, Action::comment);
   EXPECT_EQ((*post)->reaction, engagements::Reaction::insightful);
 
-  EXPECT_EQ(refusal(check_suggestion_present(suggest(Action::none, "   "), true)), "the post has no suggestion");
+  EXPECT_EQ(refusal(check_suggestion_present(suggest(Action::none, "   "), true)),
+            "the post has no suggestion");
   EXPECT_EQ(refusal(check_suggestion_present(std::nullopt, true)), "the post has no suggestion");
   // A blank reason counts as none, which a reply may have.
   const auto reply = check_suggestion_present(suggest(Action::none, " \u3000 "), false);
   ASSERT_TRUE(reply);
   EXPECT_FALSE(reply->has_value());
-  EXPECT_EQ(refusal(check_suggestion_present(suggest(Action::none, "x"), false)), "a reply has no suggestion");
+  EXPECT_EQ(refusal(check_suggestion_present(suggest(Action::none, "x"), false)),
+            "a reply has no suggestion");
   EXPECT_TRUE(check_suggestion_present(std::nullopt, false));
 }
 
@@ -63,7 +67,8 @@ TEST(ChoicesCheck, CountPickThenEachChoice) {
       {"1251 characters of two bytes", three("a", "b", repeat("\u00e9", 1251)), 3,
        "choice 3 is 1251 characters, over 1250"},
   };
-  for (const auto& c : cases) EXPECT_EQ(refusal(check_proposal_choices(c.choices, c.pick)), c.refusal) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(refusal(check_proposal_choices(c.choices, c.pick)), c.refusal) << c.name;
 
   const auto ok = check_proposal_choices(three(" a ", "b", "c"), 2);
   ASSERT_TRUE(ok);
@@ -86,7 +91,12 @@ TEST(AnswerCheck, SummaryChoicesSuggestionInThatOrder) {
       {"reply, nothing but choices", true, std::nullopt, std::nullopt, three(), 1, "(passed)"},
       {"reply with a blank summary", true, "  ", std::nullopt, three(), 1, "(passed)"},
       {"reply with a summary", true, "about x", std::nullopt, three(), 1, "a reply has no summary"},
-      {"post without summary, before its choices", false, std::nullopt, suggest(Action::comment, "r"), {}, 9,
+      {"post without summary, before its choices",
+       false,
+       std::nullopt,
+       suggest(Action::comment, "r"),
+       {},
+       9,
        "the post has no summary"},
       {"post summary 301", false, summary_301, suggest(Action::comment, "r"), three(), 1,
        "the summary is 301 characters, over 300"},
@@ -99,10 +109,12 @@ TEST(AnswerCheck, SummaryChoicesSuggestionInThatOrder) {
        "a reply has no suggestion"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(refusal(check_proposal_answer(c.is_reply, c.summary, c.suggestion, c.choices, c.pick)), c.refusal)
+    EXPECT_EQ(refusal(check_proposal_answer(c.is_reply, c.summary, c.suggestion, c.choices, c.pick)),
+              c.refusal)
         << c.name;
 
-  const auto comment = check_proposal_answer(false, " A launch. ", suggest(Action::comment, " say so "), three(), 3);
+  const auto comment =
+      check_proposal_answer(false, " A launch. ", suggest(Action::comment, " say so "), three(), 3);
   ASSERT_TRUE(comment);
   EXPECT_EQ(comment->summary, "A launch.");
   EXPECT_EQ(comment->suggestion->reason, "say so");
@@ -134,15 +146,27 @@ TEST(TagChangeCheck, Table) {
     std::string refusal;
   };
   const Case cases[] = {
-      {"set with add", Names{}, {"vip"}, {}, "give either the tags to set, or those to add and remove, not both"},
-      {"set with remove", Names{"a"}, {}, {"b"}, "give either the tags to set, or those to add and remove, not both"},
+      {"set with add",
+       Names{},
+       {"vip"},
+       {},
+       "give either the tags to set, or those to add and remove, not both"},
+      {"set with remove",
+       Names{"a"},
+       {},
+       {"b"},
+       "give either the tags to set, or those to add and remove, not both"},
       {"nothing", std::nullopt, {}, {}, "name the tags to add or remove, or those to set"},
-      {"both added and removed", std::nullopt, {"vip", "cold", "hot"}, {"hot", "cold"},
+      {"both added and removed",
+       std::nullopt,
+       {"vip", "cold", "hot"},
+       {"hot", "cold"},
        "\"cold\" is both added and removed"},
       {"case differs", std::nullopt, {"urgent"}, {"Urgent"}, "(passed)"},
       {"spaces differ", std::nullopt, {"urgent "}, {"urgent"}, "(passed)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(refusal(check_tag_change(c.set, c.add, c.remove)), c.refusal) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(refusal(check_tag_change(c.set, c.add, c.remove)), c.refusal) << c.name;
 
   const auto clear = check_tag_change(Names{}, {}, {});
   ASSERT_TRUE(clear);

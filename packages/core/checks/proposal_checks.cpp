@@ -6,7 +6,6 @@
 
 namespace plovern_core::checks {
 
-
 std::expected<std::optional<proposals::Suggestion>, std::string> check_suggestion_present(
     std::optional<proposals::Suggestion> suggestion, bool is_post) {
   if (suggestion) {
@@ -26,7 +25,8 @@ std::expected<CheckedChoice, std::string> check_choice(Choice choice, std::size_
   if (trimmed.empty()) return std::unexpected(fmt::format("choice {} has no text", number));
   const std::size_t chars = unicode::count_chars(trimmed);
   if (chars > max_choice_chars)
-    return std::unexpected(fmt::format("choice {} is {} characters, over {}", number, chars, max_choice_chars));
+    return std::unexpected(
+        fmt::format("choice {} is {} characters, over {}", number, chars, max_choice_chars));
   return CheckedChoice{std::string(trimmed), std::string(unicode::trim(choice.reason)), number == pick};
 }
 
@@ -44,9 +44,9 @@ std::expected<std::vector<CheckedChoice>, std::string> check_proposal_choices(st
   return out;
 }
 
-std::expected<CheckedAnswer, std::string> check_proposal_answer(bool is_reply, std::optional<std::string> summary,
-                                                                std::optional<proposals::Suggestion> suggestion,
-                                                                std::vector<Choice> choices, std::size_t pick) {
+std::expected<CheckedAnswer, std::string> check_proposal_answer(
+    bool is_reply, std::optional<std::string> summary, std::optional<proposals::Suggestion> suggestion,
+    std::vector<Choice> choices, std::size_t pick) {
   if (summary) {
     summary = std::string(unicode::trim(*summary));
     if (summary->empty()) summary.reset();

@@ -54,8 +54,8 @@ std::expected<std::vector<CheckedChoice>, std::string> check_proposal_choices(st
 // `number` counts from 1.
 std::expected<CheckedChoice, std::string> check_choice(Choice choice, std::size_t number, std::size_t pick);
 
-std::expected<CheckedAnswer, std::string> check_proposal_answer(bool is_reply, std::optional<std::string> summary,
-                                                                std::optional<proposals::Suggestion> suggestion,
-                                                                std::vector<Choice> choices, std::size_t pick);
+std::expected<CheckedAnswer, std::string> check_proposal_answer(
+    bool is_reply, std::optional<std::string> summary, std::optional<proposals::Suggestion> suggestion,
+    std::vector<Choice> choices, std::size_t pick);
 
 }  // namespace plovern_core::checks

@@ -1,16 +1,18 @@
 #include "checks/tag_checks.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace plovern_core::checks {
 
 std::expected<TagChange, std::string> check_tag_change(std::optional<std::vector<std::string>> set,
-                                                       std::vector<std::string> add, std::vector<std::string> remove) {
+                                                       std::vector<std::string> add,
+                                                       std::vector<std::string> remove) {
   if (set) {
     if (!add.empty() || !remove.empty())
-      return std::unexpected(std::string("give either the tags to set, or those to add and remove, not both"));
+      return std::unexpected(
+          std::string("give either the tags to set, or those to add and remove, not both"));
     return TagChange(SetTags{std::move(*set)});
   }
   if (add.empty() && remove.empty())

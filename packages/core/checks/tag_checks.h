@@ -27,6 +27,7 @@ struct TagChange : std::variant<SetTags, AddRemoveTags> {
 
 // Names are compared exactly as given: neither trimmed nor lower-cased.
 std::expected<TagChange, std::string> check_tag_change(std::optional<std::vector<std::string>> set,
-                                                       std::vector<std::string> add, std::vector<std::string> remove);
+                                                       std::vector<std::string> add,
+                                                       std::vector<std::string> remove);
 
 }  // namespace plovern_core::checks

@@ -48,6 +48,28 @@ struct IdeaComment {
   bool operator==(const IdeaComment&) const = default;
 };
 
+// A group (column) of the board, with how many ideas it holds.
+struct IdeaGroup {
+  std::string id;
+  std::string name;
+  std::int64_t position = 0;
+  std::int64_t ideas = 0;
+  std::int64_t created_at = 0;
+  bool operator==(const IdeaGroup&) const = default;
+};
+
+struct IdeaPage {
+  std::vector<Idea> ideas;
+  std::optional<std::string> next;
+  bool operator==(const IdeaPage&) const = default;
+};
+
+struct IdeaCommentPage {
+  std::vector<IdeaComment> comments;
+  std::optional<std::string> next;
+  bool operator==(const IdeaCommentPage&) const = default;
+};
+
 }  // namespace plovern_core::ideas
 
 namespace plovern_core {
@@ -108,4 +130,30 @@ inline constexpr auto description<ideas::IdeaComment> = record<ideas::IdeaCommen
     field("replies", &ideas::IdeaComment::replies, defaulted,
           "The replies to it, oldest first; always empty on a reply. Missing from a database row,\n"
           "which the API fills in for a page of threads."));
+
+template <>
+inline constexpr auto description<ideas::IdeaGroup> = record<ideas::IdeaGroup>(
+    "plovern_core::ideas::IdeaGroup", open,
+    "A group of the Ideas board, with how many ideas it holds. In JSON:\n"
+    "`{ \"id\": \"…\", \"name\": \"Drafting\", \"position\": 1, \"ideas\": 4, \"createdAt\": 1792000000000 }`.",
+    field("id", &ideas::IdeaGroup::id, required),
+    field("name", &ideas::IdeaGroup::name, required, "Unique in its org whatever its case, 1 to 40 characters."),
+    field("position", &ideas::IdeaGroup::position, required, "Its place on the board, left to right."),
+    field("ideas", &ideas::IdeaGroup::ideas, required, "How many ideas it holds."),
+    field("createdAt", &ideas::IdeaGroup::created_at, required));
+
+template <>
+inline constexpr auto description<ideas::IdeaPage> = record<ideas::IdeaPage>(
+    "plovern_core::ideas::IdeaPage", open,
+    "A page of ideas, in the board's order (by group left to right, then top to bottom), and the\n"
+    "id of the next page's first; `None` after the last.",
+    field("ideas", &ideas::IdeaPage::ideas, required), field("next", &ideas::IdeaPage::next, optional));
+
+template <>
+inline constexpr auto description<ideas::IdeaCommentPage> = record<ideas::IdeaCommentPage>(
+    "plovern_core::ideas::IdeaCommentPage", open,
+    "A page of an idea's threads, oldest first, each comment with its replies, and the id of the\n"
+    "next page's first; `None` after the last.",
+    field("comments", &ideas::IdeaCommentPage::comments, required),
+    field("next", &ideas::IdeaCommentPage::next, optional));
 }  // namespace plovern_core::json

@@ -68,17 +68,22 @@ inline constexpr auto description<media::Card> = record<media::Card>(
     "What a post links to or attaches, as LinkedIn shows it in a card under the text.",
     field("kind", &media::Card::kind, required),
     field("title", &media::Card::title, required,
-          "\"Scaling teams without losing the plot | Acme Talks\", \"Senior Product Designer\", \"Dana Whitfield - CV\"."),
+          "\"Scaling teams without losing the plot | Acme Talks\", \"Devops Engineer\", \"Dana Whitfield - CV\"."),
     field("subtitle", &media::Card::subtitle, optional,
-          "The line under it: the site (\"acme.com\"), or, for a job, who hires and where (\"Job by Acme ·\n"
-          "Lisbon, Portugal (Hybrid)\")."),
+          "The line under it: the site (\"acme.com\"), or, for a job, who hires and where\n"
+          "(\"Job by Acme · Lisbon, Portugal (Hybrid)\")."),
     field("url", &media::Card::url, optional, "Where it opens; `None` for a document, which opens on the post."),
     field("image", &media::Card::image, optional, "Its picture: an article's preview, a job's company logo."));
 
 template <>
 inline constexpr auto description<media::Media> = record<media::Media>(
     "plovern_core::media::Media", open,
-    "What a collected post shows besides its text: its pictures, and the card under it, if any.",
-    field("images", &media::Media::images, required, "Its pictures, in the post's order."),
-    field("card", &media::Media::card, optional, "The card under its text; none when it shows none."));
+    "What a post shows besides its text. Empty for a post of text alone. Read back from JSON as\n"
+    "written, so the API keeps it as JSON.",
+    field("images", &media::Media::images, required,
+          "Its pictures in the order LinkedIn shows them: the photos, a video's cover, a document's\n"
+          "first pages; then those of the post it quotes, if it quotes one."),
+    field("card", &media::Media::card, optional,
+          "The card of what it links to or attaches, if any: the first of its article, job or\n"
+          "document, else the quoted post's."));
 }  // namespace plovern_core::json

@@ -51,6 +51,21 @@ struct Linked {
   bool operator==(const Linked&) const = default;
 };
 
+// An issue's links, in the order they were made; `problem` says why GitHub
+// could not be asked, and the links are listed either way.
+struct Links {
+  std::vector<Linked> pulls;
+  std::optional<std::string> problem;
+  bool operator==(const Links&) const = default;
+};
+
+// A page of the organisation's pull requests, latest updated first.
+struct Pulls {
+  std::vector<Pull> pulls;
+  std::optional<std::string> next;
+  bool operator==(const Pulls&) const = default;
+};
+
 }  // namespace plovern_core::pulls
 
 namespace plovern_core::json {
@@ -105,4 +120,18 @@ inline constexpr auto description<pulls::Linked> = record<pulls::Linked>(
     field("pull", &pulls::Linked::pull, optional,
           "The PR now; `None` when GitHub can't see it (deleted, or the token lost access), or\n"
           "couldn't be asked ([`Links::problem`] says why)."));
+
+template <>
+inline constexpr auto description<pulls::Links> = record<pulls::Links>(
+    "plovern_core::pulls::Links", open,
+    "An issue's PRs, in the order they were linked, and why GitHub couldn't be asked, if it\n"
+    "couldn't: \"The org has no GitHub token yet: …\". The links show either way.",
+    field("pulls", &pulls::Links::pulls, required), field("problem", &pulls::Links::problem, optional));
+
+template <>
+inline constexpr auto description<pulls::Pulls> = record<pulls::Pulls>(
+    "plovern_core::pulls::Pulls", open,
+    "A page of the org's pull requests, latest updated first, and the cursor of the next page;\n"
+    "`None` after the last.",
+    field("pulls", &pulls::Pulls::pulls, required), field("next", &pulls::Pulls::next, optional));
 }  // namespace plovern_core::json

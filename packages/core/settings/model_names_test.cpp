@@ -1,16 +1,19 @@
+#include "settings/model_names.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "json/record.h"
-#include "settings/model_names.h"
 
 namespace plovern_core::settings {
 namespace {
 using column::ConversionFailure;
 using Kind = ConversionFailure::Kind;
 
-column::Value text(std::string s) { return column::Text{std::move(s)}; }
+column::Value text(std::string s) {
+  return column::Text{std::move(s)};
+}
 
 TEST(ModelNames, AcceptedNamesGiveTheirValueByPlace) {
   EXPECT_EQ(model_from_str(text("claude-sonnet-5-5")).value(), Model::sonnet);
@@ -41,7 +44,8 @@ TEST(ModelNames, AnythingElseFails) {
       {"null", column::Null{}, Kind::invalid_type},
       {"integer", std::int64_t{3}, Kind::invalid_type},
       {"real", 1.0, Kind::invalid_type},
-      {"blob of a name", column::Blob{{'c', 'l', 'a', 'u', 'd', 'e', '-', 'o', 'p', 'u', 's', '-', '5', '-', '5'}},
+      {"blob of a name",
+       column::Blob{{'c', 'l', 'a', 'u', 'd', 'e', '-', 'o', 'p', 'u', 's', '-', '5', '-', '5'}},
        Kind::invalid_type},
       {"not UTF-8", text("claude-\xff"), Kind::utf8},
       {"a cut sequence", text("max\xc3"), Kind::utf8},

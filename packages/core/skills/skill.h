@@ -94,5 +94,7 @@ inline constexpr auto description<skills::Skill> = record<skills::Skill>(
 template <>
 inline constexpr auto description<skills::Skills> = record<skills::Skills>(
     "plovern_core::skills::Skills", open, "The org's skills: `{ \"skills\": [ … ] }`.",
-    field("skills", &skills::Skills::skills, required));
+    field("skills", &skills::Skills::skills, required,
+          "The org's skills, by name. Never paged: there are at most [`MAX_SKILLS`], and every prompt\n"
+          "lists them all."));
 }  // namespace plovern_core::json

@@ -53,7 +53,8 @@ inline constexpr auto description<org_::Audience> = record<org_::Audience>(
     "One kind of reader. In JSON:\n"
     "\n"
     "```json\n"
-    "{ \"id\": \"founders\", \"name\": \"Founder-CEO of a 20-person startup\", \"roles\": [\"CEO\", \"COO\"],\n"
+    "{ \"id\": \"founders\", \"name\": \"Founder-CEO of a 20-person startup\", \"roles\": [\"CEO\", "
+    "\"COO\"],\n"
     "  \"goals\": [\"payroll off their plate\"], \"pains\": [\"fines\"],\n"
     "  \"objections\": [\"switching mid-year\"], \"primary\": true }\n"
     "```",
@@ -62,7 +63,8 @@ inline constexpr auto description<org_::Audience> = record<org_::Audience>(
     field("roles", &org_::Audience::roles, defaulted, "Up to 5 each."),
     field("goals", &org_::Audience::goals, defaulted), field("pains", &org_::Audience::pains, defaulted),
     field("objections", &org_::Audience::objections, defaulted),
-    field("primary", &org_::Audience::primary, defaulted, "Whether it is the audience the org writes for first."));
+    field("primary", &org_::Audience::primary, defaulted,
+          "Whether it is the audience the org writes for first."));
 
 template <>
 inline constexpr auto description<org_::Proof> = record<org_::Proof>(

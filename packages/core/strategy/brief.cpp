@@ -8,9 +8,15 @@
 namespace plovern_core::strategy::brief {
 namespace {
 
-const std::string& key_of(const style::Language& l) { return l.code; }
-const std::string& key_of(const style::Preference& p) { return p.term; }
-const std::string& key_of(const std::string& s) { return s; }
+const std::string& key_of(const style::Language& l) {
+  return l.code;
+}
+const std::string& key_of(const style::Preference& p) {
+  return p.term;
+}
+const std::string& key_of(const std::string& s) {
+  return s;
+}
 
 // The upper's list whole, then the lower's items whose key the upper lacks.
 template <class T>

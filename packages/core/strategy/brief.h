@@ -17,7 +17,9 @@ namespace plovern_core::strategy::brief {
 // Codes order the tasks: below comment are the post tasks.
 enum class Task { org_post = 0, member_post = 1, comment = 2, reply = 3 };
 
-constexpr bool is_post(Task task) { return static_cast<int>(task) < static_cast<int>(Task::comment); }
+constexpr bool is_post(Task task) {
+  return static_cast<int>(task) < static_cast<int>(Task::comment);
+}
 
 inline constexpr std::size_t MAX_EXAMPLES = 3;
 
@@ -83,18 +85,22 @@ inline constexpr auto description<brief_::Brief> = record<brief_::Brief>(
     "\n"
     "```json\n"
     "{ \"task\": \"comment\",\n"
-    "  \"positioning\": { \"oneLiner\": \"Payroll for teams of 5\u2013200 in Egypt and the Gulf.\", \u2026 },\n"
-    "  \"audiences\": [{ \"id\": \"founders\", \u2026 }], \"messaging\": { \"valueProposition\": \u2026, \u2026 },\n"
+    "  \"positioning\": { \"oneLiner\": \"Payroll for teams of 5\u2013200 in Egypt and the Gulf.\", \u2026 "
+    "},\n"
+    "  \"audiences\": [{ \"id\": \"founders\", \u2026 }], \"messaging\": { \"valueProposition\": \u2026, "
+    "\u2026 },\n"
     "  \"pillars\": [],\n"
     "  \"voice\": { \"traits\": [{ \"is\": \"warm\", \"isNot\": \"cute\", \"example\": null }], \u2026 },\n"
-    "  \"style\": { \"emoji\": \"sparing\", \"hashtags\": 0, \"links\": \"never\", \"mentions\": true, \u2026 },\n"
+    "  \"style\": { \"emoji\": \"sparing\", \"hashtags\": 0, \"links\": \"never\", \"mentions\": true, "
+    "\u2026 },\n"
     "  \"examples\": [], \"goals\": [], \"channels\": [], \"designSystem\": [],\n"
     "  \"author\": { \"role\": \"Head of Payroll Compliance\", \u2026 } }\n"
     "```",
     field("task", &brief_::Brief::task, required),
     field("positioning", &brief_::Brief::positioning, required,
           "The org's, whoever writes: what is said of it holds for all."),
-    field("audiences", &brief_::Brief::audiences, required), field("messaging", &brief_::Brief::messaging, required),
+    field("audiences", &brief_::Brief::audiences, required),
+    field("messaging", &brief_::Brief::messaging, required),
     field("pillars", &brief_::Brief::pillars, required,
           "What a post may be about; none for a comment or a reply, which follow the lead's post."),
     field("voice", &brief_::Brief::voice, required), field("style", &brief_::Brief::style, required),
@@ -103,6 +109,7 @@ inline constexpr auto description<brief_::Brief> = record<brief_::Brief>(
           "The org's goals, its channels' notes and its design system's assets: a post's only."),
     field("channels", &brief_::Brief::channels, required),
     field("designSystem", &brief_::Brief::design_system, required),
-    field("author", &brief_::Brief::author, optional, "The member written for; `None` on the org's own channels."));
+    field("author", &brief_::Brief::author, optional,
+          "The member written for; `None` on the org's own channels."));
 
 }  // namespace plovern_core::json

@@ -1,16 +1,17 @@
+#include "strategy/brief.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "json/record.h"
-#include "strategy/brief.h"
 
 namespace plovern_core::strategy::brief {
 namespace {
 using examples::Example;
-using json::Json;
 using examples::Verdict;
+using json::Json;
 using pillars::Pillar;
 
 Pillar pillar(std::string id, std::optional<std::uint8_t> share = std::nullopt) {
@@ -76,9 +77,22 @@ TEST_F(BriefTest, MatrixOverTheFourTasks) {
     bool author;
   };
   const Row rows[] = {
-      {Task::org_post, {"fear", "growth", "people"}, {40, 30, 30}, {"org-none", "org-fear"}, "plain", 2, true, false},
-      {Task::member_post, {"growth", "fear", "own"}, {60, std::nullopt, std::nullopt},
-       {"m-growth", "m-none", "org-none"}, "warm", -1, true, true},
+      {Task::org_post,
+       {"fear", "growth", "people"},
+       {40, 30, 30},
+       {"org-none", "org-fear"},
+       "plain",
+       2,
+       true,
+       false},
+      {Task::member_post,
+       {"growth", "fear", "own"},
+       {60, std::nullopt, std::nullopt},
+       {"m-growth", "m-none", "org-none"},
+       "warm",
+       -1,
+       true,
+       true},
       {Task::comment, {}, {}, {"m-none", "org-none"}, "warm", -1, false, true},
       {Task::reply, {}, {}, {"m-none", "org-none"}, "warm", -1, false, true},
   };
@@ -137,7 +151,8 @@ TEST_F(BriefTest, ExamplesNamingAnAbsentPillarAreLeftOut) {
   // Comments carry no pillar: only examples without one, member's first, at most 3.
   member.examples = {example("m1"), example("m-fear", "fear"), example("m2")};
   org.examples = {example("o1"), example("o2")};
-  EXPECT_EQ(whys(make_brief(org, member, Task::comment).examples), (std::vector<std::string>{"m1", "m2", "o1"}));
+  EXPECT_EQ(whys(make_brief(org, member, Task::comment).examples),
+            (std::vector<std::string>{"m1", "m2", "o1"}));
   member.examples = {example("gone", "gone")};
   org.examples = {example("o-gone", "nowhere")};
   EXPECT_TRUE(make_brief(org, member, Task::reply).examples.empty());
@@ -218,7 +233,8 @@ TEST(BriefStyle, ListsAddUpByLowerCasedKey) {
   member::MemberStrategy member;
   org.style.avoid = {"Delve"};
   member.style.avoid = {"delve", "synergy"};
-  EXPECT_EQ(make_brief(org, member, Task::comment).style.avoid, (std::vector<std::string>{"Delve", "synergy"}));
+  EXPECT_EQ(make_brief(org, member, Task::comment).style.avoid,
+            (std::vector<std::string>{"Delve", "synergy"}));
 }
 
 TEST(BriefStyle, SettingsFromEitherSide) {
@@ -255,7 +271,8 @@ TEST(BriefAuthor, PresentForAnEmptyMember) {
   for (Task t : {Task::member_post, Task::comment, Task::reply}) {
     const auto b = make_brief({}, {}, t);
     ASSERT_TRUE(b.author);
-    EXPECT_EQ(json::to_text(*b.author), R"({"role":null,"expertise":[],"facts":[],"goals":[],"instructions":null})");
+    EXPECT_EQ(json::to_text(*b.author),
+              R"({"role":null,"expertise":[],"facts":[],"goals":[],"instructions":null})");
   }
 }
 
@@ -263,13 +280,15 @@ TEST(BriefJson, WritesTwelveKeysInOrder) {
   const Json j = json::to_json(make_brief({}, {}, Task::comment));
   std::vector<std::string> keys;
   for (const auto& [k, v] : j.items()) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"task", "positioning", "audiences", "messaging", "pillars", "voice",
-                                            "style", "examples", "goals", "channels", "designSystem", "author"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"task", "positioning", "audiences", "messaging", "pillars", "voice",
+                                      "style", "examples", "goals", "channels", "designSystem", "author"}));
   EXPECT_EQ(j["task"], "comment");
   EXPECT_EQ(json::from_text<Task>(R"("member-post")").value(), Task::member_post);
-  EXPECT_EQ(json::from_text<Task>(R"("Comment")").error(),
-            "unknown variant `Comment`, expected one of `org-post`, `member-post`, `comment`, `reply` at line 1 "
-            "column 9");
+  EXPECT_EQ(
+      json::from_text<Task>(R"("Comment")").error(),
+      "unknown variant `Comment`, expected one of `org-post`, `member-post`, `comment`, `reply` at line 1 "
+      "column 9");
   EXPECT_EQ(json::from_value<Task>(Json(2)).error(), "invalid type: integer `2`, expected a string");
 }
 

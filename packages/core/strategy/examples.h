@@ -34,8 +34,10 @@ template <>
 inline constexpr auto description<examples_::Example> = record<examples_::Example>(
     "plovern_core::strategy::examples::Example", closed,
     "A post that gets it right, or wrong: a ref (docs/content.md, \u00a74.2) or a text, and why. In\n"
-    "JSON: `{ \"refId\": \"\u2026\", \"verdict\": \"good\", \"pillarId\": \"fear\", \"why\": \"One fine, one fix.\" }`.",
-    field("refId", &examples_::Example::ref_id, defaulted), field("text", &examples_::Example::text, defaulted),
+    "JSON: `{ \"refId\": \"\u2026\", \"verdict\": \"good\", \"pillarId\": \"fear\", \"why\": \"One fine, one "
+    "fix.\" }`.",
+    field("refId", &examples_::Example::ref_id, defaulted),
+    field("text", &examples_::Example::text, defaulted),
     field("verdict", &examples_::Example::verdict, required),
     field("pillarId", &examples_::Example::pillar_id, defaulted,
           "The pillar it shows; `None` for one about the voice."),

@@ -59,8 +59,10 @@ template <>
 inline constexpr auto description<org_::ChannelNote> = record<org_::ChannelNote>(
     "plovern_core::strategy::org::ChannelNote", closed,
     "How often, and how, to post on a channel, by its Publora id or its platform. In JSON:\n"
-    "`{ \"channel\": \"linkedin-8f3k2m9q1z\", \"cadence\": \"3 a week\", \"notes\": \"Documents do best.\" }`.",
-    field("channel", &org_::ChannelNote::channel, defaulted), field("cadence", &org_::ChannelNote::cadence, defaulted),
+    "`{ \"channel\": \"linkedin-8f3k2m9q1z\", \"cadence\": \"3 a week\", \"notes\": \"Documents do best.\" "
+    "}`.",
+    field("channel", &org_::ChannelNote::channel, defaulted),
+    field("cadence", &org_::ChannelNote::cadence, defaulted),
     field("notes", &org_::ChannelNote::notes, defaulted));
 
 template <>

@@ -54,7 +54,8 @@ inline constexpr auto description<pillars_::Pillar> = record<pillars_::Pillar>(
     "  \"goal\": \"trust\", \"share\": 40, \"topics\": [\"social insurance changes in 2027\"],\n"
     "  \"formats\": [\"text\", \"document\"] }\n"
     "```",
-    field("id", &pillars_::Pillar::id, defaulted, "Unique in its strategy, for examples and members to name it by."),
+    field("id", &pillars_::Pillar::id, defaulted,
+          "Unique in its strategy, for examples and members to name it by."),
     field("name", &pillars_::Pillar::name, defaulted), field("about", &pillars_::Pillar::about, defaulted),
     field("audienceIds", &pillars_::Pillar::audience_ids, defaulted, "The org's audiences it is for."),
     field("goal", &pillars_::Pillar::goal, defaulted),

@@ -41,11 +41,11 @@ inline constexpr auto description<org_::Alternative> = record<org_::Alternative>
     field("name", &org_::Alternative::name, defaulted), field("why", &org_::Alternative::why, defaulted));
 
 template <>
-inline constexpr auto description<org_::Differentiator> = record<org_::Differentiator>(
-    "plovern_core::strategy::org::Differentiator", closed,
-    "Something only the org does (`attribute`), and what it gives (`value`).",
-    field("attribute", &org_::Differentiator::attribute, defaulted),
-    field("value", &org_::Differentiator::value, defaulted));
+inline constexpr auto description<org_::Differentiator> =
+    record<org_::Differentiator>("plovern_core::strategy::org::Differentiator", closed,
+                                 "Something only the org does (`attribute`), and what it gives (`value`).",
+                                 field("attribute", &org_::Differentiator::attribute, defaulted),
+                                 field("value", &org_::Differentiator::value, defaulted));
 
 template <>
 inline constexpr auto description<org_::Positioning> = record<org_::Positioning>(
@@ -60,7 +60,8 @@ inline constexpr auto description<org_::Positioning> = record<org_::Positioning>
     "                        \"value\": \"no month-end trip to the office\" }] }\n"
     "```",
     field("oneLiner", &org_::Positioning::one_liner, defaulted, "What the org does, for whom, in one line."),
-    field("category", &org_::Positioning::category, defaulted, "The market it is in, as its buyers would name it."),
+    field("category", &org_::Positioning::category, defaulted,
+          "The market it is in, as its buyers would name it."),
     field("alternatives", &org_::Positioning::alternatives, defaulted,
           "What its customers would use without it, up to 8."),
     field("differentiators", &org_::Positioning::differentiators, defaulted,

@@ -20,7 +20,8 @@ const std::string empty_style =
     R"("mentions":null,"length":{"comment":null,"post":null},"spelling":null,"formatting":null})";
 const std::string empty_voice =
     R"({"traits":[],"tone":{"serious":null,"formal":null,"respectful":null,"matterOfFact":null},"situations":[]})";
-const std::string empty_positioning = R"({"oneLiner":null,"category":null,"alternatives":[],"differentiators":[]})";
+const std::string empty_positioning =
+    R"({"oneLiner":null,"category":null,"alternatives":[],"differentiators":[]})";
 const std::string empty_pillar =
     R"({"id":"","name":"","about":null,"audienceIds":[],"goal":null,"share":null,"topics":[],"formats":[]})";
 const std::string empty_strategy = R"({"positioning":)" + empty_positioning +
@@ -28,9 +29,10 @@ const std::string empty_strategy = R"({"positioning":)" + empty_positioning +
                                    R"("pillars":[],"voice":)" +
                                    empty_voice + R"(,"style":)" + empty_style +
                                    R"(,"examples":[],"goals":[],"channels":[],"designSystem":[]})";
-const std::string empty_member = R"({"role":null,"expertise":[],"facts":[],"goals":[],"orgPillars":[],"pillars":[],)"
-                                 R"("voice":)" +
-                                 empty_voice + R"(,"style":)" + empty_style + R"(,"examples":[],"instructions":null})";
+const std::string empty_member =
+    R"({"role":null,"expertise":[],"facts":[],"goals":[],"orgPillars":[],"pillars":[],)"
+    R"("voice":)" +
+    empty_voice + R"(,"style":)" + empty_style + R"(,"examples":[],"instructions":null})";
 
 const std::string strategy_keys =
     "one of `positioning`, `audiences`, `messaging`, `pillars`, `voice`, `style`, `examples`, `goals`, "
@@ -39,7 +41,8 @@ const std::string member_keys =
     "one of `role`, `expertise`, `facts`, `goals`, `orgPillars`, `pillars`, `voice`, `style`, `examples`, "
     "`instructions`";
 const std::string style_keys =
-    "one of `languages`, `prefer`, `avoid`, `emoji`, `hashtags`, `ownHashtags`, `links`, `mentions`, `length`, "
+    "one of `languages`, `prefer`, `avoid`, `emoji`, `hashtags`, `ownHashtags`, `links`, `mentions`, "
+    "`length`, "
     "`spelling`, `formatting`";
 
 // The text written back, or "! " and the message (from text, without its
@@ -72,8 +75,8 @@ void run(const std::vector<Case>& cases) {
   for (const auto& c : cases) EXPECT_EQ(c.read(c.in), c.out) << c.name << ": " << c.in;
 }
 
-using org::Strategy;
 using member::MemberStrategy;
+using org::Strategy;
 using style::Style;
 using voice::Voice;
 
@@ -116,7 +119,8 @@ TEST(StrategyRecords, Style) {
       {"emoji as an object", via_value<Style>, R"({"emoji":{"never":null}})",
        "! invalid type: map, expected a string"},
       {"emoji null", via_text<Style>, R"({"emoji":null})", empty_style},
-      {"language with notes only", via_text<style::Language>, R"({"notes":"x"})", R"({"code":"","notes":"x"})"},
+      {"language with notes only", via_text<style::Language>, R"({"notes":"x"})",
+       R"({"code":"","notes":"x"})"},
       {"preference with term only", via_text<style::Preference>, R"({"term":"customers"})",
        R"({"term":"customers","insteadOf":[]})"},
       {"array of three", via_text<Style>, R"([[{"code":"en"}],[],["delve"]])",
@@ -166,7 +170,8 @@ TEST(StrategyRecords, Voice) {
        R"({"serious":-5,"formal":null,"respectful":null,"matterOfFact":null})"},
       {"serious 127", via_value<voice::Tone>, R"({"serious":127})",
        R"({"serious":127,"formal":null,"respectful":null,"matterOfFact":null})"},
-      {"serious 128", via_text<voice::Tone>, R"({"serious":128})", "! invalid value: integer `128`, expected i8"},
+      {"serious 128", via_text<voice::Tone>, R"({"serious":128})",
+       "! invalid value: integer `128`, expected i8"},
       {"serious -129", via_value<voice::Tone>, R"({"serious":-129})",
        "! invalid value: integer `-129`, expected i8"},
       {"serious 1.5", via_text<voice::Tone>, R"({"serious":1.5})",
@@ -199,7 +204,8 @@ TEST(StrategyRecords, Voice) {
        "! invalid type: map, expected a sequence"},
       {"tone null", via_text<Voice>, R"({"tone":null})", "! invalid type: null, expected struct Tone"},
       {"is null", via_text<voice::Trait>, R"({"is":null})", "! invalid type: null, expected a string"},
-      {"when null", via_text<voice::Situation>, R"({"when":null})", "! invalid type: null, expected a string"},
+      {"when null", via_text<voice::Situation>, R"({"when":null})",
+       "! invalid type: null, expected a string"},
       {"voice as a number", via_text<Voice>, "1", "! invalid type: integer `1`, expected struct Voice"},
       {"trait as a string", via_text<Voice>, R"({"traits":["x"]})",
        "! invalid type: string \"x\", expected struct Trait"},
@@ -223,7 +229,8 @@ TEST(StrategyRecords, PillarsAndExamples) {
       {"two texts", via_text<Pillar>, R"(["fear","Payroll without fear"])",
        R"({"id":"fear","name":"Payroll without fear","about":null,"audienceIds":[],"goal":null,"share":null,)"
        R"("topics":[],"formats":[]})"},
-      {"nine elements, text", via_text<Pillar>, R"(["","",null,[],null,null,[],[],1])", "! trailing characters"},
+      {"nine elements, text", via_text<Pillar>, R"(["","",null,[],null,null,[],[],1])",
+       "! trailing characters"},
       {"nine elements, value", via_value<Pillar>, R"(["","",null,[],null,null,[],[],1])",
        "! invalid length 9, expected fewer elements in array"},
       {"share 0", via_text<Pillar>, R"({"share":0})",
@@ -232,9 +239,12 @@ TEST(StrategyRecords, PillarsAndExamples) {
        R"({"id":"","name":"","about":null,"audienceIds":[],"goal":null,"share":255,"topics":[],"formats":[]})"},
       {"share 256", via_text<Pillar>, R"({"share":256})", "! invalid value: integer `256`, expected u8"},
       {"share -1", via_text<Pillar>, R"({"share":-1})", "! invalid value: integer `-1`, expected u8"},
-      {"share 40.5", via_text<Pillar>, R"({"share":40.5})", "! invalid type: floating point `40.5`, expected u8"},
-      {"share 40.0", via_text<Pillar>, R"({"share":40.0})", "! invalid type: floating point `40.0`, expected u8"},
-      {"share 4e1", via_text<Pillar>, R"({"share":4e1})", "! invalid type: floating point `40.0`, expected u8"},
+      {"share 40.5", via_text<Pillar>, R"({"share":40.5})",
+       "! invalid type: floating point `40.5`, expected u8"},
+      {"share 40.0", via_text<Pillar>, R"({"share":40.0})",
+       "! invalid type: floating point `40.0`, expected u8"},
+      {"share 4e1", via_text<Pillar>, R"({"share":4e1})",
+       "! invalid type: floating point `40.0`, expected u8"},
       {"share null", via_value<Pillar>, R"({"share":null})", empty_pillar},
       {"goal capitalised", via_text<Pillar>, R"({"goal":"Trust"})",
        "! unknown variant `Trust`, expected one of `awareness`, `trust`, `demand`, `hiring`, `community`"},
@@ -244,14 +254,17 @@ TEST(StrategyRecords, PillarsAndExamples) {
       {"format unknown", via_text<Pillar>, R"({"formats":["carousel"]})",
        "! unknown variant `carousel`, expected one of `text`, `image`, `video`, `document`"},
       {"pillar unknown key", via_text<Pillar>, R"({"title":"x"})",
-       "! unknown field `title`, expected one of `id`, `name`, `about`, `audienceIds`, `goal`, `share`, `topics`, "
+       "! unknown field `title`, expected one of `id`, `name`, `about`, `audienceIds`, `goal`, `share`, "
+       "`topics`, "
        "`formats`"},
-      {"pillar as a string", via_text<Pillar>, R"("fear")", "! invalid type: string \"fear\", expected struct Pillar"},
+      {"pillar as a string", via_text<Pillar>, R"("fear")",
+       "! invalid type: string \"fear\", expected struct Pillar"},
       {"example with neither ref nor text", via_text<Example>, R"({"verdict":"bad","why":"x"})",
        R"({"refId":null,"text":null,"verdict":"bad","pillarId":null,"why":"x"})"},
       {"example without why", via_text<Example>, R"({"verdict":"good"})", "! missing field `why`"},
       {"example without both", via_text<Example>, R"({})", "! missing field `verdict`"},
-      {"verdict null", via_text<Example>, R"({"verdict":null,"why":"x"})", "! invalid type: null, expected a string"},
+      {"verdict null", via_text<Example>, R"({"verdict":null,"why":"x"})",
+       "! invalid type: null, expected a string"},
       {"verdict capitalised", via_text<Example>, R"({"verdict":"Good","why":"x"})",
        "! unknown variant `Good`, expected `good` or `bad`"},
       {"example of three", via_text<Example>, R"(["r1",null,"good"])",
@@ -262,7 +275,8 @@ TEST(StrategyRecords, PillarsAndExamples) {
        "! invalid length 2, expected struct Example with 5 elements"},
       {"example of five", via_text<Example>, R"(["r1",null,"good",null,"x"])",
        R"({"refId":"r1","text":null,"verdict":"good","pillarId":null,"why":"x"})"},
-      {"example of six, text", via_text<Example>, R"(["r1",null,"good",null,"x",1])", "! trailing characters"},
+      {"example of six, text", via_text<Example>, R"(["r1",null,"good",null,"x",1])",
+       "! trailing characters"},
       {"example of six, value", via_value<Example>, R"(["r1",null,"good",null,"x",1])",
        "! invalid length 6, expected fewer elements in array"},
       {"example with a title", via_text<Example>, R"({"title":"x","verdict":"good","why":"x"})",
@@ -294,7 +308,8 @@ TEST(StrategyRecords, PositioningAudiencesMessaging) {
        "! invalid type: null, expected struct Positioning"},
       {"positioning null in a strategy, value", via_value<Strategy>, R"({"positioning":null})",
        "! invalid type: null, expected struct Positioning"},
-      {"alternative with why only", via_text<org::Alternative>, R"({"why":"free"})", R"({"name":"","why":"free"})"},
+      {"alternative with why only", via_text<org::Alternative>, R"({"why":"free"})",
+       R"({"name":"","why":"free"})"},
       {"alternative with name only", via_text<org::Alternative>, R"({"name":"sheets"})",
        R"({"name":"sheets","why":null})"},
       {"alternative name null", via_text<org::Alternative>, R"({"name":null})",
@@ -309,7 +324,8 @@ TEST(StrategyRecords, PositioningAudiencesMessaging) {
       {"positioning of five, value", via_value<Positioning>, R"([null,null,[],[],1])",
        "! invalid length 5, expected fewer elements in array"},
       {"positioning unknown key", via_text<Positioning>, R"({"oneliner":"x"})",
-       "! unknown field `oneliner`, expected one of `oneLiner`, `category`, `alternatives`, `differentiators`"},
+       "! unknown field `oneliner`, expected one of `oneLiner`, `category`, `alternatives`, "
+       "`differentiators`"},
       {"duplicate equal values", via_text<Positioning>, R"({"category":"x","category":"x"})",
        "! duplicate field `category`"},
       {"positioning as a boolean", via_text<Positioning>, "false",
@@ -327,7 +343,8 @@ TEST(StrategyRecords, PositioningAudiencesMessaging) {
       {"primary as text", via_text<Audience>, R"({"primary":"yes"})",
        "! invalid type: string \"yes\", expected a boolean"},
       {"audience role", via_text<Audience>, R"({"role":"CEO"})",
-       "! unknown field `role`, expected one of `id`, `name`, `roles`, `goals`, `pains`, `objections`, `primary`"},
+       "! unknown field `role`, expected one of `id`, `name`, `roles`, `goals`, `pains`, `objections`, "
+       "`primary`"},
       {"valueProposition null", via_text<org::Messaging>, R"({"valueProposition":null})",
        R"({"valueProposition":null,"messages":[]})"},
       {"proof empty", via_text<org::Message>, R"({"proof":[{}]})",
@@ -346,7 +363,8 @@ TEST(StrategyRecords, PositioningAudiencesMessaging) {
        "! invalid type: string \"x\", expected struct Messaging"},
       {"messaging null", via_text<Strategy>, R"({"messaging":null})",
        "! invalid type: null, expected struct Messaging"},
-      {"audiences null", via_text<Strategy>, R"({"audiences":null})", "! invalid type: null, expected a sequence"},
+      {"audiences null", via_text<Strategy>, R"({"audiences":null})",
+       "! invalid type: null, expected a sequence"},
       {"message as a number", via_text<org::Messaging>, R"({"messages":[1]})",
        "! invalid type: integer `1`, expected struct Message"},
       {"proof as a sequence too long", via_text<org::Message>, R"({"proof":[["",null,null,null,null]]})",
@@ -375,7 +393,8 @@ TEST(StrategyRecords, OrgStrategy) {
       {"eleven elements, value", via_value<Strategy>, "[{},[],{},[],{},{},[],[],[],[],[]]",
        "! invalid length 11, expected fewer elements in array"},
       {"Goals", via_text<Strategy>, R"({"Goals":[]})", "! unknown field `Goals`, expected " + strategy_keys},
-      {"Goals, value", via_value<Strategy>, R"({"Goals":[]})", "! unknown field `Goals`, expected " + strategy_keys},
+      {"Goals, value", via_value<Strategy>, R"({"Goals":[]})",
+       "! unknown field `Goals`, expected " + strategy_keys},
       {"goals twice, text", via_text<Strategy>, R"({"goals":[],"goals":[{"what":"x"}]})",
        "! duplicate field `goals`"},
       {"goals null", via_text<Strategy>, R"({"goals":null})", "! invalid type: null, expected a sequence"},
@@ -406,9 +425,10 @@ TEST(StrategyRecords, OrgStrategy) {
        "! invalid type: null, expected a sequence"},
       {"voice null", via_text<Strategy>, R"({"voice":null})", "! invalid type: null, expected struct Voice"},
       {"style null", via_value<Strategy>, R"({"style":null})", "! invalid type: null, expected struct Style"},
-      {"strategy as a string", via_text<Strategy>, R"("x")", "! invalid type: string \"x\", expected struct Strategy"},
-      {"nested failure refuses the whole", via_text<Strategy>, R"({"goals":[{"what":"a"}],"style":{"hashtags":-3}})",
-       "! invalid value: integer `-3`, expected u8"},
+      {"strategy as a string", via_text<Strategy>, R"("x")",
+       "! invalid type: string \"x\", expected struct Strategy"},
+      {"nested failure refuses the whole", via_text<Strategy>,
+       R"({"goals":[{"what":"a"}],"style":{"hashtags":-3}})", "! invalid value: integer `-3`, expected u8"},
   });
   // A parsed value keeps the later of two keys in the earlier one's place.
   auto twice = json::from_value<Strategy>(Json::parse(R"({"goals":[],"goals":[{"what":"x"}]})"));
@@ -441,10 +461,12 @@ TEST(StrategyRecords, MemberStrategy) {
       {"pick pillarId", via_text<member::Pick>, R"({"pillarId":"fear"})",
        "! unknown field `pillarId`, expected `id` or `share`"},
       {"pick id null", via_text<member::Pick>, R"({"id":null})", "! invalid type: null, expected a string"},
-      {"fact of one string", via_text<member::Fact>, R"(["12 years"])", R"({"text":"12 years","source":null})"},
+      {"fact of one string", via_text<member::Fact>, R"(["12 years"])",
+       R"({"text":"12 years","source":null})"},
       {"fact unknown key", via_text<member::Fact>, R"({"file":"x"})",
        "! unknown field `file`, expected `text` or `source`"},
-      {"fact text null", via_text<member::Fact>, R"({"text":null})", "! invalid type: null, expected a string"},
+      {"fact text null", via_text<member::Fact>, R"({"text":null})",
+       "! invalid type: null, expected a string"},
       {"one element", via_text<MemberStrategy>, R"(["Head of Payroll"])",
        R"({"role":"Head of Payroll",)" + empty_member.substr(empty_member.find("\"expertise\""))},
       {"eleven elements", via_text<MemberStrategy>, R"([null,[],[],[],[],[],{},{},[],null,1])",
@@ -453,8 +475,10 @@ TEST(StrategyRecords, MemberStrategy) {
        "! invalid length 11, expected fewer elements in array"},
       {"OrgPillars", via_text<MemberStrategy>, R"({"OrgPillars":[]})",
        "! unknown field `OrgPillars`, expected " + member_keys},
-      {"voice null", via_text<MemberStrategy>, R"({"voice":null})", "! invalid type: null, expected struct Voice"},
-      {"style null", via_text<MemberStrategy>, R"({"style":null})", "! invalid type: null, expected struct Style"},
+      {"voice null", via_text<MemberStrategy>, R"({"voice":null})",
+       "! invalid type: null, expected struct Voice"},
+      {"style null", via_text<MemberStrategy>, R"({"style":null})",
+       "! invalid type: null, expected struct Style"},
       {"member as a sequence of a number", via_text<MemberStrategy>, "[5]",
        "! invalid type: integer `5`, expected a string"},
       {"member as a number", via_text<MemberStrategy>, "5",
@@ -495,13 +519,15 @@ TEST(StrategyRecords, VersionsAndDrafts) {
       {"version number 4294967296", via_value<Version>,
        R"({"id":"v","number":4294967296,"savedBy":"u","savedAt":0})",
        "! invalid value: integer `4294967296`, expected u32"},
-      {"savedAt too large", via_text<Version>, R"({"id":"v","number":1,"savedBy":"u","savedAt":9223372036854775808})",
+      {"savedAt too large", via_text<Version>,
+       R"({"id":"v","number":1,"savedBy":"u","savedAt":9223372036854775808})",
        "! invalid value: integer `9223372036854775808`, expected i64"},
       {"savedAt fraction", via_text<Version>, R"({"id":"v","number":1,"savedBy":"u","savedAt":1.5})",
        "! invalid type: floating point `1.5`, expected i64"},
       {"version unknown key", via_text<Version>, R"({"id":"v","num":1})",
        "! unknown field `num`, expected one of `id`, `number`, `savedBy`, `savedAt`"},
-      {"version of two", via_text<Version>, R"(["v",1])", "! invalid length 2, expected struct Version with 4 elements"},
+      {"version of two", via_text<Version>, R"(["v",1])",
+       "! invalid length 2, expected struct Version with 4 elements"},
       {"version as a string", via_text<OrgVersioned>, R"({"strategy":{},"version":"v3"})",
        "! invalid type: string \"v3\", expected struct Version"},
       {"versioned of one", via_text<OrgVersioned>, "[{}]",
@@ -514,7 +540,8 @@ TEST(StrategyRecords, VersionsAndDrafts) {
        "! unknown field `draft`, expected `strategy` or `version`"},
       {"versioned strategy null", via_text<OrgVersioned>, R"({"strategy":null})",
        "! invalid type: null, expected struct Strategy"},
-      {"draft never published", via_text<OrgDraft>, R"({"strategy":{},"basedOn":null,"updatedBy":"u","updatedAt":5})",
+      {"draft never published", via_text<OrgDraft>,
+       R"({"strategy":{},"basedOn":null,"updatedBy":"u","updatedAt":5})",
        R"({"strategy":)" + empty_strategy + R"(,"basedOn":null,"updatedBy":"u","updatedAt":5})"},
       {"draft without basedOn", via_text<OrgDraft>, R"({"strategy":{},"updatedBy":"u","updatedAt":5})",
        R"({"strategy":)" + empty_strategy + R"(,"basedOn":null,"updatedBy":"u","updatedAt":5})"},
@@ -529,9 +556,11 @@ TEST(StrategyRecords, VersionsAndDrafts) {
        R"({"strategy":)" + empty_strategy + R"(,"basedOn":"v1","updatedBy":"u","updatedAt":7})"},
       {"draft as a number", via_text<OrgDraft>, "1", "! invalid type: integer `1`, expected struct Draft"},
       {"no draft", via_text<std::optional<OrgDraft>>, "null", "null"},
-      {"member draft", via_text<versions::Draft<MemberStrategy>>, R"({"strategy":{},"updatedBy":"u","updatedAt":1})",
+      {"member draft", via_text<versions::Draft<MemberStrategy>>,
+       R"({"strategy":{},"updatedBy":"u","updatedAt":1})",
        R"({"strategy":)" + empty_member + R"(,"basedOn":null,"updatedBy":"u","updatedAt":1})"},
-      {"history", via_text<versions::History<MemberStrategy>>, R"({"versions":[]})", R"({"versions":[],"next":null})"},
+      {"history", via_text<versions::History<MemberStrategy>>, R"({"versions":[]})",
+       R"({"versions":[],"next":null})"},
       {"history without versions", via_text<versions::History<MemberStrategy>>, R"({"next":"p2"})",
        "! missing field `versions`"},
       {"history unknown key", via_text<versions::History<Strategy>>, R"({"versions":[],"more":true})",
@@ -654,6 +683,64 @@ TEST(StrategyDocs, TextsAsQuoted) {
   const std::string_view doc = json::description<Strategy>.doc;
   EXPECT_NE(doc.find("\n                   \"category\""), std::string_view::npos);
   EXPECT_EQ(doc.substr(doc.size() - 4), "\n```");
+}
+
+}  // namespace
+}  // namespace plovern_core::strategy
+
+// ---------------------------------------------------------------- optional parts of a change
+
+namespace plovern_core::strategy {
+namespace {
+// The shape of a draft-changing tool's arguments: every part optional, null
+// or missing meaning "not given".
+struct Change {
+  std::optional<style::Style> style;
+  std::optional<voice::Voice> voice;
+  std::optional<org::Positioning> positioning;
+  std::optional<std::vector<pillars::Pillar>> pillars;
+  std::optional<std::vector<org::Goal>> goals;
+};
+}  // namespace
+}  // namespace plovern_core::strategy
+
+namespace plovern_core::json {
+template <>
+inline constexpr auto description<strategy::Change> = record<strategy::Change>(
+    "plovern_core::strategy::Change", closed, "", field("style", &strategy::Change::style, optional),
+    field("voice", &strategy::Change::voice, optional),
+    field("positioning", &strategy::Change::positioning, optional),
+    field("pillars", &strategy::Change::pillars, optional),
+    field("goals", &strategy::Change::goals, optional));
+}  // namespace plovern_core::json
+
+namespace plovern_core::strategy {
+namespace {
+
+TEST(StrategyChanges, NullOrMissingIsNotGiven) {
+  const auto none = json::from_value<Change>(
+      Json::parse(R"({"style":null,"voice":null,"positioning":null,"pillars":null,"goals":null})"));
+  ASSERT_TRUE(none) << none.error();
+  EXPECT_FALSE(none->style || none->voice || none->positioning || none->pillars || none->goals);
+  EXPECT_FALSE(json::from_value<Change>(Json::object())->style);
+
+  const auto empty = json::from_value<Change>(Json::parse(R"({"style":{},"voice":{},"goals":[]})"));
+  ASSERT_TRUE(empty) << empty.error();
+  EXPECT_EQ(empty->style, Style{});
+  EXPECT_EQ(empty->voice, Voice{});
+  EXPECT_EQ(empty->goals, std::vector<org::Goal>{});
+
+  EXPECT_EQ(json::from_value<Change>(Json::parse(R"({"pillars":{}})")).error(),
+            "invalid type: map, expected a sequence");
+  EXPECT_EQ(json::from_value<Change>(Json::parse(R"({"goals":"x"})")).error(),
+            "invalid type: string \"x\", expected a sequence");
+
+  const auto schema = json::root_schema<Change>();
+  const Json& p = (*schema)["properties"];
+  EXPECT_EQ(p["style"], Json::parse(R"({"anyOf":[{"$ref":"#/$defs/Style"},{"type":"null"}]})"));
+  EXPECT_EQ(p["positioning"], Json::parse(R"({"anyOf":[{"$ref":"#/$defs/Positioning"},{"type":"null"}]})"));
+  EXPECT_EQ(p["pillars"], Json::parse(R"({"type":["array","null"],"items":{"$ref":"#/$defs/Pillar"}})"));
+  EXPECT_FALSE(schema->contains("required"));
 }
 
 }  // namespace

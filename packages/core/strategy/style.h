@@ -55,10 +55,10 @@ namespace plovern_core::json {
 namespace style_ = strategy::style;
 
 template <>
-inline constexpr auto description<style_::Emoji> = enumeration<style_::Emoji>(
-    "plovern_core::strategy::style::Emoji", value(style_::Emoji::never, "never"),
-    value(style_::Emoji::mirror, "mirror"), value(style_::Emoji::sparing, "sparing"),
-    value(style_::Emoji::free, "free"));
+inline constexpr auto description<style_::Emoji> =
+    enumeration<style_::Emoji>("plovern_core::strategy::style::Emoji", value(style_::Emoji::never, "never"),
+                               value(style_::Emoji::mirror, "mirror"),
+                               value(style_::Emoji::sparing, "sparing"), value(style_::Emoji::free, "free"));
 
 template <>
 inline constexpr auto description<style_::Links> = enumeration<style_::Links>(
@@ -66,8 +66,9 @@ inline constexpr auto description<style_::Links> = enumeration<style_::Links>(
     value(style_::Links::first_comment, "first-comment"), value(style_::Links::never, "never"));
 
 template <>
-inline constexpr auto description<style_::Spelling> = enumeration<style_::Spelling>(
-    "plovern_core::strategy::style::Spelling", value(style_::Spelling::us, "us"), value(style_::Spelling::uk, "uk"));
+inline constexpr auto description<style_::Spelling> =
+    enumeration<style_::Spelling>("plovern_core::strategy::style::Spelling",
+                                  value(style_::Spelling::us, "us"), value(style_::Spelling::uk, "uk"));
 
 template <>
 inline constexpr auto description<style_::Language> = record<style_::Language>(
@@ -77,12 +78,12 @@ inline constexpr auto description<style_::Language> = record<style_::Language>(
     field("code", &style_::Language::code, defaulted), field("notes", &style_::Language::notes, defaulted));
 
 template <>
-inline constexpr auto description<style_::Preference> = record<style_::Preference>(
-    "plovern_core::strategy::style::Preference", closed,
-    "A term to use, and those it replaces. In JSON:\n"
-    "`{ \"term\": \"customers\", \"insteadOf\": [\"users\", \"clients\"] }`.",
-    field("term", &style_::Preference::term, defaulted),
-    field("insteadOf", &style_::Preference::instead_of, defaulted));
+inline constexpr auto description<style_::Preference> =
+    record<style_::Preference>("plovern_core::strategy::style::Preference", closed,
+                               "A term to use, and those it replaces. In JSON:\n"
+                               "`{ \"term\": \"customers\", \"insteadOf\": [\"users\", \"clients\"] }`.",
+                               field("term", &style_::Preference::term, defaulted),
+                               field("insteadOf", &style_::Preference::instead_of, defaulted));
 
 template <>
 inline constexpr auto description<style_::Length> = record<style_::Length>(
@@ -96,7 +97,8 @@ inline constexpr auto description<style_::Style> = record<style_::Style>(
     "The words and the form of what is written. Every setting is `None` while not set: in a\n"
     "brief, the org's where it set one, else the member's, else the task's default\n"
     "([`super::brief::defaults`]).",
-    field("languages", &style_::Style::languages, defaulted, "The languages written in, each with how, up to 5."),
+    field("languages", &style_::Style::languages, defaulted,
+          "The languages written in, each with how, up to 5."),
     field("prefer", &style_::Style::prefer, defaulted, "Terms to use instead of others, up to 30."),
     field("avoid", &style_::Style::avoid, defaulted,
           "Words and phrases never written, up to 50: \"game-changer\", \"delve\"."),
@@ -107,7 +109,8 @@ inline constexpr auto description<style_::Style> = record<style_::Style>(
           "The org's, or the member's, own hashtags, without the `#`, used first: \"RaseedPayroll\"."),
     field("links", &style_::Style::links, defaulted),
     field("mentions", &style_::Style::mentions, defaulted, "Whether a text may @-mention people."),
-    field("length", &style_::Style::length, defaulted), field("spelling", &style_::Style::spelling, defaulted),
+    field("length", &style_::Style::length, defaulted),
+    field("spelling", &style_::Style::spelling, defaulted),
     field("formatting", &style_::Style::formatting, defaulted,
           "How texts are laid out: \"Short paragraphs; lists for steps; no Unicode bold.\""));
 

@@ -77,7 +77,8 @@ inline constexpr auto description<versions_::Draft<S>> = record<versions_::Draft
     "What is being edited of a strategy, saved as it is typed, until it is published as its next\n"
     "version (or discarded). Never checked against the strategy's limits: a half-written pillar is\n"
     "fine here, and refused only when published. In JSON:\n"
-    "`{ \"strategy\": { \u2026 }, \"basedOn\": \"0d6b0e8e-\u2026\", \"updatedBy\": \"<user>\", \"updatedAt\": 1792\u2026 }`.",
+    "`{ \"strategy\": { \u2026 }, \"basedOn\": \"0d6b0e8e-\u2026\", \"updatedBy\": \"<user>\", "
+    "\"updatedAt\": 1792\u2026 }`.",
     field("strategy", &versions_::Draft<S>::strategy, required),
     field("basedOn", &versions_::Draft<S>::based_on, optional,
           "The version it was started from; `None` for a strategy never published."),

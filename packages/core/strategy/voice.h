@@ -65,7 +65,8 @@ inline constexpr auto description<voice_::Tone> = record<voice_::Tone>(
     field("serious", &voice_::Tone::serious, defaulted, "Serious (+) or funny (\u2212)."),
     field("formal", &voice_::Tone::formal, defaulted, "Formal (+) or casual (\u2212)."),
     field("respectful", &voice_::Tone::respectful, defaulted, "Respectful (+) or irreverent (\u2212)."),
-    field("matterOfFact", &voice_::Tone::matter_of_fact, defaulted, "Matter-of-fact (+) or enthusiastic (\u2212)."));
+    field("matterOfFact", &voice_::Tone::matter_of_fact, defaulted,
+          "Matter-of-fact (+) or enthusiastic (\u2212)."));
 
 template <>
 inline constexpr auto description<voice_::Situation> = record<voice_::Situation>(

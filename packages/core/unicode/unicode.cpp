@@ -1,6 +1,7 @@
 #include "unicode/unicode.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include <unicode/uchar.h>
@@ -53,7 +54,14 @@ void append_utf8(std::string& out, char32_t c) {
 }
 
 bool is_valid_utf8(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
+  // Most text is ASCII: skip it eight bytes at a time.
+  std::size_t start = 0;
+  for (; start + 8 <= text.size(); start += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + start, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  for (std::size_t at = start; at < text.size();) {
     if (static_cast<unsigned char>(text[at]) < 0x80) {
       ++at;
       continue;

@@ -1,0 +1,45 @@
+// The 58 migrations on a fresh database file, as the first start runs them.
+
+#include <benchmark/benchmark.h>
+
+#include "desktop/db/database.h"
+#include "desktop/db/migrations.h"
+#include "desktop/test_folder.h"
+
+namespace {
+
+using namespace plovern_lib;
+
+void BM_OpenAndMigrateFreshDatabase(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    testing::TestFolder folder;
+    state.ResumeTiming();
+    auto conn = db::open_database_file(folder.path());
+    if (!conn) state.SkipWithError(conn.error().message.c_str());
+    benchmark::DoNotOptimize(conn);
+    state.PauseTiming();
+    conn = db::Connection{};
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenAndMigrateFreshDatabase)->Unit(benchmark::kMillisecond);
+
+// The same without waiting for the disk: what the scripts themselves cost.
+void BM_MigrationsWithoutSync(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    testing::TestFolder folder;
+    auto conn = db::Connection::open_read_write(folder.path() / "plovern.db");
+    (void)conn->exec("PRAGMA journal_mode = wal; PRAGMA synchronous = OFF");
+    state.ResumeTiming();
+    auto r = db::migrate(*conn, db::migrations());
+    if (!r) state.SkipWithError(r.error().message.c_str());
+    state.PauseTiming();
+    conn = db::Connection{};
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_MigrationsWithoutSync)->Unit(benchmark::kMillisecond);
+
+}  // namespace

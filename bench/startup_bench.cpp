@@ -1,0 +1,47 @@
+// Start-up time to a running set-up on the headless shell: the whole set-up
+// step in a fresh temporary HOME (data folder, log, database, marker, login
+// item, state, tray), which is what every start of the application pays.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include <benchmark/benchmark.h>
+
+#include "desktop/app/setup.h"
+#include "desktop/shell/headless_shell.h"
+#include "desktop/test_folder.h"
+
+namespace {
+
+void FirstStartSetUp(benchmark::State& state) {
+  const auto context = plovern_lib::make_app_context(plovern_lib::AssetSet::embedded());
+  for (auto _ : state) {
+    plovern_lib::testing::TestFolder home;
+    ::setenv("HOME", home.path().c_str(), 1);
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("XDG_CONFIG_HOME");
+    plovern_lib::shell::HeadlessShell shell;
+    auto start = std::chrono::steady_clock::now();
+    plovern_lib::App app{shell, context, {"plovern", "--hidden"}, {}, {}, {}};
+    auto done = plovern_lib::set_up_app(app);
+    benchmark::DoNotOptimize(app.managed.try_get<plovern_lib::AppState>());
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (!done) state.SkipWithError(done.error().c_str());
+  }
+}
+BENCHMARK(FirstStartSetUp)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void AgainInTheSameFolder(benchmark::State& state) {
+  const auto context = plovern_lib::make_app_context(plovern_lib::AssetSet::embedded());
+  plovern_lib::testing::TestFolder home;
+  ::setenv("HOME", home.path().c_str(), 1);
+  for (auto _ : state) {
+    plovern_lib::shell::HeadlessShell shell;
+    plovern_lib::App app{shell, context, {"plovern", "--hidden"}, {}, {}, {}};
+    auto done = plovern_lib::set_up_app(app);
+    if (!done) state.SkipWithError(done.error().c_str());
+  }
+}
+BENCHMARK(AgainInTheSameFolder)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+// The executable's three roles, chosen from its arguments alone.
+
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plovern_lib {
+
+enum class Mode { desktop, mcp_bridge, chrome_host };
+
+// `--mcp` anywhere wins; else an argument beginning "chrome-extension://";
+// else the desktop application. The program path counts as an argument.
+Mode choose_mode(const std::vector<std::string>& args);
+
+// The relays' own error line prefixes.
+std::string_view relay_prefix(Mode mode);
+
+// Runs a relay to its end: 0, or its error line on standard error and 1.
+using Relay = std::function<std::expected<void, std::string>()>;
+int run_relay(Mode mode, const Relay& relay);
+
+// The relays; they answer their failure until the bridges are built in.
+std::expected<void, std::string> run_mcp_bridge();
+std::expected<void, std::string> run_chrome_host();
+
+}  // namespace plovern_lib

@@ -1,0 +1,318 @@
+#include "desktop/app/setup.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "desktop/app/window_tray.h"
+#include "desktop/log.h"
+#include "desktop/platform/autostart.h"
+#include "desktop/platform/files.h"
+#include "desktop/platform/paths.h"
+#include "json/record.h"
+#include "plovern/build_settings.h"
+#include "unicode/unicode.h"
+
+namespace plovern_lib {
+
+namespace json = plovern_core::json;
+namespace unicode = plovern_core::unicode;
+
+namespace {
+
+constexpr std::string_view arch =
+#if defined(__x86_64__)
+    "x86_64";
+#elif defined(__aarch64__)
+    "aarch64";
+#else
+    "unknown";
+#endif
+
+}  // namespace
+
+std::string cloud_base_url() {
+  std::string url = "https://api.plovern.app";
+  if constexpr (build::dev_build) {
+    if (auto local = platform::environment("PLOVERN_CLOUD_URL"); !local.empty()) url = local;
+  }
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url;
+}
+
+std::string device_name_from(std::string_view host) {
+  std::string rest(unicode::trim(host));
+  while (rest.ends_with(".local")) rest.resize(rest.size() - 6);
+  std::string name = rest.empty() ? std::string(product_name) : fmt::format("{} on {}", product_name, rest);
+  return std::string(unicode::first_chars(name, 100));
+}
+
+std::string device_name() {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) return std::string(product_name);
+  return device_name_from(host);
+}
+
+void remove_browser_folder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  if (ec) logs::warn("browser-folder-not-removed", ec.message(), {{"folder", folder.string()}});
+}
+
+std::expected<std::shared_ptr<MoveState>, std::string> read_data_move_marker(const std::filesystem::path& folder,
+                                                                             const DatabaseHandle& db,
+                                                                             const Flag& signed_in,
+                                                                             const Flag& move_pending,
+                                                                             ChangeNotifier notifier) {
+  auto path = folder / "cloud.json";
+  std::optional<Marker> marker;
+  if (std::ifstream file{path, std::ios::binary}) {
+    std::stringstream text;
+    text << file.rdbuf();
+    if (auto read = json::from_text<Marker>(text.str())) marker = *read;
+  }
+  Marker used = marker.value_or(Marker{});
+  if (auto written = write_move_marker(path, used); !written) return std::unexpected(written.error());
+  move_pending->store(used.stage != MoveStage::moved);
+  auto state = std::make_shared<MoveState>();
+  state->folder = folder;
+  state->db = db;
+  state->signed_in = signed_in;
+  state->move_pending = move_pending;
+  state->notifier = std::move(notifier);
+  state->marker = used;
+  state->done = used.stage == MoveStage::moved;
+  state->no_marker_at_start = !marker;
+  return state;
+}
+
+std::expected<bool, std::string> read_launch_at_login(const DatabaseHandle& db) {
+  auto stored = read_setting(db, "launch-at-login");
+  if (!stored) return std::unexpected(stored.error());
+  return !(*stored && **stored == "false");
+}
+
+std::expected<void, std::string> apply_login_item(bool wanted) {
+  auto item = platform::LoginItem::for_user(app_identifier);
+  if (!item) return std::unexpected(fmt::format("could not read the login item: {}", item.error()));
+  auto on = item->is_enabled();
+  if (!on) return std::unexpected(fmt::format("could not read the login item: {}", on.error()));
+  if (*on == wanted) return {};
+  auto changed = wanted ? item->enable() : item->disable();
+  if (!changed) return std::unexpected(fmt::format("could not change the login item: {}", changed.error()));
+  return {};
+}
+
+// The workers below are started by their own subsystems; start-up keeps only
+// what it hands on.
+
+std::shared_ptr<WriterHandle> spawn_writer(App& app, const std::shared_ptr<CloudClient>&,
+                                           const std::shared_ptr<KnowledgeStore>&,
+                                           const std::shared_ptr<SkillsStore>&, ChangeNotifier) {
+  app.tasks.emplace_back("proposal-writer");
+  auto writer = std::make_shared<WriterHandle>();
+  writer->wake = [] {};
+  writer->stop_work = [](std::vector<std::string>) {};
+  return writer;
+}
+
+std::shared_ptr<DifferHandle> spawn_differ(App& app, const std::filesystem::path&, const std::shared_ptr<CloudClient>&,
+                                           ChangeNotifier, std::shared_ptr<DiffProgressSlot>) {
+  app.tasks.emplace_back("differ");
+  auto differ = std::make_shared<DifferHandle>();
+  differ->wake = [] {};
+  return differ;
+}
+
+std::shared_ptr<Updates> start_updates(App& app, ChangeNotifier) {
+  app.tasks.emplace_back("updater");
+  return std::make_shared<Updates>();
+}
+
+void spawn_monitor_loop(App& app, const std::shared_ptr<CloudClient>&, const std::shared_ptr<MonitorHandle>&) {
+  app.tasks.emplace_back("monitor-scheduler");
+}
+
+void spawn_mcp_server(App& app, const std::shared_ptr<AppState>&) { app.tasks.emplace_back("mcp-server"); }
+
+void spawn_changes_feed(App& app, const std::shared_ptr<CloudClient>&, const std::shared_ptr<AppState>&) {
+  app.tasks.emplace_back("changes-feed");
+}
+
+void start_time_zone_task(App& app, const std::shared_ptr<AppState>&) { app.tasks.emplace_back("time-zone"); }
+
+std::expected<void, std::string> refresh_claude_desktop_entry() { return {}; }
+std::expected<void, std::string> write_chrome_host_manifest() { return {}; }
+
+std::expected<void, std::string> set_up_app(App& app) {
+  auto step = [&app](std::string_view name) { app.steps.emplace_back(name); };
+  const AppContext& context = app.context;
+  auto& shell = app.shell;
+
+  step("identifier");
+  if (context.identifier != expected_identifier)
+    return std::unexpected(fmt::format(
+        "this {} build runs with the config of {}; start the development build with the front end's dev command",
+        product_name, context.identifier));
+
+  step("data-folder");
+  auto folder = platform::app_data_folder(context.identifier);
+  if (!folder) return std::unexpected(folder.error());
+  if (auto made = platform::make_private_folder(*folder); !made) return std::unexpected(made.error());
+
+  step("log");
+  (void)logs::open_log(*folder);  // best effort: it says why on standard error
+
+  step("started");
+  logs::info("started", fmt::format("{} {}", product_name, context.version), {{"os", "linux"}, {"arch", arch}});
+
+  step("browser");
+  if (std::error_code ec; std::filesystem::is_directory(*folder / "browser", ec)) remove_browser_folder(*folder / "browser");
+
+  step("database");
+  auto connection = open_connection(*folder / "plovern.db");
+  if (!connection) return std::unexpected(connection.error());
+  auto db = open_database(*connection);
+  if (!db) return std::unexpected(db.error());
+
+  step("notifier");
+  ChangeNotifier notifier = [&shell](std::vector<std::uint8_t> kinds) {
+    Json names = Json::array();
+    for (auto kind : kinds)
+      if (auto name = change_kind_name(kind)) names.push_back(std::string(*name));
+    shell.emit("monitor-changed", std::move(names));
+  };
+  LiveRelay live{[&shell](std::string_view event, Json message) { shell.emit(event, std::move(message)); }};
+
+  step("knowledge");
+  std::error_code ec;
+  std::filesystem::create_directories(*folder / "knowledge" / "files", ec);
+  if (!ec) std::filesystem::create_directories(*folder / "knowledge" / "links", ec);
+  if (ec) return std::unexpected(ec.message());
+  auto knowledge = std::make_shared<KnowledgeStore>(KnowledgeStore{*folder / "knowledge", *db});
+
+  step("skills");
+  std::filesystem::create_directories(*folder / "skills", ec);
+  if (ec) return std::unexpected(ec.message());
+  auto skills = std::make_shared<SkillsStore>(SkillsStore{*folder / "skills", *folder / "scratch"});
+
+  step("cloud-client");
+  auto cloud = std::make_shared<CloudClient>();
+  cloud->base_url = cloud_base_url();
+  cloud->device_name = device_name();
+  cloud->store = SessionStore{*folder / "session.json"};
+  if (auto saved = cloud->store.load(); !saved) {
+    std::fprintf(stderr, "%s\n", saved.error().c_str());
+  } else if (*saved) {
+    cloud->session = **saved;
+    cloud->signed_in->store(true);
+  }
+
+  step("cloud-marker");
+  auto move = read_data_move_marker(*folder, *db, cloud->signed_in, cloud->move_pending, notifier);
+  if (!move) return std::unexpected(move.error());
+  if ((*move)->no_marker_at_start) {
+    if (auto forgot = forget_session(*cloud); !forgot) return std::unexpected(forgot.error());
+  }
+
+  step("proposal-writer");
+  auto writer = spawn_writer(app, cloud, knowledge, skills, notifier);
+
+  step("monitor-handle");
+  auto monitor = std::make_shared<MonitorHandle>();
+  monitor->run_marker = *folder / "run";
+  monitor->cloud = cloud;
+  monitor->notifier = notifier;
+  monitor->writer = writer;
+  app.managed.manage(monitor);
+
+  step("differ");
+  auto progress = std::make_shared<DiffProgressSlot>();
+  auto differ = spawn_differ(app, *folder / "diffs", cloud, notifier, progress);
+
+  step("signals");
+  std::function<void()> wake_writer = [writer] { writer->wake(); };
+  std::function<void(std::vector<std::string>)> stop_writer_work = [writer](std::vector<std::string> ids) {
+    writer->stop_work(std::move(ids));
+  };
+  std::function<void()> wake_differ = [differ] { differ->wake(); };
+
+  step("login-item");
+  auto wanted = read_launch_at_login(*db);
+  if (!wanted) return std::unexpected(wanted.error());
+  LoginItemSetter login_item = [](bool on) { return apply_login_item(on); };
+  (void)login_item(*wanted);  // best effort
+
+  step("paths");
+  auto resources = platform::resource_folder();
+  if (!resources) return std::unexpected(resources.error());
+  auto downloads = platform::downloads_folder();
+  if (!downloads) return std::unexpected(downloads.error());
+  Paths paths{*resources / "extension", *downloads};
+
+  step("version");
+  std::string version(context.version);
+
+  step("updater");
+  auto updates = start_updates(app, notifier);
+
+  step("monitor-scheduler");
+  spawn_monitor_loop(app, cloud, monitor);
+
+  step("app-state");
+  auto state = std::make_shared<AppState>(AppState{.db = *db,
+                                                   .monitor = monitor,
+                                                   .knowledge = knowledge,
+                                                   .skills = skills,
+                                                   .notifier = notifier,
+                                                   .wake_writer = wake_writer,
+                                                   .stop_writer_work = stop_writer_work,
+                                                   .wake_differ = wake_differ,
+                                                   .login_item = login_item,
+                                                   .paths = paths,
+                                                   .version = version,
+                                                   .updates = updates,
+                                                   .cloud = cloud,
+                                                   .move = *move,
+                                                   .writer = writer,
+                                                   .live = live,
+                                                   .diff_progress = progress});
+
+  step("quiet-test");
+  {
+    std::weak_ptr<AppState> weak = state;
+    std::lock_guard guard(updates->lock);
+    updates->quiet_test = [weak] { return !weak.expired(); };
+  }
+  app.managed.manage(updates);
+
+  step("tasks");
+  spawn_mcp_server(app, state);
+  spawn_changes_feed(app, cloud, state);
+  start_time_zone_task(app, state);
+
+  step("registrations");
+  (void)refresh_claude_desktop_entry();
+  (void)write_chrome_host_manifest();
+
+  step("managed-state");
+  app.managed.manage(state);
+
+  step("tray");
+  if (auto tray = build_tray(app, *folder); !tray) return std::unexpected(tray.error());
+
+  step("title");
+  if (shell.has_window("main")) {
+    if (auto titled = shell.set_title("main", product_name); !titled) return std::unexpected(titled.error());
+  }
+
+  step("show");
+  if (!started_hidden(app.args)) show_main_window(app);
+  return {};
+}
+
+}  // namespace plovern_lib

@@ -1,0 +1,53 @@
+#pragma once
+
+// The set-up step: checks the build's identifier, prepares the account's
+// data folder, builds the cloud client and the application state, starts
+// the background tasks, hands the long-lived objects to the managed state,
+// builds the tray and shows the main window.
+
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "desktop/app/app.h"
+#include "desktop/app/services.h"
+
+namespace plovern_lib {
+
+std::expected<void, std::string> set_up_app(App& app);
+
+// The cloud server's base address without a trailing slash; development
+// builds take PLOVERN_CLOUD_URL from the environment.
+std::string cloud_base_url();
+// "Plovern on <host>" from the computer's name, ".local" endings dropped,
+// cut to 100 characters; "Plovern" when nothing is left.
+std::string device_name_from(std::string_view host);
+std::string device_name();
+void remove_browser_folder(const std::filesystem::path& folder);
+std::expected<std::shared_ptr<MoveState>, std::string> read_data_move_marker(const std::filesystem::path& folder,
+                                                                             const DatabaseHandle& db,
+                                                                             const Flag& signed_in,
+                                                                             const Flag& move_pending,
+                                                                             ChangeNotifier notifier);
+std::expected<bool, std::string> read_launch_at_login(const DatabaseHandle& db);
+std::expected<void, std::string> apply_login_item(bool wanted);
+
+// The workers that other subsystems own; each starts its task and answers at once.
+std::shared_ptr<WriterHandle> spawn_writer(App& app, const std::shared_ptr<CloudClient>& cloud,
+                                           const std::shared_ptr<KnowledgeStore>& knowledge,
+                                           const std::shared_ptr<SkillsStore>& skills, ChangeNotifier notifier);
+std::shared_ptr<DifferHandle> spawn_differ(App& app, const std::filesystem::path& diffs,
+                                           const std::shared_ptr<CloudClient>& cloud, ChangeNotifier notifier,
+                                           std::shared_ptr<DiffProgressSlot> progress);
+std::shared_ptr<Updates> start_updates(App& app, ChangeNotifier notifier);
+void spawn_monitor_loop(App& app, const std::shared_ptr<CloudClient>& cloud,
+                        const std::shared_ptr<MonitorHandle>& monitor);
+void spawn_mcp_server(App& app, const std::shared_ptr<AppState>& state);
+void spawn_changes_feed(App& app, const std::shared_ptr<CloudClient>& cloud, const std::shared_ptr<AppState>& state);
+void start_time_zone_task(App& app, const std::shared_ptr<AppState>& state);
+std::expected<void, std::string> refresh_claude_desktop_entry();
+std::expected<void, std::string> write_chrome_host_manifest();
+
+}  // namespace plovern_lib

@@ -1,0 +1,238 @@
+// The set-up step in a temporary HOME on the headless shell.
+#include "desktop/app/setup.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "desktop/log.h"
+#include "desktop/shell/headless_shell.h"
+#include "desktop/test_folder.h"
+
+namespace plovern_lib {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), {});
+}
+
+mode_t mode_of(const fs::path& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info.st_mode & 0777;
+}
+
+class SetUp : public ::testing::Test {
+ protected:
+  SetUp() {
+    ::setenv("HOME", home.path().c_str(), 1);
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+  fs::path data() const { return home.path() / ".local/share/net.tamrick.plovern"; }
+  fs::path autostart() const { return home.path() / ".config/autostart/net.tamrick.plovern.desktop"; }
+  std::expected<void, std::string> run(std::vector<std::string> args = {"plovern"}) {
+    app.reset(new App{shell, context, std::move(args), {}, {}, {}});
+    return set_up_app(*app);
+  }
+  void write(const fs::path& path, std::string_view text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  void store_setting(std::string_view key, std::string_view value) {
+    fs::create_directories(data());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((data() / "plovern.db").c_str(), &db), SQLITE_OK);
+    std::string sql = "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL); INSERT INTO settings VALUES ('" +
+                      std::string(key) + "', '" + std::string(value) + "');";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+
+  testing::TestFolder home;
+  shell::HeadlessShell shell;
+  AppContext context = make_app_context(AssetSet::embedded());
+  std::unique_ptr<App> app;
+};
+
+TEST_F(SetUp, FirstStartPreparesTheDataFolderInOrder) {
+  ASSERT_TRUE(run());
+  EXPECT_EQ(mode_of(data()), 0700u);
+  for (const char* folder : {"knowledge", "knowledge/files", "knowledge/links", "skills"})
+    EXPECT_TRUE(fs::is_directory(data() / folder)) << folder;
+  for (const char* absent : {"scratch", "run", "diffs", "store", "browser", "session.json"})
+    EXPECT_FALSE(fs::exists(data() / absent)) << absent;
+  EXPECT_TRUE(fs::is_regular_file(data() / "plovern.db"));
+  EXPECT_EQ(mode_of(data() / "plovern.db"), 0600u);
+  EXPECT_EQ(read_text(data() / "cloud.json"), R"({"stage":"needed","copy":null})");
+  EXPECT_EQ(mode_of(data() / "cloud.json"), 0600u);
+
+  auto entries = logs::read_log_entries(data() / "logs.jsonl");
+  ASSERT_TRUE(entries);
+  ASSERT_EQ(entries->size(), 1u);
+  EXPECT_EQ((*entries)[0].event, "started");
+  EXPECT_EQ((*entries)[0].message, "Plovern 2.17.0");
+  EXPECT_EQ((*entries)[0].context.dump(), R"({"os":"linux","arch":"x86_64"})");
+
+  // Wanted unless the setting says "false": the entry starts us hidden.
+  ASSERT_TRUE(fs::exists(autostart()));
+  EXPECT_NE(read_text(autostart()).find("--hidden"), std::string::npos);
+
+  EXPECT_EQ(app->steps,
+            (std::vector<std::string>{"identifier", "data-folder", "log", "started", "browser", "database", "notifier",
+                                      "knowledge", "skills", "cloud-client", "cloud-marker", "proposal-writer",
+                                      "monitor-handle", "differ", "signals", "login-item", "paths", "version",
+                                      "updater", "monitor-scheduler", "app-state", "quiet-test", "tasks",
+                                      "registrations", "managed-state", "tray", "title", "show"}));
+  EXPECT_EQ(app->tasks, (std::vector<std::string>{"proposal-writer", "differ", "updater", "monitor-scheduler",
+                                                  "mcp-server", "changes-feed", "time-zone"}));
+
+  auto state = app->managed.try_get<AppState>();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(app->managed.try_get<MonitorHandle>(), state->monitor);
+  EXPECT_EQ(app->managed.try_get<Updates>(), state->updates);
+  EXPECT_EQ(state->monitor->run_marker, data() / "run");
+  EXPECT_EQ(state->skills->scratch, data() / "scratch");
+  EXPECT_EQ(state->version, "2.17.0");
+  EXPECT_EQ(state->paths.downloads, home.path() / "Downloads");
+  EXPECT_FALSE(state->cloud->signed_in->load());
+  EXPECT_TRUE(state->cloud->move_pending->load());
+  EXPECT_TRUE(state->move->no_marker_at_start);
+  ASSERT_TRUE(state->updates->quiet_test);
+  EXPECT_TRUE(state->updates->quiet_test());
+
+  // The tray, the title, then the window shown and focused.
+  ASSERT_TRUE(shell.tray("main"));
+  EXPECT_EQ(shell.tray("main")->tooltip, "Plovern");
+  auto requests = shell.requests();
+  EXPECT_EQ(std::vector<std::string>(requests.end() - 4, requests.end()),
+            (std::vector<std::string>{"set_title Plovern main", "show main", "unminimize main", "set_focus main"}));
+  EXPECT_TRUE(shell.window("main")->visible);
+
+  state->notifier({0, 26, 27, 200});
+  ASSERT_FALSE(shell.emitted().empty());
+  EXPECT_EQ(shell.emitted().back().first, "monitor-changed");
+  EXPECT_EQ(shell.emitted().back().second.dump(), R"(["leads","update","everything"])");
+}
+
+TEST_F(SetUp, HiddenStartSetsEverythingUpButShowsNothing) {
+  ASSERT_TRUE(run({"plovern", "--hidden"}));
+  EXPECT_FALSE(shell.window("main")->visible);
+  EXPECT_TRUE(shell.tray("main"));
+  EXPECT_EQ(shell.window("main")->title, "Plovern");
+  EXPECT_TRUE(app->managed.try_get<AppState>());
+}
+
+TEST_F(SetUp, MovedMarkerKeepsTheSession) {
+  write(data() / "cloud.json", R"(["moved","/backup/copy.db"])");
+  write(data() / "session.json", R"({"org":"o1","token":"t1"})");
+  ASSERT_TRUE(run());
+  auto state = app->managed.try_get<AppState>();
+  EXPECT_TRUE(state->cloud->signed_in->load());
+  EXPECT_FALSE(state->cloud->move_pending->load());
+  EXPECT_TRUE(state->move->done);
+  EXPECT_TRUE(fs::exists(data() / "session.json"));
+  EXPECT_EQ(read_text(data() / "cloud.json"), R"({"stage":"moved","copy":"/backup/copy.db"})");
+}
+
+TEST_F(SetUp, MalformedMarkerCountsAsNoneAndSignsOut) {
+  write(data() / "cloud.json", "{not json");
+  write(data() / "session.json", R"({"org":"o1","token":"t1"})");
+  ASSERT_TRUE(run());
+  EXPECT_EQ(read_text(data() / "cloud.json"), R"({"stage":"needed","copy":null})");
+  EXPECT_FALSE(fs::exists(data() / "session.json"));
+  EXPECT_FALSE(app->managed.try_get<AppState>()->cloud->signed_in->load());
+}
+
+TEST_F(SetUp, BrowserFolderIsRemovedButABrowserFileStays) {
+  write(data() / "browser" / "Default" / "cache", "x");
+  ASSERT_TRUE(run());
+  EXPECT_FALSE(fs::exists(data() / "browser"));
+}
+
+TEST_F(SetUp, BrowserFileIsLeftAlone) {
+  write(data() / "browser", "not a folder");
+  ASSERT_TRUE(run());
+  EXPECT_TRUE(fs::is_regular_file(data() / "browser"));
+}
+
+TEST_F(SetUp, LaunchAtLoginFalseTurnsTheLoginItemOff) {
+  write(autostart(), "[Desktop Entry]\nExec=old\n");
+  store_setting("launch-at-login", "false");
+  ASSERT_TRUE(run());
+  EXPECT_FALSE(fs::exists(autostart()));
+}
+
+TEST_F(SetUp, LaunchAtLoginOtherTextTurnsItOn) {
+  store_setting("launch-at-login", "False");
+  ASSERT_TRUE(run());
+  EXPECT_TRUE(fs::exists(autostart()));
+}
+
+TEST_F(SetUp, UnopenableLogLetsTheStartGoOn) {
+  // A folder with something in it where the log's temporary file goes.
+  write(data() / "logs.jsonl.tmp" / "x", "x");
+  write(data() / "logs.jsonl", "");
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(run());
+  auto err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(err.starts_with("the log can't be opened: ")) << err;
+  EXPECT_FALSE(logs::log_is_open());
+  EXPECT_TRUE(app->managed.try_get<AppState>());
+}
+
+TEST_F(SetUp, UnreadableSessionFileSaysSoAndGoesOnSignedOut) {
+  write(data() / "cloud.json", R"({"stage":"moved","copy":null})");
+  fs::create_directories(data() / "session.json");  // exists, but cannot be read as a file
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(run());
+  auto err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("the session file "), std::string::npos) << err;
+  EXPECT_FALSE(app->managed.try_get<AppState>()->cloud->signed_in->load());
+}
+
+TEST_F(SetUp, ForeignIdentifierRefusesToStart) {
+  context.identifier = "net.tamrick.plovers";
+  auto outcome = run();
+  ASSERT_FALSE(outcome);
+  EXPECT_TRUE(outcome.error().starts_with("this Plovern build runs with the config of net.tamrick.plovers;"))
+      << outcome.error();
+  EXPECT_FALSE(fs::exists(data()));
+  EXPECT_FALSE(fs::exists(home.path() / ".local/share/net.tamrick.plovers"));
+}
+
+TEST_F(SetUp, UnwritableMarkerFailsTheStart) {
+  fs::create_directories(data() / "cloud.json" / "blocked");
+  auto outcome = run();
+  ASSERT_FALSE(outcome);
+  EXPECT_TRUE(outcome.error().starts_with((data() / "cloud.json").string() + " can't be written: "))
+      << outcome.error();
+  EXPECT_FALSE(app->managed.try_get<AppState>());
+}
+
+TEST(DeviceName, FromTheComputersName) {
+  struct Case {
+    std::string host, want;
+  };
+  const Case cases[] = {
+      {"ann-laptop", "Plovern on ann-laptop"},
+      {"mac.local", "Plovern on mac"},
+      {"mac.local.local", "Plovern on mac"},
+      {".local", "Plovern"},
+      {"  box \n", "Plovern on box"},
+      {"", "Plovern"},
+      {std::string(120, 'h'), "Plovern on " + std::string(89, 'h')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(device_name_from(c.host), c.want) << c.host;
+  EXPECT_TRUE(device_name().starts_with("Plovern"));
+}
+
+}  // namespace
+}  // namespace plovern_lib

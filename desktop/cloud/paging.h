@@ -1,0 +1,91 @@
+#pragma once
+
+// Paged reading of the organisation's collections. A list request is a GET
+// whose query carries the filters that are set, the cursor under "from" and,
+// where the collection takes one, "limit"; the answer holds the page's items
+// under the collection's key and `next` (null after the last page). A reader
+// fetches one page; the caller decides whether to read on.
+//
+// The page records (IdeaPage, PublicationPage, AssetPage) belong to the work
+// items' model; the readers take them as a type parameter.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "desktop/cloud/requests.h"
+
+namespace plovern_lib::cloud {
+
+struct IdeaFilter {
+  std::optional<std::string> group;
+  std::optional<std::string> tag;
+  std::optional<std::string> search;
+};
+
+// "after" and "before", Unix milliseconds, given together.
+struct PublicationWindow {
+  std::int64_t after = 0;
+  std::int64_t before = 0;
+};
+
+// Kinds and purposes travel as their JSON words ("image", "design-system").
+struct AssetFilter {
+  std::optional<std::string> kind;
+  std::optional<std::string> purpose;
+  std::optional<bool> shipped;
+  std::optional<std::string> tag;
+  std::optional<std::string> search;
+};
+
+// /ideas?group=&tag=&search=&from=&limit=
+std::string ideas_page_path(const IdeaFilter& filter, const std::optional<std::string>& cursor,
+                            std::uint32_t limit);
+// /publications?status=&after=&before=&from= (no page size: the server's applies)
+std::string publications_page_path(const std::optional<std::string>& status_word,
+                                   const std::optional<PublicationWindow>& window,
+                                   const std::optional<std::string>& cursor);
+// 0 becomes 1, above 100 becomes 100.
+std::uint32_t clamp_page_limit(std::uint32_t limit);
+// /assets?kind=&purpose=&shipped=&tag=&search=&from=&limit= (limit clamped)
+std::string assets_page_path(const AssetFilter& filter, const std::optional<std::string>& cursor,
+                             std::uint32_t limit);
+
+template <class IdeaPage>
+std::expected<IdeaPage, std::string> list_ideas_page(const OrgSession& session, const IdeaFilter& filter,
+                                                     const std::optional<std::string>& cursor,
+                                                     std::uint32_t limit, std::stop_token stop = {}) {
+  return get_org_json<IdeaPage>(session, ideas_page_path(filter, cursor, limit), stop);
+}
+
+template <class PublicationPage>
+std::expected<PublicationPage, std::string> list_publications_page(
+    const OrgSession& session, const std::optional<std::string>& status_word,
+    const std::optional<PublicationWindow>& window, const std::optional<std::string>& cursor,
+    std::stop_token stop = {}) {
+  return get_org_json<PublicationPage>(session, publications_page_path(status_word, window, cursor), stop);
+}
+
+// Copies the session itself; sends nothing without one.
+template <class AssetPage>
+std::expected<AssetPage, std::string> list_assets_page(const std::shared_ptr<CloudClient>& client,
+                                                       const AssetFilter& filter,
+                                                       const std::optional<std::string>& cursor,
+                                                       std::uint32_t limit, std::stop_token stop = {}) {
+  auto session = require_org_session(client);
+  if (!session) return std::unexpected(std::move(session.error()));
+  return get_org_json<AssetPage>(*session, assets_page_path(filter, cursor, limit), stop);
+}
+
+// True when the lower-cased text holds every white-space-separated word of
+// the lower-cased query (a query without words: true).
+bool holds_every_word(std::string_view text, std::string_view query);
+
+// The label a publication's status shows as a reference's detail
+// ("partially-published" -> "Partly published"); empty for an unknown word.
+std::string_view publication_status_label(std::string_view status_word);
+
+}  // namespace plovern_lib::cloud

@@ -1,0 +1,11 @@
+#include "desktop/cloud/typed.h"
+
+namespace plovern_lib::cloud {
+
+bool check_plain_file_name(std::string_view name) {
+  if (name.empty() || name.front() == '.') return false;
+  if (name.find_first_of("/:\\") != std::string_view::npos) return false;
+  return std::filesystem::path(name).filename() == std::filesystem::path(name);
+}
+
+}  // namespace plovern_lib::cloud

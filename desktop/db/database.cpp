@@ -1,0 +1,75 @@
+#include "desktop/db/database.h"
+
+#include <sqlite3.h>
+
+#include <fmt/format.h>
+
+#include "desktop/db/migrations.h"
+#include "desktop/platform/files.h"
+
+namespace plovern_lib::db {
+
+Result<Connection> open_database_file(const std::filesystem::path& data_folder) {
+  if (auto folder = platform::make_private_folder(data_folder); !folder)
+    return std::unexpected(Error{SQLITE_CANTOPEN, SQLITE_CANTOPEN, folder.error()});
+  const auto path = data_folder / "plovern.db";
+  // Created private before SQLite writes its first byte.
+  if (auto made = platform::make_private_file(path); !made)
+    return std::unexpected(Error{SQLITE_CANTOPEN, SQLITE_CANTOPEN, made.error()});
+  auto conn = Connection::open_read_write(path);
+  if (!conn) return std::unexpected(conn.error());
+  return open_database(std::move(*conn));
+}
+
+Result<int> user_version(Connection& connection) {
+  auto v = connection.query_int("PRAGMA user_version");
+  if (!v) return std::unexpected(v.error());
+  return static_cast<int>(*v);
+}
+
+namespace {
+
+Result<> apply(Connection& connection, int n, const std::string& script) {
+  if (auto r = connection.exec("BEGIN DEFERRED"); !r) return r;
+  auto fail = [&](Error e) -> Result<> {
+    if (!sqlite3_get_autocommit(connection.handle())) (void)connection.exec("ROLLBACK");
+    return std::unexpected(std::move(e));
+  };
+  if (auto r = connection.exec(script); !r) return fail(r.error());
+  auto broken = connection.query_int("SELECT count(*) FROM pragma_foreign_key_check");
+  if (!broken) return fail(broken.error());
+  if (*broken > 0)
+    return fail(Error{SQLITE_CONSTRAINT, SQLITE_CONSTRAINT_FOREIGNKEY,
+                      fmt::format("migration {} left {} broken foreign keys", n, *broken)});
+  if (auto r = connection.exec(fmt::format("PRAGMA user_version = {}", n)); !r) return fail(r.error());
+  if (auto r = connection.exec("COMMIT"); !r) return fail(r.error());
+  return {};
+}
+
+}  // namespace
+
+Result<> migrate(Connection& connection, std::span<const std::string> scripts) {
+  auto version = user_version(connection);
+  if (!version) return std::unexpected(version.error());
+  Result<> outcome = connection.exec("PRAGMA foreign_keys = 0");
+  for (std::size_t i = 0; outcome && i < scripts.size(); ++i) {
+    const int n = static_cast<int>(i) + 1;
+    if (n <= *version) continue;
+    outcome = apply(connection, n, scripts[i]);
+  }
+  // On again whatever happened; its own failure takes the place of the loop's.
+  if (auto on = connection.exec("PRAGMA foreign_keys = 1"); !on) return on;
+  return outcome;
+}
+
+Result<Connection> open_database(Connection connection) {
+  if (auto r = connection.exec("PRAGMA foreign_keys = 1"); !r) return std::unexpected(r.error());
+  // The mode answered is not checked: a file system may force another.
+  if (auto r = connection.exec("PRAGMA journal_mode = wal"); !r) return std::unexpected(r.error());
+  if (int rc = sqlite3_busy_timeout(connection.handle(), 5000); rc != SQLITE_OK)
+    return std::unexpected(connection.last_error());
+  if (auto r = migrate(connection, migrations()); !r) return std::unexpected(r.error());
+  return connection;
+}
+
+}  // namespace plovern_lib::db

@@ -1,0 +1,142 @@
+#include "desktop/db/settings.h"
+
+#include <gtest/gtest.h>
+
+#include "desktop/test_folder.h"
+
+namespace plovern_lib::db {
+namespace {
+
+struct SettingsDb {
+  plovern_lib::testing::TestFolder folder;
+  Database db;
+  SettingsDb() {
+    auto conn = open_database_file(folder.path());
+    EXPECT_TRUE(conn) << conn.error().message;
+    db.connection = std::move(*conn);
+  }
+  void set(std::string_view key, std::string_view value) {
+    auto stmt = db.connection.prepare("INSERT OR REPLACE INTO settings VALUES (?1, ?2)");
+    ASSERT_TRUE(stmt);
+    ASSERT_TRUE(stmt->bind(1, key));
+    ASSERT_TRUE(stmt->bind(2, value));
+    auto r = stmt->run();
+    ASSERT_TRUE(r) << r.error().message;
+  }
+};
+
+TEST(Settings, KeysAreTheTablesWords) {
+  SettingsDb t;
+  for (int k = 0; k < 18; ++k) {
+    auto key = static_cast<SettingKey>(k);
+    // The table's CHECK allows every key (with a value each allows).
+    std::string_view value = key == SettingKey::model    ? "claude-haiku-5-5"
+                             : key == SettingKey::effort ? "max"
+                             : key == SettingKey::run_budget ? "100"
+                                                             : "v";
+    t.set(setting_key_text(key), value);
+    auto read = read_setting(t.db, key);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->value_or("none"), value) << setting_key_text(key);
+  }
+  EXPECT_EQ(setting_key_text(SettingKey::apify_token), "apify-token");
+  EXPECT_EQ(setting_key_text(SettingKey::run_budget), "run-budget");
+  EXPECT_EQ(setting_key_text(SettingKey::importance_medium), "importance-medium");
+}
+
+TEST(Settings, FlagsReadTheirExactWords) {
+  struct Case {
+    std::optional<std::string> stored;
+    bool launch_at_login;  // and scheduling: only "false" is off
+    bool auto_react;       // and auto-repost, advanced: only "true" is on
+  };
+  const Case cases[] = {
+      {std::nullopt, true, false}, {"false", false, false}, {"FALSE", true, false}, {"no", true, false},
+      {"0", true, false},          {"true", true, true},    {"True", true, false},  {"", true, false},
+  };
+  SettingsDb t;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(t.db.connection.exec("DELETE FROM settings"));
+    if (c.stored)
+      for (const char* key : {"launch-at-login", "scheduling", "auto-react", "auto-repost", "advanced"})
+        t.set(key, *c.stored);
+    const std::string name = c.stored.value_or("(absent)");
+    EXPECT_EQ(*read_launch_at_login(t.db), c.launch_at_login) << name;
+    EXPECT_EQ(*read_scheduling(t.db), c.launch_at_login) << name;
+    EXPECT_EQ(*read_auto_react(t.db), c.auto_react) << name;
+    EXPECT_EQ(*read_auto_repost(t.db), c.auto_react) << name;
+    EXPECT_EQ(*read_advanced(t.db), c.auto_react) << name;
+  }
+}
+
+TEST(Settings, DailyLimitReadsADecimalNumber) {
+  struct Case {
+    std::optional<std::string> stored;
+    std::optional<std::uint32_t> limit;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt}, {"3", 3},          {"+3", 3},           {"007", 7},
+      {"", std::nullopt},           {"+", std::nullopt}, {"-1", std::nullopt}, {"4294967295", 4294967295u},
+      {"4294967296", std::nullopt}, {"3 ", std::nullopt}, {" 3", std::nullopt}, {"3.0", std::nullopt},
+      {"++3", std::nullopt},
+  };
+  SettingsDb t;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(t.db.connection.exec("DELETE FROM settings"));
+    if (c.stored) t.set("daily-limit", *c.stored);
+    auto read = read_daily_limit(t.db);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, c.limit) << c.stored.value_or("(absent)");
+  }
+}
+
+TEST(Settings, ImportanceLevelsReadEachKey) {
+  SettingsDb t;
+  auto none = read_importance_levels(t.db);
+  ASSERT_TRUE(none);
+  EXPECT_EQ(*none, plovern_core::settings::ImportanceLevels{});
+  t.set("importance-high", "Launches");
+  t.set("importance-low", "Job posts");
+  auto some = read_importance_levels(t.db);
+  ASSERT_TRUE(some);
+  EXPECT_EQ(some->high, "Launches");
+  EXPECT_EQ(some->medium, std::nullopt);
+  EXPECT_EQ(some->low, "Job posts");
+}
+
+TEST(Settings, LaunchAtLoginIsSwitchedThenSaved) {
+  SettingsDb t;
+  std::vector<bool> switched;
+  std::vector<std::vector<std::uint8_t>> told;
+  auto login_item = [&](bool on) -> std::expected<void, std::string> {
+    switched.push_back(on);
+    return {};
+  };
+  auto notify = [&](std::vector<std::uint8_t> topics) { told.push_back(std::move(topics)); };
+  ASSERT_TRUE(set_launch_at_login(t.db, false, login_item, notify));
+  ASSERT_TRUE(set_launch_at_login(t.db, true, login_item, notify));
+  EXPECT_EQ(switched, (std::vector<bool>{false, true}));
+  EXPECT_EQ(told, (std::vector<std::vector<std::uint8_t>>{{8}, {8}}));
+  EXPECT_EQ(*read_launch_at_login(t.db), true);
+  auto rows = t.db.connection.query_int("SELECT count(*) FROM settings WHERE key = 'launch-at-login'");
+  EXPECT_EQ(*rows, 1);
+
+  // The system refusing saves nothing and tells nobody.
+  auto refused = set_launch_at_login(
+      t.db, false, [](bool) -> std::expected<void, std::string> { return std::unexpected("no autostart folder"); },
+      notify);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "no autostart folder");
+  EXPECT_EQ(*read_launch_at_login(t.db), true);
+  EXPECT_EQ(told.size(), 2u);
+
+  // Saving failing after the switch answers the database's sentence.
+  ASSERT_TRUE(t.db.connection.exec("DROP TABLE settings"));
+  auto failed = set_launch_at_login(t.db, false, login_item, notify);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "the database failed: no such table: settings");
+  EXPECT_EQ(switched.back(), false);
+}
+
+}  // namespace
+}  // namespace plovern_lib::db

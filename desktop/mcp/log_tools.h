@@ -1,0 +1,142 @@
+#pragma once
+
+// The operations behind the MCP tools `get_logs` and `check_for_update`, with
+// their argument and answer records.
+
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "desktop/log.h"
+#include "json/describe.h"
+
+namespace plovern_lib::updates {
+
+namespace states {
+struct Downloading {
+  std::string version;
+  bool operator==(const Downloading&) const = default;
+};
+struct Ready {
+  std::string version;
+  bool operator==(const Ready&) const = default;
+};
+struct Installing {
+  bool operator==(const Installing&) const = default;
+};
+struct Current {
+  bool operator==(const Current&) const = default;
+};
+struct Unknown {
+  bool operator==(const Unknown&) const = default;
+};
+struct Off {
+  bool operator==(const Off&) const = default;
+};
+}  // namespace states
+
+// Where updating stands, tagged by "state".
+struct Update : std::variant<states::Downloading, states::Ready, states::Installing, states::Current,
+                             states::Unknown, states::Off> {
+  using variant::variant;
+};
+
+// Checks now and downloads a newer release; a failure comes already worded
+// ("Plovern is up to date" ...).
+using CheckAndDownload = std::function<std::expected<Update, std::string>()>;
+
+}  // namespace plovern_lib::updates
+
+namespace plovern_lib::mcp {
+
+struct LogsArgs {
+  std::optional<logs::Level> level;
+  std::optional<std::size_t> limit;
+  bool operator==(const LogsArgs&) const = default;
+};
+
+struct Logged {
+  std::vector<logs::Entry> entries;
+  bool operator==(const Logged&) const = default;
+};
+
+struct UpdateCheck {
+  updates::Update update;
+};
+
+inline constexpr std::size_t default_log_limit = 30;
+inline constexpr std::size_t most_log_entries = 100;
+
+// The newest entries at or above the least level, newest first, at most the
+// limit (30 when not given, kept within 1 to 100).
+Logged pick_log_entries(const std::vector<logs::Entry>& oldest_first, const LogsArgs& args);
+
+// `get_logs`: the process-wide log's recent entries; none while it is not open.
+std::expected<Logged, std::string> get_logs(const LogsArgs& args);
+
+// `check_for_update`.
+std::expected<UpdateCheck, std::string> check_for_update(const updates::CheckAndDownload& check_and_download);
+
+inline constexpr std::string_view get_logs_description =
+    "What the app did on this computer lately, the newest first: the app's log of the last week. Every call to "
+    "Plovern's server, answered (`api-answered`: path, status, size, how long) or not (`api-failed`: why); its live "
+    "connection to the org's changes (`changes-connected`, `changes-ended`, `changes-failed`) and each change it "
+    "heard (`changed`, the topics); the app's starts, sign-ins, org switches, runs (`run-started`, `run-ended`), MCP "
+    "tool calls (`mcp-called`) and updates. Ask `level: \"warn\"` for the failures alone, which the answered calls "
+    "otherwise crowd out. Read it when the user reports errors or slowness, to say what failed, how often and why, "
+    "how slow the calls were and how many there were, and whether it looks like their connection (cut-short "
+    "answers, timeouts, a server out of reach) or the app. The user exports the whole log from Settings › App to "
+    "share it.";
+
+inline constexpr std::string_view check_for_update_description =
+    "Checks now whether a newer version of Plovern has been released, and downloads it if so (the app also checks "
+    "at launch and every hour, and installs a downloaded version on its own at the first quiet moment; get_status "
+    "shows where it stands as `update`). `state` is `downloading` or `ready` with the new `version`, `installing`, "
+    "`current` when this is the latest, `unknown` when the check failed, or `off` in a development copy, which "
+    "never updates.";
+
+}  // namespace plovern_lib::mcp
+
+namespace plovern_core::json {
+template <>
+inline constexpr auto description<plovern_lib::updates::states::Downloading> =
+    record<plovern_lib::updates::states::Downloading>(
+        "plovern_lib::updates::Downloading", closed, "",
+        field("version", &plovern_lib::updates::states::Downloading::version, required, "The new version."));
+template <>
+inline constexpr auto description<plovern_lib::updates::states::Ready> = record<plovern_lib::updates::states::Ready>(
+    "plovern_lib::updates::Ready", closed, "",
+    field("version", &plovern_lib::updates::states::Ready::version, required, "The new version."));
+template <>
+inline constexpr auto description<plovern_lib::updates::Update> = tagged_union<plovern_lib::updates::Update>(
+    "plovern_lib::updates::Update", "state", closed, "Where updating stands.",
+    variant<plovern_lib::updates::states::Downloading>("downloading", "A newer version is being downloaded."),
+    variant<plovern_lib::updates::states::Ready>("ready", "A newer version is downloaded, to be installed."),
+    unit<plovern_lib::updates::states::Installing>("installing", "It is being installed."),
+    unit<plovern_lib::updates::states::Current>("current", "This is the latest version."),
+    unit<plovern_lib::updates::states::Unknown>("unknown", "The last check failed."),
+    unit<plovern_lib::updates::states::Off>("off", "A development copy, which never updates."));
+
+template <>
+inline constexpr auto description<plovern_lib::mcp::LogsArgs> = record<plovern_lib::mcp::LogsArgs>(
+    "plovern_lib::mcp::LogsArgs", closed, "",
+    field("level", &plovern_lib::mcp::LogsArgs::level, optional,
+          "The least level read: \"warn\" for warnings and errors only, \"error\" for errors only;\n"
+          "\"info\", everything, when not given."),
+    field("limit", &plovern_lib::mcp::LogsArgs::limit, optional, usize,
+          "How many entries, the newest first, 1 to 100; 30 when not given."));
+template <>
+inline constexpr auto description<plovern_lib::mcp::Logged> = record<plovern_lib::mcp::Logged>(
+    "plovern_lib::mcp::Logged", closed,
+    "The log's latest entries, newest first, in an object as MCP structured results are.",
+    field("entries", &plovern_lib::mcp::Logged::entries, required, "The entries, newest first."));
+template <>
+inline constexpr auto description<plovern_lib::mcp::UpdateCheck> = record<plovern_lib::mcp::UpdateCheck>(
+    "plovern_lib::mcp::UpdateCheck", closed,
+    "Whether a newer release is out, in an object as MCP structured results are.",
+    field("update", &plovern_lib::mcp::UpdateCheck::update, required, "Where updating stands."));
+}  // namespace plovern_core::json

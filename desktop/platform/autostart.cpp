@@ -1,0 +1,72 @@
+#include "desktop/platform/autostart.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "desktop/platform/files.h"
+#include "desktop/platform/paths.h"
+
+namespace plovern_lib::platform {
+
+namespace fs = std::filesystem;
+
+LoginItem::LoginItem(fs::path entry, fs::path executable)
+    : entry_(std::move(entry)), executable_(std::move(executable)) {}
+
+std::expected<LoginItem, std::string> LoginItem::for_user(std::string_view identifier) {
+  auto config = user_config_folder();
+  if (!config) return std::unexpected(config.error());
+  auto exe = executable_path();
+  if (!exe) return std::unexpected(exe.error());
+  return LoginItem(*config / "autostart" / fmt::format("{}.desktop", identifier), *exe);
+}
+
+std::string quote_exec_argument(std::string_view argument) {
+  std::string out = "\"";
+  for (char c : argument) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') out.push_back('\\');
+    if (c == '%') out.push_back('%');
+    out.push_back(c);
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::string LoginItem::entry_text() const {
+  return fmt::format(
+      "[Desktop Entry]\nType=Application\nName=Plovern\nExec={} --hidden\nTerminal=false\n"
+      "X-GNOME-Autostart-enabled=true\n",
+      quote_exec_argument(executable_.string()));
+}
+
+std::expected<bool, std::string> LoginItem::is_enabled() const {
+  std::error_code ec;
+  if (!fs::exists(entry_, ec)) {
+    if (ec) return std::unexpected(ec.message());
+    return false;
+  }
+  std::ifstream file(entry_);
+  if (!file) return std::unexpected(fmt::format("{} can't be read", entry_.string()));
+  std::string line;
+  while (std::getline(file, line))
+    if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false") return false;
+  return true;
+}
+
+std::expected<void, std::string> LoginItem::enable() const {
+  std::error_code ec;
+  fs::create_directories(entry_.parent_path(), ec);
+  if (ec) return std::unexpected(ec.message());
+  return replace_file(entry_, entry_text(), 0644);
+}
+
+std::expected<void, std::string> LoginItem::disable() const {
+  std::error_code ec;
+  fs::remove(entry_, ec);
+  if (ec) return std::unexpected(ec.message());
+  return {};
+}
+
+}  // namespace plovern_lib::platform

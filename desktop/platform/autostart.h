@@ -1,0 +1,35 @@
+#pragma once
+
+// The login item: an XDG autostart entry that starts the executable hidden.
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace plovern_lib::platform {
+
+class LoginItem {
+ public:
+  // `entry` is the desktop file in the autostart folder; `executable` what it starts.
+  LoginItem(std::filesystem::path entry, std::filesystem::path executable);
+  // The item for this user: "<identifier>.desktop" in ~/.config/autostart.
+  static std::expected<LoginItem, std::string> for_user(std::string_view identifier);
+
+  std::expected<bool, std::string> is_enabled() const;
+  std::expected<void, std::string> enable() const;
+  std::expected<void, std::string> disable() const;
+
+  const std::filesystem::path& entry() const { return entry_; }
+  // The desktop entry's text.
+  std::string entry_text() const;
+
+ private:
+  std::filesystem::path entry_;
+  std::filesystem::path executable_;
+};
+
+// A path quoted for a desktop entry's Exec key.
+std::string quote_exec_argument(std::string_view argument);
+
+}  // namespace plovern_lib::platform

@@ -1,0 +1,91 @@
+#include "desktop/platform/files.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "desktop/test_folder.h"
+
+namespace plovern_lib::platform {
+namespace {
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+unsigned mode_of(const std::filesystem::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 0777;
+}
+
+TEST(Files, PrivateFolderIsMadeAndSetTo0700) {
+  testing::TestFolder t;
+  const auto folder = t.path() / "a" / "b";
+  ASSERT_TRUE(make_private_folder(folder));
+  EXPECT_EQ(mode_of(folder), 0700u);
+  ::chmod(folder.c_str(), 0755);
+  ASSERT_TRUE(make_private_folder(folder));
+  EXPECT_EQ(mode_of(folder), 0700u);
+}
+
+TEST(Files, ReplacingWritesWholeAndPrivate) {
+  testing::TestFolder t;
+  const auto target = t.path() / "cloud.json";
+  {
+    std::ofstream(target) << "old";
+  }
+  ::chmod(target.c_str(), 0644);
+  ASSERT_TRUE(replace_file(target, "new content"));
+  EXPECT_EQ(read_file(target), "new content");
+  EXPECT_EQ(mode_of(target), 0600u);
+  // No temporary sibling is left behind.
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(t.path())) ++files;
+  EXPECT_EQ(files, 1u);
+}
+
+TEST(Files, AFailedReplacementLeavesTheTargetAsItWas) {
+  testing::TestFolder t;
+  const auto target = t.path() / "logs.jsonl";
+  const auto temporary = t.path() / "logs.jsonl.tmp";
+  {
+    std::ofstream(target) << "old";
+  }
+  // A leftover temporary file is replaced.
+  {
+    std::ofstream(temporary) << "leftover";
+  }
+  ASSERT_TRUE(replace_file_through(temporary, target, "fresh"));
+  EXPECT_EQ(read_file(target), "fresh");
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+
+  // A folder in the temporary file's place cannot be replaced.
+  std::filesystem::create_directories(temporary / "x");
+  auto failed = replace_file_through(temporary, target, "lost");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(read_file(target), "fresh");
+  // Nor can a target in a folder that does not exist.
+  EXPECT_FALSE(replace_file(t.path() / "missing" / "f", "x"));
+}
+
+TEST(Files, PrivateFileIsCreatedOrSetTo0600) {
+  testing::TestFolder t;
+  const auto path = t.path() / "plovern.db";
+  ASSERT_TRUE(make_private_file(path));
+  EXPECT_EQ(mode_of(path), 0600u);
+  ::chmod(path.c_str(), 0666);
+  ASSERT_TRUE(make_private_file(path));
+  EXPECT_EQ(mode_of(path), 0600u);
+  std::filesystem::create_symlink(path, t.path() / "link");
+  EXPECT_FALSE(make_private_file(t.path() / "link"));
+}
+
+}  // namespace
+}  // namespace plovern_lib::platform

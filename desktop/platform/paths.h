@@ -1,0 +1,40 @@
+#pragma once
+
+// Where the application keeps things on this computer: the Linux stand-ins
+// for the user's roaming data folder, the Downloads folder, the executable's
+// folder and the runtime folder of the local sockets.
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace plovern_lib::platform {
+
+// An environment variable, or empty when unset.
+std::string environment(const char* name);
+
+// $HOME, else the password database's home folder.
+std::expected<std::filesystem::path, std::string> home_folder();
+// $XDG_DATA_HOME when absolute, else ~/.local/share.
+std::expected<std::filesystem::path, std::string> user_data_folder();
+// $XDG_CONFIG_HOME when absolute, else ~/.config.
+std::expected<std::filesystem::path, std::string> user_config_folder();
+// The user's data folder joined with the application identifier.
+std::expected<std::filesystem::path, std::string> app_data_folder(std::string_view identifier);
+// XDG_DOWNLOAD_DIR from user-dirs.dirs, else ~/Downloads.
+std::expected<std::filesystem::path, std::string> downloads_folder();
+// The XDG_DOWNLOAD_DIR line of a user-dirs.dirs text, "$HOME" expanded;
+// empty when there is none.
+std::filesystem::path read_download_dir(std::string_view user_dirs, const std::filesystem::path& home);
+// The running executable's path and folder.
+std::expected<std::filesystem::path, std::string> executable_path();
+std::expected<std::filesystem::path, std::string> resource_folder();
+
+// The folder of the MCP socket and the single-instance guard. Development
+// builds honour PLOVERN_RUNTIME_DIR; otherwise /run/user/<uid> when it is a
+// folder of ours, else a private folder of ours under /tmp (owner and mode
+// checked, made when missing).
+std::expected<std::filesystem::path, std::string> runtime_folder();
+
+}  // namespace plovern_lib::platform

@@ -1,0 +1,67 @@
+#include "desktop/platform/paths.h"
+
+#include <cstdlib>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "desktop/test_folder.h"
+
+namespace plovern_lib::platform {
+namespace {
+
+TEST(Paths, DownloadFolderFromUserDirs) {
+  const std::filesystem::path home = "/home/ann";
+  struct Case {
+    const char* text;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", "/home/ann/Downloads"},
+      {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n",
+       "/home/ann/Téléchargements"},
+      {"XDG_DOWNLOAD_DIR=\"/srv/dl\"\n", "/srv/dl"},
+      {"XDG_DOWNLOAD_DIR=\"$HOME\"\n", "/home/ann"},
+      {"XDG_DOWNLOAD_DIR=\"$HOMEX/dl\"\n", ""},
+      {"XDG_DOWNLOAD_DIR=\"relative\"\n", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_download_dir(c.text, home), std::filesystem::path(c.want)) << c.text;
+}
+
+TEST(Paths, DataFolderFollowsXdgDataHome) {
+  testing::TestFolder folder;
+  ::setenv("HOME", folder.path().c_str(), 1);
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(*app_data_folder("net.tamrick.plovern"), folder.path() / ".local/share/net.tamrick.plovern");
+  ::setenv("XDG_DATA_HOME", (folder.path() / "data").c_str(), 1);
+  EXPECT_EQ(*app_data_folder("net.tamrick.plovern"), folder.path() / "data/net.tamrick.plovern");
+  // A relative value is ignored, as the base directory rules say.
+  ::setenv("XDG_DATA_HOME", "data", 1);
+  EXPECT_EQ(*app_data_folder("net.tamrick.plovern"), folder.path() / ".local/share/net.tamrick.plovern");
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(*downloads_folder(), folder.path() / "Downloads");
+}
+
+TEST(Paths, RuntimeFolderOverrideIsMadePrivate) {
+  testing::TestFolder folder;
+  auto dir = folder.path() / "run";
+  ::setenv("PLOVERN_RUNTIME_DIR", dir.c_str(), 1);
+  auto found = runtime_folder();
+  ::unsetenv("PLOVERN_RUNTIME_DIR");
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_EQ(*found, dir);
+  struct stat info {};
+  ASSERT_EQ(::stat(dir.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST(Paths, ExecutableAndResourceFolder) {
+  auto exe = executable_path();
+  ASSERT_TRUE(exe);
+  EXPECT_EQ(*resource_folder(), exe->parent_path());
+}
+
+}  // namespace
+}  // namespace plovern_lib::platform

@@ -1,0 +1,204 @@
+#include "desktop/shell/headless_shell.h"
+
+#include <fmt/format.h>
+
+namespace plovern_lib::shell {
+
+HeadlessShell::HeadlessShell(std::vector<std::string> window_labels) {
+  for (auto& label : window_labels) windows_.emplace(std::move(label), HeadlessWindow{});
+}
+
+std::expected<void, std::string> HeadlessShell::request(std::string_view what, std::string_view label) {
+  requests_.push_back(fmt::format("{} {}", what, label));
+  if (!windows_.contains(label)) return std::unexpected(fmt::format("there is no window \"{}\"", label));
+  return {};
+}
+
+bool HeadlessShell::has_window(std::string_view label) {
+  std::lock_guard guard(lock_);
+  return windows_.contains(label);
+}
+
+std::expected<void, std::string> HeadlessShell::show(std::string_view label) {
+  std::lock_guard guard(lock_);
+  auto done = request("show", label);
+  if (done) windows_.find(label)->second.visible = true;
+  return done;
+}
+
+std::expected<void, std::string> HeadlessShell::unminimize(std::string_view label) {
+  std::lock_guard guard(lock_);
+  auto done = request("unminimize", label);
+  if (done) windows_.find(label)->second.minimized = false;
+  return done;
+}
+
+std::expected<void, std::string> HeadlessShell::set_focus(std::string_view label) {
+  std::lock_guard guard(lock_);
+  auto done = request("set_focus", label);
+  if (done) windows_.find(label)->second.focused = true;
+  return done;
+}
+
+std::expected<void, std::string> HeadlessShell::hide(std::string_view label) {
+  std::lock_guard guard(lock_);
+  auto done = request("hide", label);
+  if (done) windows_.find(label)->second.visible = windows_.find(label)->second.focused = false;
+  return done;
+}
+
+std::expected<void, std::string> HeadlessShell::set_title(std::string_view label, std::string_view title) {
+  std::lock_guard guard(lock_);
+  auto done = request(fmt::format("set_title {}", title), label);
+  if (done) windows_.find(label)->second.title = title;
+  return done;
+}
+
+std::expected<Theme, std::string> HeadlessShell::theme(std::string_view label) {
+  std::lock_guard guard(lock_);
+  auto done = request("theme", label);
+  if (!done) return std::unexpected(done.error());
+  return windows_.find(label)->second.theme;
+}
+
+std::expected<Json, std::string> HeadlessShell::window_command(std::string_view label, std::string_view command,
+                                                             const Json& args) {
+  std::lock_guard guard(lock_);
+  auto done = request(command, label);
+  if (!done) return std::unexpected(done.error());
+  auto& window = windows_.find(label)->second;
+  if (command == "theme") return Json(window.theme == Theme::dark ? "dark" : "light");
+  if (command == "title") return Json(window.title);
+  if (command == "is_visible") return Json(window.visible);
+  if (command == "is_maximized") return Json(false);
+  if (command == "inner_size") return Json{{"width", 1200}, {"height", 800}};
+  if (command == "toggle_maximize") return Json(nullptr);
+  if (command == "set_theme") {
+    const Json* theme = args.is_object() && args.contains("theme") ? &args["theme"] : nullptr;
+    if (theme && theme->is_string() && (*theme == "light" || *theme == "dark"))
+      window.theme = *theme == "dark" ? Theme::dark : Theme::light;
+    else if (theme && !theme->is_null())
+      return std::unexpected(std::string("unknown theme"));
+    return Json(nullptr);
+  }
+  return std::unexpected(fmt::format("unknown window command {}", command));
+}
+
+std::expected<void, std::string> HeadlessShell::add_tray(TraySpec spec) {
+  std::lock_guard guard(lock_);
+  if (spec.id.empty()) return std::unexpected(std::string("a tray icon needs an id"));
+  trays_.insert_or_assign(spec.id, std::move(spec));
+  return {};
+}
+
+bool HeadlessShell::has_tray(std::string_view id) {
+  std::lock_guard guard(lock_);
+  return trays_.contains(id);
+}
+
+std::expected<void, std::string> HeadlessShell::set_tray_icon(std::string_view id, std::string_view png) {
+  std::lock_guard guard(lock_);
+  auto tray = trays_.find(id);
+  if (tray == trays_.end()) return std::unexpected(fmt::format("there is no tray icon \"{}\"", id));
+  tray->second.png = png;
+  return {};
+}
+
+void HeadlessShell::emit(std::string_view event, Json payload) {
+  std::lock_guard guard(lock_);
+  emitted_.emplace_back(std::string(event), std::move(payload));
+}
+
+void HeadlessShell::post(std::function<void()> task) {
+  {
+    std::lock_guard guard(lock_);
+    tasks_.push_back(std::move(task));
+  }
+  wake_.notify_all();
+}
+
+void HeadlessShell::exit(int code) {
+  {
+    std::lock_guard guard(lock_);
+    if (!exit_code_) exit_code_ = code;
+  }
+  wake_.notify_all();
+}
+
+int HeadlessShell::run(RunHooks hooks) {
+  {
+    std::lock_guard guard(lock_);
+    hooks_ = std::move(hooks);
+  }
+  if (hooks_.set_up) {
+    if (auto done = hooks_.set_up(); !done) {
+      std::fprintf(stderr, "error while running application: %s\n", done.error().c_str());
+      return 101;
+    }
+  }
+  {
+    std::lock_guard guard(lock_);
+    running_ = true;
+  }
+  int code = 0;
+  for (;;) {
+    std::unique_lock guard(lock_);
+    wake_.wait(guard, [&] { return exit_code_ || !tasks_.empty(); });
+    if (!tasks_.empty()) {
+      auto task = std::move(tasks_.front());
+      tasks_.pop_front();
+      guard.unlock();
+      task();
+      continue;
+    }
+    code = *exit_code_;
+    running_ = false;
+    break;
+  }
+  if (hooks_.on_exit) hooks_.on_exit();
+  return code;
+}
+
+std::optional<HeadlessWindow> HeadlessShell::window(std::string_view label) {
+  std::lock_guard guard(lock_);
+  auto found = windows_.find(label);
+  if (found == windows_.end()) return std::nullopt;
+  return found->second;
+}
+
+const TraySpec* HeadlessShell::tray(std::string_view id) {
+  std::lock_guard guard(lock_);
+  auto found = trays_.find(id);
+  return found == trays_.end() ? nullptr : &found->second;
+}
+
+std::vector<std::pair<std::string, Json>> HeadlessShell::emitted() {
+  std::lock_guard guard(lock_);
+  return emitted_;
+}
+
+std::vector<std::string> HeadlessShell::requests() {
+  std::lock_guard guard(lock_);
+  return requests_;
+}
+
+void HeadlessShell::set_window_theme(std::string_view label, Theme theme) {
+  std::lock_guard guard(lock_);
+  if (auto found = windows_.find(label); found != windows_.end()) found->second.theme = theme;
+}
+
+bool HeadlessShell::call(Call call) {
+  if (!hooks_.on_command) return false;
+  return hooks_.on_command(call);
+}
+
+void HeadlessShell::window_event(std::string_view label, const WindowEvent& event) {
+  if (hooks_.on_window_event) hooks_.on_window_event(label, event);
+}
+
+bool HeadlessShell::running() {
+  std::lock_guard guard(lock_);
+  return running_;
+}
+
+}  // namespace plovern_lib::shell

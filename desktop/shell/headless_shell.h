@@ -1,0 +1,75 @@
+#pragma once
+
+// The shell without a display: windows and tray icons are records, events
+// to the page are kept, and the event loop runs posted tasks on the thread
+// that called `run`. Tests read what happened from it.
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "desktop/shell/shell.h"
+
+namespace plovern_lib::shell {
+
+struct HeadlessWindow {
+  std::string title;
+  bool visible = false;
+  bool minimized = false;
+  bool focused = false;
+  Theme theme = Theme::light;
+};
+
+class HeadlessShell final : public Shell {
+ public:
+  // The windows that exist from the start, each hidden.
+  explicit HeadlessShell(std::vector<std::string> window_labels = {"main"});
+
+  bool has_window(std::string_view label) override;
+  std::expected<void, std::string> show(std::string_view label) override;
+  std::expected<void, std::string> unminimize(std::string_view label) override;
+  std::expected<void, std::string> set_focus(std::string_view label) override;
+  std::expected<void, std::string> hide(std::string_view label) override;
+  std::expected<void, std::string> set_title(std::string_view label, std::string_view title) override;
+  std::expected<Theme, std::string> theme(std::string_view label) override;
+  std::expected<Json, std::string> window_command(std::string_view label, std::string_view command,
+                                                  const Json& args) override;
+  std::expected<void, std::string> add_tray(TraySpec spec) override;
+  bool has_tray(std::string_view id) override;
+  std::expected<void, std::string> set_tray_icon(std::string_view id, std::string_view png) override;
+  void emit(std::string_view event, Json payload) override;
+  void post(std::function<void()> task) override;
+  void exit(int code) override;
+  int run(RunHooks hooks) override;
+
+  // For tests.
+  std::optional<HeadlessWindow> window(std::string_view label);
+  const TraySpec* tray(std::string_view id);
+  std::vector<std::pair<std::string, Json>> emitted();
+  // Every window request in order, "show main", "set_title main Plovern".
+  std::vector<std::string> requests();
+  void set_window_theme(std::string_view label, Theme theme);
+  // Delivers a page's call to the command handler while running; false when
+  // the handler did not take it.
+  bool call(Call call);
+  // Delivers a window event to the handler while running.
+  void window_event(std::string_view label, const WindowEvent& event);
+  bool running();
+
+ private:
+  std::expected<void, std::string> request(std::string_view what, std::string_view label);
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::map<std::string, HeadlessWindow, std::less<>> windows_;
+  std::map<std::string, TraySpec, std::less<>> trays_;
+  std::vector<std::pair<std::string, Json>> emitted_;
+  std::vector<std::string> requests_;
+  std::deque<std::function<void()>> tasks_;
+  std::optional<int> exit_code_;
+  bool running_ = false;
+  RunHooks hooks_;
+};
+
+}  // namespace plovern_lib::shell

@@ -1,0 +1,112 @@
+#pragma once
+
+// The webview shell: the window with the page, the tray icon, the page's
+// command bridge and the main thread's event loop. Two implementations: GTK 3
+// with WebKitGTK, and a headless one for tests and machines without a display.
+//
+// Every call is made on the main thread, except `post`, `emit` and `exit`,
+// which any thread may call.
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/json.h"
+
+namespace plovern_lib::shell {
+
+using plovern_core::json::Json;
+
+enum class Theme { light, dark };
+
+// An event of the tray icon.
+struct TrayEvent {
+  enum class Kind { click, double_click, enter, move, leave };
+  enum class Button { left, right, middle };
+  enum class State { up, down };
+  Kind kind = Kind::click;
+  Button button = Button::left;
+  State state = State::up;
+};
+
+struct MenuItem {
+  std::string id;  // empty for a separator
+  std::string text;
+  bool separator = false;
+};
+
+struct TraySpec {
+  std::string id;
+  std::string tooltip;
+  std::string png;  // the icon's PNG bytes
+  std::vector<MenuItem> menu;
+  bool menu_on_left_click = false;
+  std::function<void(const TrayEvent&)> on_click;
+  std::function<void(const std::string& id)> on_menu;
+};
+
+// An event of a window.
+struct WindowEvent {
+  enum class Kind { close_requested, theme_changed, focused, resized, other };
+  Kind kind = Kind::other;
+  Theme theme = Theme::light;  // for theme_changed
+};
+
+// One command call from a page: its name, JSON arguments, calling window and
+// the responder that answers it (a value, or a sentence for a failure).
+struct Call {
+  std::string command;
+  Json args = Json::object();
+  std::string window;
+  // Whether the calling page is one of the application's own stored pages.
+  bool local = false;
+  std::function<void(std::expected<Json, std::string>)> respond;
+};
+
+// What the shell runs: the set-up step once the loop is ready, one handler
+// of all windows' events, the command handler (answers false for a name it
+// does not know), and the run-event callback at the loop's exit.
+struct RunHooks {
+  std::function<std::expected<void, std::string>()> set_up;
+  std::function<void(std::string_view window, const WindowEvent&)> on_window_event;
+  std::function<bool(Call&)> on_command;
+  std::function<void()> on_exit;
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // Window requests. A window that does not exist answers an error.
+  virtual bool has_window(std::string_view label) = 0;
+  virtual std::expected<void, std::string> show(std::string_view label) = 0;
+  virtual std::expected<void, std::string> unminimize(std::string_view label) = 0;
+  virtual std::expected<void, std::string> set_focus(std::string_view label) = 0;
+  virtual std::expected<void, std::string> hide(std::string_view label) = 0;
+  virtual std::expected<void, std::string> set_title(std::string_view label, std::string_view title) = 0;
+  virtual std::expected<Theme, std::string> theme(std::string_view label) = 0;
+  // The page-facing window commands the capability may grant: "theme",
+  // "title", "is_visible", "is_maximized", "inner_size", "set_theme"
+  // ({"theme": "light" | "dark" | null}), "toggle_maximize".
+  virtual std::expected<Json, std::string> window_command(std::string_view label, std::string_view command,
+                                                          const Json& args) = 0;
+
+  // The tray icons, by id.
+  virtual std::expected<void, std::string> add_tray(TraySpec spec) = 0;
+  virtual bool has_tray(std::string_view id) = 0;
+  virtual std::expected<void, std::string> set_tray_icon(std::string_view id, std::string_view png) = 0;
+
+  // An event to every page.
+  virtual void emit(std::string_view event, Json payload) = 0;
+  // Runs `task` on the main thread, soon.
+  virtual void post(std::function<void()> task) = 0;
+  // Ends the event loop with `code`.
+  virtual void exit(int code) = 0;
+  // Runs the event loop until `exit`; answers its code.
+  virtual int run(RunHooks hooks) = 0;
+};
+
+}  // namespace plovern_lib::shell
