@@ -12,38 +12,10 @@
 #include <vector>
 
 #include "desktop/log.h"
+#include "desktop/updater/update.h"
 #include "json/describe.h"
 
 namespace plovern_lib::updates {
-
-namespace states {
-struct Downloading {
-  std::string version;
-  bool operator==(const Downloading&) const = default;
-};
-struct Ready {
-  std::string version;
-  bool operator==(const Ready&) const = default;
-};
-struct Installing {
-  bool operator==(const Installing&) const = default;
-};
-struct Current {
-  bool operator==(const Current&) const = default;
-};
-struct Unknown {
-  bool operator==(const Unknown&) const = default;
-};
-struct Off {
-  bool operator==(const Off&) const = default;
-};
-}  // namespace states
-
-// Where updating stands, tagged by "state".
-struct Update : std::variant<states::Downloading, states::Ready, states::Installing, states::Current,
-                             states::Unknown, states::Off> {
-  using variant::variant;
-};
 
 // Checks now and downloads a newer release; a failure comes already worded
 // ("Plovern is up to date" ...).
@@ -102,25 +74,6 @@ inline constexpr std::string_view check_for_update_description =
 }  // namespace plovern_lib::mcp
 
 namespace plovern_core::json {
-template <>
-inline constexpr auto description<plovern_lib::updates::states::Downloading> =
-    record<plovern_lib::updates::states::Downloading>(
-        "plovern_lib::updates::Downloading", closed, "",
-        field("version", &plovern_lib::updates::states::Downloading::version, required, "The new version."));
-template <>
-inline constexpr auto description<plovern_lib::updates::states::Ready> = record<plovern_lib::updates::states::Ready>(
-    "plovern_lib::updates::Ready", closed, "",
-    field("version", &plovern_lib::updates::states::Ready::version, required, "The new version."));
-template <>
-inline constexpr auto description<plovern_lib::updates::Update> = tagged_union<plovern_lib::updates::Update>(
-    "plovern_lib::updates::Update", "state", closed, "Where updating stands.",
-    variant<plovern_lib::updates::states::Downloading>("downloading", "A newer version is being downloaded."),
-    variant<plovern_lib::updates::states::Ready>("ready", "A newer version is downloaded, to be installed."),
-    unit<plovern_lib::updates::states::Installing>("installing", "It is being installed."),
-    unit<plovern_lib::updates::states::Current>("current", "This is the latest version."),
-    unit<plovern_lib::updates::states::Unknown>("unknown", "The last check failed."),
-    unit<plovern_lib::updates::states::Off>("off", "A development copy, which never updates."));
-
 template <>
 inline constexpr auto description<plovern_lib::mcp::LogsArgs> = record<plovern_lib::mcp::LogsArgs>(
     "plovern_lib::mcp::LogsArgs", closed, "",
