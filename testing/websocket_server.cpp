@@ -2,8 +2,10 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +17,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+
+#include "testing/tls_files.h"
 
 namespace plovern_testing {
 
@@ -42,7 +46,14 @@ std::optional<std::string> UpgradeRequest::header(std::string_view name) const {
 }
 
 WsPeer::~WsPeer() {
+  if (ssl_) SSL_free(static_cast<SSL*>(ssl_));
   ::close(fd_);
+}
+
+ssize_t WsPeer::read_bytes(char* buf, std::size_t n) {
+  if (!ssl_) return ::recv(fd_, buf, n, 0);
+  const int got = SSL_read(static_cast<SSL*>(ssl_), buf, static_cast<int>(n));
+  return got > 0 ? got : -1;
 }
 
 bool WsPeer::fill(Clock::time_point deadline) {
@@ -51,9 +62,10 @@ bool WsPeer::fill(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
     pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(std::min<long long>(left, 50))) <= 0) continue;
+    const bool pending = ssl_ && SSL_pending(static_cast<SSL*>(ssl_)) > 0;
+    if (!pending && ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 50))) <= 0) continue;
     char buf[8192];
-    const ssize_t got = ::recv(fd_, buf, sizeof buf, 0);
+    const ssize_t got = read_bytes(buf, sizeof buf);
     if (got <= 0) return false;
     buffer_.append(buf, static_cast<std::size_t>(got));
     return true;
@@ -95,6 +107,10 @@ std::optional<UpgradeRequest> WsPeer::read_request(std::chrono::milliseconds lim
 }
 
 void WsPeer::send_raw(std::string_view bytes) {
+  if (ssl_) {
+    if (!bytes.empty()) SSL_write(static_cast<SSL*>(ssl_), bytes.data(), static_cast<int>(bytes.size()));
+    return;
+  }
   while (!bytes.empty()) {
     const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (n <= 0) return;
@@ -196,7 +212,7 @@ bool WsPeer::wait_closed(std::chrono::milliseconds limit) {
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, 50) <= 0) continue;
     char buf[4096];
-    if (::recv(fd_, buf, sizeof buf, 0) <= 0) return true;
+    if (read_bytes(buf, sizeof buf) <= 0) return true;
   }
   return false;
 }
@@ -208,6 +224,7 @@ void WsPeer::idle(std::chrono::milliseconds limit) {
 
 struct WebSocketServer::Impl {
   Script script;
+  SSL_CTX* tls = nullptr;
   int listen_fd = -1;
   int port = 0;
   std::atomic<bool> stopping = false;
@@ -219,8 +236,20 @@ struct WebSocketServer::Impl {
   std::size_t accepted = 0;
 };
 
-WebSocketServer::WebSocketServer(Script script) : impl_(std::make_unique<Impl>()) {
+WebSocketServer::WebSocketServer(Script script, const TlsFiles& tls)
+    : WebSocketServer(std::move(script), &tls) {}
+
+WebSocketServer::WebSocketServer(Script script) : WebSocketServer(std::move(script), nullptr) {}
+
+WebSocketServer::WebSocketServer(Script script, const TlsFiles* tls) : impl_(std::make_unique<Impl>()) {
   impl_->script = std::move(script);
+  if (tls) {
+    impl_->tls = SSL_CTX_new(TLS_server_method());
+    if (!impl_->tls ||
+        SSL_CTX_use_certificate_file(impl_->tls, tls->certificate.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_use_PrivateKey_file(impl_->tls, tls->private_key.c_str(), SSL_FILETYPE_PEM) != 1)
+      throw std::runtime_error("the stand-in WebSocket server could not load its certificate");
+  }
   impl_->listen_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int one = 1;
   ::setsockopt(impl_->listen_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -246,11 +275,28 @@ WebSocketServer::WebSocketServer(Script script) : impl_(std::make_unique<Impl>()
       ++impl->accepted;
       impl->changed.notify_all();
       impl->peers.emplace_back([impl, fd] {
-        WsPeer peer(fd, &impl->stopping, [impl](const UpgradeRequest& r) {
-          std::lock_guard lock(impl->mutex);
-          impl->requests.push_back(r);
-          impl->changed.notify_all();
-        });
+        SSL* ssl = nullptr;
+        if (impl->tls) {
+          // A client that never speaks TLS must not hold this thread for ever.
+          timeval limit{5, 0};
+          ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+          ssl = SSL_new(impl->tls);
+          SSL_set_fd(ssl, fd);
+          if (SSL_accept(ssl) != 1) {
+            ERR_print_errors_fp(stderr);
+            SSL_free(ssl);
+            ::close(fd);
+            return;
+          }
+        }
+        WsPeer peer(
+            fd, &impl->stopping,
+            [impl](const UpgradeRequest& r) {
+              std::lock_guard lock(impl->mutex);
+              impl->requests.push_back(r);
+              impl->changed.notify_all();
+            },
+            ssl);
         try {
           impl->script(peer);
         } catch (...) {
@@ -275,10 +321,12 @@ void WebSocketServer::stop() {
   for (auto& t : peers) t.join();
   if (impl_->listen_fd >= 0) ::close(impl_->listen_fd);
   impl_->listen_fd = -1;
+  if (impl_->tls) SSL_CTX_free(impl_->tls);
+  impl_->tls = nullptr;
 }
 
 std::string WebSocketServer::url() const {
-  return "http://127.0.0.1:" + std::to_string(impl_->port);
+  return std::string(impl_->tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(impl_->port);
 }
 
 std::size_t WebSocketServer::connections() const {

@@ -14,6 +14,8 @@
 // A script that returns closes its connection; scripts run on their own
 // threads and should end when stopping() turns true.
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -26,6 +28,8 @@
 #include <vector>
 
 namespace plovern_testing {
+
+struct TlsFiles;
 
 struct UpgradeRequest {
   // "GET /v1/orgs/o/changes HTTP/1.1"
@@ -45,8 +49,9 @@ struct WsFrame {
 
 class WsPeer {
  public:
-  WsPeer(int fd, const std::atomic<bool>* stopping, std::function<void(const UpgradeRequest&)> on_request)
-      : fd_(fd), stopping_(stopping), on_request_(std::move(on_request)) {}
+  WsPeer(int fd, const std::atomic<bool>* stopping, std::function<void(const UpgradeRequest&)> on_request,
+         void* ssl = nullptr)
+      : fd_(fd), stopping_(stopping), on_request_(std::move(on_request)), ssl_(ssl) {}
   ~WsPeer();
 
   // Reads the upgrade request's head (up to the blank line).
@@ -81,6 +86,8 @@ class WsPeer {
   int fd_;
   const std::atomic<bool>* stopping_;
   std::function<void(const UpgradeRequest&)> on_request_;
+  void* ssl_;  // an OpenSSL SSL* when the server speaks TLS
+  ssize_t read_bytes(char* buf, std::size_t n);
   std::string buffer_;
   std::optional<UpgradeRequest> request_;
 };
@@ -90,6 +97,8 @@ using Script = std::function<void(WsPeer&)>;
 class WebSocketServer {
  public:
   explicit WebSocketServer(Script script);
+  // Speaks TLS with this certificate; url() then starts "https://".
+  WebSocketServer(Script script, const TlsFiles& tls);
   ~WebSocketServer();
   WebSocketServer(const WebSocketServer&) = delete;
   WebSocketServer& operator=(const WebSocketServer&) = delete;
@@ -104,6 +113,7 @@ class WebSocketServer {
   void stop();
 
  private:
+  WebSocketServer(Script script, const TlsFiles* tls);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -36,7 +36,7 @@ std::expected<CloudFile, CloudError> fetch_cloud_bytes(CloudConnection& conn, st
   HttpRequest request;
   request.method = "GET";
   request.url = conn.base() + std::string(path);
-  request.timeout = bytes_timeout;
+  request.timeout = conn.http().settings().bytes_timeout;
   request.headers.emplace_back("Authorization", "Bearer " + std::string(token));
   if (range) request.headers.emplace_back("Range", std::string(*range));
   auto response = conn.http().perform(request, stop);
@@ -65,7 +65,7 @@ std::expected<CloudAnswer, CloudError> send_cloud_upload(CloudConnection& conn, 
   HttpRequest request;
   request.method = std::string(method_text(method));
   request.url = conn.base() + std::string(path);
-  request.timeout = bytes_timeout;
+  request.timeout = conn.http().settings().bytes_timeout;
   request.headers.emplace_back("Authorization", "Bearer " + std::string(token));
   request.headers.emplace_back("Content-Type", std::string(content_type));
   UploadPieces pieces;

@@ -329,10 +329,19 @@ std::jthread spawn_changes_feed(OnChanged on_changed, std::shared_ptr<CloudClien
                                 std::shared_ptr<LiveHub> hub, FeedTimings timings, Pause pause) {
   return std::jthread([on_changed = std::move(on_changed), client = std::move(client), hub = std::move(hub),
                        timings, pause = std::move(pause)](std::stop_token stop) {
-    try {
-      run_changes_feed(on_changed, client, hub, stop, timings, pause);
-    } catch (const std::exception& e) {
-      client->connection().log(LogLevel::error, "changes-failed", e.what(), Json::object());
+    // No failure stops the feed: a fault is logged and the loop starts over.
+    while (!stop.stop_requested()) {
+      try {
+        run_changes_feed(on_changed, client, hub, stop, timings, pause);
+        break;  // it returns only once stopped
+      } catch (const std::exception& e) {
+        client->connection().log(LogLevel::error, "changes-failed", e.what(), Json::object());
+      } catch (...) {
+        client->connection().log(LogLevel::error, "changes-failed", "the change feed failed unexpectedly",
+                                 Json::object());
+      }
+      if (!stop.stop_requested() && !(pause ? pause(timings.max_delay, stop) : default_pause(timings.max_delay, stop)))
+        break;
     }
     hub->close_receiver();
   });

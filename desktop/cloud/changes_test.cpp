@@ -191,18 +191,21 @@ TEST_F(FeedTest, LiveMessagesAndPresences) {
     peer.send_text(R"(live:{"type":"presence","members":[],"at":1})");
     peer.send_text(R"(live:{"seq":4,"data":"d","item":{"kind":"lead","id":"l"},"type":"update"})");
     peer.send_text(R"(live:not json)");
+    peer.send_text(R"(live:{"type":"awareness","item":{"kind":"idea","id":"big"},"data":")" + std::string(100'000, 'z') +
+                   R"("})");
     peer.send_text("changed:tags");
     peer.idle(2s);
   });
   start(ws.url());
   ASSERT_TRUE(eventually([&] { return heard().size() >= 2; }));
   const auto ev = seen();
-  ASSERT_EQ(ev.size(), 4u);  // the connection's empty list and reset, one presence list, one told
+  ASSERT_EQ(ev.size(), 5u);  // the connection's empty list and reset, one presence list, two told
   const auto& list = std::get<live_event::Presences>(ev[2]).list;
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].member, "m1");
   EXPECT_EQ(write_told(std::get<Told>(ev[3])),
             R"({"type":"update","item":{"kind":"lead","id":"l"},"data":"d","seq":4})");
+  EXPECT_EQ(std::get<told::Awareness>(std::get<Told>(ev[4])).data.size(), 100'000u);
   EXPECT_EQ(hub->presences().size(), 1u);
   EXPECT_EQ(presences(*hub).dump(), R"([{"member":"m1","email":"a@b","item":{"kind":"idea","id":"i1"}}])");
 }

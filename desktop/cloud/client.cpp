@@ -55,29 +55,29 @@ std::expected<void, std::string> forget_session(CloudClient& client) {
 }
 
 std::expected<bool, std::string> forget_session_if_current(CloudClient& client, std::string_view token) {
-  const bool dropped = client.with_session([&](std::optional<Saved>& s) {
+  // The saved file is cleared under the lock too, so a session saved by a
+  // sign-in that races this late 401 is never the one removed.
+  return client.with_session([&](std::optional<Saved>& s) -> std::expected<bool, std::string> {
     if (!s || s->token != token) return false;
     s.reset();
+    client.signed_in()->store(false);
+    if (auto cleared = client.store().clear(); !cleared) return std::unexpected(cleared.error());
     return true;
   });
-  if (!dropped) return false;
-  client.signed_in()->store(false);
-  if (auto cleared = client.store().clear(); !cleared) return std::unexpected(cleared.error());
-  return true;
 }
 
 Outcome send_json_request(CloudConnection& conn, Method method, std::string path,
                           std::optional<plovern_core::json::Json> body, std::optional<std::string> token,
                           Clock::time_point& start, std::stop_token stop) {
   start = conn.now();
-  CloudRequest request{std::move(body), json_timeout, method, std::move(path), std::move(token)};
+  CloudRequest request{std::move(body), conn.http().settings().json_timeout, method, std::move(path), std::move(token)};
   return send_shared_request(conn, request, stop);
 }
 
 std::expected<void, CloudError> send_without_answer(CloudConnection& conn, Method method, std::string path,
                                                     std::optional<plovern_core::json::Json> body,
                                                     std::optional<std::string> token, std::stop_token stop) {
-  CloudRequest request{std::move(body), json_timeout, method, std::move(path), std::move(token)};
+  CloudRequest request{std::move(body), conn.http().settings().json_timeout, method, std::move(path), std::move(token)};
   auto answer = send_shared_request(conn, request, stop);
   if (!answer) return std::unexpected(std::move(answer.error()));
   if (answer->status >= 200 && answer->status <= 299) return {};

@@ -152,6 +152,19 @@ TEST_F(CloudTest, TimeOutsBeforeAndAfterTheHeaders) {
   EXPECT_TRUE(after.error().text.starts_with("the server's answer was cut short (")) << after.error().text;
 }
 
+TEST_F(CloudTest, TheJsonTimeOutIsASetting) {
+  HttpSettings quick;
+  quick.json_timeout = 200ms;
+  CloudConnection conn2(server.url(), log.hook(), quick);
+  Reply slow = Reply::json(200, R"({"id":"x"})");
+  slow.delay = 1s;
+  server.on("GET", "/slow", slow);
+  auto got = decode_cloud_json<Thing>(conn2, Method::get, "/slow", std::nullopt, std::nullopt);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().kind, CloudErrorKind::unreachable);
+  EXPECT_EQ(server.count("GET", "/slow"), 2u);  // a failed GET, once more
+}
+
 TEST_F(CloudTest, StoppingAPostAbortsItsTransfer) {
   Reply held = Reply::json(200, "{}");
   held.hold = true;

@@ -59,6 +59,9 @@ struct TransportFailure {
 
 struct HttpSettings {
   std::chrono::milliseconds connect_timeout{5'000};
+  // The whole exchange of a JSON request, and of a byte download or upload.
+  std::chrono::milliseconds json_timeout{20'000};
+  std::chrono::milliseconds bytes_timeout{600'000};
   // Certificates to trust instead of the system's (tests' own servers).
   std::optional<std::string> ca_file;
 };

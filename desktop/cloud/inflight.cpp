@@ -29,6 +29,8 @@ void run_shared(CloudConnection& conn, const CloudRequest& request, const std::s
     outcome = send_cloud_request(conn, request, conn.shutdown_token());
   } catch (const std::exception& e) {
     outcome = std::unexpected(CloudError::unreachable(e.what()));
+  } catch (...) {
+    outcome = std::unexpected(CloudError::unreachable("the request failed unexpectedly"));
   }
   auto& table = conn.inflight();
   {

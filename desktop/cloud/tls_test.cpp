@@ -3,16 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include "desktop/cloud/changes.h"
 #include "desktop/cloud/client.h"
 #include "desktop/cloud/feed_socket.h"
 #include "testing/cloud_server.h"
 #include "testing/log_lines.h"
 #include "testing/tls_files.h"
+#include "testing/websocket_server.h"
 
 namespace plovern_lib::cloud {
 namespace {
 
 using plovern_testing::Reply;
+using namespace std::chrono_literals;
 
 class TlsTest : public ::testing::Test {
  protected:
@@ -53,6 +59,56 @@ TEST_F(TlsTest, ATrustedServerIsReached) {
   ASSERT_FALSE(feed);
   EXPECT_EQ(feed.error(), CloudError::refused("Not for you."));
   EXPECT_EQ(server.requests().back().header("Upgrade"), "websocket");
+}
+
+TEST_F(TlsTest, TheFeedOverTls) {
+  std::optional<plovern_testing::WsFrame> first;
+  std::atomic<bool> got_first = false;
+  plovern_testing::WebSocketServer ws(
+      [&](plovern_testing::WsPeer& peer) {
+        if (!peer.read_request()) return;
+        peer.accept(std::string("\x81\x0d", 2) + "changed:ideas");
+        first = peer.receive();
+        got_first = true;
+        peer.send_text("changed:runs");
+        peer.idle(3s);
+      },
+      tls);
+  plovern_testing::LogLines log;
+  HttpSettings settings;
+  settings.ca_file = tls.certificate;
+  auto conn = std::make_shared<CloudConnection>(ws.url(), log.hook(), settings);
+  auto store = std::make_unique<MemorySessionStore>();
+  store->keep(Saved{"t", "o"});
+  auto client = std::make_shared<CloudClient>(conn, "d", std::move(store));
+  auto hub = std::make_shared<LiveHub>([](const LiveEvent&) {});
+  std::mutex m;
+  std::vector<std::vector<Topic>> heard;
+  FeedTimings timings;
+  timings.first_delay = 20ms;
+  auto feed = spawn_changes_feed(
+      [&](const std::vector<Topic>& t) {
+        std::lock_guard lock(m);
+        heard.push_back(t);
+      },
+      client, hub, timings);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    {
+      std::lock_guard lock(m);
+      if (heard.size() >= 3) break;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  feed.request_stop();
+  feed.join();
+  ASSERT_TRUE(got_first) << log.text() << " connections " << ws.connections();
+  EXPECT_EQ(first->payload, "ping");
+  std::lock_guard lock(m);
+  ASSERT_GE(heard.size(), 3u);
+  EXPECT_EQ(heard[1], std::vector<Topic>{Topic::ideas});
+  EXPECT_EQ(heard[2], std::vector<Topic>{Topic::runs});
+  EXPECT_EQ(log.of("changes-connected").size(), 1u);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "settings/model_names.h"
 
-#include <fmt/format.h>
-
 #include <string_view>
+
+#include <fmt/format.h>
 
 #include "unicode/unicode.h"
 
@@ -27,11 +27,9 @@ std::size_t first_invalid_byte(std::string_view bytes) {
 }
 
 template <class E, std::size_t N>
-std::expected<E, column::ConversionFailure> match(const column::Value& value,
-                                                  const std::string_view (&names)[N]) {
+std::expected<E, column::ConversionFailure> match(const column::Value& value, const std::string_view (&names)[N]) {
   const auto* text = std::get_if<column::Text>(&value);
-  if (text == nullptr)
-    return std::unexpected(column::ConversionFailure{column::ConversionFailure::Kind::invalid_type, {}});
+  if (text == nullptr) return std::unexpected(column::ConversionFailure{column::ConversionFailure::Kind::invalid_type, {}});
   if (const auto bad = first_invalid_byte(text->bytes); bad != std::string_view::npos)
     return std::unexpected(column::ConversionFailure{column::ConversionFailure::Kind::utf8,
                                                      fmt::format("invalid UTF-8 from byte {}", bad)});
