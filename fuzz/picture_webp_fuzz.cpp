@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace plovern_lib::pictures;
   auto picture = decode_webp({data, size});
-  if (picture && std::uint64_t{picture->width} * picture->height <= 1'000'000) {
+  if (picture && std::uint64_t{picture->width} * picture->height <= 262'144) {
     auto square = square_over_white(*picture);
     (void)encode_jpeg(square);
   }

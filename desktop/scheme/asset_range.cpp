@@ -96,6 +96,15 @@ std::expected<FetchedFile, std::string> read_file_range(std::optional<std::strin
   const std::uint64_t first_block = asked->form == ByteRange::Form::last ? 0 : asked->start / block_size;
   const std::uint64_t one[] = {first_block};
   auto head = blocks(one);
+  if (!head && first_block > 0) {
+    // A server may refuse a block past the file's end outright (416) without
+    // a size we can read: block 0 tells the size, and whether that was it.
+    const std::uint64_t zero[] = {0};
+    auto start = blocks(zero);
+    if (start && start->size() == 1 && start->front().total <= asked->start) {
+      return FetchedFile{416, {}, std::nullopt, fmt::format("bytes */{}", start->front().total)};
+    }
+  }
   if (!head) return std::unexpected(std::move(head.error()));
   if (head->size() != 1) return std::unexpected(std::string(part_short_sentence));
   const std::uint64_t size = head->front().total;

@@ -103,6 +103,7 @@ Updates::Updates(UpdatesSettings settings) : settings_(std::move(settings)) {
 }
 
 Updates::~Updates() {
+  stopping_.request_stop();
   if (watcher_.joinable()) {
     watcher_.request_stop();
     watcher_.join();
@@ -149,7 +150,7 @@ std::expected<Update, UpdateError> Updates::check_and_download_update() {
       std::holds_alternative<states::Installing>(now)) {
     return now;
   }
-  auto found = component_->check();
+  auto found = component_->check(stopping_.get_token());
   if (!found) {
     log_update_failure("the check", found.error());
     set_update_state(states::Unknown{});
@@ -161,7 +162,7 @@ std::expected<Update, UpdateError> Updates::check_and_download_update() {
   }
   Release release = std::move(**found);
   set_update_state(states::Downloading{release.version});
-  auto bytes = component_->download(release);
+  auto bytes = component_->download(release, stopping_.get_token());
   if (!bytes) {
     log_update_failure("the download", bytes.error());
     set_update_state(states::Unknown{});

@@ -156,6 +156,8 @@ class Updates {
   std::mutex retry_lock_;
   std::chrono::milliseconds retry_delay_{0};
   std::optional<std::chrono::steady_clock::time_point> retry_at_;
+  // Stops a transfer in flight when the record goes.
+  std::stop_source stopping_;
   std::jthread watcher_;
 };
 

@@ -364,6 +364,20 @@ TEST_F(Updater, ConcurrentChecksMakeOneDownload) {
   EXPECT_EQ(notified_.load(), 2);
 }
 
+TEST_F(Updater, InstallWhileDownloadingWaitsThenInstalls) {
+  server_.manifest = server_.manifest_for("2.18.0", good_signature());
+  server_.release_delay = std::chrono::milliseconds(300);
+  Updates updates(settings());
+  std::jthread background([&] { (void)updates.check_and_download_update(); });
+  while (!std::holds_alternative<states::Downloading>(updates.update_status())) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(updates.install_update_now());
+  EXPECT_EQ(read_file(exe_), successor);
+  EXPECT_EQ(server_.release_gets.load(), 1);
+  EXPECT_EQ(exit_requests_.load(), 1);
+}
+
 TEST_F(Updater, FailedFirstCheckLetsTheNextCheckAgain) {
   server_.manifest_status = 503;
   Updates updates(settings());
