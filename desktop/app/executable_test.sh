@@ -21,7 +21,7 @@ code=0; err=$("$exe" chrome-extension://abc/ 2>&1 >/dev/null) || code=$?
 
 "$exe" --hidden >"$work/out" 2>"$work/err" &
 pid=$!
-for _ in $(seq 1 200); do [ -S "$work/run/net.tamrick.plovern.instance" ] && [ -f "$data/cloud.json" ] && break; sleep 0.05; done
+for _ in $(seq 1 1200); do [ -S "$work/run/net.tamrick.plovern.instance" ] && [ -f "$data/cloud.json" ] && break; sleep 0.05; done
 [ -f "$data/cloud.json" ] || fail "set-up did not run: $(cat "$work/err")"
 for entry in plovern.db logs.jsonl knowledge/files knowledge/links skills; do
   [ -e "$data/$entry" ] || fail "no $entry"

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "desktop/cloud/topics.h"
 #include "desktop/platform/files.h"
 #include "json/record.h"
 
@@ -82,13 +83,8 @@ std::expected<void, std::string> FileSessionStore::clear() {
 }
 
 std::optional<std::string_view> change_kind_name(std::uint8_t kind) {
-  static constexpr std::string_view names[28] = {
-      "leads",        "companies", "tags",     "activities",  "proposals", "schedules",    "engagements",
-      "runs",         "settings",  "members",  "strategy",    "ideas",     "content-tags", "publications",
-      "refs",         "assets",    "channels", "chats",       "knowledge", "skills",       "issues",
-      "issue-labels", "projects",  "diffs",    "annotations", "visits",    "update",       "everything"};
-  if (kind >= 28) return std::nullopt;
-  return names[kind];
+  if (kind >= cloud::topic_count) return std::nullopt;
+  return cloud::topic_name(static_cast<cloud::Topic>(kind));
 }
 
 }  // namespace plovern_lib
