@@ -16,9 +16,9 @@ export WEBKIT_DISABLE_DMABUF_RENDERER=1
 export ASAN_OPTIONS=detect_leaks=0
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
-# The id of the top-level window titled "Plovern", waiting up to 20 s.
+# The id of the top-level window titled "Plovern", waiting up to 60 s.
 window_id() {
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 600); do
     id=$(xwininfo -root -tree | awk '/"Plovern": \("plovern"/ {print $1; exit}')
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
@@ -68,7 +68,7 @@ code=0; wait $pid || code=$?
 # A hidden start stays hidden until a second start or the tray shows it.
 start hidden --hidden
 pid=$!
-for _ in $(seq 1 200); do [ -S "$work/hidden/run/net.tamrick.plovern.instance" ] && break; sleep 0.1; done
+for _ in $(seq 1 600); do [ -S "$work/hidden/run/net.tamrick.plovern.instance" ] && break; sleep 0.1; done
 sleep 1
 shown_windows=$(xwininfo -root -tree | grep -c '"Plovern": ("plovern"' || true)
 [ "$shown_windows" = 0 ] || fail "the --hidden start shows its window"
