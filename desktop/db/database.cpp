@@ -63,11 +63,13 @@ Result<> migrate(Connection& connection, std::span<const std::string> scripts) {
 }
 
 Result<Connection> open_database(Connection connection) {
+  // The busy time-out first, so that switching the journal waits for another
+  // connection instead of failing at once.
+  if (int rc = sqlite3_busy_timeout(connection.handle(), 5000); rc != SQLITE_OK)
+    return std::unexpected(connection.last_error());
   if (auto r = connection.exec("PRAGMA foreign_keys = 1"); !r) return std::unexpected(r.error());
   // The mode answered is not checked: a file system may force another.
   if (auto r = connection.exec("PRAGMA journal_mode = wal"); !r) return std::unexpected(r.error());
-  if (int rc = sqlite3_busy_timeout(connection.handle(), 5000); rc != SQLITE_OK)
-    return std::unexpected(connection.last_error());
   if (auto r = migrate(connection, migrations()); !r) return std::unexpected(r.error());
   return connection;
 }
