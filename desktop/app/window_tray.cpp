@@ -49,15 +49,15 @@ std::expected<void, std::string> build_tray(App& app, const std::filesystem::pat
   }
   std::string_view image = tray_image_for(theme);
   if (auto size = read_png_size(image); !size) return std::unexpected(size.error());
-  shell::TraySpec spec;
-  spec.id = "main";
-  spec.tooltip = std::string(product_name);
-  spec.png = std::string(image);
-  spec.menu = tray_menu_items();
-  spec.menu_on_left_click = false;
-  spec.on_click = [&app](const shell::TrayEvent& event) { handle_tray_click(app, event); };
-  spec.on_menu = [&app, data_folder](const std::string& id) { handle_tray_menu(app, data_folder, id); };
-  return app.shell.add_tray(std::move(spec));
+  shell::TraySpec tray_spec;
+  tray_spec.id = "main";
+  tray_spec.tooltip = std::string(product_name);
+  tray_spec.png = std::string(image);
+  tray_spec.menu = tray_menu_items();
+  tray_spec.menu_on_left_click = false;
+  tray_spec.on_click = [&app](const shell::TrayEvent& event) { handle_tray_click(app, event); };
+  tray_spec.on_menu = [&app, data_folder](const std::string& id) { handle_tray_menu(app, data_folder, id); };
+  return app.shell.add_tray(std::move(tray_spec));
 }
 
 void handle_tray_click(App& app, const shell::TrayEvent& event) {

@@ -85,10 +85,10 @@ std::expected<Json, std::string> HeadlessShell::window_command(std::string_view 
   return std::unexpected(fmt::format("unknown window command {}", command));
 }
 
-std::expected<void, std::string> HeadlessShell::add_tray(TraySpec spec) {
+std::expected<void, std::string> HeadlessShell::add_tray(TraySpec tray_spec) {
   std::lock_guard guard(lock_);
-  if (spec.id.empty()) return std::unexpected(std::string("a tray icon needs an id"));
-  trays_.insert_or_assign(spec.id, std::move(spec));
+  if (tray_spec.id.empty()) return std::unexpected(std::string("a tray icon needs an id"));
+  trays_.insert_or_assign(tray_spec.id, std::move(tray_spec));
   return {};
 }
 

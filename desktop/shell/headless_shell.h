@@ -36,7 +36,7 @@ class HeadlessShell final : public Shell {
   std::expected<Theme, std::string> theme(std::string_view label) override;
   std::expected<Json, std::string> window_command(std::string_view label, std::string_view command,
                                                   const Json& args) override;
-  std::expected<void, std::string> add_tray(TraySpec spec) override;
+  std::expected<void, std::string> add_tray(TraySpec tray_spec) override;
   bool has_tray(std::string_view id) override;
   std::expected<void, std::string> set_tray_icon(std::string_view id, std::string_view png) override;
   void emit(std::string_view event, Json payload) override;

@@ -95,7 +95,7 @@ class Shell {
                                                           const Json& args) = 0;
 
   // The tray icons, by id.
-  virtual std::expected<void, std::string> add_tray(TraySpec spec) = 0;
+  virtual std::expected<void, std::string> add_tray(TraySpec tray_spec) = 0;
   virtual bool has_tray(std::string_view id) = 0;
   virtual std::expected<void, std::string> set_tray_icon(std::string_view id, std::string_view png) = 0;
 

@@ -143,9 +143,9 @@ class GtkShell final : public Shell {
     return std::unexpected(fmt::format("unknown window command {}", command));
   }
 
-  std::expected<void, std::string> add_tray(TraySpec spec) override {
-    std::string id = spec.id;
-    auto tray = make_sni_tray(std::move(spec));
+  std::expected<void, std::string> add_tray(TraySpec tray_spec) override {
+    std::string id = tray_spec.id;
+    auto tray = make_sni_tray(std::move(tray_spec));
     if (!tray) return std::unexpected(tray.error());
     tray_id_ = id;
     tray_ = std::move(*tray);

@@ -62,7 +62,7 @@ std::atomic<int> item_count{0};
 
 class Tray final : public SniTray {
  public:
-  explicit Tray(TraySpec spec) : spec_(std::move(spec)) {}
+  explicit Tray(TraySpec tray_spec) : spec_(std::move(tray_spec)) {}
   ~Tray() override {
     if (!connection_) return;
     if (watch_ != 0) g_bus_unwatch_name(watch_);
@@ -301,8 +301,8 @@ std::expected<Pixmap, std::string> decode_tray_png(std::string_view png) {
   return out;
 }
 
-std::expected<std::unique_ptr<SniTray>, std::string> make_sni_tray(TraySpec spec) {
-  auto tray = std::make_unique<Tray>(std::move(spec));
+std::expected<std::unique_ptr<SniTray>, std::string> make_sni_tray(TraySpec tray_spec) {
+  auto tray = std::make_unique<Tray>(std::move(tray_spec));
   if (auto started = tray->start(); !started) return std::unexpected(started.error());
   return std::unique_ptr<SniTray>(std::move(tray));
 }

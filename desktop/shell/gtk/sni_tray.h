@@ -20,7 +20,7 @@ class SniTray {
   virtual std::string bus_name() const = 0;
 };
 
-std::expected<std::unique_ptr<SniTray>, std::string> make_sni_tray(TraySpec spec);
+std::expected<std::unique_ptr<SniTray>, std::string> make_sni_tray(TraySpec tray_spec);
 
 // The icon's pixels as the item's ARGB32 rows in network byte order; an
 // error when the PNG does not decode.
