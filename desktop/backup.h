@@ -15,6 +15,7 @@
 #include "desktop/db/database.h"
 #include "json/describe.h"
 #include "settings/importance.h"
+#include "settings/model.h"
 
 namespace plovern_lib::backup {
 
@@ -26,8 +27,8 @@ struct Settings {
   std::optional<std::int64_t> auto_run_since;  // none while automatic runs are off
   plovern_core::settings::ImportanceLevels importance;
   std::optional<std::string> instructions;
-  std::string model = "claude-sonnet-5-5";
-  std::string effort = "high";
+  plovern_core::settings::Model model = plovern_core::settings::Model::sonnet;
+  plovern_core::settings::Effort effort = plovern_core::settings::Effort::high;
   std::optional<std::uint32_t> daily_limit;
   bool auto_react = false;
   bool auto_repost = false;
