@@ -17,6 +17,7 @@
 #include "desktop/platform/files.h"
 #include "desktop/platform/paths.h"
 #include "desktop/platform/time_zone.h"
+#include "desktop/scheme/cloud_reads.h"
 #include "json/record.h"
 #include "plovern/build_settings.h"
 #include "unicode/unicode.h"
@@ -359,6 +360,8 @@ std::expected<void, std::string> set_up_app(App& app) {
 
   step("managed-state");
   app.managed.manage(state);
+  // From here the window's own scheme serves pictures and files.
+  shell.set_scheme_source(std::make_shared<scheme::CloudSource>(cloud));
 
   step("tray");
   if (auto tray = build_tray(app, *folder); !tray) return std::unexpected(tray.error());

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "desktop/log.h"
+#include "desktop/scheme/scheme.h"
 #include "desktop/shell/headless_shell.h"
 #include "desktop/test_folder.h"
 
@@ -129,6 +130,12 @@ TEST_F(SetUp, FirstStartPreparesTheDataFolderInOrder) {
       (std::vector<std::string>{"set_title Plovern main", "show main", "unminimize main", "set_focus main"}));
   EXPECT_TRUE(shell.window("main")->visible);
 
+  // The window's own scheme now reads through the cloud client: signed out, a
+  // picture is refused with the sentence for it, without reaching the server.
+  ASSERT_TRUE(shell.scheme_source());
+  EXPECT_EQ(scheme::serve_scheme_request(shell.scheme_source().get(), {"/pictures/u_1", {}}),
+            (scheme::Answer{404, {}, "You're signed out. Sign in again."}));
+
   state->notifier({0, 26, 27, 200});
   ASSERT_FALSE(shell.emitted().empty());
   EXPECT_EQ(shell.emitted().back().first, "monitor-changed");
@@ -228,6 +235,7 @@ TEST_F(SetUp, UnwritableMarkerFailsTheStart) {
   EXPECT_TRUE(outcome.error().starts_with((data() / "cloud.json").string() + " can't be written: "))
       << outcome.error();
   EXPECT_FALSE(app->managed.try_get<AppState>());
+  EXPECT_FALSE(shell.scheme_source());  // the scheme keeps answering 503
 }
 
 TEST(DeviceName, FromTheComputersName) {

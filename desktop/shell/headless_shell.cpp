@@ -110,6 +110,11 @@ void HeadlessShell::emit(std::string_view event, Json payload) {
   emitted_.emplace_back(std::string(event), std::move(payload));
 }
 
+void HeadlessShell::set_scheme_source(std::shared_ptr<scheme::Source> source) {
+  std::lock_guard guard(lock_);
+  scheme_source_ = std::move(source);
+}
+
 void HeadlessShell::post(std::function<void()> task) {
   {
     std::lock_guard guard(lock_);
@@ -176,6 +181,11 @@ const TraySpec* HeadlessShell::tray(std::string_view id) {
 std::vector<std::pair<std::string, Json>> HeadlessShell::emitted() {
   std::lock_guard guard(lock_);
   return emitted_;
+}
+
+std::shared_ptr<scheme::Source> HeadlessShell::scheme_source() {
+  std::lock_guard guard(lock_);
+  return scheme_source_;
 }
 
 std::vector<std::string> HeadlessShell::requests() {

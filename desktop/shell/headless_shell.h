@@ -40,6 +40,7 @@ class HeadlessShell final : public Shell {
   bool has_tray(std::string_view id) override;
   std::expected<void, std::string> set_tray_icon(std::string_view id, std::string_view png) override;
   void emit(std::string_view event, Json payload) override;
+  void set_scheme_source(std::shared_ptr<scheme::Source> source) override;
   void post(std::function<void()> task) override;
   void exit(int code) override;
   int run(RunHooks hooks) override;
@@ -48,6 +49,8 @@ class HeadlessShell final : public Shell {
   std::optional<HeadlessWindow> window(std::string_view label);
   const TraySpec* tray(std::string_view id);
   std::vector<std::pair<std::string, Json>> emitted();
+  // The scheme's source last handed over, none before.
+  std::shared_ptr<scheme::Source> scheme_source();
   // Every window request in order, "show main", "set_title main Plovern".
   std::vector<std::string> requests();
   void set_window_theme(std::string_view label, Theme theme);
@@ -67,6 +70,7 @@ class HeadlessShell final : public Shell {
   std::vector<std::pair<std::string, Json>> emitted_;
   std::vector<std::string> requests_;
   std::deque<std::function<void()>> tasks_;
+  std::shared_ptr<scheme::Source> scheme_source_;
   std::optional<int> exit_code_;
   bool running_ = false;
   RunHooks hooks_;

@@ -4,8 +4,8 @@
 // command bridge and the main thread's event loop. Two implementations: GTK 3
 // with WebKitGTK, and a headless one for tests and machines without a display.
 //
-// Every call is made on the main thread, except `post`, `emit` and `exit`,
-// which any thread may call.
+// Every call is made on the main thread, except `post`, `emit`, `exit` and
+// `set_scheme_source`, which any thread may call.
 
 #include <expected>
 #include <functional>
@@ -15,6 +15,10 @@
 #include <vector>
 
 #include "json/json.h"
+
+namespace plovern_lib::scheme {
+class Source;
+}
 
 namespace plovern_lib::shell {
 
@@ -101,6 +105,10 @@ class Shell {
 
   // An event to every page.
   virtual void emit(std::string_view event, Json payload) = 0;
+  // What the window's own scheme `plovern` reads through. Until one is handed
+  // over (or after none is), its valid addresses answer that Plovern is still
+  // opening; a request already started keeps the source it began with.
+  virtual void set_scheme_source(std::shared_ptr<scheme::Source> source) = 0;
   // Runs `task` on the main thread, soon.
   virtual void post(std::function<void()> task) = 0;
   // Ends the event loop with `code`.

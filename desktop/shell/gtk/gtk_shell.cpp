@@ -7,7 +7,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 
+#include "desktop/scheme/scheme.h"
 #include "desktop/shell/gtk/sni_tray.h"
 #include "desktop/shell/window_state.h"
 
@@ -51,6 +53,11 @@ class GtkShell final : public Shell {
     auto* web_context = webkit_web_context_get_default();
     webkit_web_context_register_uri_scheme(web_context, std::string(page_scheme).c_str(),
                                            &GtkShell::serve_page, this, nullptr);
+    webkit_web_context_register_uri_scheme(web_context, std::string(scheme::scheme_name).c_str(),
+                                           &GtkShell::serve_scheme, this, nullptr);
+    // The page reads pictures and files across schemes; the answers say who may.
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(
+        webkit_web_context_get_security_manager(web_context), std::string(scheme::scheme_name).c_str());
     auto* content = webkit_user_content_manager_new();
     g_signal_connect(content, "script-message-received::plovern", G_CALLBACK(&GtkShell::on_message), this);
     webkit_user_content_manager_register_script_message_handler(content, "plovern");
@@ -162,6 +169,11 @@ class GtkShell final : public Shell {
         fmt::format("window.__plovern && window.__plovern.event({}, {});", Json(std::string(event)).dump(),
                     payload.dump(-1, ' ', false, Json::error_handler_t::replace));
     invoke_on_main([this, script] { run_script(script); });
+  }
+
+  void set_scheme_source(std::shared_ptr<scheme::Source> source) override {
+    std::lock_guard guard(scheme_lock_);
+    scheme_source_ = std::move(source);
   }
 
   void post(std::function<void()> task) override { invoke_on_main(std::move(task)); }
@@ -285,6 +297,55 @@ class GtkShell final : public Shell {
     g_bytes_unref(body);
   }
 
+  // One thread per request reads the answer, so the main thread never waits
+  // on the server; the answer is handed to WebKit back on the main thread.
+  static void serve_scheme(WebKitURISchemeRequest* request, gpointer self) {
+    auto* shell = static_cast<GtkShell*>(self);
+    scheme::Request asked;
+    if (const char* path = webkit_uri_scheme_request_get_path(request)) asked.path = path;
+    if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+      SoupMessageHeadersIter iter;
+      soup_message_headers_iter_init(&iter, headers);
+      const char* name = nullptr;
+      const char* value = nullptr;
+      while (soup_message_headers_iter_next(&iter, &name, &value)) asked.headers.emplace_back(name, value);
+    }
+    std::shared_ptr<scheme::Source> source;
+    {
+      std::lock_guard guard(shell->scheme_lock_);
+      source = shell->scheme_source_;
+    }
+    g_object_ref(request);
+    std::thread([request, source = std::move(source), asked = std::move(asked)] {
+      auto answer = std::make_shared<scheme::Answer>(scheme::serve_scheme_request(source.get(), asked));
+      invoke_on_main([request, answer] {
+        finish_scheme_request(request, std::move(*answer));
+        g_object_unref(request);
+      });
+    }).detach();
+  }
+
+  static void finish_scheme_request(WebKitURISchemeRequest* request, scheme::Answer answer) {
+    auto* data = new std::string(std::move(answer.body));
+    GBytes* body = g_bytes_new_with_free_func(
+        data->data(), data->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, data);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
+    webkit_uri_scheme_response_set_status(response, answer.status, nullptr);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : answer.headers) {
+      if (g_ascii_strcasecmp(name.c_str(), "content-type") == 0)
+        webkit_uri_scheme_response_set_content_type(response, value.c_str());
+      soup_message_headers_append(headers, name.c_str(), value.c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(body);
+  }
+
   static void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
     auto* shell = static_cast<GtkShell*>(self);
     // Calls count only from the application's own page.
@@ -358,6 +419,8 @@ class GtkShell final : public Shell {
   std::unique_ptr<SniTray> tray_;
   std::string tray_id_;
   RunHooks hooks_;
+  std::mutex scheme_lock_;
+  std::shared_ptr<scheme::Source> scheme_source_;
   gboolean system_prefers_dark_ = FALSE;
   bool maximized_ = false, fullscreen_ = false;
   bool ready_ = false, loop_running_ = false;

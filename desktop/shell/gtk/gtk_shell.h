@@ -2,8 +2,9 @@
 
 // The shell on GTK 3 and WebKitGTK 4.1: the window "main" with the page
 // served from the stored front end on the application's own page scheme,
-// the page's command bridge, the tray icon as a StatusNotifierItem and the
-// window-state file.
+// the window's own scheme `plovern` (answered off the main thread from the
+// source handed to `set_scheme_source`), the page's command bridge, the tray
+// icon as a StatusNotifierItem and the window-state file.
 
 #include <filesystem>
 #include <functional>
