@@ -50,6 +50,8 @@ class SetUp : public ::testing::Test {
   void store_setting(std::string_view key, std::string_view value) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((data() / "plovern.db").c_str(), &db), SQLITE_OK);
+    // A task of the start before may still be letting go of the file.
+    sqlite3_busy_timeout(db, 5000);
     std::string sql = "INSERT OR REPLACE INTO settings (key, value) VALUES ('" + std::string(key) + "', '" +
                       std::string(value) + "');";
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
