@@ -2,6 +2,8 @@
 // as long as its documentation allows.
 #include <benchmark/benchmark.h>
 
+#include "unicode/unicode.h"
+
 #include <string>
 
 #include "strategy/brief.h"
@@ -39,23 +41,8 @@ std::string post_of(std::size_t chars) {
   text.replace(100, 20, U"https://raseed.io/x ");
   text.replace(200, 6, U"@lead ");
   std::string out;
-  for (char32_t c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (char32_t c : text) plovern_core::unicode::append_utf8(out, c);
+
   return out;
 }
 

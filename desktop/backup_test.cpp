@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/db/settings.h"
+#include "desktop/db/db_test_support.h"
 #include "desktop/test_folder.h"
 #include "json/record.h"
 
@@ -13,26 +14,9 @@ namespace {
 
 using plovern_lib::testing::TestFolder;
 
-struct LiveDb {
-  TestFolder folder;
-  db::Database db;
-  LiveDb() {
-    auto conn = db::open_database_file(folder.path());
-    EXPECT_TRUE(conn) << conn.error().message;
-    db.connection = std::move(*conn);
-  }
-  void set(std::string_view key, std::string_view value) {
-    auto stmt = db.connection.prepare("INSERT OR REPLACE INTO settings VALUES (?1, ?2)");
-    ASSERT_TRUE(stmt);
-    ASSERT_TRUE(stmt->bind(1, key));
-    ASSERT_TRUE(stmt->bind(2, value));
-    auto r = stmt->run();
-    ASSERT_TRUE(r) << r.error().message;
-  }
-};
 
 TEST(LocalSettings, ApplyEachKeysDefault) {
-  LiveDb t;
+  db::testing::LiveDatabase t;
   auto none = read_local_settings(t.db);
   ASSERT_TRUE(none) << none.error().message;
   EXPECT_EQ(plovern_core::json::to_text(*none),
@@ -69,7 +53,7 @@ TEST(LocalSettings, ReadBudgetAndAutoRunAsNumbers) {
       {"abc", 0},           {"", 0},           {"-", 0},                         {"OFF", 0},
       {"9223372036854775808", 0}, {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
   };
-  LiveDb t;
+  db::testing::LiveDatabase t;
   for (const auto& c : auto_runs) {
     ASSERT_TRUE(t.db.connection.exec("DELETE FROM settings WHERE key = 'auto-run'"));
     if (c.auto_run) t.set("auto-run", *c.auto_run);
@@ -112,7 +96,7 @@ TEST(BackupCopy, IsNamedAfterTheDateWithACounter) {
 }
 
 TEST(BackupCopy, IsAPrivateWholeCopy) {
-  LiveDb t;
+  db::testing::LiveDatabase t;
   t.set("apify-token", "apify_api_secret");
   const auto path = t.folder.path() / "copy.db";
   ASSERT_TRUE(copy_database(t.db, path));
@@ -131,7 +115,7 @@ TEST(BackupCopy, IsAPrivateWholeCopy) {
 
 // A backup task with every part it needs recorded.
 struct Harness {
-  LiveDb live;
+  db::testing::LiveDatabase live;
   Marker marker;
   std::atomic<bool> running{false};
   std::atomic<bool> must_move{false};

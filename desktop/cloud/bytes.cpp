@@ -17,10 +17,6 @@ std::optional<std::string> visible(std::optional<std::string> value) {
 
 }  // namespace
 
-bool safe_header_value(std::string_view value) {
-  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
-}
-
 std::expected<CloudFile, CloudError> fetch_cloud_bytes(CloudConnection& conn, std::string_view path,
                                                        std::string_view token,
                                                        std::optional<std::string_view> range,
@@ -76,16 +72,7 @@ std::expected<CloudAnswer, CloudError> send_cloud_upload(CloudConnection& conn, 
   } else {
     request.body = std::move(data);
   }
-  auto response = conn.http().perform(request, stop);
-  if (!response) {
-    if (response.error().stopped) return std::unexpected(stopped_error());
-    if (response.error().after_headers)
-      return std::unexpected(CloudError::server_failed(cut_short_sentence(response.error().text)));
-    return std::unexpected(CloudError::unreachable(response.error().text));
-  }
-  if (response->status >= 400 && response->status <= 599)
-    return std::unexpected(map_refusal(response->status, response->body));
-  return CloudAnswer{response->status, std::move(response->body)};
+  return perform_mapped(conn, request, stop);
 }
 
 }  // namespace plovern_lib::cloud

@@ -53,7 +53,4 @@ std::expected<T, CloudError> upload_cloud_json(CloudConnection& conn, Method met
   return read_answer<T>(conn, method, path, start, *answer);
 }
 
-// True for a header value from outside that may be sent: no CR, LF or NUL.
-bool safe_header_value(std::string_view value);
-
 }  // namespace plovern_lib::cloud

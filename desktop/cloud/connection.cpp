@@ -42,6 +42,23 @@ CloudError stopped_error() {
   return CloudError::unreachable("the request was stopped");
 }
 
+bool safe_header_value(std::string_view value) {
+  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+Outcome perform_mapped(CloudConnection& conn, const HttpRequest& request, std::stop_token stop) {
+  auto response = conn.http().perform(request, stop);
+  if (!response) {
+    if (response.error().stopped) return std::unexpected(stopped_error());
+    if (response.error().after_headers)
+      return std::unexpected(CloudError::server_failed(cut_short_sentence(response.error().text)));
+    return std::unexpected(CloudError::unreachable(response.error().text));
+  }
+  if (response->status >= 400 && response->status <= 599)
+    return std::unexpected(map_refusal(response->status, response->body));
+  return CloudAnswer{response->status, std::move(response->body)};
+}
+
 struct CloudConnection::Workers {
   std::mutex mutex;
   std::condition_variable cv;
@@ -125,13 +142,9 @@ LogLevel level_of(CloudErrorKind kind) {
   }
 }
 
-bool header_safe(std::string_view value) {
-  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
-}
-
 Outcome attempt(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {
   // A token or path that could end a header line never goes out.
-  if ((request.token && !header_safe(*request.token)) || !header_safe(request.path) ||
+  if ((request.token && !safe_header_value(*request.token)) || !safe_header_value(request.path) ||
       request.path.find_first_of(" \t") != std::string::npos)
     return std::unexpected(CloudError::server_failed("the request can't be sent as it stands"));
   HttpRequest http;
@@ -143,16 +156,7 @@ Outcome attempt(CloudConnection& conn, const CloudRequest& request, std::stop_to
     http.body = request.body->dump(-1, ' ', false, Json::error_handler_t::replace);
     http.headers.emplace_back("Content-Type", "application/json");
   }
-  auto response = conn.http().perform(http, stop);
-  if (!response) {
-    if (response.error().stopped) return std::unexpected(stopped_error());
-    if (response.error().after_headers)
-      return std::unexpected(CloudError::server_failed(cut_short_sentence(response.error().text)));
-    return std::unexpected(CloudError::unreachable(response.error().text));
-  }
-  if (response->status >= 400 && response->status <= 599)
-    return std::unexpected(map_refusal(response->status, response->body));
-  return CloudAnswer{response->status, std::move(response->body)};
+  return perform_mapped(conn, http, stop);
 }
 
 }  // namespace

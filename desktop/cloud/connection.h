@@ -115,4 +115,10 @@ void log_api_failed(const CloudConnection& conn, Method method, std::string_view
 // The error a stopped caller gets.
 CloudError stopped_error();
 
+// True for a header value from outside that may be sent: no CR, LF or NUL.
+bool safe_header_value(std::string_view value);
+
+// Sends one exchange and maps its failure or refusal to a `CloudError`.
+Outcome perform_mapped(CloudConnection& conn, const HttpRequest& request, std::stop_token stop);
+
 }  // namespace plovern_lib::cloud

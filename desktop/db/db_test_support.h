@@ -57,4 +57,24 @@ struct TestDatabase {
   int version() { return *user_version(conn); }
 };
 
+// The local database as the application opens it, in a fresh folder, with a
+// way to store a setting.
+struct LiveDatabase {
+  plovern_lib::testing::TestFolder folder;
+  Database db;
+  LiveDatabase() {
+    auto conn = open_database_file(folder.path());
+    EXPECT_TRUE(conn) << conn.error().message;
+    db.connection = std::move(*conn);
+  }
+  void set(std::string_view key, std::string_view value) {
+    auto stmt = db.connection.prepare("INSERT OR REPLACE INTO settings VALUES (?1, ?2)");
+    ASSERT_TRUE(stmt);
+    ASSERT_TRUE(stmt->bind(1, key));
+    ASSERT_TRUE(stmt->bind(2, value));
+    auto r = stmt->run();
+    ASSERT_TRUE(r) << r.error().message;
+  }
+};
+
 }  // namespace plovern_lib::db::testing

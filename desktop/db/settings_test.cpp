@@ -2,31 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/db/db_test_support.h"
 #include "desktop/test_folder.h"
 
 namespace plovern_lib::db {
 namespace {
 
-struct SettingsDb {
-  plovern_lib::testing::TestFolder folder;
-  Database db;
-  SettingsDb() {
-    auto conn = open_database_file(folder.path());
-    EXPECT_TRUE(conn) << conn.error().message;
-    db.connection = std::move(*conn);
-  }
-  void set(std::string_view key, std::string_view value) {
-    auto stmt = db.connection.prepare("INSERT OR REPLACE INTO settings VALUES (?1, ?2)");
-    ASSERT_TRUE(stmt);
-    ASSERT_TRUE(stmt->bind(1, key));
-    ASSERT_TRUE(stmt->bind(2, value));
-    auto r = stmt->run();
-    ASSERT_TRUE(r) << r.error().message;
-  }
-};
 
 TEST(Settings, KeysAreTheTablesWords) {
-  SettingsDb t;
+  testing::LiveDatabase t;
   for (int k = 0; k < 18; ++k) {
     auto key = static_cast<SettingKey>(k);
     // The table's CHECK allows every key (with a value each allows).
@@ -54,7 +38,7 @@ TEST(Settings, FlagsReadTheirExactWords) {
       {std::nullopt, true, false}, {"false", false, false}, {"FALSE", true, false}, {"no", true, false},
       {"0", true, false},          {"true", true, true},    {"True", true, false},  {"", true, false},
   };
-  SettingsDb t;
+  testing::LiveDatabase t;
   for (const auto& c : cases) {
     ASSERT_TRUE(t.db.connection.exec("DELETE FROM settings"));
     if (c.stored)
@@ -80,7 +64,7 @@ TEST(Settings, DailyLimitReadsADecimalNumber) {
       {"4294967296", std::nullopt}, {"3 ", std::nullopt}, {" 3", std::nullopt}, {"3.0", std::nullopt},
       {"++3", std::nullopt},
   };
-  SettingsDb t;
+  testing::LiveDatabase t;
   for (const auto& c : cases) {
     ASSERT_TRUE(t.db.connection.exec("DELETE FROM settings"));
     if (c.stored) t.set("daily-limit", *c.stored);
@@ -91,7 +75,7 @@ TEST(Settings, DailyLimitReadsADecimalNumber) {
 }
 
 TEST(Settings, ImportanceLevelsReadEachKey) {
-  SettingsDb t;
+  testing::LiveDatabase t;
   auto none = read_importance_levels(t.db);
   ASSERT_TRUE(none);
   EXPECT_EQ(*none, plovern_core::settings::ImportanceLevels{});
@@ -105,7 +89,7 @@ TEST(Settings, ImportanceLevelsReadEachKey) {
 }
 
 TEST(Settings, LaunchAtLoginIsSwitchedThenSaved) {
-  SettingsDb t;
+  testing::LiveDatabase t;
   std::vector<bool> switched;
   std::vector<std::vector<std::uint8_t>> told;
   auto login_item = [&](bool on) -> std::expected<void, std::string> {
