@@ -20,8 +20,11 @@ std::string big_log() {
   for (int i = 0; i < 60'000; ++i) {
     logs::Entry e{now - 60'000 + i, i % 7 ? logs::Level::info : logs::Level::warn, "api-answered",
                   std::string(180, 'm'),
-                  logs::Json::object({{"method", "GET"}, {"path", "/v1/orgs/o1/leads"}, {"ms", i % 900},
-                                      {"status", 200}, {"bytes", 1234 + i}})};
+                  logs::Json::object({{"method", "GET"},
+                                      {"path", "/v1/orgs/o1/leads"},
+                                      {"ms", i % 900},
+                                      {"status", 200},
+                                      {"bytes", 1234 + i}})};
     logs::write_log_entry(e, content);
     content += '\n';
   }
@@ -56,7 +59,8 @@ void BM_AppendOneEntry(benchmark::State& state) {
   (void)log.trim(now);
   for (auto _ : state)
     log.append(logs::Level::info, "api-answered", "",
-               logs::Json::object({{"method", "GET"}, {"path", "/v1/me"}, {"ms", 12}, {"status", 200}, {"bytes", 90}}));
+               logs::Json::object(
+                   {{"method", "GET"}, {"path", "/v1/me"}, {"ms", 12}, {"status", 200}, {"bytes", 90}}));
 }
 BENCHMARK(BM_AppendOneEntry)->Unit(benchmark::kMicrosecond);
 

@@ -1,19 +1,17 @@
 #include "desktop/backup.h"
 
-#include "settings/model_names.h"
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <fmt/format.h>
-#include <sqlite3.h>
-
 #include "desktop/db/settings.h"
 #include "desktop/platform/files.h"
+#include "settings/model_names.h"
 
 namespace plovern_lib::backup {
 
@@ -23,14 +21,18 @@ namespace {
 plovern_core::column::Value column_value(const db::Statement& stmt) {
   namespace column = plovern_core::column;
   switch (stmt.column_type(0)) {
-    case SQLITE_INTEGER: return stmt.column_int(0);
-    case SQLITE_FLOAT: return stmt.column_double(0);
-    case SQLITE_TEXT: return column::Text{stmt.column_text(0)};
+    case SQLITE_INTEGER:
+      return stmt.column_int(0);
+    case SQLITE_FLOAT:
+      return stmt.column_double(0);
+    case SQLITE_TEXT:
+      return column::Text{stmt.column_text(0)};
     case SQLITE_BLOB: {
       const std::string bytes = stmt.column_text(0);
       return column::Blob{std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
     }
-    default: return column::Null{};
+    default:
+      return column::Null{};
   }
 }
 
@@ -110,8 +112,9 @@ db::Result<Settings> read_local_settings(db::Database& db) {
   if (!daily) return std::unexpected(daily.error());
   s.daily_limit = *daily;
 
-  for (auto [reader, flag] : {std::pair{&db::read_auto_react, &s.auto_react}, std::pair{&db::read_auto_repost, &s.auto_repost},
-                              std::pair{&db::read_scheduling, &s.scheduling}, std::pair{&db::read_advanced, &s.advanced}}) {
+  for (auto [reader, flag] :
+       {std::pair{&db::read_auto_react, &s.auto_react}, std::pair{&db::read_auto_repost, &s.auto_repost},
+        std::pair{&db::read_scheduling, &s.scheduling}, std::pair{&db::read_advanced, &s.advanced}}) {
     auto value = reader(db);
     if (!value) return std::unexpected(value.error());
     *flag = *value;
@@ -136,9 +139,11 @@ std::string local_date_today() {
   return text;
 }
 
-std::filesystem::path choose_copy_path(const std::filesystem::path& data_folder, const std::string& local_date) {
+std::filesystem::path choose_copy_path(const std::filesystem::path& data_folder,
+                                       const std::string& local_date) {
   auto path = data_folder / fmt::format("plovern-backup-{}.db", local_date);
-  for (unsigned n = 2; something_at(path); ++n) path = data_folder / fmt::format("plovern-backup-{}-{}.db", local_date, n);
+  for (unsigned n = 2; something_at(path); ++n)
+    path = data_folder / fmt::format("plovern-backup-{}-{}.db", local_date, n);
   return path;
 }
 

@@ -42,7 +42,8 @@ struct Settings {
 
 // What `back_up` answers, and the task checks, when no one is signed in with a
 // working org: whatever the session check's own failure was.
-inline constexpr std::string_view move_target_missing = "Sign in, and choose the org your data goes to, first.";
+inline constexpr std::string_view move_target_missing =
+    "Sign in, and choose the org your data goes to, first.";
 template <class SessionCheck>
 std::expected<void, std::string> require_move_target(const SessionCheck& require_org_session) {
   if (!require_org_session()) return std::unexpected(std::string(move_target_missing));
@@ -55,7 +56,8 @@ db::Result<Settings> read_local_settings(db::Database& db);
 
 // "plovern-backup-{date}.db" in the folder, or "plovern-backup-{date}-{n}.db"
 // with n from 2 while something is at the path.
-std::filesystem::path choose_copy_path(const std::filesystem::path& data_folder, const std::string& local_date);
+std::filesystem::path choose_copy_path(const std::filesystem::path& data_folder,
+                                       const std::string& local_date);
 
 // Today's local date as "%Y-%m-%d".
 std::string local_date_today();

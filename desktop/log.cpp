@@ -1,24 +1,22 @@
 #include "desktop/log.h"
 
-#include "unicode/unicode.h"
-
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <cstdio>
-#include <deque>
-#include <limits>
-
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fmt/format.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <limits>
 
 #include "desktop/log_lines.h"
 #include "desktop/platform/files.h"
 #include "json/messages.h"
 #include "json/record.h"
+#include "unicode/unicode.h"
 
 namespace plovern_lib::logs {
 
@@ -34,9 +32,12 @@ namespace {
 
 std::string_view level_word(Level level) {
   switch (level) {
-    case Level::warn: return "warn";
-    case Level::error: return "error";
-    case Level::info: break;
+    case Level::warn:
+      return "warn";
+    case Level::error:
+      return "error";
+    case Level::info:
+      break;
   }
   return "info";
 }
@@ -57,13 +58,27 @@ void write_string(std::string_view text, std::string& out) {
     out.append(text.substr(plain, i - plain));
     plain = i + 1;
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         out += "\\u00";
         out += hex[c >> 4];
@@ -116,8 +131,9 @@ void write_value(const Json& value, std::string& out) {
 class Retention {
  public:
   explicit Retention(std::int64_t now)
-      : oldest_(now < std::numeric_limits<std::int64_t>::min() + keep_ms ? std::numeric_limits<std::int64_t>::min()
-                                                                        : now - keep_ms) {}
+      : oldest_(now < std::numeric_limits<std::int64_t>::min() + keep_ms
+                    ? std::numeric_limits<std::int64_t>::min()
+                    : now - keep_ms) {}
 
   void add(Entry entry) {
     if (entry.at < oldest_) return;
@@ -257,7 +273,8 @@ std::vector<Entry> keep_recent_entries(std::vector<Entry> entries, std::int64_t 
   return std::move(retention).entries();
 }
 
-LogFile::LogFile(std::filesystem::path path, Clock clock) : path_(std::move(path)), clock_(std::move(clock)) {}
+LogFile::LogFile(std::filesystem::path path, Clock clock)
+    : path_(std::move(path)), clock_(std::move(clock)) {}
 
 std::filesystem::path LogFile::temporary_path() const {
   auto tmp = path_;
@@ -288,8 +305,9 @@ void LogFile::append(Level level, std::string_view event, std::string_view messa
 
     std::uint64_t n = appends_.fetch_add(1) + 1;
     bool due = size > keep_bytes || n >= trim_every_appends ||
-               (now >= last_trim_.load() && static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(last_trim_.load()) >
-                                                static_cast<std::uint64_t>(trim_every_ms - 1));
+               (now >= last_trim_.load() &&
+                static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(last_trim_.load()) >
+                    static_cast<std::uint64_t>(trim_every_ms - 1));
     if (due) (void)trim(now);
   } catch (...) {
     // An entry that cannot be written is lost; logging never fails its caller.
@@ -350,7 +368,9 @@ std::expected<void, std::string> open_log(const std::filesystem::path& data_fold
   }
 }
 
-bool log_is_open() noexcept { return process_log.load(std::memory_order_acquire) != nullptr; }
+bool log_is_open() noexcept {
+  return process_log.load(std::memory_order_acquire) != nullptr;
+}
 
 std::expected<std::vector<Entry>, std::string> recent_log_entries() {
   LogFile* log = process_log.load(std::memory_order_acquire);

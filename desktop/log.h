@@ -59,13 +59,16 @@ inline constexpr std::size_t message_chars = 2'000;
 // The process-wide log. Logging before `open_log` succeeded does nothing.
 void log_event(Level level, std::string_view event, std::string_view message,
                Json context = Json::object()) noexcept;
-inline void info(std::string_view event, std::string_view message = {}, Json context = Json::object()) noexcept {
+inline void info(std::string_view event, std::string_view message = {},
+                 Json context = Json::object()) noexcept {
   log_event(Level::info, event, message, std::move(context));
 }
-inline void warn(std::string_view event, std::string_view message = {}, Json context = Json::object()) noexcept {
+inline void warn(std::string_view event, std::string_view message = {},
+                 Json context = Json::object()) noexcept {
   log_event(Level::warn, event, message, std::move(context));
 }
-inline void error(std::string_view event, std::string_view message = {}, Json context = Json::object()) noexcept {
+inline void error(std::string_view event, std::string_view message = {},
+                  Json context = Json::object()) noexcept {
   log_event(Level::error, event, message, std::move(context));
 }
 

@@ -1,10 +1,10 @@
 #include "desktop/log_lines.h"
 
-#include <cerrno>
-#include <vector>
-
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <vector>
 
 #include "desktop/platform/files.h"
 

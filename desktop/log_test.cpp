@@ -1,14 +1,13 @@
 #include "desktop/log.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <atomic>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <thread>
-
-#include <sys/stat.h>
-
-#include <gtest/gtest.h>
 
 #include "desktop/log_lines.h"
 #include "desktop/test_folder.h"
@@ -44,7 +43,8 @@ Entry entry_at(std::int64_t at, std::string event = "tick") {
 // A log file with a clock the test sets.
 struct ClockedLog {
   TestFolder folder;
-  std::shared_ptr<std::atomic<std::int64_t>> now = std::make_shared<std::atomic<std::int64_t>>(1'700'000'000'000);
+  std::shared_ptr<std::atomic<std::int64_t>> now =
+      std::make_shared<std::atomic<std::int64_t>>(1'700'000'000'000);
   LogFile log{folder.path() / "logs.jsonl", [n = now] { return n->load(); }};
   std::filesystem::path path() const { return log.path(); }
 };
@@ -67,7 +67,8 @@ TEST(LogMessage, IsCutAtTwoThousandCharacters) {
       {"much longer cut", ascii2000 + std::string(5000, 'c'), ascii2000 + "\xE2\x80\xA6"},
       {"2,000 two-byte characters whole", cyrillic2000, cyrillic2000},
       {"2,000 three-byte characters (6,000 bytes) whole", cjk2000, cjk2000},
-      {"2,001 three-byte characters cut after the 2,000th", cjk2000 + "\xE6\x97\xA5", cjk2000 + "\xE2\x80\xA6"},
+      {"2,001 three-byte characters cut after the 2,000th", cjk2000 + "\xE6\x97\xA5",
+       cjk2000 + "\xE2\x80\xA6"},
   };
   for (const auto& c : cases) EXPECT_EQ(cut_message(c.message), c.written) << c.name;
 }
@@ -82,14 +83,18 @@ TEST(LogLine, IsWrittenCompactWithItsFiveKeysInOrder) {
   ctx["z"] = 1;
   ctx["a"] = Json::array({true, nullptr});
   const Case cases[] = {
-      {"empty message and context", {5, Level::info, "started", "", Json::object()},
+      {"empty message and context",
+       {5, Level::info, "started", "", Json::object()},
        R"({"at":5,"level":"info","event":"started","message":"","context":{}})"},
-      {"context keys keep their order", {-3, Level::warn, "api-failed", "x", ctx},
+      {"context keys keep their order",
+       {-3, Level::warn, "api-failed", "x", ctx},
        R"({"at":-3,"level":"warn","event":"api-failed","message":"x","context":{"z":1,"a":[true,null]}})"},
-      {"only what JSON needs is escaped", {0, Level::error, "Not Kebab", "q\"b\\n\nt\t\x01 é…", Json("s")},
+      {"only what JSON needs is escaped",
+       {0, Level::error, "Not Kebab", "q\"b\\n\nt\t\x01 é…", Json("s")},
        "{\"at\":0,\"level\":\"error\",\"event\":\"Not Kebab\",\"message\":\"q\\\"b\\\\n\\nt\\t\\u0001 é…\","
        "\"context\":\"s\"}"},
-      {"invalid UTF-8 is replaced", {1, Level::info, "e", "a\xFF", Json::object()},
+      {"invalid UTF-8 is replaced",
+       {1, Level::info, "e", "a\xFF", Json::object()},
        "{\"at\":1,\"level\":\"info\",\"event\":\"e\",\"message\":\"a\xEF\xBF\xBD\",\"context\":{}}"},
   };
   for (const auto& c : cases) {
@@ -171,9 +176,9 @@ TEST(LogRetention, KeepsTheLastWeekTheNewestFiftyThousandAndFifteenMiB) {
   const std::int64_t now = 1'700'000'000'000;
   {
     SCOPED_TRACE("the 7-day edge");
-    auto kept = keep_recent_entries({entry_at(now - keep_ms - 1, "old"), entry_at(now - keep_ms, "edge"),
-                                     entry_at(now + 5, "future")},
-                                    now);
+    auto kept = keep_recent_entries(
+        {entry_at(now - keep_ms - 1, "old"), entry_at(now - keep_ms, "edge"), entry_at(now + 5, "future")},
+        now);
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[0].event, "edge");
     EXPECT_EQ(kept[1].event, "future");
@@ -220,15 +225,16 @@ TEST(LogFileTrim, RewritesThroughTheTemporaryFile) {
   content += line_of(entry_at(now - keep_ms - 1, "too-old")) + "\n";
   content += "garbage\n";
   content += "{\"at\":1,\"level\":\"info\",\"event\":\"torn\xE2\x80\",\"message\":\"\",\"context\":{}}\n";
-  content += R"({"at":)" + std::to_string(now) + R"(,"level":"warn","event":"kept","message":"","context":{},"x":1})" +
-             "\r\n";
+  content += R"({"at":)" + std::to_string(now) +
+             R"(,"level":"warn","event":"kept","message":"","context":{},"x":1})" + "\r\n";
   content += line_of(entry_at(now, "last-without-lf"));
   write_file(t.path(), content);
   write_file(t.log.temporary_path(), "leftover");
 
   ASSERT_TRUE(t.log.trim(now));
   EXPECT_EQ(read_file(t.path()), R"({"at":)" + std::to_string(now) +
-                                     R"(,"level":"warn","event":"kept","message":"","context":{}})" "\n" +
+                                     R"(,"level":"warn","event":"kept","message":"","context":{}})"
+                                     "\n" +
                                      line_of(entry_at(now, "last-without-lf")) + "\n");
   EXPECT_FALSE(std::filesystem::exists(t.log.temporary_path()));
   EXPECT_EQ(t.log.temporary_path().filename(), "logs.jsonl.tmp");
@@ -334,7 +340,8 @@ TEST(LogFileAppend, ManyThreadsWriteWholeLines) {
   for (int k = 0; k < 8; ++k)
     threads.emplace_back([&, k] {
       for (int i = 0; i < 200; ++i)
-        t.log.append(Level::warn, "thread", std::string(300, static_cast<char>('a' + k)), Json::object({{"i", i}}));
+        t.log.append(Level::warn, "thread", std::string(300, static_cast<char>('a' + k)),
+                     Json::object({{"i", i}}));
     });
   threads.clear();
   auto read = t.log.recent_entries();

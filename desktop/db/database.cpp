@@ -1,8 +1,7 @@
 #include "desktop/db/database.h"
 
-#include <sqlite3.h>
-
 #include <fmt/format.h>
+#include <sqlite3.h>
 
 #include "desktop/db/migrations.h"
 #include "desktop/platform/files.h"

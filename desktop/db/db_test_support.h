@@ -3,10 +3,10 @@
 // Helpers of the database tests: a database file in a fresh folder, brought
 // to any version, and queries answered as text.
 
+#include <gtest/gtest.h>
+
 #include <span>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "desktop/db/database.h"
 #include "desktop/db/migrations.h"

@@ -1,8 +1,8 @@
 #include "desktop/db/migrations.h"
 
-#include <initializer_list>
-
 #include <fmt/format.h>
+
+#include <initializer_list>
 
 // Every script must run on SQLite 3.40: no unixepoch(..., 'subsec') (it is
 // NULL there), constraints changed only by rebuilding the table, and an index
@@ -20,12 +20,14 @@ constexpr const char* new_id = "lower(hex(randomblob(16)))";
 
 // A text member of a stored item, or NULL when it is not text.
 std::string item_text(std::string_view column, std::string_view path) {
-  return fmt::format("(CASE json_type({0}, '{1}') WHEN 'text' THEN json_extract({0}, '{1}') END)", column, path);
+  return fmt::format("(CASE json_type({0}, '{1}') WHEN 'text' THEN json_extract({0}, '{1}') END)", column,
+                     path);
 }
 
 // An address without its query.
 std::string without_query(const std::string& url) {
-  return fmt::format("(CASE WHEN instr({0}, '?') > 0 THEN substr({0}, 1, instr({0}, '?') - 1) ELSE {0} END)", url);
+  return fmt::format("(CASE WHEN instr({0}, '?') > 0 THEN substr({0}, 1, instr({0}, '?') - 1) ELSE {0} END)",
+                     url);
 }
 
 std::string quoted_list(std::initializer_list<const char*> words) {
@@ -43,9 +45,9 @@ std::string quoted_list(std::initializer_list<const char*> words) {
 
 struct SettingsShape {
   std::initializer_list<const char*> keys;
-  bool value_checks = false;             // model and effort limited to their words
-  const char* budget_key = nullptr;      // the key whose value is digits only
-  const char* select = "key, value";     // what is copied over
+  bool value_checks = false;          // model and effort limited to their words
+  const char* budget_key = nullptr;   // the key whose value is digits only
+  const char* select = "key, value";  // what is copied over
 };
 
 // Rebuilds `settings` with a new list of allowed keys, copying the rows whose
@@ -88,7 +90,9 @@ std::string rebuild_settings(const SettingsShape& s) {
 #define BUDGETS "post-budget", "comment-budget"
 
 // Out of line: GCC 12 warns falsely about copying long literals in place.
-[[gnu::noinline]] void add(std::vector<std::string>& m, std::string_view script) { m.emplace_back(script); }
+[[gnu::noinline]] void add(std::vector<std::string>& m, std::string_view script) {
+  m.emplace_back(script);
+}
 
 std::vector<std::string> build() {
   std::vector<std::string> m;
@@ -433,22 +437,28 @@ WHERE seen_at IS NULL AND id IN (
 
   // 25: the counts of each post, from its item's engagement
   {
-    std::string adds = "ALTER TABLE activities ADD COLUMN counted_at INTEGER CHECK (counted_at IS NULL OR kind = 'post');\n";
-    const char* counts[] = {"reaction_count", "comment_count", "share_count",      "like_count",  "celebrate_count",
-                            "support_count",  "love_count",    "insightful_count", "funny_count"};
+    std::string adds =
+        "ALTER TABLE activities ADD COLUMN counted_at INTEGER CHECK (counted_at IS NULL OR kind = 'post');\n";
+    const char* counts[] = {"reaction_count", "comment_count",    "share_count",
+                            "like_count",     "celebrate_count",  "support_count",
+                            "love_count",     "insightful_count", "funny_count"};
     for (const char* c : counts)
       adds += fmt::format(
-          "ALTER TABLE activities ADD COLUMN {0} INTEGER CHECK (({0} IS NULL) = (counted_at IS NULL) AND {0} >= 0);\n", c);
+          "ALTER TABLE activities ADD COLUMN {0} INTEGER CHECK (({0} IS NULL) = (counted_at IS NULL) AND {0} "
+          ">= 0);\n",
+          c);
     auto kind = [](const char* type) {
       return fmt::format(
-          "coalesce((SELECT sum(json_extract(r.value, '$.count')) FROM json_each(raw, '$.engagement.reactions') r "
+          "coalesce((SELECT sum(json_extract(r.value, '$.count')) FROM json_each(raw, "
+          "'$.engagement.reactions') r "
           "WHERE json_extract(r.value, '$.type') = '{}' AND json_type(r.value, '$.count') = 'integer' "
           "AND json_extract(r.value, '$.count') >= 0), 0)",
           type);
     };
     auto whole = [](const char* key) {
-      return fmt::format("(json_type(raw, '$.engagement.{0}') = 'integer' AND json_extract(raw, '$.engagement.{0}') >= 0)",
-                         key);
+      return fmt::format(
+          "(json_type(raw, '$.engagement.{0}') = 'integer' AND json_extract(raw, '$.engagement.{0}') >= 0)",
+          key);
     };
     m.push_back(adds + fmt::format(R"sql(
 UPDATE activities SET
@@ -751,7 +761,8 @@ CREATE VIEW proposal_engagements AS
   SELECT p.id AS proposal_id, e.id AS engagement_id, e.part, e.source, e.made_at
   FROM proposals p JOIN engagements e ON e.activity_id = p.activity_id;
 )sql",
-                            reactions, new_id, source("reaction_by"), source("repost_by"), source("comment_by")));
+                            reactions, new_id, source("reaction_by"), source("repost_by"),
+                            source("comment_by")));
   }
 
   // 38: the parts due and the approved comments become schedules. The view
@@ -985,10 +996,10 @@ CREATE INDEX refs_created ON refs (created_at);
   add(m, "ALTER TABLE refs ADD COLUMN note TEXT CHECK (length(note) > 0);\n");
 
   // 53
-  m.push_back(rebuild_settings({.keys = {KEYS_45, BUDGETS, "daily-budget"},
-                                .value_checks = true,
-                                .budget_key = "daily-budget"}) +
-              R"sql(
+  m.push_back(
+      rebuild_settings(
+          {.keys = {KEYS_45, BUDGETS, "daily-budget"}, .value_checks = true, .budget_key = "daily-budget"}) +
+      R"sql(
 ALTER TABLE tags ADD COLUMN priority INTEGER CHECK (priority >= 0);
 CREATE UNIQUE INDEX tags_priority ON tags (priority) WHERE priority IS NOT NULL;
 ALTER TABLE leads ADD COLUMN looked_up_at INTEGER;
@@ -1009,7 +1020,8 @@ CREATE INDEX scrapes_lead ON scrapes (lead_id, source, status, started_at);
 )sql");
 
   // 55: the per-run item budgets go
-  m.push_back(rebuild_settings({.keys = {KEYS_45, "daily-budget"}, .value_checks = true, .budget_key = "daily-budget"}));
+  m.push_back(rebuild_settings(
+      {.keys = {KEYS_45, "daily-budget"}, .value_checks = true, .budget_key = "daily-budget"}));
 
   // 56
   add(m, R"sql(
@@ -1018,10 +1030,11 @@ ALTER TABLE runs ADD COLUMN planned_tiers TEXT CHECK (planned_tiers IS NULL OR j
 )sql");
 
   // 57: the daily budget is the run budget, its value kept
-  m.push_back(rebuild_settings({.keys = {KEYS_45, "run-budget"},
-                                .value_checks = true,
-                                .budget_key = "run-budget",
-                                .select = "CASE key WHEN 'daily-budget' THEN 'run-budget' ELSE key END AS key, value"}));
+  m.push_back(rebuild_settings(
+      {.keys = {KEYS_45, "run-budget"},
+       .value_checks = true,
+       .budget_key = "run-budget",
+       .select = "CASE key WHEN 'daily-budget' THEN 'run-budget' ELSE key END AS key, value"}));
 
   // 58
   add(m, "ALTER TABLE activities ADD COLUMN snoozed_until INTEGER CHECK (snoozed_until > 0);\n");

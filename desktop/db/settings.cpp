@@ -9,10 +9,10 @@ namespace plovern_lib::db {
 namespace {
 
 constexpr std::array<std::string_view, 18> key_texts = {
-    "apify-token",     "launch-at-login", "publora-key",     "publora-platform", "instructions",
-    "collect-comments", "auto-react",     "auto-repost",     "advanced",         "auto-run",
-    "daily-limit",     "scheduling",      "model",           "effort",           "importance-high",
-    "importance-medium", "importance-low", "run-budget",
+    "apify-token",       "launch-at-login", "publora-key", "publora-platform", "instructions",
+    "collect-comments",  "auto-react",      "auto-repost", "advanced",         "auto-run",
+    "daily-limit",       "scheduling",      "model",       "effort",           "importance-high",
+    "importance-medium", "importance-low",  "run-budget",
 };
 
 Result<bool> read_flag(Database& db, SettingKey key, bool absent, std::string_view other_word, bool other) {
@@ -23,9 +23,13 @@ Result<bool> read_flag(Database& db, SettingKey key, bool absent, std::string_vi
 }
 
 // Only "true" is true.
-Result<bool> read_on_flag(Database& db, SettingKey key) { return read_flag(db, key, false, "true", true); }
+Result<bool> read_on_flag(Database& db, SettingKey key) {
+  return read_flag(db, key, false, "true", true);
+}
 // Only "false" is false.
-Result<bool> read_off_flag(Database& db, SettingKey key) { return read_flag(db, key, true, "false", false); }
+Result<bool> read_off_flag(Database& db, SettingKey key) {
+  return read_flag(db, key, true, "false", false);
+}
 
 template <class T>
 std::optional<T> parse_digits(std::string_view text) {
@@ -40,7 +44,9 @@ std::optional<T> parse_digits(std::string_view text) {
 
 }  // namespace
 
-std::string_view setting_key_text(SettingKey key) { return key_texts[static_cast<std::size_t>(key)]; }
+std::string_view setting_key_text(SettingKey key) {
+  return key_texts[static_cast<std::size_t>(key)];
+}
 
 std::optional<std::uint32_t> parse_u32(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -97,11 +103,21 @@ Result<std::optional<std::uint32_t>> read_daily_limit(Database& db) {
   return parse_u32(**value);
 }
 
-Result<bool> read_auto_react(Database& db) { return read_on_flag(db, SettingKey::auto_react); }
-Result<bool> read_auto_repost(Database& db) { return read_on_flag(db, SettingKey::auto_repost); }
-Result<bool> read_advanced(Database& db) { return read_on_flag(db, SettingKey::advanced); }
-Result<bool> read_scheduling(Database& db) { return read_off_flag(db, SettingKey::scheduling); }
-Result<bool> read_launch_at_login(Database& db) { return read_off_flag(db, SettingKey::launch_at_login); }
+Result<bool> read_auto_react(Database& db) {
+  return read_on_flag(db, SettingKey::auto_react);
+}
+Result<bool> read_auto_repost(Database& db) {
+  return read_on_flag(db, SettingKey::auto_repost);
+}
+Result<bool> read_advanced(Database& db) {
+  return read_on_flag(db, SettingKey::advanced);
+}
+Result<bool> read_scheduling(Database& db) {
+  return read_off_flag(db, SettingKey::scheduling);
+}
+Result<bool> read_launch_at_login(Database& db) {
+  return read_off_flag(db, SettingKey::launch_at_login);
+}
 
 Result<> save_launch_at_login(Database& db, bool on) {
   std::lock_guard guard(db.lock);

@@ -14,8 +14,8 @@ TEST(Settings, KeysAreTheTablesWords) {
   for (int k = 0; k < 18; ++k) {
     auto key = static_cast<SettingKey>(k);
     // The table's CHECK allows every key (with a value each allows).
-    std::string_view value = key == SettingKey::model    ? "claude-haiku-5-5"
-                             : key == SettingKey::effort ? "max"
+    std::string_view value = key == SettingKey::model        ? "claude-haiku-5-5"
+                             : key == SettingKey::effort     ? "max"
                              : key == SettingKey::run_budget ? "100"
                                                              : "v";
     t.set(setting_key_text(key), value);
@@ -59,9 +59,18 @@ TEST(Settings, DailyLimitReadsADecimalNumber) {
     std::optional<std::uint32_t> limit;
   };
   const Case cases[] = {
-      {std::nullopt, std::nullopt}, {"3", 3},          {"+3", 3},           {"007", 7},
-      {"", std::nullopt},           {"+", std::nullopt}, {"-1", std::nullopt}, {"4294967295", 4294967295u},
-      {"4294967296", std::nullopt}, {"3 ", std::nullopt}, {" 3", std::nullopt}, {"3.0", std::nullopt},
+      {std::nullopt, std::nullopt},
+      {"3", 3},
+      {"+3", 3},
+      {"007", 7},
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {"-1", std::nullopt},
+      {"4294967295", 4294967295u},
+      {"4294967296", std::nullopt},
+      {"3 ", std::nullopt},
+      {" 3", std::nullopt},
+      {"3.0", std::nullopt},
       {"++3", std::nullopt},
   };
   testing::LiveDatabase t;
@@ -107,7 +116,8 @@ TEST(Settings, LaunchAtLoginIsSwitchedThenSaved) {
 
   // The system refusing saves nothing and tells nobody.
   auto refused = set_launch_at_login(
-      t.db, false, [](bool) -> std::expected<void, std::string> { return std::unexpected("no autostart folder"); },
+      t.db, false,
+      [](bool) -> std::expected<void, std::string> { return std::unexpected("no autostart folder"); },
       notify);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "no autostart folder");

@@ -50,7 +50,9 @@ Result<Connection> Connection::open_read_only(const std::filesystem::path& path)
   return open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
 }
 
-Error Connection::last_error() const { return error_of(handle_, sqlite3_extended_errcode(handle_)); }
+Error Connection::last_error() const {
+  return error_of(handle_, sqlite3_extended_errcode(handle_));
+}
 
 Result<> Connection::exec(std::string_view sql) {
   std::string text(sql);
@@ -95,7 +97,9 @@ Statement& Statement::operator=(Statement&& other) noexcept {
   return *this;
 }
 
-Error Statement::error(int rc) const { return error_of(db_, rc); }
+Error Statement::error(int rc) const {
+  return error_of(db_, rc);
+}
 
 Result<> Statement::bind(int index, std::string_view text) {
   int rc = sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
@@ -144,10 +148,18 @@ Result<> Statement::reset() {
   return {};
 }
 
-int Statement::column_type(int index) const { return sqlite3_column_type(stmt_, index); }
-bool Statement::is_null(int index) const { return column_type(index) == SQLITE_NULL; }
-std::int64_t Statement::column_int(int index) const { return sqlite3_column_int64(stmt_, index); }
-double Statement::column_double(int index) const { return sqlite3_column_double(stmt_, index); }
+int Statement::column_type(int index) const {
+  return sqlite3_column_type(stmt_, index);
+}
+bool Statement::is_null(int index) const {
+  return column_type(index) == SQLITE_NULL;
+}
+std::int64_t Statement::column_int(int index) const {
+  return sqlite3_column_int64(stmt_, index);
+}
+double Statement::column_double(int index) const {
+  return sqlite3_column_double(stmt_, index);
+}
 std::string Statement::column_text(int index) const {
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
   int n = sqlite3_column_bytes(stmt_, index);
@@ -161,6 +173,8 @@ std::string Statement::column_name(int index) const {
   const char* n = sqlite3_column_name(stmt_, index);
   return n ? n : "";
 }
-int Statement::column_count() const { return sqlite3_column_count(stmt_); }
+int Statement::column_count() const {
+  return sqlite3_column_count(stmt_);
+}
 
 }  // namespace plovern_lib::db

@@ -5,7 +5,8 @@
 namespace plovern_lib::mcp {
 
 Logged pick_log_entries(const std::vector<logs::Entry>& oldest_first, const LogsArgs& args) {
-  const std::size_t limit = std::clamp<std::size_t>(args.limit.value_or(default_log_limit), 1, most_log_entries);
+  const std::size_t limit =
+      std::clamp<std::size_t>(args.limit.value_or(default_log_limit), 1, most_log_entries);
   const logs::Level least = args.level.value_or(logs::Level::info);
   Logged out;
   for (auto it = oldest_first.rbegin(); it != oldest_first.rend() && out.entries.size() < limit; ++it)
@@ -20,7 +21,8 @@ std::expected<Logged, std::string> get_logs(const LogsArgs& args) {
   return pick_log_entries(*entries, args);
 }
 
-std::expected<UpdateCheck, std::string> check_for_update(const updates::CheckAndDownload& check_and_download) {
+std::expected<UpdateCheck, std::string> check_for_update(
+    const updates::CheckAndDownload& check_and_download) {
   auto state = check_and_download();
   if (!state) return std::unexpected(state.error());
   return UpdateCheck{std::move(*state)};

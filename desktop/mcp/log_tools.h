@@ -54,21 +54,32 @@ std::expected<Logged, std::string> get_logs(const LogsArgs& args);
 std::expected<UpdateCheck, std::string> check_for_update(const updates::CheckAndDownload& check_and_download);
 
 inline constexpr std::string_view get_logs_description =
-    "What the app did on this computer lately, the newest first: the app's log of the last week. Every call to "
-    "Plovern's server, answered (`api-answered`: path, status, size, how long) or not (`api-failed`: why); its live "
-    "connection to the org's changes (`changes-connected`, `changes-ended`, `changes-failed`) and each change it "
-    "heard (`changed`, the topics); the app's starts, sign-ins, org switches, runs (`run-started`, `run-ended`), MCP "
-    "tool calls (`mcp-called`) and updates. Ask `level: \"warn\"` for the failures alone, which the answered calls "
-    "otherwise crowd out. Read it when the user reports errors or slowness, to say what failed, how often and why, "
+    "What the app did on this computer lately, the newest first: the app's log of the last week. Every call "
+    "to "
+    "Plovern's server, answered (`api-answered`: path, status, size, how long) or not (`api-failed`: why); "
+    "its live "
+    "connection to the org's changes (`changes-connected`, `changes-ended`, `changes-failed`) and each "
+    "change it "
+    "heard (`changed`, the topics); the app's starts, sign-ins, org switches, runs (`run-started`, "
+    "`run-ended`), MCP "
+    "tool calls (`mcp-called`) and updates. Ask `level: \"warn\"` for the failures alone, which the answered "
+    "calls "
+    "otherwise crowd out. Read it when the user reports errors or slowness, to say what failed, how often "
+    "and why, "
     "how slow the calls were and how many there were, and whether it looks like their connection (cut-short "
-    "answers, timeouts, a server out of reach) or the app. The user exports the whole log from Settings › App to "
+    "answers, timeouts, a server out of reach) or the app. The user exports the whole log from Settings › "
+    "App to "
     "share it.";
 
 inline constexpr std::string_view check_for_update_description =
-    "Checks now whether a newer version of Plovern has been released, and downloads it if so (the app also checks "
-    "at launch and every hour, and installs a downloaded version on its own at the first quiet moment; get_status "
-    "shows where it stands as `update`). `state` is `downloading` or `ready` with the new `version`, `installing`, "
-    "`current` when this is the latest, `unknown` when the check failed, or `off` in a development copy, which "
+    "Checks now whether a newer version of Plovern has been released, and downloads it if so (the app also "
+    "checks "
+    "at launch and every hour, and installs a downloaded version on its own at the first quiet moment; "
+    "get_status "
+    "shows where it stands as `update`). `state` is `downloading` or `ready` with the new `version`, "
+    "`installing`, "
+    "`current` when this is the latest, `unknown` when the check failed, or `off` in a development copy, "
+    "which "
     "never updates.";
 
 }  // namespace plovern_lib::mcp

@@ -14,7 +14,8 @@ std::vector<Entry> sample() {
   // Oldest first, as the log keeps them; two share an `at`.
   std::vector<Entry> e;
   int at = 0;
-  for (Level l : {Level::error, Level::info, Level::warn, Level::info, Level::error, Level::info, Level::info})
+  for (Level l :
+       {Level::error, Level::info, Level::warn, Level::info, Level::error, Level::info, Level::info})
     e.push_back(Entry{++at, l, "e" + std::to_string(at), "", logs::Json::object()});
   e[6].at = e[5].at;
   return e;
@@ -53,8 +54,8 @@ TEST(GetLogs, PicksTheNewestAtOrAboveTheLevel) {
 }
 
 TEST(GetLogs, RefusesArgumentsThatDoNotDecode) {
-  for (const char* bad : {R"({"limit":-1})", R"({"limit":2.5})", R"({"level":"debug"})", R"({"since":5})",
-                          R"({"limit":"3"})"})
+  for (const char* bad :
+       {R"({"limit":-1})", R"({"limit":2.5})", R"({"level":"debug"})", R"({"since":5})", R"({"limit":"3"})"})
     EXPECT_FALSE(plovern_core::json::from_text<LogsArgs>(bad)) << bad;
 }
 
@@ -67,19 +68,23 @@ TEST(GetLogs, AnswersNothingWhileTheLogIsNotOpen) {
 
 TEST(GetLogs, WritesEntriesWithTheirFiveKeys) {
   Logged l{{Entry{5, Level::warn, "api-failed", "m", logs::Json::object({{"path", "/v1/me"}})}}};
-  EXPECT_EQ(plovern_core::json::to_text(l),
-            R"({"entries":[{"at":5,"level":"warn","event":"api-failed","message":"m","context":{"path":"/v1/me"}}]})");
+  EXPECT_EQ(
+      plovern_core::json::to_text(l),
+      R"({"entries":[{"at":5,"level":"warn","event":"api-failed","message":"m","context":{"path":"/v1/me"}}]})");
   auto schema = plovern_core::json::output_schema<Logged>();
   EXPECT_FALSE(schema->contains("description"));
   auto args = plovern_core::json::root_schema<LogsArgs>();
-  EXPECT_EQ((*args)["properties"]["limit"]["description"], "How many entries, the newest first, 1 to 100; 30 when not given.");
+  EXPECT_EQ((*args)["properties"]["limit"]["description"],
+            "How many entries, the newest first, 1 to 100; 30 when not given.");
 }
 
 TEST(CheckForUpdate, AnswersTheStateOrTheUpdatersSentence) {
-  auto ready = check_for_update([] { return std::expected<updates::Update, std::string>(updates::states::Ready{"0.2.0"}); });
+  auto ready = check_for_update(
+      [] { return std::expected<updates::Update, std::string>(updates::states::Ready{"0.2.0"}); });
   ASSERT_TRUE(ready);
   EXPECT_EQ(plovern_core::json::to_text(*ready), R"({"update":{"state":"ready","version":"0.2.0"}})");
-  auto off = check_for_update([] { return std::expected<updates::Update, std::string>(updates::states::Off{}); });
+  auto off =
+      check_for_update([] { return std::expected<updates::Update, std::string>(updates::states::Off{}); });
   EXPECT_EQ(plovern_core::json::to_text(*off), R"({"update":{"state":"off"}})");
   auto failed = check_for_update(
       [] { return std::expected<updates::Update, std::string>(std::unexpected("Plovern is up to date")); });

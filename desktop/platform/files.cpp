@@ -1,14 +1,13 @@
 #include "desktop/platform/files.h"
 
-#include <cerrno>
-#include <cstring>
-#include <random>
-
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fmt/format.h>
+#include <cerrno>
+#include <cstring>
+#include <random>
 
 namespace plovern_lib::platform {
 
@@ -39,7 +38,8 @@ void sync_folder(const std::filesystem::path& file) {
 std::expected<void, std::string> make_private_folder(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) return std::unexpected(fmt::format("the folder {} can't be made: {}", folder.string(), ec.message()));
+  if (ec)
+    return std::unexpected(fmt::format("the folder {} can't be made: {}", folder.string(), ec.message()));
   if (::chmod(folder.c_str(), 0700) != 0) return std::unexpected(failed("chmod of", folder, errno));
   return {};
 }
@@ -56,8 +56,8 @@ std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
 }
 
 std::expected<void, std::string> replace_file_through(const std::filesystem::path& temporary,
-                                                      const std::filesystem::path& target, std::string_view bytes,
-                                                      mode_t mode) {
+                                                      const std::filesystem::path& target,
+                                                      std::string_view bytes, mode_t mode) {
   ::unlink(temporary.c_str());
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return std::unexpected(failed("creating", temporary, errno));
@@ -68,7 +68,8 @@ std::expected<void, std::string> replace_file_through(const std::filesystem::pat
   };
   // The umask may have taken bits off; the mode is what was asked.
   if (::fchmod(fd, mode) != 0) return fail(failed("chmod of", temporary, errno));
-  if (auto w = write_all(fd, bytes); !w) return fail(fmt::format("writing {} failed: {}", temporary.string(), w.error()));
+  if (auto w = write_all(fd, bytes); !w)
+    return fail(fmt::format("writing {} failed: {}", temporary.string(), w.error()));
   if (::fsync(fd) != 0) return fail(failed("fsync of", temporary, errno));
   if (::close(fd) != 0) {
     int e = errno;

@@ -3,12 +3,12 @@
 // File helpers of the Linux layer: private folders and files, and whole-file
 // replacement that a crash at any moment leaves either old or new.
 
+#include <sys/types.h>
+
 #include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
-
-#include <sys/types.h>
 
 namespace plovern_lib::platform {
 
@@ -26,8 +26,8 @@ std::expected<void, std::string> write_all(int fd, std::string_view bytes);
 // fsyncs the folder. On failure `target` is left as it was and the temporary
 // file removed.
 std::expected<void, std::string> replace_file_through(const std::filesystem::path& temporary,
-                                                      const std::filesystem::path& target, std::string_view bytes,
-                                                      mode_t mode = 0600);
+                                                      const std::filesystem::path& target,
+                                                      std::string_view bytes, mode_t mode = 0600);
 
 // The same through a fresh sibling temporary name of its own.
 std::expected<void, std::string> replace_file(const std::filesystem::path& target, std::string_view bytes,

@@ -1,11 +1,10 @@
 #include "desktop/platform/files.h"
 
-#include <fstream>
-#include <sstream>
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
+#include <fstream>
+#include <sstream>
 
 #include "desktop/test_folder.h"
 
@@ -38,9 +37,7 @@ TEST(Files, PrivateFolderIsMadeAndSetTo0700) {
 TEST(Files, ReplacingWritesWholeAndPrivate) {
   testing::TestFolder t;
   const auto target = t.path() / "cloud.json";
-  {
-    std::ofstream(target) << "old";
-  }
+  { std::ofstream(target) << "old"; }
   ::chmod(target.c_str(), 0644);
   ASSERT_TRUE(replace_file(target, "new content"));
   EXPECT_EQ(read_file(target), "new content");
@@ -55,13 +52,9 @@ TEST(Files, AFailedReplacementLeavesTheTargetAsItWas) {
   testing::TestFolder t;
   const auto target = t.path() / "logs.jsonl";
   const auto temporary = t.path() / "logs.jsonl.tmp";
-  {
-    std::ofstream(target) << "old";
-  }
+  { std::ofstream(target) << "old"; }
   // A leftover temporary file is replaced.
-  {
-    std::ofstream(temporary) << "leftover";
-  }
+  { std::ofstream(temporary) << "leftover"; }
   ASSERT_TRUE(replace_file_through(temporary, target, "fresh"));
   EXPECT_EQ(read_file(target), "fresh");
   EXPECT_FALSE(std::filesystem::exists(temporary));
