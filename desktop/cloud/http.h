@@ -20,6 +20,11 @@ namespace plovern_lib::cloud {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
+// Header names compare without regard to ASCII case.
+bool ascii_iequals(std::string_view a, std::string_view b);
+// The first header of that name, in any case.
+std::optional<std::string> find_header(const Headers& headers, std::string_view name);
+
 // A body handed over in pieces with a callback before each one.
 struct UploadPieces {
   static constexpr std::size_t piece_size = 262'144;

@@ -1,14 +1,14 @@
 #include "desktop/cloud/websocket.h"
 
-#include "desktop/platform/base64.h"
-
-
 #include <openssl/sha.h>
 #include <sys/random.h>
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+
+#include "desktop/cloud/http.h"
+#include "desktop/platform/base64.h"
 
 namespace plovern_lib::cloud::ws {
 
@@ -26,20 +26,13 @@ void random_bytes(unsigned char* out, std::size_t n) {
   }
 }
 
-
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 bool holds_token(std::string_view list, std::string_view token) {
   while (!list.empty()) {
     const auto comma = list.find(',');
     std::string_view part = list.substr(0, comma);
     while (!part.empty() && (part.front() == ' ' || part.front() == '\t')) part.remove_prefix(1);
     while (!part.empty() && (part.back() == ' ' || part.back() == '\t')) part.remove_suffix(1);
-    if (iequals(part, token)) return true;
+    if (ascii_iequals(part, token)) return true;
     if (comma == std::string_view::npos) break;
     list.remove_prefix(comma + 1);
   }
@@ -83,9 +76,7 @@ std::string upgrade_request(std::string_view host, std::string_view path, std::s
 }
 
 std::optional<std::string> ResponseHead::header(std::string_view name) const {
-  for (const auto& [k, v] : headers)
-    if (iequals(k, name)) return v;
-  return std::nullopt;
+  return find_header(headers, name);
 }
 
 std::expected<std::optional<ResponseHead>, std::string> parse_response_head(std::string_view bytes) {
@@ -136,7 +127,8 @@ std::expected<void, std::string> check_upgrade(const ResponseHead& head, std::st
   const auto upgrade = head.header("Upgrade");
   const auto connection = head.header("Connection");
   const auto accept = head.header("Sec-WebSocket-Accept");
-  if (!upgrade || !iequals(*upgrade, "websocket") || !connection || !holds_token(*connection, "upgrade"))
+  if (!upgrade || !ascii_iequals(*upgrade, "websocket") || !connection ||
+      !holds_token(*connection, "upgrade"))
     return std::unexpected(std::string("the server did not upgrade the connection to a WebSocket"));
   if (!accept || *accept != accept_for(key))
     return std::unexpected(std::string("the server's upgrade answer does not match the connection's key"));

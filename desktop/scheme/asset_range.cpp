@@ -5,17 +5,10 @@
 #include <algorithm>
 #include <charconv>
 
+#include "unicode/unicode.h"
+
 namespace plovern_lib::scheme {
 namespace {
-
-std::string_view trim(std::string_view s) {
-  auto space = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 std::optional<std::uint64_t> decimal(std::string_view s) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
@@ -29,15 +22,15 @@ std::optional<std::uint64_t> decimal(std::string_view s) {
 }  // namespace
 
 std::optional<ByteRange> read_byte_range(std::string_view text) {
-  text = trim(text);
+  text = plovern_core::unicode::trim(text);
   constexpr std::string_view unit = "bytes=";
   if (!text.starts_with(unit)) return std::nullopt;
   text.remove_prefix(unit.size());
   if (text.find(',') != std::string_view::npos) return std::nullopt;
   const auto dash = text.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
-  const auto first = trim(text.substr(0, dash));
-  const auto last = trim(text.substr(dash + 1));
+  const auto first = plovern_core::unicode::trim(text.substr(0, dash));
+  const auto last = plovern_core::unicode::trim(text.substr(dash + 1));
   if (!first.empty()) {
     auto start = decimal(first);
     if (!start) return std::nullopt;
@@ -73,8 +66,9 @@ std::expected<FileBlock, std::string> read_block_answer(std::uint64_t number, Fe
   if (!answer.content_range) return std::unexpected(std::string(part_without_size_sentence));
   const auto& range = *answer.content_range;
   const auto slash = range.rfind('/');
-  auto total =
-      slash == std::string::npos ? std::nullopt : decimal(trim(std::string_view(range).substr(slash + 1)));
+  auto total = slash == std::string::npos
+                   ? std::nullopt
+                   : decimal(plovern_core::unicode::trim(std::string_view(range).substr(slash + 1)));
   if (!total || (slash + 1 < range.size() && range[slash + 1] == '+')) {
     return std::unexpected(std::string(part_without_size_sentence));
   }
