@@ -44,6 +44,41 @@ std::expected<void, std::string> make_private_folder(const std::filesystem::path
   return {};
 }
 
+std::expected<std::string, ReadFailure> read_file(const std::filesystem::path& path, std::size_t cap) {
+  auto fail = [&](ReadProblem problem, std::string text) {
+    return std::unexpected(ReadFailure{problem, std::move(text)});
+  };
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    int e = errno;
+    return fail(e == ENOENT ? ReadProblem::missing : ReadProblem::failed, failed("opening", path, e));
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return fail(ReadProblem::failed, failed("fstat of", path, errno));
+  if (!S_ISREG(info.st_mode))
+    return fail(ReadProblem::not_regular, fmt::format("{} is not a regular file", path.string()));
+  if (static_cast<std::uintmax_t>(info.st_size) > cap)
+    return fail(ReadProblem::too_large, fmt::format("{} is larger than {} bytes", path.string(), cap));
+  std::string text;
+  text.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(ReadProblem::failed, failed("reading", path, errno));
+    if (n == 0) break;
+    // A file that grows while it is read is held to the same cap.
+    if (text.size() + static_cast<std::size_t>(n) > cap)
+      return fail(ReadProblem::too_large, fmt::format("{} is larger than {} bytes", path.string(), cap));
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
 std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());

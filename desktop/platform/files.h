@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,26 @@ namespace plovern_lib::platform {
 
 // The system's text for an errno value.
 std::string error_text(int error);
+
+// Why a file could not be read whole.
+enum class ReadProblem {
+  missing,      // nothing at the path (ENOENT, or a dangling link)
+  not_regular,  // a folder, FIFO, device or socket
+  too_large,    // more bytes than the cap
+  failed,       // any other error of open or read
+};
+
+struct ReadFailure {
+  ReadProblem problem = ReadProblem::failed;
+  // A sentence naming the path, for logs and error texts.
+  std::string text;
+};
+
+// The whole of a regular file of at most `cap` bytes. The file is opened
+// without blocking (a FIFO never hangs the caller) and checked with fstat
+// before reading, and reading stops past the cap, so a device or an endless
+// file can neither hang nor balloon the process.
+std::expected<std::string, ReadFailure> read_file(const std::filesystem::path& path, std::size_t cap);
 
 // Makes the folder (and its parents) when missing and sets it to 0700.
 std::expected<void, std::string> make_private_folder(const std::filesystem::path& folder);

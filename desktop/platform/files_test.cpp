@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "desktop/test_folder.h"
@@ -12,10 +13,9 @@ namespace plovern_lib::platform {
 namespace {
 
 std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  auto text = platform::read_file(path, 1 << 20);
+  EXPECT_TRUE(text) << text.error().text;
+  return text.value_or("");
 }
 
 unsigned mode_of(const std::filesystem::path& path) {
@@ -78,6 +78,45 @@ TEST(Files, PrivateFileIsCreatedOrSetTo0600) {
   EXPECT_EQ(mode_of(path), 0600u);
   std::filesystem::create_symlink(path, t.path() / "link");
   EXPECT_FALSE(make_private_file(t.path() / "link"));
+}
+
+TEST(Files, ReadingTakesOnlyRegularFilesUpToTheCap) {
+  testing::TestFolder t;
+  const auto small = t.path() / "small";
+  { std::ofstream(small) << "12345"; }
+  const auto fifo = t.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto link_to_zero = t.path() / "zero";
+  std::filesystem::create_symlink("/dev/zero", link_to_zero);
+  const auto dangling = t.path() / "dangling";
+  std::filesystem::create_symlink(t.path() / "nowhere", dangling);
+
+  struct Case {
+    std::filesystem::path path;
+    std::size_t cap;
+    std::optional<ReadProblem> problem;  // none: read whole
+  };
+  const Case cases[] = {
+      {small, 5, std::nullopt},
+      {small, 4, ReadProblem::too_large},
+      {t.path() / "missing", 5, ReadProblem::missing},
+      {dangling, 5, ReadProblem::missing},
+      {t.path(), 5, ReadProblem::not_regular},
+      // Neither blocks in open nor reads for ever.
+      {fifo, 5, ReadProblem::not_regular},
+      {link_to_zero, 5, ReadProblem::not_regular},
+  };
+  for (const auto& c : cases) {
+    auto text = platform::read_file(c.path, c.cap);
+    if (!c.problem) {
+      ASSERT_TRUE(text) << c.path;
+      EXPECT_EQ(*text, "12345");
+    } else {
+      ASSERT_FALSE(text) << c.path;
+      EXPECT_EQ(text.error().problem, *c.problem) << c.path << ": " << text.error().text;
+      EXPECT_NE(text.error().text.find(c.path.string()), std::string::npos) << text.error().text;
+    }
+  }
 }
 
 }  // namespace
