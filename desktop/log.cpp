@@ -178,11 +178,18 @@ std::expected<Scanned, std::string> scan_entries(const std::filesystem::path& pa
   });
 }
 
-// Where a log that can no longer be read is put aside.
-std::filesystem::path aside_path(const std::filesystem::path& path) {
-  auto aside = path;
-  aside += ".unreadable";
-  return aside;
+// Puts a log that can no longer be read aside, under the first free name of
+// "logs.jsonl.unreadable", "logs.jsonl.unreadable.1", ..., so that an earlier
+// one is kept. Answers the name taken.
+std::expected<std::filesystem::path, std::string> put_aside(const std::filesystem::path& path) {
+  constexpr int max_asides = 1000;
+  for (int n = 0; n < max_asides; ++n) {
+    auto aside = path;
+    aside += n == 0 ? std::string(".unreadable") : ".unreadable." + std::to_string(n);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (errno != EEXIST) return std::unexpected(platform::error_text(errno));
+  }
+  return std::unexpected(std::string("every name to put it aside is taken"));
 }
 
 std::atomic<LogFile*> process_log{nullptr};
@@ -293,7 +300,8 @@ void LogFile::append(Level level, std::string_view event, std::string_view messa
     std::uint64_t size = 0;
     {
       std::lock_guard guard(lock_);
-      int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+      // Without blocking: a FIFO in the log's place must not stall the caller.
+      int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
       if (fd < 0) return;
       auto written = platform::write_all(fd, line);
       struct stat st {};
@@ -324,9 +332,10 @@ std::expected<void, std::string> LogFile::trim(std::int64_t now) {
   if (!scanned) {
     // A log that cannot be read would stop every later trim; put it aside
     // and let the next append start a fresh one.
-    std::error_code ec;
-    std::filesystem::rename(path_, aside_path(path_), ec);
-    if (ec) return std::unexpected(scanned.error());
+    auto aside = put_aside(path_);
+    if (!aside) return std::unexpected(scanned.error());
+    std::fprintf(stderr, "the log can't be opened: %s; it was put aside as %s\n", scanned.error().c_str(),
+                 aside->c_str());
     return {};
   }
   if (!scanned->existed) return {};

@@ -1,9 +1,9 @@
 #include "desktop/log_lines.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include "desktop/platform/files.h"
@@ -49,25 +49,26 @@ void LineSplitter::finish() {
 }
 
 std::expected<Scanned, std::string> scan_log_lines(const std::filesystem::path& path, const LineSink& sink) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return Scanned{false};
-    return std::unexpected(platform::error_text(errno));
+  // A FIFO would block in open and a device could be endless: only a
+  // regular file of a bounded size is read.
+  auto file = platform::open_regular_file(path, max_log_file_bytes);
+  if (!file) {
+    if (file.error().problem == platform::ReadProblem::missing) return Scanned{false};
+    return std::unexpected(file.error().text);
   }
   LineSplitter splitter(sink);
   std::vector<char> buffer(1u << 20);
+  std::uint64_t total = 0;
   for (;;) {
-    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    ssize_t n = ::read(file->fd(), buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      ::close(fd);
-      return std::unexpected(platform::error_text(e));
-    }
+    if (n < 0) return std::unexpected(platform::error_text(errno));
     if (n == 0) break;
+    total += static_cast<std::uint64_t>(n);
+    if (total > max_log_file_bytes)
+      return std::unexpected(platform::too_large_failure(path, max_log_file_bytes).text);
     splitter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
   }
-  ::close(fd);
   splitter.finish();
   return Scanned{true};
 }

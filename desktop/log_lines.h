@@ -16,6 +16,10 @@ namespace plovern_lib::logs {
 // times over) and is skipped unread.
 inline constexpr std::size_t max_line_bytes = 32u << 20;
 
+// A log is trimmed to 15 MiB at every start and as it passes that size; a
+// file far past it is no log of ours and is not read.
+inline constexpr std::size_t max_log_file_bytes = 256u << 20;
+
 using LineSink = std::function<void(std::string_view)>;
 
 // Feeds bytes in, hands out whole lines: split at line feeds, a carriage
@@ -41,7 +45,8 @@ struct Scanned {
 };
 
 // Every line of the file, in order. A missing file has none; any other
-// failure to open or read it is answered as the system's text.
+// failure to open or read it (not a regular file, more than
+// `max_log_file_bytes`) is answered as a sentence.
 std::expected<Scanned, std::string> scan_log_lines(const std::filesystem::path& path, const LineSink& sink);
 
 }  // namespace plovern_lib::logs

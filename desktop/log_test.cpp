@@ -277,6 +277,61 @@ TEST(LogFileTrim, AnUnreadableLogIsPutAsideAndAFreshOneStarted) {
   EXPECT_EQ((*read)[0].event, "after");
 }
 
+TEST(LogFileTrim, UnreadableLogsAreSaidSoAndPutAsideKeepingEarlierOnes) {
+  enum class Kind { folder, fifo, endless, too_large };
+  struct Case {
+    Kind kind;
+    int earlier;  // asides already there
+    std::string aside;
+  };
+  const Case cases[] = {
+      {Kind::folder, 0, "logs.jsonl.unreadable"},    {Kind::fifo, 0, "logs.jsonl.unreadable"},
+      {Kind::endless, 1, "logs.jsonl.unreadable.1"}, {Kind::too_large, 2, "logs.jsonl.unreadable.2"},
+      {Kind::fifo, 3, "logs.jsonl.unreadable.3"},
+  };
+  for (const auto& c : cases) {
+    ClockedLog t;
+    const auto folder = t.folder.path();
+    for (int n = 0; n < c.earlier; ++n)
+      write_file(folder / (n == 0 ? "logs.jsonl.unreadable" : "logs.jsonl.unreadable." + std::to_string(n)),
+                 "earlier " + std::to_string(n));
+    switch (c.kind) {
+      case Kind::folder:
+        std::filesystem::create_directories(t.path());
+        break;
+      case Kind::fifo:
+        ASSERT_EQ(::mkfifo(t.path().c_str(), 0600), 0);
+        break;
+      case Kind::endless:
+        std::filesystem::create_symlink("/dev/zero", t.path());
+        break;
+      case Kind::too_large:
+        write_file(t.path(), line_of(entry_at(t.now->load())) + "\n");
+        std::filesystem::resize_file(t.path(), max_log_file_bytes + 1);  // sparse
+        break;
+    }
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(t.log.trim(t.now->load())) << c.aside;
+    const auto err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(err.starts_with("the log can't be opened: ")) << err;
+    EXPECT_NE(err.find("put aside as " + (folder / c.aside).string() + "\n"), std::string::npos) << err;
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::symlink_status(folder / c.aside, ec).type() !=
+                std::filesystem::file_type::not_found)
+        << c.aside;
+    for (int n = 0; n < c.earlier; ++n)
+      EXPECT_EQ(read_file(folder /
+                          (n == 0 ? "logs.jsonl.unreadable" : "logs.jsonl.unreadable." + std::to_string(n))),
+                "earlier " + std::to_string(n));
+    // The next append starts a fresh log.
+    t.log.append(Level::info, "after", "", Json::object());
+    auto read = read_log_entries(t.path());
+    ASSERT_TRUE(read) << read.error();
+    ASSERT_EQ(read->size(), 1u);
+    EXPECT_EQ((*read)[0].event, "after");
+  }
+}
+
 TEST(LogFileAppend, TrimsWhenDue) {
   struct Case {
     std::string name;

@@ -156,7 +156,13 @@ int run_app(std::vector<std::string> args) {
   watch_ending_signals(*shell);
 
   int code = shell->run({
-      .set_up = [&app] { return set_up_app(app); },
+      .set_up =
+          [&app] {
+            auto done = set_up_app(app);
+            // Said on standard error by the shell, and kept in the log when it is open.
+            if (!done) logs::error("set-up-failed", done.error());
+            return done;
+          },
       .on_window_event = [&app](std::string_view window,
                                 const shell::WindowEvent& event) { handle_window_event(app, window, event); },
       .on_command = [&app](shell::Call& call) { return handle_invoke(app, call); },

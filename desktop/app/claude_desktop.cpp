@@ -3,10 +3,6 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <fstream>
-#include <sstream>
-
 #include "desktop/platform/files.h"
 #include "desktop/platform/paths.h"
 #include "unicode/unicode.h"
@@ -14,6 +10,11 @@
 namespace plovern_lib {
 
 namespace fs = std::filesystem;
+
+namespace {
+// Another program's file, so a looser cap than our own files'.
+constexpr std::size_t claude_desktop_config_cap = 16u << 20;
+}  // namespace
 
 std::expected<fs::path, std::string> claude_desktop_config_path() {
   auto config = platform::user_config_folder();
@@ -24,17 +25,13 @@ std::expected<fs::path, std::string> claude_desktop_config_path() {
 std::expected<Json, std::string> read_claude_desktop_config() {
   auto path = claude_desktop_config_path();
   if (!path) return std::unexpected(path.error());
-  struct stat info {};
-  if (::stat(path->c_str(), &info) != 0) {
-    // Only a missing file reads as empty; anything else leaves the file be.
-    if (errno == ENOENT) return Json::object();
-    return std::unexpected(platform::error_text(errno));
+  // Only a missing file reads as empty; anything else leaves the file be.
+  auto text = platform::read_file(*path, claude_desktop_config_cap);
+  if (!text) {
+    if (text.error().problem == platform::ReadProblem::missing) return Json::object();
+    return std::unexpected(text.error().text);
   }
-  std::ifstream file(*path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  if (!file || file.bad()) return std::unexpected(fmt::format("{} can't be read", path->string()));
-  std::string bytes = text.str();
+  const std::string& bytes = *text;
   if (!plovern_core::unicode::is_valid_utf8(bytes))
     return std::unexpected(std::string("the file is not valid Unicode"));
   Json config = Json::parse(bytes, nullptr, false);

@@ -8,11 +8,12 @@
 
 #include "desktop/app/assets.h"
 #include "desktop/shell/capability.h"
+#include "plovern/build_settings.h"
 
 namespace plovern_lib {
 
 inline constexpr std::string_view product_name = "Plovern";
-inline constexpr std::string_view app_version = "2.17.0";
+inline constexpr std::string_view app_version = build::version;
 inline constexpr std::string_view app_identifier = "net.tamrick.plovern";
 // What the set-up step expects the configuration to name.
 inline constexpr std::string_view expected_identifier = "net.tamrick.plovern";
@@ -30,7 +31,7 @@ struct WindowConfig {
 
 struct PackageInfo {
   std::string_view name = "Plovern";
-  std::uint32_t major = 2, minor = 17, patch = 0;
+  std::uint32_t major = build::version_major, minor = build::version_minor, patch = build::version_patch;
   std::string_view description = "plovern desktop app";
   std::string_view short_name = "plovern";
 };

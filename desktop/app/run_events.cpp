@@ -4,9 +4,7 @@
 #include <sys/wait.h>
 
 #include <csignal>
-#include <fstream>
 #include <future>
-#include <sstream>
 #include <thread>
 
 #include "desktop/cloud/requests.h"
@@ -19,12 +17,9 @@ extern char** environ;
 namespace plovern_lib {
 
 std::optional<std::string> read_run_marker(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::stringstream text;
-  text << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  std::string all = text.str();
+  auto text = platform::read_file(path, platform::start_file_cap);
+  if (!text) return std::nullopt;
+  const std::string& all = *text;
   if (!plovern_core::unicode::is_valid_utf8(all)) return std::nullopt;
   std::string trimmed(plovern_core::unicode::trim(all));
   if (trimmed.empty()) return std::nullopt;

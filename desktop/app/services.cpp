@@ -1,11 +1,7 @@
 #include "desktop/app/services.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <unistd.h>
-
-#include <fstream>
-#include <sstream>
 
 #include "desktop/cloud/topics.h"
 #include "desktop/platform/files.h"
@@ -37,30 +33,12 @@ inline constexpr auto description<plovern_lib::SessionFile> = record<plovern_lib
 namespace plovern_lib {
 
 std::expected<std::optional<cloud::Saved>, std::string> load_saved_session(const fs::path& path) {
-  auto failed = [&](int error) {
-    return std::unexpected(
-        fmt::format("the session file {} failed: {}", path.string(), platform::error_text(error)));
-  };
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    return failed(errno);
+  auto text = platform::read_file(path, platform::start_file_cap);
+  if (!text) {
+    if (text.error().problem == platform::ReadProblem::missing) return std::nullopt;
+    return std::unexpected(fmt::format("the session file can't be read: {}", text.error().text));
   }
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int error = errno;
-      ::close(fd);
-      return failed(error);
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  auto saved = json::from_text<SessionFile>(text);
+  auto saved = json::from_text<SessionFile>(*text);
   if (!saved) return std::nullopt;
   cloud::Saved session{.token = saved->token, .org = std::nullopt};
   if (!saved->org.empty()) session.org = saved->org;

@@ -99,6 +99,13 @@ std::expected<std::shared_ptr<MoveState>, std::string> read_data_move_marker(
   return state;
 }
 
+void remove_replacement_leftovers(const std::filesystem::path& folder) {
+  for (const char* name : {".window-state.json", "cloud.json"})
+    platform::remove_replacement_leftovers(folder / name);
+  if (auto item = platform::LoginItem::for_user(app_identifier))
+    platform::remove_replacement_leftovers(item->entry());
+}
+
 std::expected<bool, std::string> read_launch_at_login(const DatabaseHandle& database) {
   auto wanted = db::read_launch_at_login(*database);
   if (!wanted) return std::unexpected(wanted.error().text());
@@ -230,6 +237,8 @@ std::expected<void, std::string> set_up_app(App& app) {
   if (!folder) return std::unexpected(folder.error());
   if (auto made = platform::make_private_folder(*folder); !made) return std::unexpected(made.error());
 
+  remove_replacement_leftovers(*folder);
+
   step("log");
   (void)logs::open_log(*folder);  // best effort: it says why on standard error
 
@@ -260,15 +269,14 @@ std::expected<void, std::string> set_up_app(App& app) {
   LiveRelay live{[&shell](std::string_view event, Json message) { shell.emit(event, std::move(message)); }};
 
   step("knowledge");
-  std::error_code ec;
-  std::filesystem::create_directories(*folder / "knowledge" / "files", ec);
-  if (!ec) std::filesystem::create_directories(*folder / "knowledge" / "links", ec);
-  if (ec) return std::unexpected(ec.message());
+  for (const char* part : {"knowledge", "knowledge/files", "knowledge/links"})
+    if (auto made = platform::make_private_folder(*folder / part); !made)
+      return std::unexpected(made.error());
   auto knowledge = std::make_shared<KnowledgeStore>(KnowledgeStore{*folder / "knowledge", *db});
 
   step("skills");
-  std::filesystem::create_directories(*folder / "skills", ec);
-  if (ec) return std::unexpected(ec.message());
+  if (auto made = platform::make_private_folder(*folder / "skills"); !made)
+    return std::unexpected(made.error());
   auto skills = std::make_shared<SkillsStore>(SkillsStore{*folder / "skills", *folder / "scratch"});
 
   step("cloud-client");

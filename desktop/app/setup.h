@@ -28,6 +28,9 @@ std::shared_ptr<cloud::CloudConnection> make_cloud_client();
 std::string device_name_from(std::string_view host);
 std::string device_name();
 void remove_browser_folder(const std::filesystem::path& folder);
+// Removes what interrupted replacements of our files left ("<name>.tmp-<hex>"
+// beside ".window-state.json", "cloud.json" and the login item).
+void remove_replacement_leftovers(const std::filesystem::path& data_folder);
 std::expected<std::shared_ptr<MoveState>, std::string> read_data_move_marker(
     const std::filesystem::path& folder, const DatabaseHandle& db, const Flag& signed_in,
     const Flag& move_pending, ChangeNotifier notifier);

@@ -1,10 +1,6 @@
 #include "desktop/backup/marker.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "desktop/platform/files.h"
 #include "json/record.h"
@@ -50,33 +46,19 @@ std::optional<Marker> parse_move_marker(std::string_view text) {
   return marker;
 }
 
-Marker read_move_marker_text(std::string_view text) { return parse_move_marker(text).value_or(Marker{}); }
+Marker read_move_marker_text(std::string_view text) {
+  return parse_move_marker(text).value_or(Marker{});
+}
 
-Marker read_move_marker(const std::filesystem::path& file) { return find_move_marker(file).value_or(Marker{}); }
+Marker read_move_marker(const std::filesystem::path& file) {
+  return find_move_marker(file).value_or(Marker{});
+}
 
 std::optional<Marker> find_move_marker(const std::filesystem::path& file) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string text;
-  char buffer[4096];
-  // A marker is a line; anything far larger is not one.
-  constexpr std::size_t limit = 1 << 20;
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > limit) {
-      ::close(fd);
-      return std::nullopt;
-    }
-  }
-  ::close(fd);
-  return parse_move_marker(text);
+  // A marker is a line; anything far larger, or no regular file, is not one.
+  auto text = platform::read_file(file, platform::start_file_cap);
+  if (!text) return std::nullopt;
+  return parse_move_marker(*text);
 }
 
 std::expected<void, std::string> write_move_marker(const std::filesystem::path& file, const Marker& marker) {

@@ -38,6 +38,7 @@ std::expected<CloudFile, CloudError> fetch_cloud_bytes(CloudConnection& conn, st
   auto response = conn.http().perform(request, stop);
   if (!response) {
     if (response.error().stopped) return fail(stopped_error());
+    if (response.error().too_large) return fail(CloudError::server_failed(response.error().text));
     if (response.error().after_headers)
       return fail(
           CloudError::server_failed(fmt::format("the file was cut short ({})", response.error().text)));

@@ -50,6 +50,7 @@ Outcome perform_mapped(CloudConnection& conn, const HttpRequest& request, std::s
   auto response = conn.http().perform(request, stop);
   if (!response) {
     if (response.error().stopped) return std::unexpected(stopped_error());
+    if (response.error().too_large) return std::unexpected(CloudError::server_failed(response.error().text));
     if (response.error().after_headers)
       return std::unexpected(CloudError::server_failed(cut_short_sentence(response.error().text)));
     return std::unexpected(CloudError::unreachable(response.error().text));

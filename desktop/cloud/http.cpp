@@ -1,6 +1,7 @@
 #include "desktop/cloud/http.h"
 
 #include <curl/curl.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cstring>
@@ -19,6 +20,7 @@ struct Transfer {
   const HttpRequest* request = nullptr;
   HttpResponse response;
   bool headers_done = false;
+  bool too_large = false;
   std::stop_token stop;
   // Upload in pieces.
   std::size_t offset = 0;     // bytes handed over
@@ -54,8 +56,15 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
-  t->response.body.append(data, size * count);
-  return size * count;
+  const std::size_t n = size * count;
+  // curl hands over decoded bytes, so a small compressed body that inflates
+  // without end stops here too.
+  if (n > t->request->max_body - std::min(t->request->max_body, t->response.body.size())) {
+    t->too_large = true;
+    return 0;  // aborts the transfer
+  }
+  t->response.body.append(data, n);
+  return n;
 }
 
 std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* user) {
@@ -95,6 +104,11 @@ std::optional<std::string> find_header(const Headers& headers, std::string_view 
 
 std::optional<std::string> HttpResponse::header(std::string_view name) const {
   return find_header(headers, name);
+}
+
+std::string too_large_sentence(std::size_t cap) {
+  if (cap % (1u << 20) == 0) return fmt::format("the server's answer is larger than {} MiB", cap >> 20);
+  return fmt::format("the server's answer is larger than {} bytes", cap);
 }
 
 std::string_view host_of(std::string_view url) {
@@ -256,7 +270,10 @@ std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequ
     TransportFailure failure;
     failure.after_headers = t.headers_done;
     failure.stopped = rc == CURLE_ABORTED_BY_CALLBACK && stop.stop_requested();
-    if (failure.stopped)
+    failure.too_large = t.too_large;
+    if (failure.too_large)
+      failure.text = too_large_sentence(request.max_body);
+    else if (failure.stopped)
       failure.text = "the request was stopped";
     else
       failure.text = failure_text({curl_easy_strerror(rc), errbuf}, request.url);

@@ -32,6 +32,10 @@ struct UploadPieces {
   std::function<void(std::uint64_t)> progress;
 };
 
+// An answer body is held in memory whole; past this many bytes (counted as
+// they arrive, after any decompression) the transfer stops.
+inline constexpr std::size_t max_answer_bytes = 64u << 20;
+
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
@@ -42,6 +46,7 @@ struct HttpRequest {
   // Sent in pieces when present (body is then ignored).
   UploadPieces* pieces = nullptr;
   std::chrono::milliseconds timeout{20'000};
+  std::size_t max_body = max_answer_bytes;
 };
 
 struct HttpResponse {
@@ -58,6 +63,8 @@ struct TransportFailure {
   // The answer's status and headers had come before it failed.
   bool after_headers = false;
   bool stopped = false;
+  // The body passed `max_body`; the text names the cap.
+  bool too_large = false;
   // The failure's text and its causes, without the address or host.
   std::string text;
 };
@@ -88,6 +95,9 @@ class HttpClient {
   HttpSettings settings_;
   std::unique_ptr<Pool> pool_;
 };
+
+// "the server's answer is larger than 64 MiB"
+std::string too_large_sentence(std::size_t cap);
 
 // Removes the address and the host from a failure text, then joins it with
 // its causes by ": ", leaving out a cause already held by an earlier text.

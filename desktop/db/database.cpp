@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "desktop/db/migrations.h"
+#include "desktop/log.h"
 #include "desktop/platform/files.h"
 
 namespace plovern_lib::db {
@@ -69,6 +70,15 @@ Result<Connection> open_database(Connection connection) {
   if (auto r = connection.exec("PRAGMA foreign_keys = 1"); !r) return std::unexpected(r.error());
   // The mode answered is not checked: a file system may force another.
   if (auto r = connection.exec("PRAGMA journal_mode = wal"); !r) return std::unexpected(r.error());
+  auto version = user_version(connection);
+  if (!version) return std::unexpected(version.error());
+  const auto last = static_cast<int>(migrations().size());
+  // A later build's file: it is used as it stands, nothing is migrated down.
+  if (*version > last)
+    logs::warn(
+        "database-newer",
+        fmt::format("plovern.db is at version {}, newer than this build's last migration {}", *version, last),
+        {{"version", *version}, {"last", last}});
   if (auto r = migrate(connection, migrations()); !r) return std::unexpected(r.error());
   return connection;
 }

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "desktop/platform/files.h"
@@ -42,15 +41,14 @@ std::string LoginItem::entry_text() const {
 }
 
 std::expected<bool, std::string> LoginItem::is_enabled() const {
-  std::error_code ec;
-  if (!fs::exists(entry_, ec)) {
-    if (ec) return std::unexpected(ec.message());
-    return false;
+  auto text = read_file(entry_, start_file_cap);
+  if (!text) {
+    if (text.error().problem == ReadProblem::missing) return false;
+    return std::unexpected(text.error().text);
   }
-  std::ifstream file(entry_);
-  if (!file) return std::unexpected(fmt::format("{} can't be read", entry_.string()));
+  std::istringstream lines(*text);
   std::string line;
-  while (std::getline(file, line))
+  while (std::getline(lines, line))
     if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false") return false;
   return true;
 }

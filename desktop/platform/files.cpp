@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -44,7 +45,15 @@ std::expected<void, std::string> make_private_folder(const std::filesystem::path
   return {};
 }
 
-std::expected<std::string, ReadFailure> read_file(const std::filesystem::path& path, std::size_t cap) {
+OpenedFile::~OpenedFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+ReadFailure too_large_failure(const std::filesystem::path& path, std::size_t cap) {
+  return ReadFailure{ReadProblem::too_large, fmt::format("{} is larger than {} bytes", path.string(), cap)};
+}
+
+std::expected<OpenedFile, ReadFailure> open_regular_file(const std::filesystem::path& path, std::size_t cap) {
   auto fail = [&](ReadProblem problem, std::string text) {
     return std::unexpected(ReadFailure{problem, std::move(text)});
   };
@@ -53,30 +62,50 @@ std::expected<std::string, ReadFailure> read_file(const std::filesystem::path& p
     int e = errno;
     return fail(e == ENOENT ? ReadProblem::missing : ReadProblem::failed, failed("opening", path, e));
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  OpenedFile file(fd, 0);
   struct stat info {};
   if (::fstat(fd, &info) != 0) return fail(ReadProblem::failed, failed("fstat of", path, errno));
   if (!S_ISREG(info.st_mode))
     return fail(ReadProblem::not_regular, fmt::format("{} is not a regular file", path.string()));
-  if (static_cast<std::uintmax_t>(info.st_size) > cap)
-    return fail(ReadProblem::too_large, fmt::format("{} is larger than {} bytes", path.string(), cap));
+  if (static_cast<std::uintmax_t>(info.st_size) > cap) return std::unexpected(too_large_failure(path, cap));
+  return OpenedFile(file.release(), static_cast<std::uintmax_t>(info.st_size));
+}
+
+std::expected<std::string, ReadFailure> read_file(const std::filesystem::path& path, std::size_t cap) {
+  auto file = open_regular_file(path, cap);
+  if (!file) return std::unexpected(std::move(file.error()));
   std::string text;
-  text.reserve(static_cast<std::size_t>(info.st_size));
+  text.reserve(static_cast<std::size_t>(file->size()));
   char buffer[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ssize_t n = ::read(file->fd(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(ReadProblem::failed, failed("reading", path, errno));
+    if (n < 0) return std::unexpected(ReadFailure{ReadProblem::failed, failed("reading", path, errno)});
     if (n == 0) break;
-    // A file that grows while it is read is held to the same cap.
-    if (text.size() + static_cast<std::size_t>(n) > cap)
-      return fail(ReadProblem::too_large, fmt::format("{} is larger than {} bytes", path.string(), cap));
+    if (text.size() + static_cast<std::size_t>(n) > cap) return std::unexpected(too_large_failure(path, cap));
     text.append(buffer, static_cast<std::size_t>(n));
   }
   return text;
+}
+
+std::size_t remove_replacement_leftovers(const std::filesystem::path& target) {
+  auto folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  const std::string prefix = target.filename().string() + ".tmp-";
+  auto is_leftover = [&](const std::string& name) {
+    if (!name.starts_with(prefix) || name.size() != prefix.size() + 16) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  };
+  std::size_t removed = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!is_leftover(name)) continue;
+    // unlink never removes a folder, and removes a link rather than its target.
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 std::expected<void, std::string> write_all(int fd, std::string_view bytes) {

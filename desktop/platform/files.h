@@ -6,10 +6,12 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace plovern_lib::platform {
 
@@ -30,11 +32,46 @@ struct ReadFailure {
   std::string text;
 };
 
+// Files start-up reads from the data folder and the user's settings are
+// small; anything larger is not one of ours and counts as unreadable.
+inline constexpr std::size_t start_file_cap = 1u << 20;
+
+// A file open for reading; closed with the object.
+class OpenedFile {
+ public:
+  OpenedFile(int fd, std::uintmax_t size) : fd_(fd), size_(size) {}
+  OpenedFile(OpenedFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+  OpenedFile& operator=(OpenedFile&&) = delete;
+  ~OpenedFile();
+  int fd() const { return fd_; }
+  // The size fstat gave when it was opened.
+  std::uintmax_t size() const { return size_; }
+  // Hands the descriptor over; the object no longer closes it.
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+  std::uintmax_t size_;
+};
+
+// A regular file of at most `cap` bytes by fstat, opened without blocking.
+// Readers that stream it hold the bytes they read to the same cap, since a
+// file may grow while it is read.
+std::expected<OpenedFile, ReadFailure> open_regular_file(const std::filesystem::path& path, std::size_t cap);
+
+// The failure of a file that holds more than `cap` bytes.
+ReadFailure too_large_failure(const std::filesystem::path& path, std::size_t cap);
+
 // The whole of a regular file of at most `cap` bytes. The file is opened
 // without blocking (a FIFO never hangs the caller) and checked with fstat
 // before reading, and reading stops past the cap, so a device or an endless
 // file can neither hang nor balloon the process.
 std::expected<std::string, ReadFailure> read_file(const std::filesystem::path& path, std::size_t cap);
+
+// Removes what an interrupted `replace_file` of `target` left beside it:
+// "<name>.tmp-<16 hex digits>" entries that are not folders. Failures are
+// ignored; answers how many were removed.
+std::size_t remove_replacement_leftovers(const std::filesystem::path& target);
 
 // Makes the folder (and its parents) when missing and sets it to 0700.
 std::expected<void, std::string> make_private_folder(const std::filesystem::path& folder);

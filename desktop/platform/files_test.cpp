@@ -119,5 +119,43 @@ TEST(Files, ReadingTakesOnlyRegularFilesUpToTheCap) {
   }
 }
 
+TEST(Files, LeftoversOfAnInterruptedReplacementAreRemoved) {
+  testing::TestFolder t;
+  const auto target = t.path() / "cloud.json";
+  { std::ofstream(target) << "kept"; }
+  struct Case {
+    std::string name;
+    bool folder;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"cloud.json.tmp-0123456789abcdef", false, true},
+      {"cloud.json.tmp-fedcba9876543210", false, true},
+      // Not the pattern: another length, upper case, another file's, a folder.
+      {"cloud.json.tmp-0123", false, false},
+      {"cloud.json.tmp-0123456789ABCDEF", false, false},
+      {"cloud.json.tmp-0123456789abcdefa", false, false},
+      {"session.json.tmp-0123456789abcdef", false, false},
+      {"cloud.json.partial", false, false},
+      {"cloud.json.tmp-aaaaaaaaaaaaaaaa", true, false},
+  };
+  for (const auto& c : cases) {
+    if (c.folder)
+      std::filesystem::create_directory(t.path() / c.name);
+    else
+      std::ofstream(t.path() / c.name) << "x";
+  }
+  // A link of the pattern goes, its target stays.
+  const auto outside = t.path() / "outside";
+  { std::ofstream(outside) << "x"; }
+  std::filesystem::create_symlink(outside, t.path() / "cloud.json.tmp-1111111111111111");
+
+  EXPECT_EQ(remove_replacement_leftovers(target), 3u);
+  for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(t.path() / c.name), !c.removed) << c.name;
+  EXPECT_TRUE(std::filesystem::exists(outside));
+  EXPECT_EQ(read_file(target), "kept");
+  EXPECT_EQ(remove_replacement_leftovers(t.path() / "missing" / "cloud.json"), 0u);
+}
+
 }  // namespace
 }  // namespace plovern_lib::platform

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "desktop/platform/files.h"
 
@@ -23,6 +24,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t max_message = 65536;
+// A second start writes its message at once; a connection that takes longer
+// is not one.
+constexpr std::chrono::milliseconds peer_read_limit{1000};
+constexpr std::size_t max_peers = 16;
 
 bool fill_address(const fs::path& path, sockaddr_un& address) {
   std::memset(&address, 0, sizeof address);
@@ -124,29 +129,72 @@ void InstanceGuard::release() {
 }
 
 void InstanceGuard::serve(std::stop_token stop, Callback callback) {
+  // Every connection is read on its own, as its bytes come, and dropped at
+  // its own deadline: idle or slow ones never hold a real hand-over back.
+  struct Peer {
+    int fd;
+    std::string bytes;
+    std::chrono::steady_clock::time_point deadline;
+  };
+  std::vector<Peer> peers;
+  auto drop = [&](std::size_t i) {
+    ::close(peers[i].fd);
+    peers.erase(peers.begin() + static_cast<std::ptrdiff_t>(i));
+  };
   while (!stop.stop_requested()) {
-    pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    int ready = ::poll(fds, wake_[0] >= 0 ? 2 : 1, 500);
-    if (ready < 0 && errno != EINTR) return;
-    if (ready <= 0 || !(fds[0].revents & POLLIN)) continue;
-    int peer = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (peer < 0) continue;
-    ucred cred{};
-    socklen_t size = sizeof cred;
-    // Only the same user may hand a start over.
-    if (::getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && cred.uid == ::getuid()) {
-      if (auto bytes = read_to_end(peer, max_message, 2000)) {
-        if (auto start = decode_second_start(*bytes)) {
-          [[maybe_unused]] auto written = write_all(peer, "ok");
+    std::vector<pollfd> fds{{listen_fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    for (const auto& peer : peers) fds.push_back({peer.fd, POLLIN, 0});
+    auto now = std::chrono::steady_clock::now();
+    long wait_ms = 500;
+    for (const auto& peer : peers)
+      wait_ms = std::min<long>(
+          wait_ms,
+          std::max<long>(
+              0, std::chrono::duration_cast<std::chrono::milliseconds>(peer.deadline - now).count() + 1));
+    // A pollfd of -1 is skipped, so a guard without its wake pipe still works.
+    int ready = ::poll(fds.data(), fds.size(), static_cast<int>(wait_ms));
+    if (ready < 0 && errno != EINTR) break;
+    now = std::chrono::steady_clock::now();
+    for (std::size_t i = peers.size(); i-- > 0;) {
+      const short events = ready > 0 ? fds[i + 2].revents : 0;
+      if (!(events & (POLLIN | POLLHUP | POLLERR))) {
+        if (now >= peers[i].deadline) drop(i);
+        continue;
+      }
+      char buffer[4096];
+      ssize_t n = ::read(peers[i].fd, buffer, sizeof buffer);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n > 0) {
+        peers[i].bytes.append(buffer, static_cast<std::size_t>(n));
+        if (peers[i].bytes.size() > max_message) drop(i);
+        continue;
+      }
+      if (n == 0) {
+        if (auto start = decode_second_start(peers[i].bytes)) {
+          [[maybe_unused]] auto written = write_all(peers[i].fd, "ok");
           try {
             callback(std::move(*start));
           } catch (...) {
           }
         }
       }
+      drop(i);
     }
-    ::close(peer);
+    if (ready <= 0 || !(fds[0].revents & POLLIN)) continue;
+    int peer = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (peer < 0) continue;
+    ucred cred{};
+    socklen_t size = sizeof cred;
+    // Only the same user may hand a start over.
+    if (::getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || cred.uid != ::getuid()) {
+      ::close(peer);
+      continue;
+    }
+    // A bounded number at once: the oldest makes room for the newest.
+    if (peers.size() >= max_peers) drop(0);
+    peers.push_back({peer, {}, now + peer_read_limit});
   }
+  for (const auto& peer : peers) ::close(peer.fd);
 }
 
 struct GuardAccess {

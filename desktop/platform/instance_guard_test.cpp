@@ -1,12 +1,15 @@
 #include "desktop/platform/instance_guard.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 #include "desktop/test_folder.h"
 
@@ -70,6 +73,74 @@ TEST(InstanceGuard, StaleSocketOfADeadInstanceIsReplaced) {
   auto taken = take_instance_guard(folder.path(), "net.tamrick.plovern", {{"plovern"}, "/"}, 500);
   ASSERT_TRUE(taken) << taken.error();
   EXPECT_TRUE(std::holds_alternative<std::unique_ptr<InstanceGuard>>(*taken));
+}
+
+// A connection of the same user to the guard's socket that may send a
+// little and then stays open.
+int connect_to(const std::filesystem::path& socket_path, std::string_view send = {}) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
+  EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  if (!send.empty()) {
+    EXPECT_EQ(::write(fd, send.data(), send.size()), static_cast<ssize_t>(send.size()));
+  }
+  return fd;
+}
+
+TEST(InstanceGuard, IdleAndSlowConnectionsNeverDelayAHandOver) {
+  struct Case {
+    std::string name;
+    int idle;             // connected, sending nothing
+    int slow;             // sent part of a message, never finishing
+    bool garbage_closed;  // one that sent no message and closed
+  };
+  const Case cases[] = {
+      {"none", 0, 0, false},
+      {"three idle", 3, 0, false},
+      {"slow writers", 0, 3, true},
+      {"more than are served at once", 20, 4, true},
+  };
+  for (const auto& c : cases) {
+    testing::TestFolder folder;
+    auto taken = take_instance_guard(folder.path(), "net.tamrick.plovern", {{"plovern"}, "/"}, 500);
+    ASSERT_TRUE(taken) << taken.error();
+    auto guard = std::move(std::get<std::unique_ptr<InstanceGuard>>(*taken));
+    std::mutex lock;
+    std::vector<SecondStart> received;
+    guard->listen([&](SecondStart start) {
+      std::lock_guard g(lock);
+      received.push_back(std::move(start));
+    });
+    const auto socket_path = folder.path() / "net.tamrick.plovern.instance";
+    std::vector<int> held;
+    for (int i = 0; i < c.idle; ++i) held.push_back(connect_to(socket_path));
+    for (int i = 0; i < c.slow; ++i) held.push_back(connect_to(socket_path, "/tmp"));
+    if (c.garbage_closed) ::close(connect_to(socket_path, "no message"));
+
+    // Before the change each idle connection was read for 2 s in turn.
+    const auto began = std::chrono::steady_clock::now();
+    auto outcome =
+        take_instance_guard(folder.path(), "net.tamrick.plovern", {{"plovern", "--x"}, "/w"}, 1500);
+    ASSERT_TRUE(outcome) << c.name << ": " << outcome.error();
+    EXPECT_TRUE(std::holds_alternative<HandedOver>(*outcome)) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1500)) << c.name;
+    {
+      std::lock_guard g(lock);
+      ASSERT_EQ(received.size(), 1u) << c.name;
+      EXPECT_EQ(received[0].cwd, "/w");
+    }
+    // The held connections are closed at their read limit, unanswered.
+    for (int fd : held) {
+      pollfd p{fd, POLLIN, 0};
+      EXPECT_EQ(::poll(&p, 1, 3000), 1) << c.name;
+      char byte;
+      EXPECT_EQ(::read(fd, &byte, 1), 0) << c.name;
+      ::close(fd);
+    }
+    guard->release();
+  }
 }
 
 TEST(InstanceGuard, HolderThatNeverAnswersIsAnError) {

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "desktop/platform/files.h"
@@ -80,11 +79,8 @@ std::expected<fs::path, std::string> downloads_folder() {
   auto home = home_folder();
   if (!home) return std::unexpected(home.error());
   if (auto config = user_config_folder()) {
-    std::ifstream file(*config / "user-dirs.dirs");
-    if (file) {
-      std::stringstream text;
-      text << file.rdbuf();
-      if (auto folder = read_download_dir(text.str(), *home); !folder.empty()) return folder;
+    if (auto text = read_file(*config / "user-dirs.dirs", start_file_cap)) {
+      if (auto folder = read_download_dir(*text, *home); !folder.empty()) return folder;
     }
   }
   return *home / "Downloads";

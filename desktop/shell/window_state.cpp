@@ -1,7 +1,6 @@
 #include "desktop/shell/window_state.h"
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 
 #include "desktop/platform/files.h"
 #include "json/record.h"
@@ -21,11 +20,32 @@ WindowStates read_window_states(std::string_view text) {
 }
 
 WindowStates load_window_states(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
-  std::stringstream text;
-  text << file.rdbuf();
-  return read_window_states(text.str());
+  // Unreadable, not a regular file or too large: no saved state.
+  auto text = platform::read_file(path, platform::start_file_cap);
+  if (!text) return {};
+  return read_window_states(*text);
+}
+
+Placement restored_placement(const WindowState& state, int min_width, int min_height,
+                             std::span<const ScreenRect> monitors) {
+  auto bounded = [](std::uint32_t value, int least) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, std::max(least, 1), max_window_extent));
+  };
+  Placement placement{bounded(state.width, min_width), bounded(state.height, min_height), std::nullopt};
+  // X takes 16-bit signed coordinates.
+  auto in_range = [](std::int32_t v) { return v >= -max_window_extent - 1 && v <= max_window_extent; };
+  if (!in_range(state.x) || !in_range(state.y)) return placement;
+  const std::int64_t left = state.x, top = state.y;
+  const std::int64_t right = left + placement.width, bottom = top + placement.height;
+  for (const auto& m : monitors) {
+    const bool overlaps = left < std::int64_t{m.x} + m.width && right > m.x &&
+                          top < std::int64_t{m.y} + m.height && bottom > m.y;
+    if (overlaps) {
+      placement.position = std::pair{state.x, state.y};
+      break;
+    }
+  }
+  return placement;
 }
 
 std::string write_window_states(const WindowStates& states) {

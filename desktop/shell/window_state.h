@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "json/describe.h"
 
@@ -29,6 +32,23 @@ struct WindowState {
 };
 
 using WindowStates = std::map<std::string, WindowState>;
+
+// A rectangle in the screen's coordinates (a monitor's geometry).
+struct ScreenRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// What of a saved state is given back to the window: its size within what
+// GTK and X take (the window's least size up to 32767), and its position only
+// when the window placed there would overlap a monitor; otherwise the window
+// manager places it.
+struct Placement {
+  int width = 0, height = 0;
+  std::optional<std::pair<int, int>> position;
+};
+inline constexpr int max_window_extent = 32767;
+Placement restored_placement(const WindowState& state, int min_width, int min_height,
+                             std::span<const ScreenRect> monitors);
 
 // The entries of the file's text; entries that do not read are left out,
 // and text that is no object gives none.

@@ -85,7 +85,7 @@ template <>
 inline constexpr auto description<plovern_lib::updates::Update> = tagged_union<plovern_lib::updates::Update>(
     "plovern_lib::updates::Update", "state", closed,
     "Where updating stands, as the window and `get_status` show it:\n"
-    "{ \"state\": \"ready\", \"version\": \"1.2.0\" }.",
+    "`{ \"state\": \"ready\", \"version\": \"1.2.0\" }`.",
     unit<plovern_lib::updates::states::Off>("off", "This copy does not update itself: the dev build."),
     unit<plovern_lib::updates::states::Unknown>(
         "unknown", "Not known yet: not checked since the app started, or the last check failed (offline)."),

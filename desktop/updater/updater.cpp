@@ -288,6 +288,10 @@ std::shared_ptr<Updates> start_updates(UpdatesSettings settings) {
 
 std::optional<ComponentSettings> build_component_settings() {
   if (build::dev_build) return std::nullopt;
+  return release_component_settings();
+}
+
+ComponentSettings release_component_settings() {
   ComponentSettings settings;
   settings.manifest_url = build::update_manifest_url;
   settings.public_key = build::update_public_key;

@@ -169,6 +169,8 @@ std::shared_ptr<Updates> start_updates(UpdatesSettings settings);
 // the running executable, HTTP allowed only in a development build. None in a
 // development build, which does not update itself.
 std::optional<ComponentSettings> build_component_settings();
+// What a release build runs with, whatever this build is.
+ComponentSettings release_component_settings();
 
 // The JSON value of a state: {"state": "ready", "version": "1.2.0"}.
 plovern_core::json::Json update_to_json(const Update& update);

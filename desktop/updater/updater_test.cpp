@@ -1,5 +1,6 @@
 #include "desktop/updater/updater.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sodium.h>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "desktop/app/config.h"
 #include "desktop/test_folder.h"
 #include "desktop/updater/fetch.h"
 #include "desktop/updater/install.h"
@@ -164,7 +166,9 @@ class Updater : public ::testing::Test {
     ComponentSettings c;
     c.manifest_url = server_.base() + "/desktop/latest/update.json";
     c.public_key = ours_->setting;
-    c.current_version = "2.17.0";
+    // The version a release build compares against, so that "nothing newer"
+    // below holds for the application's own version.
+    c.current_version = release_component_settings().current_version;
     c.executable = exe_;
     c.allow_http = true;
     UpdatesSettings s;
@@ -577,6 +581,24 @@ TEST(UpdaterJson, StatesAndSchema) {
   auto schema = update_schema();
   ASSERT_TRUE(schema);
   EXPECT_NE(schema->dump().find("Downloaded and its signature checked"), std::string::npos);
+}
+
+TEST(UpdaterJson, TheStateIsDescribedWithItsExample) {
+  auto schema = update_schema();
+  ASSERT_TRUE(schema);
+  const std::string want =
+      "Where updating stands, as the window and `get_status` show it:\n"
+      "`{ \"state\": \"ready\", \"version\": \"1.2.0\" }`.";
+  EXPECT_NE(schema->dump().find(plovern_core::json::Json(want).dump()), std::string::npos) << schema->dump();
+}
+
+TEST(UpdaterVersions, TheUpdaterComparesTheApplicationsOwnVersion) {
+  EXPECT_EQ(release_component_settings().current_version, app_version);
+  EXPECT_EQ(app_version, "2.17.0");
+  const AppContext context = make_app_context(AssetSet::embedded());
+  EXPECT_EQ(context.version, app_version);
+  EXPECT_EQ(fmt::format("{}.{}.{}", context.package.major, context.package.minor, context.package.patch),
+            app_version);
 }
 
 TEST(UpdaterVersions, Order) {

@@ -8,7 +8,9 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
+#include "desktop/platform/files.h"
 #include "desktop/scheme/scheme.h"
 #include "desktop/shell/gtk/sni_tray.h"
 #include "desktop/shell/window_state.h"
@@ -47,10 +49,25 @@ class GtkShell final : public Shell {
   ~GtkShell() override {
     tray_.reset();
     if (window_) gtk_widget_destroy(window_);
+    if (own_context_) g_object_unref(own_context_);
+  }
+
+  // The web view keeps its data and cache in the data folder, private,
+  // rather than in folders of its own under ~/.local/share and ~/.cache.
+  WebKitWebContext* make_web_context() {
+    if (state_file_.empty()) return webkit_web_context_get_default();
+    const auto web = state_file_.parent_path() / "webview";
+    (void)platform::make_private_folder(state_file_.parent_path());
+    for (const char* part : {"data", "cache"}) (void)platform::make_private_folder(web / part);
+    auto* manager = webkit_website_data_manager_new("base-data-directory", (web / "data").c_str(),
+                                                    "base-cache-directory", (web / "cache").c_str(), nullptr);
+    own_context_ = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    return own_context_;
   }
 
   void create() {
-    auto* web_context = webkit_web_context_get_default();
+    auto* web_context = make_web_context();
     webkit_web_context_register_uri_scheme(web_context, std::string(page_scheme).c_str(),
                                            &GtkShell::serve_page, this, nullptr);
     webkit_web_context_register_uri_scheme(web_context, std::string(scheme::scheme_name).c_str(),
@@ -249,10 +266,18 @@ class GtkShell final : public Shell {
     if (found == states_.end()) return;
     const WindowState& state = found->second;
     auto* window = GTK_WINDOW(window_);
-    if (state.width >= static_cast<std::uint32_t>(context_.window.min_width) &&
-        state.height >= static_cast<std::uint32_t>(context_.window.min_height))
-      gtk_window_resize(window, static_cast<int>(state.width), static_cast<int>(state.height));
-    gtk_window_move(window, state.x, state.y);
+    std::vector<ScreenRect> monitors;
+    if (GdkDisplay* display = gdk_display_get_default()) {
+      for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+        GdkRectangle area{};
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+        monitors.push_back({area.x, area.y, area.width, area.height});
+      }
+    }
+    const Placement placement =
+        restored_placement(state, context_.window.min_width, context_.window.min_height, monitors);
+    gtk_window_resize(window, placement.width, placement.height);
+    if (placement.position) gtk_window_move(window, placement.position->first, placement.position->second);
     if (state.maximized) gtk_window_maximize(window);
     if (state.fullscreen) gtk_window_fullscreen(window);
   }
@@ -414,6 +439,7 @@ class GtkShell final : public Shell {
   const AppContext& context_;
   std::filesystem::path state_file_;
   WindowStates states_;
+  WebKitWebContext* own_context_ = nullptr;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::unique_ptr<SniTray> tray_;

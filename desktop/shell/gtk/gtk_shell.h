@@ -19,7 +19,9 @@ namespace plovern_lib::shell {
 // The scheme of the application's own pages.
 inline constexpr std::string_view page_scheme = "plovern-app";
 
-// None when GTK cannot start (no display it can open).
+// None when GTK cannot start (no display it can open). The window-state file
+// lies in the data folder; the web view keeps its data and cache beside it,
+// in "webview" (0700). Without a file, WebKit's default folders are used.
 std::unique_ptr<Shell> make_gtk_shell(const AppContext& context, std::filesystem::path window_state_file);
 
 // For tests: runs `script` in the main window's page and hands its result

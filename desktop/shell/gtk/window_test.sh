@@ -52,6 +52,14 @@ sleep 1
 xwd -id "$id" -silent > "$artefacts/main-window.xwd" || fail "no screenshot"
 second shown --hidden || fail "a second start ended with $?"
 kill -0 $pid || fail "the first instance ended"
+# The web view keeps its folders in the data folder, private; none outside.
+data=$work/shown/.local/share/net.tamrick.plovern
+for folder in webview webview/data webview/cache; do
+  [ "$(stat -c %a "$data/$folder" 2>/dev/null)" = 700 ] || fail "$folder is not a private folder"
+done
+for outside in .local/share/plovern .cache/plovern; do
+  [ ! -e "$work/shown/$outside" ] || fail "the web view made ~/$outside"
+done
 
 # The tray item: a left click shows the window, the menu's quit ends it.
 item=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
