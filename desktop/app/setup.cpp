@@ -251,9 +251,8 @@ std::expected<void, std::string> set_up_app(App& app) {
     remove_browser_folder(*folder / "browser");
 
   step("database");
-  auto connection = db::open_database_file(*folder);
-  if (!connection) return std::unexpected(connection.error().text());
-  auto migrated = db::open_database(std::move(*connection));
+  // Opened, configured and migrated in one.
+  auto migrated = db::open_database_file(*folder);
   if (!migrated) return std::unexpected(migrated.error().text());
   auto database = std::make_shared<db::Database>();
   database->connection = std::move(*migrated);

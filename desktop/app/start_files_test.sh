@@ -135,8 +135,8 @@ pid=$started
 wait_set_up "$home" "$pid" || fail "newer: set-up did not end"
 kill -0 "$pid" 2>/dev/null || fail "a newer database stopped the start: $(cat "$home/err")"
 stop "$home" "$pid" newer
-grep '"event":"database-newer"' "$data/logs.jsonl" | grep -q '"level":"warn".*version 99, newer than this build.s last migration 58' ||
-  fail "no warning of the newer database: $(grep database "$data/logs.jsonl" || true)"
+newer=$(grep -c '"level":"warn","event":"database-newer","message":"plovern.db is at version 99, newer than this build.s last migration 58"' "$data/logs.jsonl" || true)
+[ "$newer" = 1 ] || fail "$newer warnings of the newer database: $(grep database "$data/logs.jsonl" || true)"
 good_db=$work/good.db
 cp "$data/plovern.db" "$good_db"
 

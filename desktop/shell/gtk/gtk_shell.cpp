@@ -58,6 +58,7 @@ class GtkShell final : public Shell {
     if (state_file_.empty()) return webkit_web_context_get_default();
     const auto web = state_file_.parent_path() / "webview";
     (void)platform::make_private_folder(state_file_.parent_path());
+    (void)platform::make_private_folder(web);
     for (const char* part : {"data", "cache"}) (void)platform::make_private_folder(web / part);
     auto* manager = webkit_website_data_manager_new("base-data-directory", (web / "data").c_str(),
                                                     "base-cache-directory", (web / "cache").c_str(), nullptr);
