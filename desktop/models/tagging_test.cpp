@@ -105,6 +105,7 @@ TEST(TaggingRecords, ResolveSubjectTags) {
     std::vector<std::string> ids;  // when it resolves
     const char* message;           // when it fails
   };
+  const std::vector<SubjectTag> same_names = {tag("t1", "Hiring"), tag("t9", "HIRING")};
   const std::vector<SubjectTag> none;
   const Row rows[] = {
       {"no names", Subject::lead, &none, {}, {}, nullptr},
@@ -115,6 +116,7 @@ TEST(TaggingRecords, ResolveSubjectTags) {
        {"champion", "Decision maker", "CHAMPION"},
        {"l2", "l1", "l2"},
        nullptr},
+      {"the first match taken", Subject::company, &same_names, {"hiring"}, {"t1"}, nullptr},
       {"unicode lower case", Subject::lead, &lead_tags, {"équipe"}, {"l3"}, nullptr},
       {"white space inside compared as it stands",
        Subject::lead,
