@@ -5,6 +5,7 @@
 #include "desktop/models/test_support.h"
 #include "json/cases.h"
 #include "json/record.h"
+#include "json/testing_support.h"
 
 namespace plovern_lib::models::leads {
 namespace {
@@ -81,25 +82,10 @@ TEST(LeadRecord, WritesEveryFieldInOrder) {
 }
 
 TEST(LeadRecord, Schema) {
-  const auto& root = *json::root_schema<Lead>();
-  EXPECT_EQ(root["title"], "Lead");
-  EXPECT_FALSE(root.contains("description"));
-  const auto& p = root["properties"];
-  EXPECT_EQ(p.size(), 13u);
-  EXPECT_EQ(root["required"], Json::parse(R"(["id","ownerId","linkedinUrl","createdAt"])"));
-  std::vector<std::string> defaulted;
-  for (const auto& [k, v] : p.items())
-    if (v.contains("default")) defaulted.push_back(k);
-  EXPECT_EQ(defaulted, (std::vector<std::string>{"tagIds", "companyTagIds", "stage"}));
-  EXPECT_EQ(p["tagIds"]["default"], Json::array());
-  EXPECT_TRUE(p["stage"]["default"].is_null());
-  EXPECT_EQ(p["stage"]["anyOf"],
-            Json::parse(R"([{"$ref":"#/$defs/plovern_core::stages::stage::Stage"},{"type":"null"}])"));
-  EXPECT_EQ(p["removedAt"], Json::parse(R"({"type":["integer","null"],"format":"int64"})"));
-  EXPECT_EQ(p["companyTagIds"]["items"], Json::parse(R"({"type":"string"})"));
-  EXPECT_EQ(p["headline"]["description"],
-            "What they do, as the page they were added from showed it: \"SR HR at Tamrick\".");
-  EXPECT_TRUE(root["$defs"].contains("plovern_core::stages::stage::Stage"));
+  const auto& s = *json::output_schema<Lead>();
+  EXPECT_TRUE(json::cases::same_schema(
+      s, json::testing_support::read_json_file("models/testdata/lead.output.schema.json").dump()));
+  EXPECT_EQ(json::root_schema<Lead>()->at("title"), "Lead");
   EXPECT_TRUE(testing::listed_definitions<Lead>("Lead").contains("plovern_core::stages::stage::Stage"));
 }
 

@@ -239,16 +239,20 @@ TEST(PubloraRecords, KeyChangeAndAccountSchemas) {
     } })"));
 
   const auto& account = *json::root_schema<PubloraAccount>();
-  const auto& p = account["properties"];
+  std::string properties =
+      json::testing_support::read_json_file("models/testdata/publora_account.properties.json").dump();
+  properties.replace(properties.find("{host}"), 6, host);
+  EXPECT_TRUE(json::cases::same_schema(account["properties"], properties));
   EXPECT_EQ(account["required"],
             Json::parse(R"(["id","platformId","platform","keyIds","seenAt","createdAt","updatedAt"])"));
-  EXPECT_EQ(p["platform"], Json::parse(R"({"$ref":"#/$defs/plovern_core::channels::Platform"})"));
-  EXPECT_EQ(p["owner"]["anyOf"], Json::parse(R"([{"$ref":"#/$defs/Owner"},{"type":"null"}])"));
-  EXPECT_EQ(p["connectionStatus"]["description"],
-            "Publora's word for how it stands: \"active\", or \"reconnect_required\" when someone must\n"
-            "connect it again on " +
-                host + ".");
-  EXPECT_EQ(p["keyIds"]["items"], Json::parse(R"({"type":"string"})"));
+  EXPECT_EQ(account["description"],
+            "One of the org's accounts.\n\n```json\n"
+            "{ \"id\": \"…\", \"platformId\": \"linkedin-Tz9W5i6ZYG\", \"platform\": \"linkedin\", \"name\": "
+            "\"Maya Thornton\",\n"
+            "  \"username\": \"mayathornton\", \"pictureUrl\": null, \"profileUrl\": "
+            "\"https://www.linkedin.com/in/maya-thornton/\",\n"
+            "  \"connectionStatus\": \"active\", \"owner\": { \"kind\": \"member\", \"memberId\": \"…\" },\n"
+            "  \"keyIds\": [\"…\"], \"seenAt\": 1791000000000, … }\n```");
   EXPECT_TRUE(account["$defs"].contains("plovern_core::channels::Platform"));
   EXPECT_TRUE(account["$defs"].contains("Owner"));
 }
