@@ -8,6 +8,7 @@
 #include "desktop/uploads/sent_file.h"
 #include "json/cases.h"
 #include "json/record.h"
+#include "json/testing_support.h"
 
 namespace plovern_lib::models {
 namespace {
@@ -131,24 +132,9 @@ TEST(ChatRecords, MessageSchema) {
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "chatId", "role", "text", "toolInput", "toolStatus",
                                             "toolOutput", "proposalId", "images", "files", "page",
                                             "attachments", "compacted", "createdAt"}));
-  const auto& p = s["properties"];
-  EXPECT_EQ(p["role"], Json::parse(R"({"$ref":"#/$defs/plovern_core::messages::Role"})"));
-  EXPECT_EQ(p["toolInput"],
-            Json::parse(R"({"description":"What the agent gave the tool; only for a tool."})"));
-  EXPECT_EQ(p["toolStatus"]["anyOf"],
-            Json::parse(R"([{"$ref":"#/$defs/plovern_core::messages::ToolStatus"},{"type":"null"}])"));
-  EXPECT_EQ(p["toolOutput"]["type"], Json::parse(R"(["string","null"])"));
-  EXPECT_EQ(p["images"]["items"], Json::parse(R"({"$ref":"#/$defs/Attached"})"));
-  EXPECT_FALSE(p["images"].contains("default"));
-  EXPECT_EQ(p["files"]["items"], Json::parse(R"({"$ref":"#/$defs/SentFile"})"));
-  EXPECT_EQ(p["files"]["default"], Json::array());
-  EXPECT_EQ(p["page"]["anyOf"], Json::parse(R"([{"$ref":"#/$defs/PageRef"},{"type":"null"}])"));
-  EXPECT_FALSE(p["page"].contains("default"));
-  EXPECT_EQ(p["attachments"]["items"], Json::parse(R"({"$ref":"#/$defs/Attachment"})"));
-  EXPECT_EQ(p["attachments"]["default"], Json::array());
-  EXPECT_EQ(p["compacted"]["anyOf"], Json::parse(R"([{"$ref":"#/$defs/Compacted"},{"type":"null"}])"));
-  EXPECT_TRUE(p["compacted"]["default"].is_null() && p["compacted"].contains("default"));
-  EXPECT_EQ(p["createdAt"], Json::parse(R"({"type":"integer","format":"int64"})"));
+  EXPECT_TRUE(json::cases::same_schema(
+      s["properties"],
+      json::testing_support::read_json_file("models/testdata/message.properties.json").dump()));
   for (const char* name : {"plovern_core::messages::Role", "plovern_core::messages::ToolStatus", "Attached",
                            "SentFile", "PageRef", "Attachment", "Compacted"})
     EXPECT_TRUE(s["$defs"].contains(name)) << name;
