@@ -16,7 +16,9 @@ std::optional<std::string> describe_name_problem(std::string_view name) {
   return std::nullopt;
 }
 
-bool has_description(std::string_view description) { return !unicode::trim(description).empty(); }
+bool has_description(std::string_view description) {
+  return !unicode::trim(description).empty();
+}
 }  // namespace
 
 std::optional<std::string> describe_tag_problem(std::string_view name, std::string_view description) {
@@ -29,8 +31,7 @@ std::optional<std::string> describe_subject_tag_problem(Subject subject, std::st
                                                         std::string_view description) {
   if (auto problem = describe_name_problem(name)) return problem;
   if (has_description(description)) return std::nullopt;
-  return fmt::format("a tag needs a description: what a {} must be to get it",
-                     subject == Subject::lead ? "lead" : "company");
+  return fmt::format("a tag needs a description: what a {} must be to get it", word(subject));
 }
 
 }  // namespace plovern_core::tagging

@@ -1,0 +1,11 @@
+#include "desktop/models/companies.h"
+
+#include "json/record.h"
+
+namespace plovern_lib::models::companies {
+
+std::expected<Company, std::string> deserialize_company(const plovern_core::json::Json& value) {
+  return plovern_core::json::from_value<Company>(value);
+}
+
+}  // namespace plovern_lib::models::companies

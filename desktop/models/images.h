@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "json/describe.h"
+
+namespace plovern_lib::models::images {
+
+// An image as its message lists it; its bytes are read by `id`.
+struct Attached {
+  std::string id;
+  std::string media_type;  // any text reads; the sender keeps to the four image types
+  bool operator==(const Attached&) const = default;
+};
+
+}  // namespace plovern_lib::models::images
+
+namespace plovern_core::json {
+template <>
+inline constexpr auto description<plovern_lib::models::images::Attached> = [] {
+  using T = plovern_lib::models::images::Attached;
+  return record<T>("plovern_lib::models::images::Attached", open,
+                   "An image as its message lists it: which one, and its type, without its bytes.",
+                   field("id", &T::id, required),
+                   field("mediaType", &T::media_type, required,
+                         "\"image/jpeg\", \"image/png\", \"image/gif\" or \"image/webp\"."));
+}();
+}  // namespace plovern_core::json
