@@ -42,4 +42,22 @@ void BM_MigrationsWithoutSync(benchmark::State& state) {
 }
 BENCHMARK(BM_MigrationsWithoutSync)->Unit(benchmark::kMillisecond);
 
+// The 58 steps one by one, as an older file takes them, with the options the
+// application runs with: what a new file cost before it was made at once.
+void BM_FiftyEightStepsOnAFreshFile(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    testing::TestFolder folder;
+    state.ResumeTiming();
+    auto conn = db::Connection::open_read_write(folder.path() / "plovern.db");
+    (void)conn->exec("PRAGMA foreign_keys = 1; PRAGMA journal_mode = wal; PRAGMA synchronous = NORMAL");
+    auto r = db::migrate(*conn, db::migrations());
+    if (!r) state.SkipWithError(r.error().message.c_str());
+    state.PauseTiming();
+    conn = db::Connection{};
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FiftyEightStepsOnAFreshFile)->Unit(benchmark::kMillisecond);
+
 }  // namespace
