@@ -73,11 +73,12 @@ Result<Connection> open_database(Connection connection) {
   if (int rc = sqlite3_busy_timeout(connection.handle(), 5000); rc != SQLITE_OK)
     return std::unexpected(connection.last_error());
   if (auto r = connection.exec("PRAGMA foreign_keys = 1"); !r) return std::unexpected(r.error());
+  // With WAL this cannot corrupt the file; a power loss may only take back
+  // the last commits, and a commit no longer waits for the disk. Set first,
+  // so that switching a new file's journal waits for the disk less often.
+  if (auto r = connection.exec("PRAGMA synchronous = NORMAL"); !r) return std::unexpected(r.error());
   // The mode answered is not checked: a file system may force another.
   if (auto r = connection.exec("PRAGMA journal_mode = wal"); !r) return std::unexpected(r.error());
-  // With WAL this cannot corrupt the file; a power loss may only take back
-  // the last commits, and a commit no longer waits for the disk.
-  if (auto r = connection.exec("PRAGMA synchronous = NORMAL"); !r) return std::unexpected(r.error());
   if (auto r = migrate(connection, migrations(), fresh_schema_script); !r) return std::unexpected(r.error());
   return connection;
 }
