@@ -1,6 +1,7 @@
 #include "desktop/cloud/fan_out.h"
 
 #include <deque>
+#include <unordered_map>
 
 namespace plovern_lib::cloud {
 
@@ -38,12 +39,10 @@ FanOutResult fan_out(CloudConnection& conn, std::span<const CloudRequest> reques
     if (!settle(i, result.outcomes[i])) return result;
   }
 
-  auto index_of = [&](const HttpRequest& http) {
-    // The slots hold the requests, so the address names the request.
-    for (std::size_t i = 0; i < slots.size(); ++i)
-      if (slots[i] && &slots[i]->http == &http) return i;
-    return slots.size();
-  };
+  // The slots hold the exchanges, so an exchange's address names its request.
+  std::unordered_map<const HttpRequest*, std::size_t> index_of;
+  for (std::size_t i = 0; i < slots.size(); ++i)
+    if (slots[i]) index_of.emplace(&slots[i]->http, i);
   HttpClient::Batch batch;
   batch.next = [&]() -> const HttpRequest* {
     if (waiting.empty()) return nullptr;
@@ -53,7 +52,7 @@ FanOutResult fan_out(CloudConnection& conn, std::span<const CloudRequest> reques
     return &slots[i]->http;
   };
   batch.done = [&](const HttpRequest& http, std::expected<HttpResponse, TransportFailure> response) {
-    const std::size_t i = index_of(http);
+    const std::size_t i = index_of.at(&http);
     Outcome outcome = map_exchange(std::move(response));
     const CloudRequest& request = requests[i];
     log_api_answered(conn, request.method, request.path, slots[i]->start, outcome);

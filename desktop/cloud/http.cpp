@@ -313,53 +313,56 @@ void HttpClient::perform_batch(Batch& batch, std::size_t in_flight, std::stop_to
       if (!batch.done(*request, perform(*request, stop))) return;
     return;
   }
-  std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
-  std::map<CURL*, std::unique_ptr<Transfer>> running;
-  bool go_on = true;
-  auto start_more = [&] {
-    while (go_on && running.size() < std::max<std::size_t>(in_flight, 1) && !stop.stop_requested()) {
-      const HttpRequest* request = batch.next();
-      if (!request) return;
-      CURL* h = pool_->take();
-      if (!h) {
-        go_on = batch.done(
-            *request, std::unexpected(TransportFailure{false, false, "the HTTP client could not start"}));
-        continue;
+  {
+    // Gone before the handle goes back to the pool.
+    std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
+    std::map<CURL*, std::unique_ptr<Transfer>> running;
+    bool go_on = true;
+    auto start_more = [&] {
+      while (go_on && running.size() < std::max<std::size_t>(in_flight, 1) && !stop.stop_requested()) {
+        const HttpRequest* request = batch.next();
+        if (!request) return;
+        CURL* h = pool_->take();
+        if (!h) {
+          go_on = batch.done(
+              *request, std::unexpected(TransportFailure{false, false, "the HTTP client could not start"}));
+          continue;
+        }
+        auto t = std::make_unique<Transfer>();
+        t->request = request;
+        t->stop = stop;
+        set_up(h, settings_, *request, *t);
+        curl_multi_add_handle(multi, h);
+        running.emplace(h, std::move(t));
       }
-      auto t = std::make_unique<Transfer>();
-      t->request = request;
-      t->stop = stop;
-      set_up(h, settings_, *request, *t);
-      curl_multi_add_handle(multi, h);
-      running.emplace(h, std::move(t));
-    }
-  };
-  start_more();
-  while (go_on && !running.empty()) {
-    int active = 0;
-    if (curl_multi_perform(multi, &active) != CURLM_OK) break;
-    int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-      if (message->msg != CURLMSG_DONE) continue;
-      CURL* h = message->easy_handle;
-      const CURLcode rc = message->data.result;
-      auto it = running.find(h);
-      curl_multi_remove_handle(multi, h);
-      auto t = std::move(it->second);
-      running.erase(it);
-      auto outcome = conclude(h, rc, *t);
-      pool_->give(h);
-      if (go_on && !stop.stop_requested()) go_on = batch.done(*t->request, std::move(outcome));
-    }
-    if (stop.stop_requested()) go_on = false;
+    };
     start_more();
-    if (go_on && !running.empty()) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-  }
-  // What still runs is given up: aborted, without an answer.
-  for (auto& [h, t] : running) {
-    curl_multi_remove_handle(multi, h);
-    (void)conclude(h, CURLE_ABORTED_BY_CALLBACK, *t);
-    pool_->give(h);
+    while (go_on && !running.empty()) {
+      int active = 0;
+      if (curl_multi_perform(multi, &active) != CURLM_OK) break;
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        CURL* h = message->easy_handle;
+        const CURLcode rc = message->data.result;
+        auto it = running.find(h);
+        curl_multi_remove_handle(multi, h);
+        auto t = std::move(it->second);
+        running.erase(it);
+        auto outcome = conclude(h, rc, *t);
+        pool_->give(h);
+        if (go_on && !stop.stop_requested()) go_on = batch.done(*t->request, std::move(outcome));
+      }
+      if (stop.stop_requested()) go_on = false;
+      start_more();
+      if (go_on && !running.empty()) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    // What still runs is given up: aborted, without an answer.
+    for (auto& [h, t] : running) {
+      curl_multi_remove_handle(multi, h);
+      (void)conclude(h, CURLE_ABORTED_BY_CALLBACK, *t);
+      pool_->give(h);
+    }
   }
   pool_->give_multi(multi);
 }
