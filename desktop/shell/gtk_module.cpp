@@ -1,6 +1,7 @@
 #include "desktop/shell/gtk_module.h"
 
 #include <dlfcn.h>
+#include <fmt/format.h>
 
 #include <system_error>
 
@@ -22,6 +23,12 @@ LoadedShell load_gtk_shell(const AppContext& context, const std::filesystem::pat
   if (!handle) {
     const char* why = ::dlerror();
     out.failure = why ? why : "the window's module could not be loaded";
+    return out;
+  }
+  auto version = reinterpret_cast<GtkModuleVersion>(::dlsym(handle, gtk_module_version_entry));
+  const std::string_view built = version ? version() : "";
+  if (built != app_version) {
+    out.failure = fmt::format("the window's module is of version \"{}\", not {}", built, app_version);
     return out;
   }
   auto make = reinterpret_cast<MakeGtkShell>(::dlsym(handle, gtk_module_entry));

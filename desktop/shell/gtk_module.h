@@ -17,6 +17,10 @@ inline constexpr const char* gtk_module_name = "plovern-gtk.so";
 // The module's entry: the shell, or null when GTK cannot start.
 inline constexpr const char* gtk_module_entry = "plovern_make_gtk_shell";
 using MakeGtkShell = Shell* (*)(const AppContext* context, const char* window_state_file) noexcept;
+// The version the module was built as: an update replaces the executable
+// alone, and a module of another build must not be handed its records.
+inline constexpr const char* gtk_module_version_entry = "plovern_gtk_module_version";
+using GtkModuleVersion = const char* (*)() noexcept;
 
 struct LoadedShell {
   // None when the module could not be loaded or GTK could not start.

@@ -12,3 +12,7 @@ extern "C" __attribute__((visibility("default"))) plovern_lib::shell::Shell* plo
     return nullptr;
   }
 }
+
+extern "C" __attribute__((visibility("default"))) const char* plovern_gtk_module_version() noexcept {
+  return plovern_lib::app_version.data();
+}
