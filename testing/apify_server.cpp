@@ -129,7 +129,8 @@ struct ApifyServer::Impl {
     std::lock_guard lock(mutex);
     --open_starts;
     if (auto r = failure(Step::start)) return *r;
-    if (!nlohmann::json::accept(rec.body)) return refusal(400, "invalid-input", "the input is not JSON");
+    if (rec.header("Content-Type") != "application/json" || !nlohmann::json::accept(rec.body))
+      return refusal(400, "invalid-input", "the input is not JSON");
     ++next_id;
     if (script.run_id.empty()) script.run_id = "run-" + std::to_string(next_id);
     if (script.dataset_id.empty()) script.dataset_id = "dataset-" + std::to_string(next_id);
@@ -231,6 +232,15 @@ void ApifyServer::script(std::string actor, ApifyRunScript script) {
 void ApifyServer::fail_next(Step step, Reply reply) {
   std::lock_guard lock(impl_->mutex);
   impl_->failures[step].push_back(std::move(reply));
+}
+
+Reply ApifyServer::refusal(int status, std::size_t length) {
+  const std::string type = status == 401   ? "user-or-token-not-found"
+                           : status == 402 ? "not-enough-usage-to-run-paid-actor"
+                                           : "internal-server-error";
+  std::string message = "The stand-in refuses this request.";
+  message.resize(std::max(length, message.size()), '.');
+  return Impl::refusal(status, type, message);
 }
 
 std::vector<Recorded> ApifyServer::requests() const {

@@ -67,6 +67,9 @@ class ApifyServer {
   void script(std::string actor, ApifyRunScript script);
   // The next request of that step is answered with `reply` instead.
   void fail_next(Step step, Reply reply);
+  // A refusal as Apify words one, its message padded to `length` bytes
+  // (401, 402 and 500 answers carry long bodies).
+  static Reply refusal(int status, std::size_t length = 5000);
 
   std::vector<Recorded> requests() const;
   // Requests whose raw path (before "?") starts with `prefix`.
