@@ -86,8 +86,13 @@ std::expected<std::string, ApifyError> ApifyClient::send(std::string_view method
     request.body = std::move(body);
   }
   auto response = http_->perform(request, stop);
-  if (!response)
-    return std::unexpected(ApifyError{ApifyError::Unreachable{std::move(response.error().text)}});
+  if (!response) {
+    // A refusal whose body broke off is still a refusal, with no text.
+    const auto& failure = response.error();
+    if (failure.after_headers && !failure.stopped && (failure.status < 200 || failure.status > 299))
+      return std::unexpected(ApifyError{ApifyError::Answered{failure.status, {}}});
+    return std::unexpected(ApifyError{ApifyError::Unreachable{failure.text}});
+  }
   if (response->status < 200 || response->status > 299)
     return std::unexpected(ApifyError{ApifyError::Answered{response->status, lossy_text(response->body)}});
   return std::move(response->body);

@@ -187,6 +187,36 @@ TEST_F(ApifyClientTest, FailuresBecomeTheirSentences) {
   }
 }
 
+TEST(ApifyClient, ABodyCutShortIsARefusalWithoutTextOrAFailure) {
+  plovern_testing::CloudServer server;
+  Reply refused = Reply::json(500, std::string(400, 'x'));
+  refused.cut_at = 10;
+  Reply accepted = Reply::json(201, R"({"data":{"id":"r","status":"READY","defaultDatasetId":"d"}})");
+  accepted.cut_at = 10;
+  server.once("POST", "/v2/acts/a~b/runs", refused);
+  server.once("POST", "/v2/acts/a~b/runs", accepted);
+  ApifyClient client{server.url() + "/v2", std::string(token), std::chrono::seconds(300)};
+  auto first = start_actor_run(client, "a/b", Json::object(), 1, std::nullopt);
+  ASSERT_FALSE(first);
+  EXPECT_EQ(first.error(), (ApifyError{ApifyError::Answered{500, ""}}));
+  EXPECT_EQ(describe_apify_error(first.error()), "Apify answered 500: ");
+  auto second = start_actor_run(client, "a/b", Json::object(), 1, std::nullopt);
+  ASSERT_FALSE(second);
+  EXPECT_TRUE(std::holds_alternative<ApifyError::Unreachable>(second.error().value));
+}
+
+TEST_F(ApifyClientTest, AStoppedRequestEndsItsWait) {
+  apify.script(std::string(posts_segment), {.start_delay = std::chrono::milliseconds(5000)});
+  std::stop_source stop;
+  std::jthread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop.request_stop();
+  });
+  auto run = start_actor_run(client, posts_actor, Json::object(), 1, std::nullopt, stop.get_token());
+  ASSERT_FALSE(run);
+  EXPECT_EQ(describe_apify_error(run.error()), "could not reach Apify: the request was stopped");
+}
+
 TEST_F(ApifyClientTest, AWrongTokenIsRefused) {
   ApifyClient stranger{apify.url(), "someone-else", std::chrono::seconds(300)};
   auto run = start_actor_run(stranger, posts_actor, Json::object(), 1, std::nullopt);

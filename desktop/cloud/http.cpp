@@ -255,6 +255,7 @@ std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequ
   if (rc != CURLE_OK) {
     TransportFailure failure;
     failure.after_headers = t.headers_done;
+    if (t.headers_done) failure.status = t.response.status;
     failure.stopped = rc == CURLE_ABORTED_BY_CALLBACK && stop.stop_requested();
     if (failure.stopped)
       failure.text = "the request was stopped";

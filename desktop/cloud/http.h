@@ -60,6 +60,8 @@ struct TransportFailure {
   bool stopped = false;
   // The failure's text and its causes, without the address or host.
   std::string text;
+  // The answer's status, when its headers had come.
+  std::uint16_t status = 0;
 };
 
 struct HttpSettings {
