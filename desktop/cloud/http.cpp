@@ -290,6 +290,7 @@ std::expected<HttpResponse, TransportFailure> conclude(CURL* h, CURLcode rc, Tra
   if (rc != CURLE_OK) {
     TransportFailure failure;
     failure.after_headers = t.headers_done;
+    if (t.headers_done) failure.status = t.response.status;
     failure.stopped = rc == CURLE_ABORTED_BY_CALLBACK && t.stop.stop_requested();
     failure.too_large = t.too_large;
     if (failure.too_large)

@@ -67,6 +67,8 @@ struct TransportFailure {
   bool too_large = false;
   // The failure's text and its causes, without the address or host.
   std::string text;
+  // The answer's status, when its headers had come.
+  std::uint16_t status = 0;
 };
 
 struct HttpSettings {

@@ -1,16 +1,18 @@
 #include "json/messages.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
-
-#include <fmt/format.h>
 
 #include "json/json.h"
 
 namespace plovern_core::json {
 
-std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string dump(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 std::string expected_list(std::span<const std::string_view> names) {
   std::string out;
@@ -36,14 +38,16 @@ std::string unknown_variant(std::string_view value, std::span<const std::string_
   return fmt::format("unknown variant `{}`, expected {}", value, expected_list(values));
 }
 
-std::string found_integer(std::int64_t value) { return fmt::format("integer `{}`", value); }
-std::string found_unsigned(std::uint64_t value) { return fmt::format("integer `{}`", value); }
+std::string found_integer(std::int64_t value) {
+  return fmt::format("integer `{}`", value);
+}
+std::string found_unsigned(std::uint64_t value) {
+  return fmt::format("integer `{}`", value);
+}
 
-std::string found_float(double value) {
-  if (std::isnan(value)) return "floating point `NaN`";
-  if (std::isinf(value)) return value < 0 ? "floating point `-inf`" : "floating point `inf`";
+std::string plain_decimal(double value) {
   // Shortest digits that read back to the same double, written out in plain
-  // decimal notation (never with an exponent), ".0" added when integral.
+  // decimal notation (never with an exponent).
   char sci[64];
   auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
   std::string_view s(sci, res.ptr - sci);
@@ -64,26 +68,51 @@ std::string found_float(double value) {
   if (point <= 0) {
     plain = "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
   } else if (static_cast<std::size_t>(point) >= digits.size()) {
-    plain = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0') + ".0";
+    plain = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
   } else {
     plain = digits.substr(0, point) + "." + digits.substr(point);
   }
-  return fmt::format("floating point `{}{}`", negative ? "-" : "", plain);
+  return negative ? "-" + plain : plain;
 }
 
-std::string found_string(std::string_view text) {
-  std::string out = "string \"";
-  for (unsigned char c : text) {
+std::string found_float(double value) {
+  if (std::isnan(value)) return "floating point `NaN`";
+  if (std::isinf(value)) return value < 0 ? "floating point `-inf`" : "floating point `inf`";
+  std::string plain = plain_decimal(value);
+  if (plain.find('.') == std::string::npos) plain += ".0";
+  return fmt::format("floating point `{}`", plain);
+}
+
+std::string quoted_string(std::string_view text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
         if (c < 0x20 || c == 0x7f) {
           out += fmt::format("\\u{{{:x}}}", c);
+        } else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xa0 &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+          // A C1 control character (U+0080 to U+009F).
+          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(text[++i]));
         } else {
           out += static_cast<char>(c);
         }
@@ -91,6 +120,10 @@ std::string found_string(std::string_view text) {
   }
   out += '"';
   return out;
+}
+
+std::string found_string(std::string_view text) {
+  return "string " + quoted_string(text);
 }
 
 }  // namespace plovern_core::json

@@ -25,8 +25,16 @@ std::string unknown_variant(std::string_view value, std::span<const std::string_
 std::string found_integer(std::int64_t value);
 std::string found_unsigned(std::uint64_t value);
 std::string found_float(double value);  // shortest round trip, ".0" when integral
+// A finite double as the shortest plain decimal text that reads back as it
+// ("0.00001", "2", "-1.5"): never an exponent, no ".0".
+std::string plain_decimal(double value);
 std::string found_string(std::string_view text);
-inline std::string found_bool(bool value) { return value ? "boolean `true`" : "boolean `false`"; }
+// The text in double quotes, a quote or backslash inside escaped, control
+// characters as escapes ("\n", "\t", "\u{1}"): how a message shows input.
+std::string quoted_string(std::string_view text);
+inline std::string found_bool(bool value) {
+  return value ? "boolean `true`" : "boolean `false`";
+}
 
 inline std::string invalid_type(std::string_view found, std::string_view expected) {
   std::string m = "invalid type: ";

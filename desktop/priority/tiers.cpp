@@ -1,0 +1,15 @@
+#include "desktop/priority/tiers.h"
+
+#include "json/record.h"
+
+namespace plovern_lib::priority {
+
+plovern_core::json::Json write_tiers(const Tiers& tiers) {
+  return plovern_core::json::to_json(tiers);
+}
+
+std::expected<Tier, std::string> identify_checks_tier(std::string_view text) {
+  return plovern_core::json::from_value<Tier>(plovern_core::json::Json(std::string(text)));
+}
+
+}  // namespace plovern_lib::priority
