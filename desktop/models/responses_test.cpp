@@ -113,9 +113,25 @@ TEST(ResponseSchemas, MatchTheGoldensAndAreSharedOnASecondRequest) {
   EXPECT_EQ(notified.get(), json::output_schema<Notified>().get());
   EXPECT_FALSE(notified->contains("title"));
   EXPECT_FALSE(notified->contains("description"));
-  EXPECT_TRUE((*json::root_schema<Notified>())["description"].get<std::string>().starts_with(
-      "What a LinkedIn notification tells of a response to one of the user's comments, as the Chrome\n"
-      "extension reads it on the notifications page (\"Dana Whitfield liked your comment.\"). In JSON:\n\n"));
+  EXPECT_EQ((*json::root_schema<Notified>())["description"],
+            "What a LinkedIn notification tells of a response to one of the user's comments, as the Chrome\n"
+            "extension reads it on the notifications page (\"Dana Whitfield liked your comment.\"). In JSON:\n"
+            "\n"
+            "```json\n"
+            "{ \"commentUrn\": \"urn:li:comment:(ugcPost:7516386688269733891,7516610787713548288)\",\n"
+            "  \"commentText\": \"Well said, Dana! See you…\",\n"
+            "  \"response\": { \"part\": \"reaction\", \"reaction\": \"like\" },\n"
+            "  \"by\": { \"name\": \"Dana Whitfield\", \"url\": \"https://www.linkedin.com/in/dana-whitfield\" },\n"
+            "  \"madeAt\": 1791000000000 }\n"
+            "```");
+  EXPECT_EQ((*json::root_schema<Response>())["description"],
+            "One response, as stored. In JSON, its content's fields sit beside the others:\n"
+            "\n"
+            "```json\n"
+            "{ \"id\": \"…\", \"engagementId\": \"…\", \"part\": \"reaction\", \"reaction\": \"like\",\n"
+            "  \"by\": { \"name\": \"Dana Whitfield\", \"url\": \"https://www.linkedin.com/in/dana-whitfield\" },\n"
+            "  \"byLead\": true, \"madeAt\": 1791000000000, \"createdAt\": 1791000000500 }\n"
+            "```");
 }
 
 constexpr const char* kReaction = R"({ "id": "r1", "engagementId": "e1", "part": "reaction",
