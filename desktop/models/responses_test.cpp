@@ -5,7 +5,10 @@
 #include <string>
 
 #include "desktop/state/notified.h"
+#include "diffs/diff.h"
+#include "engagements/content.h"
 #include "json/cases.h"
+#include "json/record.h"
 
 namespace plovern_lib::models::responses {
 namespace {
@@ -113,25 +116,27 @@ TEST(ResponseSchemas, MatchTheGoldensAndAreSharedOnASecondRequest) {
   EXPECT_EQ(notified.get(), json::output_schema<Notified>().get());
   EXPECT_FALSE(notified->contains("title"));
   EXPECT_FALSE(notified->contains("description"));
-  EXPECT_EQ((*json::root_schema<Notified>())["description"],
-            "What a LinkedIn notification tells of a response to one of the user's comments, as the Chrome\n"
-            "extension reads it on the notifications page (\"Dana Whitfield liked your comment.\"). In JSON:\n"
-            "\n"
-            "```json\n"
-            "{ \"commentUrn\": \"urn:li:comment:(ugcPost:7516386688269733891,7516610787713548288)\",\n"
-            "  \"commentText\": \"Well said, Dana! See you…\",\n"
-            "  \"response\": { \"part\": \"reaction\", \"reaction\": \"like\" },\n"
-            "  \"by\": { \"name\": \"Dana Whitfield\", \"url\": \"https://www.linkedin.com/in/dana-whitfield\" },\n"
-            "  \"madeAt\": 1791000000000 }\n"
-            "```");
-  EXPECT_EQ((*json::root_schema<Response>())["description"],
-            "One response, as stored. In JSON, its content's fields sit beside the others:\n"
-            "\n"
-            "```json\n"
-            "{ \"id\": \"…\", \"engagementId\": \"…\", \"part\": \"reaction\", \"reaction\": \"like\",\n"
-            "  \"by\": { \"name\": \"Dana Whitfield\", \"url\": \"https://www.linkedin.com/in/dana-whitfield\" },\n"
-            "  \"byLead\": true, \"madeAt\": 1791000000000, \"createdAt\": 1791000000500 }\n"
-            "```");
+  EXPECT_EQ(
+      (*json::root_schema<Notified>())["description"],
+      "What a LinkedIn notification tells of a response to one of the user's comments, as the Chrome\n"
+      "extension reads it on the notifications page (\"Dana Whitfield liked your comment.\"). In JSON:\n"
+      "\n"
+      "```json\n"
+      "{ \"commentUrn\": \"urn:li:comment:(ugcPost:7516386688269733891,7516610787713548288)\",\n"
+      "  \"commentText\": \"Well said, Dana! See you…\",\n"
+      "  \"response\": { \"part\": \"reaction\", \"reaction\": \"like\" },\n"
+      "  \"by\": { \"name\": \"Dana Whitfield\", \"url\": \"https://www.linkedin.com/in/dana-whitfield\" },\n"
+      "  \"madeAt\": 1791000000000 }\n"
+      "```");
+  EXPECT_EQ(
+      (*json::root_schema<Response>())["description"],
+      "One response, as stored. In JSON, its content's fields sit beside the others:\n"
+      "\n"
+      "```json\n"
+      "{ \"id\": \"…\", \"engagementId\": \"…\", \"part\": \"reaction\", \"reaction\": \"like\",\n"
+      "  \"by\": { \"name\": \"Dana Whitfield\", \"url\": \"https://www.linkedin.com/in/dana-whitfield\" },\n"
+      "  \"byLead\": true, \"madeAt\": 1791000000000, \"createdAt\": 1791000000500 }\n"
+      "```");
 }
 
 constexpr const char* kReaction = R"({ "id": "r1", "engagementId": "e1", "part": "reaction",
@@ -258,5 +263,40 @@ TEST(Notified, ReadingCases) {
   });
 }
 
+}  // namespace
+}  // namespace plovern_lib::models::responses
+
+// Three contents in one schema: the first used keeps the name, the others
+// take "2" and "3" in the order they are first used.
+namespace plovern_lib::models::responses {
+namespace {
+struct Contents {
+  Content response;
+  plovern_core::engagements::Content engagement;
+  plovern_core::diffs::Content diff;
+};
+}  // namespace
+}  // namespace plovern_lib::models::responses
+
+namespace plovern_core::json {
+template <>
+inline constexpr auto description<plovern_lib::models::responses::Contents> = [] {
+  using T = plovern_lib::models::responses::Contents;
+  return record<T>("plovern_lib::models::responses::Contents", open, "",
+                   field("response", &T::response, required), field("engagement", &T::engagement, required),
+                   field("diff", &T::diff, required));
+}();
+}  // namespace plovern_core::json
+
+namespace plovern_lib::models::responses {
+namespace {
+TEST(ResponseSchemas, ThreeContentsInOneSchemaTakeTheirNumbers) {
+  const auto& s = *json::output_schema<Contents>();
+  EXPECT_EQ(s["properties"]["response"]["$ref"], "#/$defs/Content");
+  EXPECT_EQ(s["properties"]["engagement"]["$ref"], "#/$defs/Content2");
+  EXPECT_EQ(s["properties"]["diff"]["$ref"], "#/$defs/Content3");
+  EXPECT_TRUE(s["$defs"]["Content"]["description"].get<std::string>().starts_with("What a response is"));
+  EXPECT_TRUE(s["$defs"]["Content2"]["description"].get<std::string>().starts_with("What an engagement is"));
+}
 }  // namespace
 }  // namespace plovern_lib::models::responses
