@@ -8,8 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "json/describe.h"
-#include "json/json.h"
+#include "json/record.h"
 
 namespace plovern_core::json::cases {
 
@@ -19,9 +18,7 @@ struct Case {
   const char* error;  // "" when the text reads
 };
 
-inline std::string without_position(const std::string& message) {
-  return message.substr(0, message.find(" at line"));
-}
+inline std::string without_position(const std::string& message) { return message.substr(0, message.find(" at line")); }
 
 template <class T>
 void run(const Case& c) {
