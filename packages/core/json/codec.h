@@ -3,6 +3,8 @@
 // How each kind of value is written, read (from text or from a parsed value:
 // `Src` is TextSource or ValueSource) and described by a JSON Schema.
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -13,8 +15,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "json/describe.h"
 #include "json/json.h"
@@ -62,7 +62,9 @@ struct Codec<double> {
                                                    : static_cast<double>(n.u);
   }
   static Json write(double v, const FieldOptions&) { return v; }
-  static Json schema(SchemaGen&, const FieldOptions&) { return Json{{"type", "number"}, {"format", "double"}}; }
+  static Json schema(SchemaGen&, const FieldOptions&) {
+    return Json{{"type", "number"}, {"format", "double"}};
+  }
 };
 
 struct WidthInfo {
@@ -76,16 +78,25 @@ struct WidthInfo {
 
 constexpr WidthInfo width_info(Width w) {
   switch (w) {
-    case Width::u8: return {"u8", "uint8", false, 0, 255, true};
-    case Width::u16: return {"u16", "uint16", false, 0, 65535, true};
-    case Width::u32: return {"u32", "uint32", false, 0, 4294967295ULL, false};
-    case Width::u64: return {"u64", "uint64", false, 0, UINT64_MAX, false};
-    case Width::usize: return {"usize", "uint", false, 0, UINT64_MAX, false};
-    case Width::i8: return {"i8", "int8", true, -128, 127, true};
-    case Width::i16: return {"i16", "int16", true, -32768, 32767, true};
-    case Width::i32: return {"i32", "int32", true, INT32_MIN, INT32_MAX, false};
+    case Width::u8:
+      return {"u8", "uint8", false, 0, 255, true};
+    case Width::u16:
+      return {"u16", "uint16", false, 0, 65535, true};
+    case Width::u32:
+      return {"u32", "uint32", false, 0, 4294967295ULL, false};
+    case Width::u64:
+      return {"u64", "uint64", false, 0, UINT64_MAX, false};
+    case Width::usize:
+      return {"usize", "uint", false, 0, UINT64_MAX, false};
+    case Width::i8:
+      return {"i8", "int8", true, -128, 127, true};
+    case Width::i16:
+      return {"i16", "int16", true, -32768, 32767, true};
+    case Width::i32:
+      return {"i32", "int32", true, INT32_MIN, INT32_MAX, false};
     case Width::i64:
-    case Width::natural: break;
+    case Width::natural:
+      break;
   }
   return {"i64", "int64", true, INT64_MIN, static_cast<std::uint64_t>(INT64_MAX), false};
 }
@@ -93,15 +104,23 @@ constexpr WidthInfo width_info(Width w) {
 template <class I>
 constexpr Width natural_width() {
   if constexpr (std::is_signed_v<I>) {
-    if constexpr (sizeof(I) == 1) return Width::i8;
-    else if constexpr (sizeof(I) == 2) return Width::i16;
-    else if constexpr (sizeof(I) == 4) return Width::i32;
-    else return Width::i64;
+    if constexpr (sizeof(I) == 1)
+      return Width::i8;
+    else if constexpr (sizeof(I) == 2)
+      return Width::i16;
+    else if constexpr (sizeof(I) == 4)
+      return Width::i32;
+    else
+      return Width::i64;
   } else {
-    if constexpr (sizeof(I) == 1) return Width::u8;
-    else if constexpr (sizeof(I) == 2) return Width::u16;
-    else if constexpr (sizeof(I) == 4) return Width::u32;
-    else return Width::u64;
+    if constexpr (sizeof(I) == 1)
+      return Width::u8;
+    else if constexpr (sizeof(I) == 2)
+      return Width::u16;
+    else if constexpr (sizeof(I) == 4)
+      return Width::u32;
+    else
+      return Width::u64;
   }
 }
 
@@ -116,7 +135,8 @@ struct Codec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, boo
     if (src.peek() != Kind::number) src.fail_invalid_type(w.name);
     const Number n = src.read_number();
     switch (n.kind) {
-      case Number::Kind::floating: src.fail(invalid_type(found_float(n.f), w.name));
+      case Number::Kind::floating:
+        src.fail(invalid_type(found_float(n.f), w.name));
       case Number::Kind::unsigned_integer:
         if (n.u > w.max) src.fail(invalid_value(found_unsigned(n.u), w.name));
         out = static_cast<I>(n.u);
@@ -243,9 +263,13 @@ struct Codec<Patch<T>> {
 namespace detail {
 
 template <class T>
-concept Nullable = requires { Codec<T>::accepts_null; };
+concept Nullable = requires {
+  Codec<T>::accepts_null;
+};
 template <class T>
-concept HasAbsence = requires(const T& v) { Codec<T>::is_absent(v); };
+concept HasAbsence = requires(const T& v) {
+  Codec<T>::is_absent(v);
+};
 
 template <class F>
 bool never_missing(const F& f) {
@@ -270,6 +294,25 @@ constexpr bool has_flattened_tuple(const std::tuple<F...>&) {
   return (is_flattened<F> || ...);
 }
 
+template <class M>
+constexpr bool is_union() {
+  if constexpr (Described<M>)
+    return std::remove_cvref_t<decltype(description<M>)>::kind == DescKind::tagged_union;
+  else
+    return false;
+}
+template <class F>
+constexpr bool is_flattened_union() {
+  if constexpr (is_flattened<F>)
+    return is_union<typename F::member_type>();
+  else
+    return false;
+}
+template <class... F>
+constexpr std::size_t flattened_unions() {
+  return (std::size_t{is_flattened_union<F>()} + ... + 0);
+}
+
 template <class... F, std::size_t... I>
 constexpr auto keys_of(const std::tuple<F...>& fields, std::index_sequence<I...>) {
   return std::array<std::string_view, sizeof...(F)>{std::get<I>(fields).key...};
@@ -287,8 +330,12 @@ void collect_keys(const std::tuple<F...>& fields, std::vector<std::string_view>&
         (
             [&] {
               using G = std::remove_cvref_t<decltype(f)>;
-              if constexpr (is_flattened<G>) collect_keys(inner_fields<typename G::member_type>(), keys);
-              else keys.push_back(f.key);
+              if constexpr (is_flattened_union<G>())
+                return;  // only in open records
+              else if constexpr (is_flattened<G>)
+                collect_keys(inner_fields<typename G::member_type>(), keys);
+              else
+                keys.push_back(f.key);
             }(),
             ...);
       },
@@ -307,23 +354,110 @@ void read_field_value(Src& src, T& out, const F& f) {
   Codec<M>::read(src, out.*(f.member), f.options);
 }
 
-// Reads the value of `key` when it names one of the fields; `seen` marks the
-// fields read so far (a flattened field keeps one mark per inner field).
-template <class Src, class T, class... F, std::size_t... I>
-bool read_known_key(Src& src, T& out, const std::tuple<F...>& fields, std::string_view key,
-                    std::array<std::uint64_t, sizeof...(F)>& seen, std::index_sequence<I...>);
+// A flattened tagged union: its variants' fields stand among the carrier's,
+// beside the tag. Its tag is looked for before the keys are read, so that the
+// named variant's keys are known while they stream by; failures about the tag
+// wait until the carrier's own fields have been checked.
+struct FlatTag {
+  static constexpr std::size_t none = static_cast<std::size_t>(-1);
+  std::size_t variant = none;
+  std::string error;        // about the tag, raised after the carrier's own fields
+  bool positioned = false;  // `error` already names its place in the text
+};
+
+// Finds the union's tag and sets `member` to the variant it names.
+template <class Src, class U>
+FlatTag scan_flat_tag(Src& src, U& member) {
+  constexpr const auto& d = description<U>;
+  FlatTag out;
+  std::string tag;
+  try {
+    tag = src.find_tag(d.tag);
+  } catch (ReadError& e) {
+    src.rewind_after_tag();
+    out.error = std::move(e.message);
+    out.positioned = true;
+    return out;
+  }
+  src.rewind_after_tag();
+  std::size_t i = 0;
+  std::apply(
+      [&](const auto&... v) {
+        (
+            [&] {
+              using Var = std::remove_cvref_t<decltype(v)>;
+              if (out.variant == FlatTag::none && v.name == tag) {
+                out.variant = i;
+                member = U(typename Var::alternative{});
+              }
+              ++i;
+            }(),
+            ...);
+      },
+      d.variants);
+  if (out.variant == FlatTag::none) out.error = unknown_variant(tag, Codec<U>::names);
+  return out;
+}
 
 template <class Src, class T, class F>
-bool read_one_key(Src& src, T& out, const F& f, std::string_view key, std::uint64_t& seen) {
-  if constexpr (is_flattened<F>) {
-    using M = typename F::member_type;
-    constexpr const auto& inner = inner_fields<M>();
-    static_assert(!has_flattened_tuple(inner), "a flattened record holds no flattened record");
-    std::array<std::uint64_t, std::tuple_size_v<std::remove_cvref_t<decltype(inner)>>> marks{};
-    for (std::size_t i = 0; i < marks.size(); ++i) marks[i] = (seen >> i) & 1;
-    const bool matched = read_known_key(src, out.*(f.member), inner, key, marks, inner_seq<M>());
-    for (std::size_t i = 0; i < marks.size(); ++i) seen |= marks[i] << i;
+void scan_field_tag(Src& src, T& out, const F& f, FlatTag& tag) {
+  if constexpr (is_flattened_union<F>()) tag = scan_flat_tag(src, out.*(f.member));
+}
+
+// Calls fn(var, alternative&) for the variant `index` names.
+template <class U, class Fn>
+void with_variant(U& member, std::size_t index, Fn&& fn) {
+  std::size_t i = 0;
+  std::apply(
+      [&](const auto&... v) {
+        (
+            [&] {
+              if (i++ != index) return;
+              using V = typename std::remove_cvref_t<decltype(v)>::alternative;
+              fn(v, std::get<V>(static_cast<typename U::variant&>(member)));
+            }(),
+            ...);
+      },
+      description<U>.variants);
+}
+
+// Reads the value of `key` when it names one of the fields; `seen` marks the
+// fields read so far (a flattened field keeps one mark per inner field).
+// `tags` holds, per field, the tag found for a flattened union (or is null).
+template <class Src, class T, class... F, std::size_t... I>
+bool read_known_key(Src& src, T& out, const std::tuple<F...>& fields, std::string_view key,
+                    std::array<std::uint64_t, sizeof...(F)>& seen, const FlatTag* tags,
+                    std::index_sequence<I...>);
+
+template <class Src, class R>
+bool read_inner_key(Src& src, R& inner_out, std::string_view key, std::uint64_t& seen) {
+  constexpr const auto& inner = inner_fields<R>();
+  static_assert(!has_flattened_tuple(inner), "a flattened record holds no flattened field");
+  std::array<std::uint64_t, std::tuple_size_v<std::remove_cvref_t<decltype(inner)>>> marks{};
+  for (std::size_t i = 0; i < marks.size(); ++i) marks[i] = (seen >> i) & 1;
+  const bool matched = read_known_key(src, inner_out, inner, key, marks, nullptr, inner_seq<R>());
+  for (std::size_t i = 0; i < marks.size(); ++i) seen |= marks[i] << i;
+  return matched;
+}
+
+template <class Src, class T, class F>
+bool read_one_key(Src& src, T& out, const F& f, std::string_view key, std::uint64_t& seen,
+                  const FlatTag* tag) {
+  if constexpr (is_flattened_union<F>()) {
+    using U = typename F::member_type;
+    if (key == description<U>.tag) {
+      src.skip_value();  // found (once) before the keys were read
+      return true;
+    }
+    if (tag->variant == FlatTag::none) return false;
+    bool matched = false;
+    with_variant(out.*(f.member), tag->variant, [&](const auto& var, auto& alt) {
+      using R = typename std::remove_cvref_t<decltype(var)>::carried;
+      if constexpr (!std::is_void_v<R>) matched = read_inner_key(src, static_cast<R&>(alt), key, seen);
+    });
     return matched;
+  } else if constexpr (is_flattened<F>) {
+    return read_inner_key(src, out.*(f.member), key, seen);
   } else {
     if (key != f.key) return false;
     if (seen) src.fail_key(fmt::format("duplicate field `{}`", key));
@@ -335,8 +469,9 @@ bool read_one_key(Src& src, T& out, const F& f, std::string_view key, std::uint6
 
 template <class Src, class T, class... F, std::size_t... I>
 bool read_known_key(Src& src, T& out, const std::tuple<F...>& fields, std::string_view key,
-                    std::array<std::uint64_t, sizeof...(F)>& seen, std::index_sequence<I...>) {
-  return (read_one_key(src, out, std::get<I>(fields), key, seen[I]) || ...);
+                    std::array<std::uint64_t, sizeof...(F)>& seen, const FlatTag* tags,
+                    std::index_sequence<I...>) {
+  return (read_one_key(src, out, std::get<I>(fields), key, seen[I], tags ? &tags[I] : nullptr) || ...);
 }
 
 template <class F>
@@ -344,10 +479,48 @@ void check_present(const auto& src, const F& f, std::uint64_t seen) {
   if constexpr (is_flattened<F>) {
     using M = typename F::member_type;
     std::size_t i = 0;
-    std::apply([&](const auto&... g) { ((check_present(src, g, (seen >> i++) & 1)), ...); }, inner_fields<M>());
+    std::apply([&](const auto&... g) { ((check_present(src, g, (seen >> i++) & 1)), ...); },
+               inner_fields<M>());
   } else {
     if (!seen && !never_missing(f)) src.fail(fmt::format("missing field `{}`", f.key));
   }
+}
+
+template <class R, class Src>
+void check_inner_present(const Src& src, std::uint64_t seen) {
+  if constexpr (!std::is_void_v<R>) {
+    std::size_t i = 0;
+    std::apply([&](const auto&... g) { ((check_present(src, g, (seen >> i++) & 1)), ...); },
+               inner_fields<R>());
+  }
+}
+
+template <class Src, class T, class F>
+void check_own_present(const Src& src, const T&, const F& f, std::uint64_t seen, const FlatTag*) {
+  if constexpr (!is_flattened<F>) check_present(src, f, seen);
+}
+
+template <class Src, class T, class F>
+void check_flattened_present(const Src& src, T& out, const F& f, std::uint64_t seen, const FlatTag* tag) {
+  if constexpr (is_flattened_union<F>()) {
+    if (tag->positioned) throw ReadError{tag->error};
+    if (!tag->error.empty()) src.fail(tag->error);
+    with_variant(out.*(f.member), tag->variant, [&](const auto& var, auto&) {
+      check_inner_present<typename std::remove_cvref_t<decltype(var)>::carried>(src, seen);
+    });
+  } else if constexpr (is_flattened<F>) {
+    check_present(src, f, seen);
+  }
+}
+
+// After the object: the carrier's own fields first, then the flattened ones
+// in their order (a flattened union's tag, then its variant's fields).
+template <class Src, class T, class... F, std::size_t... I>
+void check_all_present(const Src& src, T& out, const std::tuple<F...>& fields,
+                       const std::array<std::uint64_t, sizeof...(F)>& seen, const FlatTag* tags,
+                       std::index_sequence<I...>) {
+  (check_own_present(src, out, std::get<I>(fields), seen[I], nullptr), ...);
+  (check_flattened_present(src, out, std::get<I>(fields), seen[I], tags ? &tags[I] : nullptr), ...);
 }
 
 // Reads the object form of a record's fields into `out`. `skip_key` is a
@@ -356,11 +529,16 @@ template <class Src, class T, class... F, std::size_t... I>
 void read_object(Src& src, T& out, const std::tuple<F...>& fields, bool closed, std::string_view skip_key,
                  std::index_sequence<I...> seq) {
   [[maybe_unused]] std::array<std::uint64_t, sizeof...(F)> seen{};
+  constexpr bool carries_union = flattened_unions<F...>() > 0;
+  static_assert(flattened_unions<F...>() <= 1, "a record flattens at most one tagged union");
+  [[maybe_unused]] std::array<FlatTag, carries_union ? sizeof...(F) : 0> tags{};
+  if constexpr (carries_union) (scan_field_tag(src, out, std::get<I>(fields), tags[I]), ...);
+  const FlatTag* tag_list = carries_union ? tags.data() : nullptr;
   auto cursor = src.begin_object();
   std::string_view key;
   while (src.next_key(cursor, key)) {
     if constexpr (sizeof...(F) > 0) {
-      if (read_known_key(src, out, fields, key, seen, seq)) continue;
+      if (read_known_key(src, out, fields, key, seen, tag_list, seq)) continue;
     }
     if (!skip_key.empty() && key == skip_key) {
       src.skip_value();
@@ -383,7 +561,7 @@ void read_object(Src& src, T& out, const std::tuple<F...>& fields, bool closed, 
     }
     src.skip_value();
   }
-  (check_present(src, std::get<I>(fields), seen[I]), ...);
+  check_all_present(src, out, fields, seen, tag_list, seq);
 }
 
 // The elements of an array form after those already read through `cursor`.
@@ -400,7 +578,8 @@ void read_array_elements(Src& src, typename Src::Cursor& cursor, T& out, const s
         }
         ended = true;
         if (flags.exact_array || !never_missing(f))
-          src.fail(fmt::format("invalid length {}, expected struct {} with {} elements", I, name, sizeof...(F)));
+          src.fail(
+              fmt::format("invalid length {}, expected struct {} with {} elements", I, name, sizeof...(F)));
       }(),
       ...);
   if (!ended && src.next_element(cursor)) src.fail_array_too_long(cursor);
@@ -423,7 +602,11 @@ void write_fields(Json& out, const T& v, const std::tuple<F...>& fields, std::in
         const auto& f = std::get<I>(fields);
         using M = typename std::remove_cvref_t<decltype(f)>::member_type;
         const M& member = v.*(f.member);
-        if constexpr (is_flattened<std::remove_cvref_t<decltype(f)>>) {
+        if constexpr (is_flattened_union<std::remove_cvref_t<decltype(f)>>()) {
+          // The tag, then the variant's fields.
+          Json inner = Codec<M>::write(member);
+          for (auto& [k, x] : inner.get_ref<Json::object_t&>()) items.emplace_back(k, std::move(x));
+        } else if constexpr (is_flattened<std::remove_cvref_t<decltype(f)>>) {
           write_fields(out, member, inner_fields<M>(), inner_seq<M>());
         } else {
           if constexpr (HasAbsence<M>) {
@@ -439,12 +622,20 @@ template <class T, class... F, std::size_t... I>
 Json record_schema(SchemaGen& g, const std::tuple<F...>& fields, bool closed, std::string_view doc,
                    std::index_sequence<I...>);
 
+// One field's part of its record's schema. A flattened record gives its
+// properties and required keys in place (its own type and description
+// dropped); a flattened union gives the record a "oneOf" of its variants'
+// schemas, each with the tag a constant first in its "required".
 template <class T, class F>
-void field_schema(SchemaGen& g, const F& f, const T& defaults, Json& properties, Json& required) {
+void field_schema(SchemaGen& g, const F& f, const T& defaults, Json& properties, Json& required,
+                  Json& one_of) {
   using M = typename F::member_type;
-  if constexpr (is_flattened<F>) {
-    // The inner record's properties and required keys, in place; its own
-    // type and description are dropped.
+  if constexpr (is_flattened_union<F>()) {
+    // The carrier is open, so its variants take the carrier's keys beside
+    // their own whatever the union alone would refuse.
+    one_of = Codec<M>::variant_schemas(g);
+    for (auto& v : one_of) v.erase("additionalProperties");
+  } else if constexpr (is_flattened<F>) {
     Json inner = record_schema<M>(g, inner_fields<M>(), false, {}, inner_seq<M>());
     for (auto& [k, p] : inner["properties"].items()) properties[k] = std::move(p);
     if (inner.contains("required"))
@@ -467,10 +658,12 @@ Json record_schema(SchemaGen& g, const std::tuple<F...>& fields, bool closed, st
   if (closed) s["additionalProperties"] = false;
   Json properties = Json::object();
   Json required = Json::array();
+  Json one_of;
   [[maybe_unused]] const T defaults{};
-  (field_schema(g, std::get<I>(fields), defaults, properties, required), ...);
+  (field_schema(g, std::get<I>(fields), defaults, properties, required, one_of), ...);
   s["properties"] = std::move(properties);
   if (!required.empty()) s["required"] = std::move(required);
+  if (!one_of.is_null()) s["oneOf"] = std::move(one_of);
   if (!doc.empty()) s["description"] = std::string(doc);
   return s;
 }
@@ -478,26 +671,37 @@ Json record_schema(SchemaGen& g, const std::tuple<F...>& fields, bool closed, st
 }  // namespace detail
 
 template <class T>
-  requires Described<T> && (std::remove_cvref_t<decltype(description<T>)>::kind == DescKind::record)
-struct Codec<T> {
+requires Described<T> &&
+    (std::remove_cvref_t<decltype(description<T>)>::kind == DescKind::record) struct Codec<T> {
   static constexpr const auto& d = description<T>;
   static constexpr auto seq = std::make_index_sequence<std::tuple_size_v<decltype(d.fields)>>{};
   // A record holding a flattened one reads only from an object.
   static constexpr bool array_form =
-      d.flags.array_form && !std::apply([](const auto&... f) { return (is_flattened<std::remove_cvref_t<decltype(f)>> || ...); },
-                                        d.fields);
+      d.flags.array_form &&
+      !std::apply([](const auto&... f) { return (is_flattened<std::remove_cvref_t<decltype(f)>> || ...); },
+                  d.fields);
+  static_assert(!d.flags.closed ||
+                    !std::apply(
+                        [](const auto&... f) {
+                          return (detail::is_flattened_union<std::remove_cvref_t<decltype(f)>>() || ...);
+                        },
+                        d.fields),
+                "a record flattening a tagged union is open");
 
   template <class Src>
   static void read(Src& src, T& out, const FieldOptions&) {
     switch (src.peek()) {
-      case Kind::object: detail::read_object(src, out, d.fields, d.flags.closed, {}, seq); return;
+      case Kind::object:
+        detail::read_object(src, out, d.fields, d.flags.closed, {}, seq);
+        return;
       case Kind::array:
         if constexpr (array_form) {
           detail::read_array(src, out, d.fields, d.flags, d.name(), seq);
           return;
         }
         [[fallthrough]];
-      default: src.fail_invalid_type(fmt::format("struct {}", d.name()));
+      default:
+        src.fail_invalid_type(fmt::format("struct {}", d.name()));
     }
   }
   static Json write(const T& v, const FieldOptions& = {}) {
@@ -517,8 +721,8 @@ struct Codec<T> {
 // ---------------------------------------------------------------- identifiers
 
 template <class T>
-  requires Described<T> && (std::remove_cvref_t<decltype(description<T>)>::kind == DescKind::identifier)
-struct Codec<T> {
+requires Described<T> &&
+    (std::remove_cvref_t<decltype(description<T>)>::kind == DescKind::identifier) struct Codec<T> {
   static constexpr const auto& d = description<T>;
   template <class Src>
   static void read(Src& src, T& out, const FieldOptions&) {
@@ -537,8 +741,8 @@ struct Codec<T> {
 // ---------------------------------------------------------------- enumerations
 
 template <class E>
-  requires Described<E> && (std::remove_cvref_t<decltype(description<E>)>::kind == DescKind::enumeration)
-struct Codec<E> {
+requires Described<E> &&
+    (std::remove_cvref_t<decltype(description<E>)>::kind == DescKind::enumeration) struct Codec<E> {
   static constexpr const auto& d = description<E>;
   static constexpr auto names = [] {
     std::array<std::string_view, d.values.size()> out{};
@@ -609,8 +813,10 @@ namespace detail {
 
 template <class R>
 constexpr bool carried_closed() {
-  if constexpr (std::is_void_v<R>) return false;
-  else return description<R>.flags.closed;
+  if constexpr (std::is_void_v<R>)
+    return false;
+  else
+    return description<R>.flags.closed;
 }
 
 template <class Src, class U, class Var>
@@ -619,11 +825,13 @@ void read_variant(Src& src, U& out, const Var& var, bool union_closed, std::stri
   using R = typename Var::carried;
   V value{};
   if constexpr (std::is_void_v<R>) {
-    read_object(src, value, std::tuple<>{}, union_closed && !var.ignores_unknown, tag, std::index_sequence<>{});
+    read_object(src, value, std::tuple<>{}, union_closed && !var.ignores_unknown, tag,
+                std::index_sequence<>{});
   } else {
     constexpr const auto& rd = description<R>;
-    read_object(src, static_cast<R&>(value), rd.fields, (union_closed || rd.flags.closed) && !var.ignores_unknown,
-                tag, std::make_index_sequence<std::tuple_size_v<decltype(rd.fields)>>{});
+    read_object(src, static_cast<R&>(value), rd.fields,
+                (union_closed || rd.flags.closed) && !var.ignores_unknown, tag,
+                std::make_index_sequence<std::tuple_size_v<decltype(rd.fields)>>{});
   }
   out = U(std::move(value));
 }
@@ -652,16 +860,18 @@ void read_variant_elements(Src& src, typename Src::Cursor& cursor, U& out, const
 }  // namespace detail
 
 template <class U>
-  requires Described<U> && (std::remove_cvref_t<decltype(description<U>)>::kind == DescKind::tagged_union)
-struct Codec<U> {
+requires Described<U> &&
+    (std::remove_cvref_t<decltype(description<U>)>::kind == DescKind::tagged_union) struct Codec<U> {
   static constexpr const auto& d = description<U>;
   static constexpr std::size_t count = std::tuple_size_v<decltype(d.variants)>;
   static constexpr auto names = [] {
     std::array<std::string_view, count> out{};
-    std::apply([&](const auto&... v) {
-      std::size_t i = 0;
-      ((out[i++] = v.name), ...);
-    }, d.variants);
+    std::apply(
+        [&](const auto&... v) {
+          std::size_t i = 0;
+          ((out[i++] = v.name), ...);
+        },
+        d.variants);
     return out;
   }();
 
@@ -672,8 +882,8 @@ struct Codec<U> {
     const std::string tag = src.find_tag(d.tag);
     const bool matched = std::apply(
         [&](const auto&... v) {
-          return ((v.name == tag && (src.rewind_after_tag(), detail::read_variant(src, out, v, d.flags.closed, d.tag),
-                                     true)) ||
+          return ((v.name == tag && (src.rewind_after_tag(),
+                                     detail::read_variant(src, out, v, d.flags.closed, d.tag), true)) ||
                   ...);
         },
         d.variants);
@@ -710,8 +920,9 @@ struct Codec<U> {
                         using R = typename Var::carried;
                         if constexpr (!std::is_void_v<R>) {
                           constexpr const auto& rd = description<R>;
-                          detail::write_fields(out, static_cast<const R&>(alt), rd.fields,
-                                               std::make_index_sequence<std::tuple_size_v<decltype(rd.fields)>>{});
+                          detail::write_fields(
+                              out, static_cast<const R&>(alt), rd.fields,
+                              std::make_index_sequence<std::tuple_size_v<decltype(rd.fields)>>{});
                         }
                       }
                     }(),
@@ -735,7 +946,8 @@ struct Codec<U> {
       // A closed record taken inline keeps its own description unless the
       // variant has one.
       constexpr const auto& rd = description<R>;
-      s = detail::record_schema<R>(g, rd.fields, closed, detail::carried_closed<R>() ? rd.doc : std::string_view{},
+      s = detail::record_schema<R>(g, rd.fields, closed,
+                                   detail::carried_closed<R>() ? rd.doc : std::string_view{},
                                    std::make_index_sequence<std::tuple_size_v<decltype(rd.fields)>>{});
     }
     s["type"] = "object";
@@ -748,10 +960,13 @@ struct Codec<U> {
     return s;
   }
 
-  static Json definition(SchemaGen& g) {
+  static Json variant_schemas(SchemaGen& g) {
     Json one_of = Json::array();
     std::apply([&](const auto&... v) { (one_of.push_back(variant_schema(g, v)), ...); }, d.variants);
-    Json s{{"oneOf", std::move(one_of)}};
+    return one_of;
+  }
+  static Json definition(SchemaGen& g) {
+    Json s{{"oneOf", variant_schemas(g)}};
     if (!d.doc.empty()) s["description"] = std::string(d.doc);
     return s;
   }

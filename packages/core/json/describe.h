@@ -7,6 +7,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -62,15 +65,25 @@ struct Field {
 
 namespace detail {
 template <class F>
-constexpr void apply_option(F& f, const char* doc) { f.doc = doc; }
+constexpr void apply_option(F& f, const char* doc) {
+  f.doc = doc;
+}
 template <class F>
-constexpr void apply_option(F& f, std::string_view doc) { f.doc = doc; }
+constexpr void apply_option(F& f, std::string_view doc) {
+  f.doc = doc;
+}
 template <class F>
-constexpr void apply_option(F& f, WidthOption w) { f.options.width = w.width; }
+constexpr void apply_option(F& f, WidthOption w) {
+  f.options.width = w.width;
+}
 template <class F>
-constexpr void apply_option(F& f, OmitWhenAbsent) { f.options.omit_when_absent = true; }
+constexpr void apply_option(F& f, OmitWhenAbsent) {
+  f.options.omit_when_absent = true;
+}
 template <class F>
-constexpr void apply_option(F& f, NullAsDefault) { f.options.null_as_default = true; }
+constexpr void apply_option(F& f, NullAsDefault) {
+  f.options.null_as_default = true;
+}
 }  // namespace detail
 
 // field("key", &T::member, presence, [options...], ["doc text"])
@@ -130,7 +143,8 @@ struct Record {
 };
 
 template <class T, class... F>
-constexpr Record<T, F...> record(std::string_view path, RecordFlags flags, std::string_view doc, F... fields) {
+constexpr Record<T, F...> record(std::string_view path, RecordFlags flags, std::string_view doc,
+                                 F... fields) {
   static_assert(sizeof...(F) <= 64, "a record holds at most 64 fields");
   static_assert((std::is_base_of_v<typename F::record_type, T> && ...), "fields must belong to the record");
   return {path, flags, doc, {fields...}};
@@ -168,12 +182,13 @@ struct Enumeration {
 };
 
 template <class E, class... V>
-constexpr Enumeration<E, sizeof...(V)> enumeration(std::string_view path, EnumFlags flags, std::string_view doc,
-                                                   V... values) {
+constexpr Enumeration<E, sizeof...(V)> enumeration(std::string_view path, EnumFlags flags,
+                                                   std::string_view doc, V... values) {
   return {path, flags, doc, {values...}};
 }
 template <class E, class... V>
-constexpr Enumeration<E, sizeof...(V) + 1> enumeration(std::string_view path, EnumValue<E> first, V... values) {
+constexpr Enumeration<E, sizeof...(V) + 1> enumeration(std::string_view path, EnumValue<E> first,
+                                                       V... values) {
   return {path, {}, {}, {first, values...}};
 }
 
@@ -236,5 +251,25 @@ constexpr TaggedUnion<U, V...> tagged_union(std::string_view path, std::string_v
                                             std::string_view doc, V... variants) {
   return {path, tag, flags, doc, {variants...}};
 }
+
+// The record layer's entry points, declared here so that an area's header
+// needs no codec: the area's .cpp includes json/record.h and instantiates
+// them for its records with PLOVERN_JSON_CODEC (record.h), and every other
+// file calls them through these declarations.
+using Json = nlohmann::ordered_json;
+using SchemaPtr = std::shared_ptr<const Json>;
+
+template <class T>
+Json to_json(const T& value);
+template <class T>
+std::string to_text(const T& value);
+template <class T>
+std::expected<T, std::string> from_text(std::string_view text);
+template <class T>
+std::expected<T, std::string> from_value(const Json& value);
+template <class T>
+SchemaPtr root_schema();
+template <class T>
+SchemaPtr output_schema();
 
 }  // namespace plovern_core::json

@@ -37,26 +37,47 @@ struct Strict {
 struct Shape : std::variant<Nothing, Point, Strict> {
   using variant::variant;
 };
+// A carrier of a flattened union, the union standing between its own fields.
+struct Drawn {
+  std::string id;
+  Shape shape;
+  std::optional<std::string> note;
+  int at = 0;
+  bool operator==(const Drawn&) const = default;
+};
 }  // namespace plovern_core::json::flatten_probe
 
 namespace plovern_core::json {
 namespace fp = flatten_probe;
 template <>
-inline constexpr auto description<fp::Inner> = record<fp::Inner>("plovern_core::probe::Inner", closed, "Dropped.",
-                                                                  field("a", &fp::Inner::a, required, "A."),
-                                                                  field("b", &fp::Inner::b, optional));
+inline constexpr auto description<fp::Inner> = record<fp::Inner>("plovern_core::probe::Inner", closed,
+                                                                 "Dropped.",
+                                                                 field("a", &fp::Inner::a, required, "A."),
+                                                                 field("b", &fp::Inner::b, optional));
 template <>
-inline constexpr auto description<fp::Closed> = record<fp::Closed>(
-    "plovern_core::probe::Closed", closed, "Closed.", field("id", &fp::Closed::id, required), flatten(&fp::Closed::inner),
-    field("n", &fp::Closed::n, defaulted));
+inline constexpr auto description<fp::Closed> = record<fp::Closed>("plovern_core::probe::Closed", closed,
+                                                                   "Closed.",
+                                                                   field("id", &fp::Closed::id, required),
+                                                                   flatten(&fp::Closed::inner),
+                                                                   field("n", &fp::Closed::n, defaulted));
 template <>
-inline constexpr auto description<fp::Point> = record<fp::Point>("plovern_core::probe::Point", closed, "A point.",
-                                                                  field("x", &fp::Point::x, required),
-                                                                  field("y", &fp::Point::y, required));
+inline constexpr auto description<fp::Point> = record<fp::Point>("plovern_core::probe::Point", closed,
+                                                                 "A point.",
+                                                                 field("x", &fp::Point::x, required),
+                                                                 field("y", &fp::Point::y, required));
 template <>
-inline constexpr auto description<fp::Shape> = tagged_union<fp::Shape>(
-    "plovern_core::probe::Shape", "kind", closed.tagged_array_form(), "A shape.", unit<fp::Nothing>("nothing").lenient(),
-    variant<fp::Point>("point"), unit<fp::Strict>("strict"));
+inline constexpr auto description<fp::Shape> = tagged_union<fp::Shape>("plovern_core::probe::Shape", "kind",
+                                                                       closed.tagged_array_form(), "A shape.",
+                                                                       unit<fp::Nothing>("nothing").lenient(),
+                                                                       variant<fp::Point>("point"),
+                                                                       unit<fp::Strict>("strict"));
+template <>
+inline constexpr auto description<fp::Drawn> = [] {
+  using T = fp::Drawn;
+  return record<T>("plovern_core::probe::Drawn", open, "Drawn.", field("id", &T::id, required),
+                   flatten(&T::shape), field("note", &T::note, optional, "A note."),
+                   field("at", &T::at, required));
+}();
 }  // namespace plovern_core::json
 
 namespace plovern_core::json::flatten_probe {
@@ -91,13 +112,15 @@ TEST(Flattened, ReadsWritesAndDescribesInnerFieldsInPlace) {
 TEST(TaggedUnion, LenientVariantAndArrayForm) {
   run_all<Shape>({
       {"lenient unit ignores keys", R"({ "kind": "nothing", "x": 1 })", ""},
-      {"strict unit refuses them", R"({ "kind": "strict", "x": 1 })", "unknown field `x`, there are no fields"},
+      {"strict unit refuses them", R"({ "kind": "strict", "x": 1 })",
+       "unknown field `x`, there are no fields"},
       {"array with tag first", R"(["point", 1, 2])", ""},
       {"array too short", R"(["point", 1])", "invalid length 1, expected struct Point with 2 elements"},
       {"lenient unit takes trailing values", R"(["nothing", 1, 2])", ""},
       {"array without tag", "[]", "missing field `kind`"},
       {"array with a number first", "[1]", "invalid type: integer `1`, expected variant identifier"},
-      {"array with an unknown tag", R"(["circle"])", "unknown variant `circle`, expected one of `nothing`, `point`, `strict`"},
+      {"array with an unknown tag", R"(["circle"])",
+       "unknown variant `circle`, expected one of `nothing`, `point`, `strict`"},
   });
   EXPECT_EQ(*from_text<Shape>(R"(["point", 1, 2])"), Shape(Point{1, 2}));
   const auto too_long = from_value<Shape>(Json::parse(R"(["strict", 1])"));
@@ -112,6 +135,73 @@ TEST(TaggedUnion, InlineClosedRecordKeepsItsDescriptionWithoutAVariantText) {
   EXPECT_FALSE(s.contains("$defs"));
 }
 
+TEST(FlattenedUnion, SchemaIsTheCarriersWithAOneOfOfTheVariants) {
+  const auto& s = *root_schema<Drawn>();
+  EXPECT_TRUE(cases::same_schema(s, R"({
+    "$schema": "https://json-schema.org/draft/2020-12/schema", "title": "Drawn", "description": "Drawn.",
+    "type": "object",
+    "properties": { "id": { "type": "string" }, "note": { "description": "A note.", "type": ["string", "null"] },
+                    "at": { "type": "integer", "format": "int32" } },
+    "required": ["id", "at"],
+    "oneOf": [
+      { "type": "object",
+        "properties": { "kind": { "type": "string", "const": "nothing" } }, "required": ["kind"] },
+      { "description": "A point.", "type": "object",
+        "properties": { "x": { "type": "integer", "format": "int32" }, "y": { "type": "integer", "format": "int32" },
+                        "kind": { "type": "string", "const": "point" } },
+        "required": ["kind", "x", "y"] },
+      { "type": "object",
+        "properties": { "kind": { "type": "string", "const": "strict" } }, "required": ["kind"] }
+    ] })"));
+  EXPECT_FALSE(s.contains("$defs"));
+}
+
+TEST(FlattenedUnion, WritesTheTagThenTheVariantInItsPlace) {
+  const auto d = from_text<Drawn>(R"({ "at": 2, "y": 4, "kind": "point", "x": 3, "id": "d" })");
+  ASSERT_TRUE(d) << d.error();
+  EXPECT_EQ(d->shape, Shape(Point{3, 4}));
+  EXPECT_EQ(to_text(*d), R"({"id":"d","kind":"point","x":3,"y":4,"note":null,"at":2})");
+  EXPECT_EQ(*from_value<Drawn>(to_json(*d)), *d);
+  const auto unit = from_text<Drawn>(R"({ "id": "d", "kind": "strict", "at": 1, "x": 9 })");
+  ASSERT_TRUE(unit) << unit.error();
+  EXPECT_EQ(to_text(*unit), R"({"id":"d","kind":"strict","note":null,"at":1})");
+}
+
+TEST(FlattenedUnion, ReadingCases) {
+  run_all<Drawn>({
+      {"the carrier is open, and so are its variants",
+       R"({ "id": "d", "kind": "point", "x": 1, "y": 2, "at": 0,
+        "z": 3 })",
+       ""},
+      {"no tag", R"({ "id": "d", "at": 0 })", "missing field `kind`"},
+      {"own fields are missed first", R"({ "x": 1 })", "missing field `id`"},
+      {"then the tag", R"({ "id": "d", "at": 0, "x": 1 })", "missing field `kind`"},
+      {"then the variant's fields", R"({ "id": "d", "at": 0, "kind": "point", "x": 1 })",
+       "missing field `y`"},
+      {"own fields before an unknown tag", R"({ "kind": "circle" })", "missing field `id`"},
+      {"unknown tag", R"({ "id": "d", "at": 0, "kind": "circle" })",
+       "unknown variant `circle`, expected one of `nothing`, `point`, `strict`"},
+      {"tag not a string", R"({ "id": "d", "at": 0, "kind": 1 })",
+       "invalid type: integer `1`, expected variant identifier"},
+      {"tag twice", R"({ "id": "d", "at": 0, "kind": "point", "kind": "point", "x": 1, "y": 2 })",
+       "duplicate field `kind`"},
+      {"variant field twice", R"({ "kind": "point", "x": 1, "x": 2 })", "duplicate field `x`"},
+      {"variant field of the wrong type", R"({ "kind": "point", "x": "1" })",
+       "invalid type: string \"1\", expected i32"},
+      {"own field twice", R"({ "id": "a", "id": "b" })", "duplicate field `id`"},
+      {"another variant's fields are skipped", R"({ "id": "d", "at": 0, "kind": "nothing", "x": "text" })",
+       ""},
+      {"array form refused", R"(["d", "point", 1, 2, null, 0])",
+       "invalid type: sequence, expected struct Drawn"},
+      {"trailing data", R"({ "id": "d", "at": 0, "kind": "nothing" } 1)", "trailing characters"},
+  });
+  const auto unknown = from_value<Drawn>(Json::parse(R"({ "id": "d", "at": 0, "kind": "circle" })"));
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error(), "unknown variant `circle`, expected one of `nothing`, `point`, `strict`");
+  const auto missing = from_value<Drawn>(Json::parse(R"({ "id": "d", "at": 0 })"));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "missing field `kind`");
+}
 
 }  // namespace
 }  // namespace plovern_core::json::flatten_probe

@@ -66,7 +66,9 @@ Json subschema(SchemaGen& gen, const FieldOptions& options = {}) {
 
 namespace detail {
 template <class T>
-concept HasDefinition = requires(SchemaGen& g) { Codec<T>::definition(g); };
+concept HasDefinition = requires(SchemaGen& g) {
+  Codec<T>::definition(g);
+};
 
 // The title of a root schema whose type has no definition of its own.
 template <class T>
@@ -87,8 +89,10 @@ template <class T>
 Json build_root_schema() {
   SchemaGen gen(key_of<T>());
   Json own;
-  if constexpr (HasDefinition<T>) own = Codec<T>::definition(gen);
-  else own = Codec<T>::schema(gen, {});
+  if constexpr (HasDefinition<T>)
+    own = Codec<T>::definition(gen);
+  else
+    own = Codec<T>::schema(gen, {});
   return finish_root(std::move(own), root_title<T>(), gen);
 }
 }  // namespace detail
@@ -107,3 +111,14 @@ SchemaPtr output_schema() {
 }
 
 }  // namespace plovern_core::json
+
+// Instantiates the entry points for one described type in the file that says
+// it (an area's .cpp), so that the files calling them compile no codec.
+#define PLOVERN_JSON_CODEC(T)                                                                \
+  template ::plovern_core::json::Json plovern_core::json::to_json<T>(const T&);              \
+  template std::string plovern_core::json::to_text<T>(const T&);                             \
+  template std::expected<T, std::string> plovern_core::json::from_text<T>(std::string_view); \
+  template std::expected<T, std::string> plovern_core::json::from_value<T>(                  \
+      const ::plovern_core::json::Json&);                                                    \
+  template ::plovern_core::json::SchemaPtr plovern_core::json::root_schema<T>();             \
+  template ::plovern_core::json::SchemaPtr plovern_core::json::output_schema<T>()

@@ -52,32 +52,38 @@ inline constexpr auto description<media::ImageKind> = enumeration<media::ImageKi
 
 template <>
 inline constexpr auto description<media::Image> = record<media::Image>(
-    "plovern_core::media::Image", open, "One picture of a post.", field("kind", &media::Image::kind, required),
-    field("url", &media::Image::url, required, "LinkedIn's link to it, signed: it stops working after a few weeks."),
+    "plovern_core::media::Image", open.exact_array_form(), "One picture of a post.",
+    field("kind", &media::Image::kind, required),
+    field("url", &media::Image::url, required,
+          "LinkedIn's link to it, signed: it stops working after a few weeks."),
     field("width", &media::Image::width, optional, "Its size in pixels, when the actor gives it."),
     field("height", &media::Image::height, optional));
 
 template <>
 inline constexpr auto description<media::CardKind> = enumeration<media::CardKind>(
-    "plovern_core::media::CardKind", EnumFlags{.own_name = true}, "", value(media::CardKind::article, "article"),
-    value(media::CardKind::job, "job"), value(media::CardKind::document, "document"));
+    "plovern_core::media::CardKind", EnumFlags{.own_name = true}, "",
+    value(media::CardKind::article, "article"), value(media::CardKind::job, "job"),
+    value(media::CardKind::document, "document"));
 
 template <>
 inline constexpr auto description<media::Card> = record<media::Card>(
-    "plovern_core::media::Card", open,
+    "plovern_core::media::Card", open.exact_array_form(),
     "What a post links to or attaches, as LinkedIn shows it in a card under the text.",
     field("kind", &media::Card::kind, required),
     field("title", &media::Card::title, required,
-          "\"Scaling teams without losing the plot | Acme Talks\", \"Devops Engineer\", \"Dana Whitfield - CV\"."),
+          "\"Scaling teams without losing the plot | Acme Talks\", \"Devops Engineer\", \"Dana Whitfield - "
+          "CV\"."),
     field("subtitle", &media::Card::subtitle, optional,
           "The line under it: the site (\"acme.com\"), or, for a job, who hires and where\n"
           "(\"Job by Acme · Lisbon, Portugal (Hybrid)\")."),
-    field("url", &media::Card::url, optional, "Where it opens; `None` for a document, which opens on the post."),
-    field("image", &media::Card::image, optional, "Its picture: an article's preview, a job's company logo."));
+    field("url", &media::Card::url, optional,
+          "Where it opens; `None` for a document, which opens on the post."),
+    field("image", &media::Card::image, optional,
+          "Its picture: an article's preview, a job's company logo."));
 
 template <>
 inline constexpr auto description<media::Media> = record<media::Media>(
-    "plovern_core::media::Media", open,
+    "plovern_core::media::Media", open.exact_array_form(),
     "What a post shows besides its text. Empty for a post of text alone. Read back from JSON as\n"
     "written, so the API keeps it as JSON.",
     field("images", &media::Media::images, required,

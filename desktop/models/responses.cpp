@@ -1,0 +1,7 @@
+#include "desktop/models/responses.h"
+
+#include "json/record.h"
+
+PLOVERN_JSON_CODEC(plovern_lib::models::responses::Person);
+PLOVERN_JSON_CODEC(plovern_lib::models::responses::Content);
+PLOVERN_JSON_CODEC(plovern_lib::models::responses::Response);
