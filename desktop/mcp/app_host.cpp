@@ -1,0 +1,43 @@
+// The application's side of the MCP session: the one file that knows how the
+// application state keeps the session's flags, its updater and its version.
+// Tool calls run each on a thread of their own until the shared task pool
+// takes them.
+#include <thread>
+
+#include "desktop/app/services.h"
+#include "desktop/mcp/host.h"
+#include "desktop/mcp/log_tools.h"
+
+namespace plovern_lib::mcp {
+
+namespace {
+
+class AppHost final : public Host {
+ public:
+  explicit AppHost(std::shared_ptr<AppState> state) : state_(std::move(state)) {}
+  AppState& state() override { return *state_; }
+  bool signed_in() const override { return state_->cloud && state_->cloud->signed_in()->load(); }
+  bool moving_to_cloud() const override { return state_->cloud && state_->cloud->moving()->load(); }
+  void submit(std::function<void()> task) override { std::thread(std::move(task)).detach(); }
+  std::string version() const override { return state_->version; }
+
+ private:
+  std::shared_ptr<AppState> state_;
+};
+
+}  // namespace
+
+std::shared_ptr<Host> make_app_host(std::shared_ptr<AppState> state) {
+  return std::make_shared<AppHost>(std::move(state));
+}
+
+std::expected<UpdateCheck, std::string> check_for_update(AppState& state) {
+  if (!state.updates) return std::unexpected(updates::describe_update(updates::UpdateError::off()));
+  return check_for_update([&state]() -> std::expected<updates::Update, std::string> {
+    auto checked = state.updates->check_and_download_update();
+    if (!checked) return std::unexpected(updates::describe_update(checked.error()));
+    return std::move(*checked);
+  });
+}
+
+}  // namespace plovern_lib::mcp
