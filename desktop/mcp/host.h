@@ -7,6 +7,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include "desktop/log.h"
 
 namespace plovern_lib {
 struct AppState;
@@ -25,6 +28,10 @@ class Host {
   // Runs one tool call as a task of its own; the task catches nothing.
   virtual void submit(std::function<void()> task) = 0;
   virtual std::string version() const = 0;
+  // The application's log ("mcp-called", "task-failed").
+  virtual void log(logs::Level level, std::string_view event, std::string_view message, logs::Json context) {
+    logs::log_event(level, event, message, std::move(context));
+  }
 };
 
 // The application's host over its shared state.

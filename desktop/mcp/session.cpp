@@ -361,7 +361,7 @@ Json Session::call_tool(const Json& id, const Json& params, std::string_view dup
     try {
       outcome = tool->call(host_->state(), CallArgs{arguments, duplicate});
     } catch (const std::exception& e) {
-      logs::error("task-failed", e.what(), {{"tool", name}});
+      host_->log(logs::Level::error, "task-failed", e.what(), {{"tool", name}});
       outcome = error_result(std::string("Plovern failed unexpectedly: ") + e.what());
     }
   }
@@ -370,7 +370,7 @@ Json Session::call_tool(const Json& id, const Json& params, std::string_view dup
     outcome = error_result(outcome.error().message);
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-  logs::info("mcp-called", name,
+  host_->log(logs::Level::info, "mcp-called", name,
              {{"client", client ? Json(*client) : Json(nullptr)}, {"ms", ms.count()}, {"failed", !outcome}});
   if (!outcome) return rpc_error(id, outcome.error().code, outcome.error().message);
   return rpc_result(id, apply_fields(std::move(*outcome), fields));
