@@ -135,45 +135,52 @@ std::string too_large_answer(std::string_view line) {
   return plovern_core::json::dump(answer);
 }
 
+std::expected<void, std::string> ChromeFrames::feed(std::string_view bytes, std::string& lines) {
+  pending_.append(bytes);
+  while (pending_.size() >= 4) {
+    const std::uint32_t n = little_endian(pending_.data());
+    if (n > longest_chrome_frame) return std::unexpected(fmt::format("a {}-byte message is too long", n));
+    if (pending_.size() < 4 + std::size_t{n}) return {};
+    const std::size_t at = lines.size();
+    lines.append(pending_, 4, n);
+    pending_.erase(0, 4 + std::size_t{n});
+    for (std::size_t i = at; i < lines.size(); ++i)
+      if (lines[i] == '\n' || lines[i] == '\r') lines[i] = ' ';
+    lines.push_back('\n');
+  }
+  return {};
+}
+
+std::expected<void, std::string> ChromeFrames::finish() const {
+  // Ending before or inside a length is Chrome closing; inside a body it is not.
+  if (pending_.size() >= 4) return std::unexpected(std::string("early eof"));
+  return {};
+}
+
+std::expected<void, std::string> AppLines::feed(std::string_view bytes, bool ended, std::string& frames) {
+  pending_.append(bytes);
+  for (;;) {
+    auto end = pending_.find('\n', scanned_);
+    if (end == std::string::npos && !(ended && !pending_.empty())) {
+      scanned_ = pending_.size();
+      return {};
+    }
+    std::string line = end == std::string::npos ? std::move(pending_) : pending_.substr(0, end);
+    pending_.erase(0, end == std::string::npos ? pending_.size() : end + 1);
+    scanned_ = 0;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!plovern_core::unicode::is_valid_utf8(line))
+      return std::unexpected(std::string("stream did not contain valid UTF-8"));
+    if (blank(line)) continue;
+    if (line.size() > longest_chrome_answer) line = too_large_answer(line);
+    frames += frame(line);
+  }
+}
+
 std::expected<void, std::string> relay_chrome_frames(int input, int output, int socket) {
-  std::string from_chrome, from_app;
-  std::size_t scanned = 0;
+  ChromeFrames from_chrome;
+  AppLines from_app;
   char buffer[65536];
-  // Sends every whole line the application has written so far; at the end
-  // of its stream the rest is the last line.
-  auto pass_lines = [&](bool ended) -> std::expected<void, std::string> {
-    for (;;) {
-      auto end = from_app.find('\n', scanned);
-      if (end == std::string::npos && !(ended && !from_app.empty())) {
-        scanned = from_app.size();
-        return {};
-      }
-      std::string line = end == std::string::npos ? std::move(from_app) : from_app.substr(0, end);
-      from_app.erase(0, end == std::string::npos ? from_app.size() : end + 1);
-      scanned = 0;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!plovern_core::unicode::is_valid_utf8(line))
-        return std::unexpected(std::string("stream did not contain valid UTF-8"));
-      if (blank(line)) continue;
-      if (line.size() > longest_chrome_answer) line = too_large_answer(line);
-      if (auto wrote = write_every(output, frame(line)); !wrote) return wrote;
-    }
-  };
-  // Sends every whole frame Chrome has written so far.
-  auto pass_frames = [&]() -> std::expected<void, std::string> {
-    while (from_chrome.size() >= 4) {
-      const std::uint32_t n = little_endian(from_chrome.data());
-      if (n > longest_chrome_frame) return std::unexpected(fmt::format("a {}-byte message is too long", n));
-      if (from_chrome.size() < 4 + std::size_t{n}) return {};
-      std::string line = from_chrome.substr(4, n);
-      from_chrome.erase(0, 4 + std::size_t{n});
-      for (char& c : line)
-        if (c == '\n' || c == '\r') c = ' ';
-      line.push_back('\n');
-      if (auto wrote = write_every(socket, line); !wrote) return wrote;
-    }
-    return {};
-  };
   for (;;) {
     pollfd p[2] = {{input, POLLIN, 0}, {socket, POLLIN, 0}};
     if (::poll(p, 2, -1) < 0) {
@@ -183,20 +190,21 @@ std::expected<void, std::string> relay_chrome_frames(int input, int output, int 
     if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       auto n = read_some(input, buffer, sizeof buffer);
       if (!n) return std::unexpected(n.error());
-      if (*n == 0) {
-        // Ending before or inside a length is Chrome closing; inside a body it is not.
-        if (from_chrome.size() >= 4) return std::unexpected(std::string("early eof"));
-        return {};
-      }
-      from_chrome.append(buffer, *n);
-      if (auto passed = pass_frames(); !passed) return passed;
+      if (*n == 0) return from_chrome.finish();
+      std::string lines;
+      auto fed = from_chrome.feed({buffer, *n}, lines);
+      if (!lines.empty())
+        if (auto wrote = write_every(socket, lines); !wrote) return wrote;
+      if (!fed) return fed;
     }
     if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
       auto n = read_some(socket, buffer, sizeof buffer);
       if (!n) return std::unexpected(n.error());
-      if (*n == 0) return pass_lines(true);
-      from_app.append(buffer, *n);
-      if (auto passed = pass_lines(false); !passed) return passed;
+      std::string frames;
+      auto fed = from_app.feed({buffer, *n}, *n == 0, frames);
+      if (!frames.empty())
+        if (auto wrote = write_every(output, frames); !wrote) return wrote;
+      if (!fed || *n == 0) return fed;
     }
   }
 }

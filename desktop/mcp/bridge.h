@@ -47,6 +47,34 @@ inline constexpr std::size_t longest_chrome_answer = std::size_t{1} << 20;
 // The answer Chrome gets in place of one over its limit.
 std::string too_large_answer(std::string_view line);
 
+// Chrome's frames (a 32-bit little-endian length, then that many bytes of
+// JSON) as lines for the application: each line break in a message becomes a
+// space, so that each is one line.
+class ChromeFrames {
+ public:
+  // Appends the lines of every whole frame fed so far to `lines`; fails on a
+  // frame over Chrome's limit, before any of it is passed on.
+  std::expected<void, std::string> feed(std::string_view bytes, std::string& lines);
+  // At the end of Chrome's input: a frame cut short is a failure.
+  std::expected<void, std::string> finish() const;
+
+ private:
+  std::string pending_;
+};
+
+// The application's lines as Chrome's frames: blank lines skipped, a line
+// over Chrome's limit replaced by the error answer for its id.
+class AppLines {
+ public:
+  // `ended`: the application's stream ended after these bytes, so what is
+  // left is its last line.
+  std::expected<void, std::string> feed(std::string_view bytes, bool ended, std::string& frames);
+
+ private:
+  std::string pending_;
+  std::size_t scanned_ = 0;
+};
+
 // Relays Chrome's frames on `input` as lines to `socket`, and the socket's
 // lines as frames on `output`, until either side ends.
 std::expected<void, std::string> relay_chrome_frames(int input, int output, int socket);

@@ -10,6 +10,7 @@
 #include "desktop/app/services.h"
 #include "desktop/log.h"
 #include "desktop/mcp/server.h"
+#include "desktop/test_folder.h"
 
 namespace plovern_lib::mcp {
 namespace {
@@ -344,6 +345,34 @@ TEST(McpSession, ClientIsNullBeforeInitializeAndCancelledAnswersAreDropped) {
   host->release();
   EXPECT_EQ(client.read()["id"], 51);
   EXPECT_EQ(client.ask(R"({"jsonrpc":"2.0","id":2,"method":"ping"})")["id"], 2);
+}
+
+TEST(McpListener, ServesClientsAndReportsAStopOnStandardError) {
+  plovern_lib::testing::TestFolder folder;
+  const auto path = folder.path() / "net.tamrick.plovern.mcp.test";
+  auto host = std::make_shared<TestHost>();
+  auto first = McpListener::spawn(host, path);
+  std::optional<platform::Fd> client;
+  for (int i = 0; i < 200 && !client; ++i) {
+    if (auto c = platform::connect_socket(path))
+      client = std::move(*c);
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(client);
+  ASSERT_TRUE(platform::send_all(client->get(), "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\n"));
+  platform::LineReader lines(client->get(), 1000);
+  EXPECT_EQ(lines.next(), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+
+  // A second server for the same user stops at once, saying why; the first serves on.
+  ::testing::internal::CaptureStderr();
+  McpListener::spawn(host, path).reset();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "plovern: the MCP server stopped: another Plovern serves MCP on " + path.string() + "\n");
+  auto again = platform::connect_socket(path);
+  EXPECT_TRUE(again);
+  first.reset();
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace
