@@ -161,11 +161,12 @@ TEST(McpSession, ChecksTheMetaOfRequestsThatNameTheirVersion) {
     }
     EXPECT_EQ(answer["error"]["code"], k.code) << k.meta;
     EXPECT_EQ(answer["error"]["message"], k.message) << k.meta;
-    if (k.code == -32022)
+    if (k.code == -32022) {
       EXPECT_EQ(
           answer["error"]["data"],
           Json::parse(
               R"({"requested":"2030-01-01","supported":["2024-11-05","2025-03-26","2025-06-18","2025-11-25","2026-07-28"]})"));
+    }
   }
 }
 
