@@ -4,11 +4,45 @@
 // validator) and calls tools with the SDK's output validation on.
 //   node harness.mjs <plovern>
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { AjvJsonSchemaValidator } from '@modelcontextprotocol/sdk/validation/ajv';
 import { makeHome, connect, stopApp, waitGone, removeHome } from './app.mjs';
 
 const exe = process.argv[2];
+
+// Chrome's side of the host: 32-bit little-endian lengths and JSON, on the
+// real host process's standard input and output.
+async function chromeHost() {
+  const host = spawn(exe, ['chrome-extension://abcdefghijklmnopabcdefghijklmnop/'], { env: home.env });
+  let pending = Buffer.alloc(0);
+  const waiting = [];
+  host.stdout.on('data', (chunk) => {
+    pending = Buffer.concat([pending, chunk]);
+    while (pending.length >= 4 && pending.length >= 4 + pending.readUInt32LE(0)) {
+      const n = pending.readUInt32LE(0);
+      waiting.shift()(JSON.parse(pending.subarray(4, 4 + n).toString('utf8')));
+      pending = pending.subarray(4 + n);
+    }
+  });
+  const ask = (message) =>
+    new Promise((resolve) => {
+      waiting.push(resolve);
+      const body = Buffer.from(JSON.stringify(message, null, 2));  // line breaks become spaces
+      const length = Buffer.alloc(4);
+      length.writeUInt32LE(body.length);
+      host.stdin.write(Buffer.concat([length, body]));
+    });
+  const init = await ask({ jsonrpc: '2.0', id: 1, method: 'initialize',
+    params: { protocolVersion: '2025-06-18', capabilities: {}, clientInfo: { name: 'plovern-extension', version: '1' } } });
+  assert.equal(init.result.serverInfo.name, 'plovern');
+  const list = await ask({ jsonrpc: '2.0', id: 'list', method: 'tools/list' });
+  assert.equal(list.id, 'list');
+  assert.equal(list.result.tools.length, 302, 'the listing fits within Chrome\'s limit');
+  const ended = new Promise((resolve) => host.on('exit', resolve));
+  host.stdin.end();
+  assert.equal(await ended, 0);
+}
 const home = makeHome();
 let failed = false;
 try {
@@ -64,6 +98,7 @@ try {
   const extension = await connect(exe, home, 'plovern-extension');
   assert.equal((await extension.listTools()).tools.length, 302);
   await extension.close();
+  await chromeHost();
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {
   failed = true;
