@@ -263,13 +263,17 @@ void Session::handle_line(std::string_view line) {
     if (auto one = answer(parsed, scan.duplicate(0))) write(*one);
     return;
   }
-  run_task([this, parsed = std::move(parsed), duplicate = scan.duplicate(0)] {
+  const std::string key = id_key(parsed["id"]);
+  {
+    std::lock_guard hold(lock_);
+    in_flight_.insert(key);
+  }
+  run_task([this, parsed = std::move(parsed), duplicate = scan.duplicate(0), key] {
     auto one = answer(parsed, duplicate);
-    if (!one) return;
-    const std::string key = id_key(parsed["id"]);
     {
       std::lock_guard hold(lock_);
-      if (cancelled_.erase(key)) return;
+      in_flight_.erase(key);
+      if (cancelled_.erase(key) || !one) return;
     }
     write(*one);
   });
@@ -290,8 +294,9 @@ std::optional<Json> Session::answer(const Json& message, std::string_view duplic
   const Json params = message.value("params", Json::object());
   if (!message.contains("id")) {
     if (method == "notifications/cancelled" && params.is_object() && params.contains("requestId")) {
+      // Only a call still at work can be cancelled: a later call may reuse the id.
       std::lock_guard hold(lock_);
-      cancelled_.insert(id_key(params["requestId"]));
+      if (const auto key = id_key(params["requestId"]); in_flight_.contains(key)) cancelled_.insert(key);
     }
     return std::nullopt;
   }

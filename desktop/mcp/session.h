@@ -69,10 +69,11 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<Json> client_info_;
   std::string protocol_version_;
 
-  // Guards the writer, the cancelled ids and the count of running calls.
+  // Guards the writer, the ids of calls at work and of those cancelled, and
+  // the count of running tasks.
   std::mutex lock_;
   std::condition_variable idle_;
-  std::set<std::string> cancelled_;
+  std::set<std::string> in_flight_, cancelled_;
   int running_ = 0;
 };
 

@@ -346,6 +346,9 @@ TEST(McpSession, ClientIsNullBeforeInitializeAndCancelledAnswersAreDropped) {
   host->release();
   EXPECT_EQ(client.read()["id"], 51);
   EXPECT_EQ(client.ask(R"({"jsonrpc":"2.0","id":2,"method":"ping"})")["id"], 2);
+  // Cancelling a call already answered leaves a later call of the same id alone.
+  client.send(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":51}})");
+  EXPECT_EQ(client.call("get_status", "", 51)["id"], 51);
 }
 
 TEST(McpListener, ServesClientsAndReportsAStopOnStandardError) {
