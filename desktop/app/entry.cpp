@@ -1,6 +1,11 @@
 #include "desktop/app/entry.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+
+#include "desktop/mcp/bridge.h"
+#include "desktop/platform/local_socket.h"
 
 namespace plovern_lib {
 
@@ -29,12 +34,26 @@ int run_relay(Mode mode, const Relay& relay) {
   return 1;
 }
 
+namespace {
+
+std::expected<platform::Fd, std::string> connect_to_app() {
+  auto socket = platform::mcp_socket_path();
+  if (!socket) return std::unexpected(socket.error());
+  return mcp::connect_or_start_app(*socket, mcp::AppStart{.start = mcp::start_app_hidden});
+}
+
+}  // namespace
+
 std::expected<void, std::string> run_mcp_bridge() {
-  return std::unexpected(std::string("this build of Plovern has no MCP bridge yet"));
+  auto app = connect_to_app();
+  if (!app) return std::unexpected(app.error());
+  return mcp::relay_bytes(STDIN_FILENO, STDOUT_FILENO, app->get());
 }
 
 std::expected<void, std::string> run_chrome_host() {
-  return std::unexpected(std::string("this build of Plovern has no Chrome host yet"));
+  auto app = connect_to_app();
+  if (!app) return std::unexpected(app.error());
+  return mcp::relay_chrome_frames(STDIN_FILENO, STDOUT_FILENO, app->get());
 }
 
 }  // namespace plovern_lib

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real executable without a display: it runs headless, sets the
-# data folder up, hands a second start over (exit 0) and ends with 0 on
-# SIGTERM; the relay modes fail with their line and 1, never starting it.
+# data folder up, serves MCP on its socket to the relay modes, hands a second
+# start over (exit 0) and ends with 0 on SIGTERM.
 #   executable_test.sh <plovern>
 set -euo pipefail
 exe=$1
@@ -11,13 +11,6 @@ unset DISPLAY WAYLAND_DISPLAY XDG_DATA_HOME XDG_CONFIG_HOME
 export HOME=$work PLOVERN_RUNTIME_DIR=$work/run
 fail() { echo "FAILED: $*" >&2; exit 1; }
 data=$work/.local/share/net.tamrick.plovern
-
-# The relay modes come first: nothing of the desktop mode may appear.
-code=0; err=$("$exe" --mcp 2>&1 >/dev/null) || code=$?
-[ $code = 1 ] && [[ $err == "plovern --mcp: "* ]] || fail "--mcp gave $code: $err"
-code=0; err=$("$exe" chrome-extension://abc/ 2>&1 >/dev/null) || code=$?
-[ $code = 1 ] && [[ $err == "plovern (chrome host): "* ]] || fail "chrome host gave $code: $err"
-[ ! -e "$data" ] || fail "a relay mode made the data folder"
 
 "$exe" --hidden >"$work/out" 2>"$work/err" &
 pid=$!
@@ -30,6 +23,16 @@ done
 grep -q '"event":"started"' "$data/logs.jsonl" || fail "no started line"
 [ -f "$work/.config/autostart/net.tamrick.plovern.desktop" ] || fail "no login item"
 
+sock=$work/run/net.tamrick.plovern.mcp.$(id -un)
+for _ in $(seq 1 200); do [ -S "$sock" ] && break; sleep 0.05; done
+[ "$(stat -c %a "$sock")" = 600 ] || fail "the MCP socket is not private"
+# The bridge ends when its input does, so the input stays open for the answer.
+answer=$({ printf '%s\n' '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"t","version":"1"}}}'; sleep 2; } |
+  timeout 20 "$exe" --mcp) || fail "--mcp ended with $?"
+[[ $answer == *'"serverInfo":{"name":"plovern"'* ]] || fail "--mcp answered: $answer"
+timeout 20 "$exe" chrome-extension://abc/ </dev/null || fail "the Chrome host ended with $?"
+[ "$(ls "$work/run" | grep -c '\.instance$')" = 1 ] || fail "a relay started a second application"
+
 timeout 20 "$exe" || fail "a second start ended with $?"
 kill -0 $pid || fail "the first instance ended"
 
@@ -38,4 +41,5 @@ code=0; wait $pid || code=$?
 [ $code = 0 ] || fail "SIGTERM ended with $code: $(cat "$work/err")"
 [ ! -s "$work/out" ] || fail "the desktop process wrote to standard output"
 [ ! -e "$work/run/net.tamrick.plovern.instance" ] || fail "the guard's socket was left behind"
+[ ! -e "$sock" ] || fail "the MCP socket was left behind"
 echo "executable test passed"

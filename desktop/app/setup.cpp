@@ -13,8 +13,12 @@
 #include "desktop/cloud/requests.h"
 #include "desktop/db/settings.h"
 #include "desktop/log.h"
+#include "desktop/mcp/bridge.h"
+#include "desktop/mcp/host.h"
+#include "desktop/mcp/server.h"
 #include "desktop/platform/autostart.h"
 #include "desktop/platform/files.h"
+#include "desktop/platform/local_socket.h"
 #include "desktop/platform/paths.h"
 #include "desktop/platform/time_zone.h"
 #include "desktop/scheme/cloud_reads.h"
@@ -177,8 +181,14 @@ void spawn_monitor_loop(App& app, const std::shared_ptr<CloudClient>&,
   app.tasks.emplace_back("monitor-scheduler");
 }
 
-void spawn_mcp_server(App& app, const std::shared_ptr<AppState>&) {
+void spawn_mcp_server(App& app, const std::shared_ptr<AppState>& state) {
   app.tasks.emplace_back("mcp-server");
+  auto socket = platform::mcp_socket_path();
+  if (!socket) {
+    std::fprintf(stderr, "plovern: the MCP server stopped: %s\n", socket.error().c_str());
+    return;
+  }
+  app.managed.manage(mcp::McpListener::spawn(mcp::make_app_host(state), *socket));
 }
 
 void spawn_changes_feed(App& app, const std::shared_ptr<CloudClient>&, const std::shared_ptr<AppState>&) {
@@ -217,6 +227,27 @@ std::function<bool()> is_quiet(const std::shared_ptr<AppState>& state) {
 }
 
 std::expected<void, std::string> write_chrome_host_manifest() {
+  auto config = platform::user_config_folder();
+  if (!config) return std::unexpected(config.error());
+  return write_chrome_host_manifest_in(*config);
+}
+
+std::expected<void, std::string> write_chrome_host_manifest_in(const std::filesystem::path& config) {
+  auto exe = platform::executable_path();
+  if (!exe) return std::unexpected(exe.error());
+  // A path Chrome would read back differently is never written.
+  if (!unicode::is_valid_utf8(exe->native()))
+    return std::unexpected(std::string("could not register the Chrome host"));
+  const std::string manifest = mcp::chrome_host_manifest(exe->native(), build::chrome_extension_id);
+  for (std::string_view browser : {"google-chrome", "chromium"}) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(config / browser, ec)) continue;
+    const auto hosts = config / browser / "NativeMessagingHosts";
+    std::filesystem::create_directories(hosts, ec);
+    if (ec) return std::unexpected(std::string("could not register the Chrome host"));
+    if (!platform::replace_file(hosts / "net.tamrick.plovern.json", manifest, 0644))
+      return std::unexpected(std::string("could not register the Chrome host"));
+  }
   return {};
 }
 

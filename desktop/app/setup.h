@@ -58,6 +58,10 @@ void start_time_zone_task(App& app, const std::shared_ptr<AppState>& state);
 // The updater's quiet test: holds the state weakly; quiet while no monitor
 // run is in progress.
 std::function<bool()> is_quiet(const std::shared_ptr<AppState>& state);
+// Writes the Chrome host's manifest into the NativeMessagingHosts folder of
+// each Chrome or Chromium configuration the user has, through a temporary
+// name; "could not register the Chrome host" when one cannot be written.
 std::expected<void, std::string> write_chrome_host_manifest();
+std::expected<void, std::string> write_chrome_host_manifest_in(const std::filesystem::path& config);
 
 }  // namespace plovern_lib

@@ -33,6 +33,8 @@ class SetUp : public ::testing::Test {
  protected:
   SetUp() {
     ::setenv("HOME", home.path().c_str(), 1);
+    // Set-up serves MCP: on a socket of the test's own, never the user's.
+    ::setenv("PLOVERN_RUNTIME_DIR", (home.path() / "run").c_str(), 1);
     ::unsetenv("XDG_DATA_HOME");
     ::unsetenv("XDG_CONFIG_HOME");
   }

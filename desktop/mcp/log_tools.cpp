@@ -21,6 +21,10 @@ std::expected<Logged, std::string> get_logs(const LogsArgs& args) {
   return pick_log_entries(*entries, args);
 }
 
+std::expected<Logged, std::string> get_logs(AppState&, const LogsArgs& args) {
+  return get_logs(args);
+}
+
 std::expected<UpdateCheck, std::string> check_for_update(
     const updates::CheckAndDownload& check_and_download) {
   auto state = check_and_download();

@@ -92,7 +92,7 @@ TEST(DiffSchema, AnswerRecordsHaveTheirDefinitions) {
     EXPECT_TRUE(diffs["$defs"].contains(name)) << name;
   const auto& viewed = *json::output_schema<Viewed>();
   EXPECT_EQ(viewed["properties"]["paths"], json::Json::parse(R"({"type":"array","items":{"type":"string"}})"));
-  EXPECT_FALSE(viewed.contains("$defs"));
+  EXPECT_EQ(viewed["$defs"], json::Json::object());
   const auto& content = *json::output_schema<Content>();
   EXPECT_EQ(content["properties"]["text"], json::Json::parse(R"({"type":["string","null"]})"));
   EXPECT_FALSE(content.contains("required"));

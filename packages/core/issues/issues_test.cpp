@@ -116,7 +116,8 @@ constexpr const char* kIssueCommentSchema = R"json({
       "type": "array", "items": { "$ref": "#" }, "default": []
     }
   },
-  "required": ["id", "issueId", "body", "createdBy", "createdAt", "updatedAt"]
+  "required": ["id", "issueId", "body", "createdBy", "createdAt", "updatedAt"],
+  "$defs": {}
 })json";
 
 constexpr const char* kIssueCommentPageSchema = R"json({

@@ -97,7 +97,7 @@ TEST(Flattened, ReadsWritesAndDescribesInnerFieldsInPlace) {
     "properties": { "id": { "type": "string" }, "a": { "description": "A.", "type": "string" },
                     "b": { "type": ["string", "null"] },
                     "n": { "type": "integer", "format": "int32", "default": 0 } },
-    "required": ["id", "a"] })"));
+    "required": ["id", "a"], "$defs": {} })"));
   run_all<Closed>({
       {"unknown key lists inner keys in place", R"({ "id": "i", "c": 1 })",
        "unknown field `c`, expected one of `id`, `a`, `b`, `n`"},
@@ -132,7 +132,7 @@ TEST(TaggedUnion, InlineClosedRecordKeepsItsDescriptionWithoutAVariantText) {
   const auto& s = *root_schema<Shape>();
   EXPECT_EQ(s["oneOf"][1]["description"], "A point.");
   EXPECT_FALSE(s["oneOf"][0].contains("description"));
-  EXPECT_FALSE(s.contains("$defs"));
+  EXPECT_EQ(s["$defs"], Json::object());
 }
 
 TEST(FlattenedUnion, SchemaIsTheCarriersWithAOneOfOfTheVariants) {

@@ -377,7 +377,7 @@ TEST(Schema, SelfReference) {
   // From inside the root type back to itself: "#".
   const Json node = *root_schema<Node>();
   EXPECT_EQ(node["properties"]["children"]["items"], Json::parse(R"({"$ref":"#"})"));
-  EXPECT_FALSE(node.contains("$defs"));
+  EXPECT_EQ(node["$defs"], Json::object());
   // Elsewhere the definition is reserved before it is built, so it ends in a reference.
   const Json tree = *root_schema<Tree>();
   EXPECT_EQ(tree["properties"]["root"], Json::parse(R"({"$ref":"#/$defs/Node"})"));

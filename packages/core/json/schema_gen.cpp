@@ -122,7 +122,9 @@ Json finish_root(Json schema, std::string_view title, SchemaGen& gen) {
   if (schema.is_boolean()) schema = schema.get<bool>() ? Json::object() : Json{{"not", Json::object()}};
   if (!schema.contains("title")) schema["title"] = std::string(title);
   schema["$schema"] = schema_dialect;
-  if (gen.has_defs()) schema["$defs"] = gen.take_defs();
+  // Every root carries "$defs", empty when nothing is defined: strict
+  // clients compile the document as a whole and some expect the member.
+  schema["$defs"] = gen.take_defs();
   return order_schema_keys(schema);
 }
 

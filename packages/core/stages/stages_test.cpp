@@ -65,7 +65,8 @@ TEST(Vocabulary, EnumerationSchemas) {
     "$schema": "https://json-schema.org/draft/2020-12/schema",
     "title": "plovern_core::stages::stage::Stage",
     "type": "string",
-    "enum": ["new","warming","warm","invited","connected","messaged","converted","cold","abandoned"]})")));
+    "enum": ["new","warming","warm","invited","connected","messaged","converted","cold","abandoned"],
+    "$defs": {}})")));
 }
 
 TEST(StageRuleRecord, DefaultReadsAndWrites) {

@@ -1,0 +1,17 @@
+#pragma once
+
+// The descriptions of the account and status tools, as agents read them.
+
+#include <string_view>
+
+namespace plovern_lib::mcp::texts {
+
+// clang-format off
+inline constexpr std::string_view get_status = R"--(Where the monitor stands: the run in progress, the latest runs, when the next scheduled run starts, the schedule, how many leads are monitored, whether an Apify token is saved (shown with its middle hidden) and whether the app starts at login; how many activities wait for review (`toReview`: its `total`, and `byImportance`: `high`, `medium` with those not ranked, `low`). `pace` is how LinkedIn's limits pace the user's account: after LinkedIn limits it (a 429 through Publora), nothing goes out until `pausedUntil` (null when not paused), the gaps between two parts stretch (`minGapMinutes` to `maxGapMinutes`, 10 to 20 before any limit), at most `mostADay` go out in 24 hours (null before any), and the queue is re-timed to match; clean sends ease it back on their own. Use it to say why the queue moved or nothing went out. Also the app's version, and `update`: whether a newer version is out to install (see check_for_update). `visits` is how many LinkedIn profiles the user's account viewed in the last day, week and month, from Plovern and from their own browsing, against the limits of their LinkedIn plan, with each period's level (`calm`, `near` from 80%, `over` from 100%): LinkedIn warns accounts that view too many profiles, so before suggesting the user open more profiles, check it, and when it is `near` or `over`, say so and suggest fewer.)--";
+inline constexpr std::string_view get_account = R"--(Who is signed in to Plovern's server on this device, as `account.state`: `signed-out` (every other tool is refused until the user signs in, in the window); `signed-in`, with the `user` (`id`, `email`, `name`: what the org sees them by, and `pictureAt`: when their picture was set, null when their initials show), their `orgs` (each `id`, `name` and their `role` in it: admin or member) and `org`, the id of the one this device works in (null until they create or join one); or `unreachable`, with the `reason`: signed in, but the server could not be asked who as (offline), and the app works on. Signing in, creating an account, inviting and joining are done in the window, never here. For now the app's data stays on this machine; the org only says who it will belong to.)--";
+inline constexpr std::string_view list_org_members = R"--(The members of one of the user's orgs (by its id from get_account's `orgs`), in the order they joined: each `userId`, `email`, `name` (what the org sees them by: call them by it), `pictureAt` (when their picture was set; null when their initials show), `role` (admin or member) and when they joined (`createdAt`).)--";
+inline constexpr std::string_view update_account = R"--(Changes the signed-in user's details, each one left out kept: `name`, what their org sees them by (trimmed, 1 to 100 characters). Only when the user asks. Answers the account as get_account's `user` shows it.)--";
+inline constexpr std::string_view set_picture = R"--(Sets the signed-in user's picture, shown on their disc wherever their org sees them, to the image at `path` on this computer (a PNG, JPEG, GIF or WebP, up to 25 MB): its centre is cropped to a square and shrunk to 512 px. Only when the user asks, with a file they chose. Answers the account, its `pictureAt` now.)--";
+// clang-format on
+
+}  // namespace plovern_lib::mcp::texts

@@ -1,0 +1,37 @@
+#pragma once
+
+// The answers many tools share: `Done`, one sentence saying what a tool that
+// changes something did, and `Removed`, whether a removal found its item.
+
+#include <string>
+
+#include "json/describe.h"
+
+namespace plovern_lib::mcp {
+
+struct Done {
+  std::string message;
+  bool operator==(const Done&) const = default;
+};
+
+struct Removed {
+  bool removed = false;
+  bool operator==(const Removed&) const = default;
+};
+
+}  // namespace plovern_lib::mcp
+
+namespace plovern_core::json {
+template <>
+inline constexpr auto description<plovern_lib::mcp::Done> = [] {
+  using T = plovern_lib::mcp::Done;
+  return record<T>("plovern_lib::mcp::Done", open, "", field("message", &T::message, required));
+}();
+template <>
+inline constexpr auto description<plovern_lib::mcp::Removed> = [] {
+  using T = plovern_lib::mcp::Removed;
+  return record<T>("plovern_lib::mcp::Removed", open, "",
+                   field("removed", &T::removed, required,
+                         "False when nothing matched: no lead on the list, or no profile on the blocklist."));
+}();
+}  // namespace plovern_core::json

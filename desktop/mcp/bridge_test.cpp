@@ -1,0 +1,319 @@
+#include "desktop/mcp/bridge.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <future>
+#include <thread>
+
+#include "desktop/app/entry.h"
+#include "desktop/test_folder.h"
+#include "json/json.h"
+
+namespace plovern_lib::mcp {
+namespace {
+
+using platform::Fd;
+using plovern_core::json::Json;
+
+std::string le32(std::uint32_t n) {
+  return {static_cast<char>(n & 0xff), static_cast<char>(n >> 8 & 0xff), static_cast<char>(n >> 16 & 0xff),
+          static_cast<char>(n >> 24 & 0xff)};
+}
+
+bool read_exact(int fd, std::string& out, std::size_t n) {
+  out.resize(n);
+  std::size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::read(fd, out.data() + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    got += static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+// Chrome on the host's standard streams and the application on its socket,
+// with the host relaying between them on a thread of its own.
+class ChromeDriver {
+ public:
+  ChromeDriver() {
+    int in[2], out[2], app[2];
+    if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) ||
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, app))
+      throw std::runtime_error("pipes");
+    chrome_in_ = Fd(in[1]), host_in_ = Fd(in[0]), host_out_ = Fd(out[1]), chrome_out_ = Fd(out[0]);
+    host_app_ = Fd(app[0]), app_ = Fd(app[1]);
+    result_ = std::async(std::launch::async, [this] {
+      auto done = relay_chrome_frames(host_in_.get(), host_out_.get(), host_app_.get());
+      host_out_ = Fd();  // Chrome sees the end of the host's output
+      return done;
+    });
+  }
+  ~ChromeDriver() {
+    chrome_in_ = Fd();
+    app_ = Fd();
+    if (result_.valid()) result_.wait();
+  }
+  // Chrome writes; a thread of its own, as the host may not read it all at once.
+  void chrome_writes(std::string bytes) {
+    writers_.emplace_back(
+        [fd = chrome_in_.get(), bytes = std::move(bytes)] { (void)platform::send_all(fd, bytes); });
+  }
+  void chrome_sends(std::string_view body) {
+    chrome_writes(le32(static_cast<std::uint32_t>(body.size())) + std::string(body));
+  }
+  void chrome_closes() {
+    for (auto& w : writers_) w.join();
+    writers_.clear();
+    chrome_in_ = Fd();
+  }
+  // The next line the application reads.
+  std::optional<std::string> app_reads() {
+    if (!lines_) lines_.emplace(app_.get(), std::size_t{80} << 20);
+    return lines_->next();
+  }
+  void app_writes(std::string bytes) {
+    writers_.emplace_back(
+        [fd = app_.get(), bytes = std::move(bytes)] { (void)platform::send_all(fd, bytes); });
+  }
+  void app_closes() {
+    for (auto& w : writers_) w.join();
+    writers_.clear();
+    app_ = Fd();
+  }
+  // The next frame Chrome reads; none at the end of the host's output.
+  std::optional<std::string> chrome_reads() {
+    std::string header, body;
+    if (!read_exact(chrome_out_.get(), header, 4)) return std::nullopt;
+    const auto* u = reinterpret_cast<const unsigned char*>(header.data());
+    const std::size_t n = u[0] | u[1] << 8 | u[2] << 16 | std::size_t{u[3]} << 24;
+    if (!read_exact(chrome_out_.get(), body, n)) return std::nullopt;
+    return body;
+  }
+  std::expected<void, std::string> outcome() {
+    for (auto& w : writers_) w.join();
+    writers_.clear();
+    return result_.get();
+  }
+
+ private:
+  Fd chrome_in_, host_in_, host_out_, chrome_out_, host_app_, app_;
+  std::future<std::expected<void, std::string>> result_;
+  std::vector<std::jthread> writers_;
+  std::optional<platform::LineReader> lines_;
+};
+
+TEST(ChromeHost, RelaysFramesAsLines) {
+  ChromeDriver d;
+  d.chrome_sends("");
+  EXPECT_EQ(d.app_reads(), "");
+  d.chrome_sends("{\"a\":\n 1,\r\n\"b\":2}");
+  EXPECT_EQ(d.app_reads(), "{\"a\":  1,  \"b\":2}");
+  d.chrome_sends("{\"id\":1}{\"id\":2}");
+  EXPECT_EQ(d.app_reads(), "{\"id\":1}{\"id\":2}");
+  // Ending before or inside a length is Chrome going away.
+  d.chrome_writes(std::string("\x05\x00", 2));
+  d.chrome_closes();
+  EXPECT_TRUE(d.outcome());
+}
+
+TEST(ChromeHost, RelaysAFrameOfExactlyTheLimitAndRefusesOneByteMore) {
+  {
+    ChromeDriver d;
+    std::string body(longest_chrome_frame, 'x');
+    body.front() = '"', body.back() = '"';
+    d.chrome_sends(body);
+    auto line = d.app_reads();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->size(), body.size());
+  }
+  ChromeDriver d;
+  d.chrome_writes(le32(67'108'865) + "{}");
+  EXPECT_EQ(d.outcome().error(), "a 67108865-byte message is too long");
+  d.app_closes();
+}
+
+TEST(ChromeHost, EndsWithEarlyEofInsideABody) {
+  ChromeDriver d;
+  d.chrome_writes(le32(10) + "abc");
+  d.chrome_closes();
+  EXPECT_EQ(d.outcome().error(), "early eof");
+}
+
+TEST(ChromeHost, RelaysLinesAsFramesWithinChromesLimit) {
+  ChromeDriver d;
+  const std::string exact = "\"" + std::string(longest_chrome_answer - 2, 'a') + "\"";
+  d.app_writes("\n  \r\n{\"id\":1}\r\n" + exact + "\n");
+  EXPECT_EQ(d.chrome_reads(), "{\"id\":1}");
+  EXPECT_EQ(d.chrome_reads()->size(), longest_chrome_answer);
+  struct Case {
+    std::string line;
+    std::string id;
+    std::string kb;
+  };
+  const std::string pad(longest_chrome_answer, ' ');
+  const Case cases[] = {
+      {"{\"id\":\"abc\",\"result\":\"" + pad.substr(0, longest_chrome_answer - 23) + "\"}", "\"abc\"",
+       "1024"},
+      {"{\"id\":7,\"result\":\"" + std::string(2'000'000 - 21, 'a') + "\"}", "7", "1953"},
+      {std::string(longest_chrome_answer + 1, 'x'), "null", "1024"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_GT(c.line.size(), longest_chrome_answer);
+    d.app_writes(c.line + "\n");
+    EXPECT_EQ(d.chrome_reads(),
+              R"({"jsonrpc":"2.0","id":)" + c.id +
+                  R"(,"error":{"code":-32603,"message":"the Plovern app's answer is too large for Chrome: )" +
+                  c.kb + R"( KB, of at most 1024 KB"}})");
+  }
+  // The last line needs no line feed; the application closing ends the host well.
+  d.app_writes("{\"id\":2}");
+  d.app_closes();
+  EXPECT_EQ(d.chrome_reads(), "{\"id\":2}");
+  EXPECT_FALSE(d.chrome_reads());
+  EXPECT_TRUE(d.outcome());
+}
+
+TEST(ChromeHost, RefusesALineThatIsNotUtf8) {
+  ChromeDriver d;
+  d.app_writes("{\"id\":\"\xff\"}\n");
+  EXPECT_EQ(d.outcome().error(), "stream did not contain valid UTF-8");
+}
+
+TEST(ChromeHost, WritesItsManifest) {
+  const Json manifest =
+      Json::parse(chrome_host_manifest("/opt/plovern/plovern", "abcdefghijklmnopabcdefghijklmnop"));
+  EXPECT_EQ(
+      manifest.dump(),
+      R"({"name":"net.tamrick.plovern","description":"Plovern","path":"/opt/plovern/plovern","type":"stdio","allowed_origins":["chrome-extension://abcdefghijklmnopabcdefghijklmnop/"]})");
+  EXPECT_TRUE(chrome_host_manifest("/a", "b").starts_with("{\n  \"name\""));
+  EXPECT_FALSE(chrome_host_manifest("/a", "b").ends_with("\n"));
+}
+
+TEST(McpBridge, StartsTheAppOnceAndGivesUpAtTheDeadline) {
+  testing::TestFolder folder;
+  const auto socket = folder.path() / "s";
+  int starts = 0;
+  AppStart never{.start = [&]() -> std::expected<void, std::string> {
+                   ++starts;
+                   return {};
+                 },
+                 .deadline = std::chrono::milliseconds(300),
+                 .pause = std::chrono::milliseconds(50)};
+  auto failed = connect_or_start_app(socket, never);
+  EXPECT_EQ(failed.error(), not_started_sentence);
+  EXPECT_EQ(starts, 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run_relay(Mode::mcp_bridge,
+                      [&]() -> std::expected<void, std::string> {
+                        auto app = connect_or_start_app(socket, never);
+                        if (!app) return std::unexpected(app.error());
+                        return {};
+                      }),
+            1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "plovern --mcp: Plovern did not start in time. Open the Plovern app, then restart Claude.\n");
+  AppStart broken{.start = [] { return std::expected<void, std::string>(std::unexpected("no such file")); }};
+  EXPECT_EQ(connect_or_start_app(socket, broken).error(), "no such file");
+
+  // An application that comes up after the start is reached without a second start.
+  std::optional<platform::SocketListener> listener;
+  starts = 0;
+  AppStart late{.start = [&]() -> std::expected<void, std::string> {
+                  ++starts;
+                  listener.emplace(platform::SocketListener::open(socket).value());
+                  return {};
+                },
+                .pause = std::chrono::milliseconds(10)};
+  EXPECT_TRUE(connect_or_start_app(socket, late));
+  EXPECT_TRUE(connect_or_start_app(socket, late));
+  EXPECT_EQ(starts, 1);
+}
+
+TEST(McpBridge, CopiesBytesUnchangedUntilEitherSideEnds) {
+  int in[2], out[2], app[2];
+  ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, app), 0);
+  Fd client_in(in[1]), bridge_in(in[0]), bridge_out(out[1]), client_out(out[0]), bridge_app(app[0]),
+      app_end(app[1]);
+  auto done = std::async(std::launch::async,
+                         [&] { return relay_bytes(bridge_in.get(), bridge_out.get(), bridge_app.get()); });
+  ASSERT_TRUE(platform::send_all(client_in.get(), "{\"id\":1}\n{\"id\""));
+  ASSERT_TRUE(platform::send_all(client_in.get(), ":2}\n"));
+  std::string got;
+  ASSERT_TRUE(read_exact(app_end.get(), got, 18));
+  EXPECT_EQ(got, "{\"id\":1}\n{\"id\":2}\n");
+  ASSERT_TRUE(platform::send_all(app_end.get(), "\r\nanswer\n"));
+  ASSERT_TRUE(read_exact(client_out.get(), got, 9));
+  EXPECT_EQ(got, "\r\nanswer\n");
+  client_in = Fd();
+  EXPECT_TRUE(done.get());
+}
+
+TEST(LocalSocket, OneListenerPerPathReplacingAStaleSocket) {
+  testing::TestFolder folder;
+  const auto path = folder.path() / platform::mcp_socket_name("mira");
+  EXPECT_EQ(path.filename(), "net.tamrick.plovern.mcp.mira");
+  {
+    // A socket left behind by a process that ended.
+    Fd stale(::socket(AF_UNIX, SOCK_STREAM, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(::bind(stale.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  }
+  auto first = platform::SocketListener::open(path);
+  ASSERT_TRUE(first) << first.error();
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  auto second = platform::SocketListener::open(path);
+  ASSERT_FALSE(second);
+  EXPECT_NE(second.error().find("another Plovern serves MCP"), std::string::npos);
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);  // the second left the first's socket alone
+
+  auto client = platform::connect_socket(path);
+  ASSERT_TRUE(client);
+  std::stop_source stop;
+  auto accepted = first->accept(stop.get_token());
+  ASSERT_TRUE(accepted && *accepted);
+  ASSERT_TRUE(platform::send_all((*accepted)->get(), "hi\n"));
+  platform::LineReader lines(client->get(), 100);
+  EXPECT_EQ(lines.next(), "hi");
+  stop.request_stop();
+  auto none = first->accept(stop.get_token());
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(*none);
+}
+
+TEST(LocalSocket, ReadsLinesStrictly) {
+  int ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+  Fd a(ends[0]), b(ends[1]);
+  ASSERT_TRUE(platform::send_all(a.get(), "one\r\ntwo\n\n\rthree"));
+  a = Fd();
+  platform::LineReader lines(b.get(), 8);
+  EXPECT_EQ(lines.next(), "one");
+  EXPECT_EQ(lines.next(), "two");
+  EXPECT_EQ(lines.next(), "");
+  EXPECT_EQ(lines.next(), "\rthree");
+  EXPECT_FALSE(lines.next());
+  EXPECT_TRUE(lines.failure().empty());
+  int more[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, more), 0);
+  Fd c(more[0]), e(more[1]);
+  ASSERT_TRUE(platform::send_all(c.get(), "0123456789abc"));
+  platform::LineReader capped(e.get(), 8);
+  EXPECT_FALSE(capped.next());
+  EXPECT_FALSE(capped.failure().empty());
+}
+
+}  // namespace
+}  // namespace plovern_lib::mcp

@@ -1,0 +1,117 @@
+#pragma once
+
+// The row makers of the tool tables. Include this only in a family's .cpp:
+// it instantiates the record codecs of the family's records there.
+
+#include <type_traits>
+
+#include "desktop/mcp/tool.h"
+#include "json/record.h"
+
+namespace plovern_lib::mcp {
+
+namespace json = plovern_core::json;
+
+// The argument record of tools that take none.
+struct NoArgs {};
+
+template <class T>
+using Operation = std::expected<T, std::string> (*)(AppState&);
+template <class A, class T>
+using OperationWith = std::expected<T, std::string> (*)(AppState&, const A&);
+
+namespace rows {
+
+// A tool's input schema: the record's root schema, checked to be an object,
+// without its root title and description.
+template <class A>
+SchemaPtr input_schema() {
+  if constexpr (std::is_same_v<A, NoArgs>) {
+    return empty_input_schema();
+  } else {
+    static const SchemaPtr published = [] {
+      auto schema = json::output_schema<A>();
+      if (schema->value("type", Json()) != "object") std::abort();  // a fault of the build
+      return schema;
+    }();
+    return published;
+  }
+}
+
+template <class T>
+SchemaPtr output_schema() {
+  return json::output_schema<T>();
+}
+
+// Reads the arguments, or fails the way every route does.
+template <class A>
+std::expected<A, RpcError> read_args(const CallArgs& args) {
+  auto fail = [](std::string_view why) {
+    return std::unexpected(RpcError{-32602, "failed to deserialize parameters: " + std::string(why)});
+  };
+  if (!args.duplicate.empty()) return fail("duplicate field `" + std::string(args.duplicate) + "`");
+  auto read = json::from_value<A>(args.value.is_null() ? Json::object() : args.value);
+  if (!read) return fail(without_values(read.error()));
+  return std::move(*read);
+}
+
+template <class T>
+CallOutcome answer(const std::expected<T, std::string>& outcome) {
+  if (!outcome) return error_result(outcome.error());
+  Json record;
+  try {
+    record = json::to_json(*outcome);
+  } catch (const std::exception& e) {
+    return std::unexpected(
+        RpcError{-32603, std::string("Failed to serialize structured content: ") + e.what()});
+  }
+  return record_result(record);
+}
+
+template <class T, Operation<T> Op>
+CallOutcome call(AppState& state, const CallArgs&) {
+  return answer(Op(state));
+}
+
+template <class A, class T, OperationWith<A, T> Op>
+CallOutcome call_with(AppState& state, const CallArgs& args) {
+  auto read = read_args<A>(args);
+  if (!read) return std::unexpected(read.error());
+  return answer(Op(state, *read));
+}
+
+template <class A>
+CallOutcome call_planned(AppState&, const CallArgs& args) {
+  if constexpr (!std::is_same_v<A, NoArgs>) {
+    if (auto read = read_args<A>(args); !read) return std::unexpected(read.error());
+  }
+  return error_result(not_built_sentence);
+}
+
+}  // namespace rows
+
+// A tool without arguments: whatever the call sends is ignored.
+template <class T, Operation<T> Op>
+constexpr Tool tool(std::string_view name, std::string_view description) {
+  return {name, description, &rows::input_schema<NoArgs>, &rows::output_schema<T>, &rows::call<T, Op>};
+}
+
+// A tool with an argument record.
+template <class A, class T, OperationWith<A, T> Op>
+constexpr Tool tool(std::string_view name, std::string_view description) {
+  return {name, description, &rows::input_schema<A>, &rows::output_schema<T>, &rows::call_with<A, T, Op>};
+}
+
+// A tool whose records are in this build but whose operation is not yet: it
+// publishes its schemas, reads its arguments and answers that it is not built.
+template <class A, class T>
+constexpr Tool planned(std::string_view name, std::string_view description) {
+  return {name, description, &rows::input_schema<A>, &rows::output_schema<T>, &rows::call_planned<A>};
+}
+
+// A tool of which only the name (and maybe its text) is in this build.
+constexpr Tool planned(std::string_view name, std::string_view description = not_built_sentence) {
+  return {name, description, &rows::input_schema<NoArgs>, nullptr, &rows::call_planned<NoArgs>};
+}
+
+}  // namespace plovern_lib::mcp

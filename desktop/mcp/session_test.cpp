@@ -1,0 +1,383 @@
+#include "desktop/mcp/session.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <deque>
+#include <thread>
+
+#include "desktop/app/services.h"
+#include "desktop/log.h"
+#include "desktop/mcp/server.h"
+#include "desktop/test_folder.h"
+
+namespace plovern_lib::mcp {
+namespace {
+
+// The application side the sessions run against: flags a test sets, and a
+// pool that runs each call at once unless the test holds it.
+class TestHost final : public Host {
+ public:
+  AppState& state() override { return app_; }
+  bool signed_in() const override { return signed_in_; }
+  bool moving_to_cloud() const override { return moving_; }
+  void submit(std::function<void()> task) override {
+    std::unique_lock hold(lock_);
+    if (!held_) {
+      hold.unlock();
+      return task();
+    }
+    waiting_.push_back(std::move(task));
+  }
+  std::string version() const override { return "9.9.9"; }
+  void log(logs::Level level, std::string_view event, std::string_view message, logs::Json context) override {
+    std::lock_guard hold(lock_);
+    logged.push_back(logs::Entry{0, level, std::string(event), std::string(message), std::move(context)});
+  }
+  std::vector<logs::Entry> logged;
+
+  void hold() { held_ = true; }
+  void release() {
+    std::deque<std::function<void()>> tasks;
+    {
+      std::lock_guard hold(lock_);
+      held_ = false;
+      tasks.swap(waiting_);
+    }
+    for (auto& task : tasks) task();
+  }
+  std::atomic<bool> signed_in_{true}, moving_{false};
+
+ private:
+  AppState app_{};
+  std::mutex lock_;
+  bool held_ = false;
+  std::deque<std::function<void()>> waiting_;
+};
+
+// A scripted client on one end of a socket pair; the session serves the other.
+class LineClient {
+ public:
+  explicit LineClient(std::shared_ptr<TestHost> host) : host_(std::move(host)) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+      throw std::runtime_error("socketpair");
+    mine_ = platform::Fd(ends[0]);
+    server_ = std::thread([host = host_, theirs = platform::Fd(ends[1])]() mutable {
+      serve_mcp_connection(host, std::move(theirs));
+    });
+    reader_.emplace(mine_.get(), std::size_t{64} << 20);
+  }
+  ~LineClient() {
+    ::shutdown(mine_.get(), SHUT_RDWR);
+    server_.join();
+  }
+  void send(std::string_view line) { ASSERT_TRUE(platform::send_all(mine_.get(), std::string(line) + "\n")); }
+  Json read() {
+    auto line = reader_->next();
+    if (!line) return Json("no answer");
+    return Json::parse(*line);
+  }
+  Json ask(std::string_view line) {
+    send(line);
+    return read();
+  }
+  Json call(std::string_view name, std::string_view arguments = "", int id = 7) {
+    std::string params = R"({"name":")" + std::string(name) + "\"";
+    if (!arguments.empty()) params += R"(,"arguments":)" + std::string(arguments);
+    return ask(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":)" +
+               params + "}}");
+  }
+  Json initialize(std::string_view client, std::string_view version = "2025-06-18") {
+    return ask(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":")" +
+               std::string(version) + R"(","capabilities":{},"clientInfo":{"name":")" + std::string(client) +
+               R"(","version":"1"}}})");
+  }
+
+ private:
+  std::shared_ptr<TestHost> host_;
+  platform::Fd mine_;
+  std::thread server_;
+  std::optional<platform::LineReader> reader_;
+};
+
+std::string text_of(const Json& answer) {
+  return answer["result"]["content"][0]["text"];
+}
+
+const std::string signed_out =
+    "No one is signed in to Plovern on this computer. Open the Plovern window and sign in first.";
+const std::string moving =
+    "Plovern is moving this computer's data to the cloud. Open the Plovern window and let the backup finish "
+    "first.";
+const std::string fields_text = "`fields` is a list of dotted paths, e.g. [\"name\", \"leads.name\"].";
+
+TEST(McpSession, NegotiatesTheProtocolVersion) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"2024-11-05", "2024-11-05"}, {"2025-03-26", "2025-03-26"}, {"2025-06-18", "2025-06-18"},
+      {"2025-11-25", "2025-11-25"}, {"2026-07-28", "2025-11-25"}, {"2027-01-01", "2025-11-25"},
+      {"2025-06-1", "2025-11-25"},
+  };
+  auto host = std::make_shared<TestHost>();
+  LineClient client(host);
+  for (const auto& [asked, answered] : cases) {
+    Json answer = client.initialize("c", asked);
+    EXPECT_EQ(answer["result"]["protocolVersion"], answered) << asked;
+    EXPECT_EQ(answer["result"]["serverInfo"], Json::parse(R"({"name":"plovern","version":"9.9.9"})"));
+    EXPECT_EQ(answer["result"]["capabilities"], Json::parse(R"({"tools":{}})"));
+    EXPECT_TRUE(
+        answer["result"]["instructions"].get<std::string>().starts_with("Plovern monitors LinkedIn leads."));
+  }
+  EXPECT_EQ(negotiate_protocol_version(Json(5)), "2025-11-25");
+}
+
+TEST(McpSession, ChecksTheMetaOfRequestsThatNameTheirVersion) {
+  const std::string v = "io.modelcontextprotocol/protocolVersion",
+                    c = "io.modelcontextprotocol/clientCapabilities";
+  struct Case {
+    std::string meta;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {R"({")" + v + R"(":"2030-01-01",")" + c + R"(":{}})", -32022, "Unsupported protocol version"},
+      {R"({")" + v + R"(":"2025-06-18"})", -32602,
+       "request _meta is missing or has malformed required fields: " + c},
+      {R"({")" + c + R"(":{}})", -32602, "request _meta is missing or has malformed required fields: " + v},
+      {R"({")" + v + R"(":5,")" + c + R"(":[]})", -32602,
+       "request _meta is missing or has malformed required fields: " + v + ", " + c},
+      {R"({")" + v + R"(":"2026-07-28",")" + c + R"(":{}})", -32601, "ping"},
+      {R"({")" + v + R"(":"2025-06-18",")" + c + R"(":{}})", 0, ""},
+      {R"({"other":1})", 0, ""},
+  };
+  auto host = std::make_shared<TestHost>();
+  LineClient client(host);
+  for (const auto& k : cases) {
+    Json answer = client.ask(R"({"jsonrpc":"2.0","id":3,"method":"ping","params":{"_meta":)" + k.meta + "}}");
+    if (k.code == 0) {
+      EXPECT_EQ(answer["result"], Json::object()) << k.meta;
+      continue;
+    }
+    EXPECT_EQ(answer["error"]["code"], k.code) << k.meta;
+    EXPECT_EQ(answer["error"]["message"], k.message) << k.meta;
+    if (k.code == -32022) {
+      EXPECT_EQ(
+          answer["error"]["data"],
+          Json::parse(
+              R"({"requested":"2030-01-01","supported":["2024-11-05","2025-03-26","2025-06-18","2025-11-25","2026-07-28"]})"));
+    }
+  }
+}
+
+TEST(McpSession, AnswersEveryOtherMethodByTheTable) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"ping", R"({"result":{}})"},
+      {"completion/complete", R"({"result":{"completion":{"values":[]}}})"},
+      {"prompts/list", R"({"result":{"prompts":[]}})"},
+      {"resources/list", R"({"result":{"resources":[]}})"},
+      {"resources/templates/list", R"({"result":{"resourceTemplates":[]}})"},
+      {"logging/setLevel", R"({"error":{"code":-32601,"message":"logging/setLevel"}})"},
+      {"prompts/get", R"({"error":{"code":-32601,"message":"prompts/get"}})"},
+      {"resources/read", R"({"error":{"code":-32601,"message":"resources/read"}})"},
+      {"subscriptions/listen", R"({"error":{"code":-32601,"message":"subscriptions/listen"}})"},
+      {"tasks/get", R"({"error":{"code":-32601,"message":"tasks/get"}})"},
+      {"anything/else", R"({"error":{"code":-32601,"message":"anything/else"}})"},
+  };
+  auto host = std::make_shared<TestHost>();
+  LineClient client(host);
+  for (const auto& [method, expected] : cases) {
+    Json answer = client.ask(R"({"jsonrpc":"2.0","id":"a","method":")" + method + R"("})");
+    Json want = Json::parse(expected);
+    Json full = {{"jsonrpc", "2.0"}, {"id", "a"}};
+    for (const auto& [k, val] : want.items()) full[k] = val;
+    EXPECT_EQ(answer, full) << method;
+  }
+  Json discover = client.ask(R"({"jsonrpc":"2.0","id":2,"method":"server/discover"})")["result"];
+  EXPECT_EQ(discover["supportedVersions"].size(), 5u);
+  EXPECT_EQ(discover["serverInfo"]["name"], "plovern");
+  EXPECT_EQ(discover["_meta"]["io.modelcontextprotocol/serverInfo"]["version"], "9.9.9");
+}
+
+TEST(McpSession, FramesLinesStrictly) {
+  auto host = std::make_shared<TestHost>();
+  LineClient client(host);
+  const std::pair<std::string, std::string> cases[] = {
+      {"{not json", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"},
+      {"[]", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}})"},
+      {"5", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}})"},
+      {R"({"jsonrpc":"2.0","id":9})",
+       R"({"jsonrpc":"2.0","id":9,"error":{"code":-32600,"message":"Invalid Request"}})"},
+      {R"({"id":9,"method":"ping"})",
+       R"({"jsonrpc":"2.0","id":9,"error":{"code":-32600,"message":"Invalid Request"}})"},
+      {"\xEF\xBB\xBF{\"jsonrpc\":\"2.0\",\"id\":4,\"method\":\"ping\"}\r",
+       R"({"jsonrpc":"2.0","id":4,"result":{}})"},
+      {R"([{"jsonrpc":"2.0","id":1,"method":"ping"},{"jsonrpc":"2.0","method":"notifications/initialized"},{"jsonrpc":"2.0","id":2,"method":"nope"}])",
+       R"([{"jsonrpc":"2.0","id":1,"result":{}},{"jsonrpc":"2.0","id":2,"error":{"code":-32601,"message":"nope"}}])"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":5,\"method\":\"ping\",\"params\":{\"s\":\"\xff\"}}",
+       R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"},
+  };
+  for (const auto& [line, expected] : cases) EXPECT_EQ(client.ask(line), Json::parse(expected)) << line;
+  // Blank lines, notifications and answers to us are not answered.
+  client.send("");
+  client.send("   \t");
+  client.send(R"({"jsonrpc":"2.0","method":"notifications/initialized"})");
+  client.send(R"({"jsonrpc":"2.0","id":77,"result":{}})");
+  EXPECT_EQ(client.ask(R"({"jsonrpc":"2.0","id":6,"method":"ping"})")["id"], 6);
+}
+
+TEST(McpSession, ListsTheSetThatSuitsTheClient) {
+  auto host = std::make_shared<TestHost>();
+  LineClient client(host);
+  auto count = [&] {
+    return client.ask(R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})")["result"]["tools"].size();
+  };
+  EXPECT_EQ(count(), 293u);  // no initialize yet
+  client.initialize("plovern-extension");
+  EXPECT_EQ(count(), 302u);
+  EXPECT_EQ(text_of(client.call("list_chats")), std::string(not_built_sentence));
+  client.initialize("Plovern-Extension");
+  EXPECT_EQ(count(), 293u);
+  Json missing = client.call("list_chats");
+  EXPECT_EQ(missing["error"], Json::parse(R"({"code":-32602,"message":"tool not found"})"));
+}
+
+TEST(McpSession, RefusesCallsWhileSignedOutOrMoving) {
+  struct Case {
+    bool signed_in, moving;
+    std::string tool, arguments, text;
+  };
+  const std::string not_built(not_built_sentence);
+  const Case cases[] = {
+      {false, false, "get_logs", "", signed_out},
+      {false, true, "get_logs", "", signed_out},
+      {true, true, "get_logs", "", moving},
+      {false, false, "get_account", "", not_built},
+      {false, true, "check_extension", "", not_built},
+      {false, false, "get_accounts", "", signed_out},
+      {false, false, "Get_account", "", signed_out},
+      {false, false, "no_such_tool", "", signed_out},
+      {false, false, "get_account", R"({"fields":null})", fields_text},
+      {true, false, "check_extension", R"({"fields":"name"})", fields_text},
+      {true, false, "get_logs", R"({"fields":[1]})", fields_text},
+      {true, false, "get_account", R"({"fields":[]})", not_built},
+  };
+  auto host = std::make_shared<TestHost>();
+  LineClient client(host);
+  for (const auto& c : cases) {
+    host->signed_in_ = c.signed_in;
+    host->moving_ = c.moving;
+    Json answer = client.call(c.tool, c.arguments);
+    EXPECT_EQ(text_of(answer), c.text) << c.tool << c.arguments;
+    EXPECT_EQ(answer["result"]["isError"], true);
+    EXPECT_FALSE(answer["result"].contains("structuredContent"));
+  }
+}
+
+TEST(McpSession, CallsToolsReadingArgumentsStrictlyAndLogsThem) {
+  auto host = std::make_shared<TestHost>();
+  LineClient client(host);
+  client.initialize("claude-code");
+  struct Case {
+    std::string tool, arguments;
+    std::string text_start;  // of an error answer; empty for a record
+    bool protocol_error;
+  };
+  const Case cases[] = {
+      {"get_logs", R"({"limit":1})", "", false},
+      {"get_logs", R"({"limit":1,"limit":2})", "failed to deserialize parameters: duplicate field `limit`",
+       false},
+      {"get_logs", R"({"since":1})", "failed to deserialize parameters: unknown field `since`", false},
+      {"get_logs", R"({"limit":-1})", "failed to deserialize parameters: invalid value", false},
+      {"list_org_members", "", "failed to deserialize parameters: missing field `orgId`", false},
+      {"list_org_members", R"({"orgId":"o1"})", std::string(not_built_sentence), false},
+      {"get_status", R"({"anything":1})", std::string(not_built_sentence), false},
+      {"check_for_update", R"({"x":{"x":1,"x":2}})", "this development copy", false},
+      {"no_such_tool", "", "", true},
+  };
+  for (const auto& c : cases) {
+    Json answer = client.call(c.tool, c.arguments);
+    if (c.protocol_error) {
+      EXPECT_EQ(answer["error"], Json::parse(R"({"code":-32602,"message":"tool not found"})"));
+      continue;
+    }
+    const Json& result = answer["result"];
+    if (c.text_start.empty()) {
+      EXPECT_EQ(result["isError"], false) << c.tool << result.dump();
+      EXPECT_EQ(result["content"][0]["text"], plovern_core::json::dump(result["structuredContent"]));
+    } else {
+      EXPECT_EQ(result["isError"], true) << c.tool;
+      EXPECT_TRUE(text_of(answer).starts_with(c.text_start)) << c.tool << ": " << text_of(answer);
+    }
+  }
+  // The refused call is not logged; every call that reached a tool set is.
+  host->signed_in_ = false;
+  client.call("get_logs");
+  host->signed_in_ = true;
+  std::vector<Json> called;
+  for (const auto& e : host->logged)
+    if (e.event == "mcp-called") called.push_back(Json{{"tool", e.message}, {"context", e.context}});
+  ASSERT_EQ(called.size(), 9u);
+  EXPECT_EQ(called[0]["tool"], "get_logs");
+  EXPECT_EQ(called[0]["context"]["client"], "claude-code");
+  EXPECT_EQ(called[0]["context"]["failed"], false);
+  EXPECT_TRUE(called[0]["context"]["ms"].is_number_integer());
+  EXPECT_EQ(called[8]["tool"], "no_such_tool");
+  EXPECT_EQ(called[8]["context"]["failed"], true);
+  const std::string keys[] = {"client", "ms", "failed"};
+  std::size_t i = 0;
+  for (const auto& [k, v] : called[0]["context"].items()) EXPECT_EQ(k, keys[i++]);
+  // A projection of a real answer: each entry keeps only its event.
+  Json projected = client.call("get_logs", R"({"limit":3,"fields":["entries.event"]})")["result"];
+  ASSERT_EQ(projected["isError"], false);
+  ASSERT_TRUE(projected["structuredContent"]["entries"].is_array());
+  for (const auto& entry : projected["structuredContent"]["entries"]) EXPECT_EQ(entry.size(), 1u);
+  EXPECT_EQ(projected["content"][0]["text"], plovern_core::json::dump(projected["structuredContent"]));
+}
+
+TEST(McpSession, ClientIsNullBeforeInitializeAndCancelledAnswersAreDropped) {
+  auto host = std::make_shared<TestHost>();
+  LineClient client(host);
+  host->hold();
+  client.send(R"({"jsonrpc":"2.0","id":50,"method":"tools/call","params":{"name":"get_status"}})");
+  client.send(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":50}})");
+  client.send(R"({"jsonrpc":"2.0","id":51,"method":"tools/call","params":{"name":"get_status"}})");
+  EXPECT_EQ(client.ask(R"({"jsonrpc":"2.0","id":1,"method":"ping"})")["id"], 1);
+  host->release();
+  EXPECT_EQ(client.read()["id"], 51);
+  EXPECT_EQ(client.ask(R"({"jsonrpc":"2.0","id":2,"method":"ping"})")["id"], 2);
+  // Cancelling a call already answered leaves a later call of the same id alone.
+  client.send(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":51}})");
+  EXPECT_EQ(client.call("get_status", "", 51)["id"], 51);
+}
+
+TEST(McpListener, ServesClientsAndReportsAStopOnStandardError) {
+  plovern_lib::testing::TestFolder folder;
+  const auto path = folder.path() / "net.tamrick.plovern.mcp.test";
+  auto host = std::make_shared<TestHost>();
+  auto first = McpListener::spawn(host, path);
+  std::optional<platform::Fd> client;
+  for (int i = 0; i < 200 && !client; ++i) {
+    if (auto c = platform::connect_socket(path))
+      client = std::move(*c);
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(client);
+  ASSERT_TRUE(platform::send_all(client->get(), "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\n"));
+  platform::LineReader lines(client->get(), 1000);
+  EXPECT_EQ(lines.next(), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+
+  // A second server for the same user stops at once, saying why; the first serves on.
+  ::testing::internal::CaptureStderr();
+  McpListener::spawn(host, path).reset();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "plovern: the MCP server stopped: another Plovern serves MCP on " + path.string() + "\n");
+  auto again = platform::connect_socket(path);
+  EXPECT_TRUE(again);
+  first.reset();
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace plovern_lib::mcp

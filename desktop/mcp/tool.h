@@ -1,0 +1,74 @@
+#pragma once
+
+// One row of a tool table: the tool's name and description, its schemas and
+// its call. Rows are typed data made by `tool<...>` (an operation on the
+// application state that answers a record or a sentence) or by `planned`
+// (a tool whose operation is not in this build yet); generic code reads the
+// arguments through the record layer and writes the answer.
+
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "json/json.h"
+#include "json/schema_gen.h"
+
+namespace plovern_lib {
+struct AppState;
+}
+
+namespace plovern_lib::mcp {
+
+using plovern_core::json::Json;
+using plovern_core::json::SchemaPtr;
+
+// A JSON-RPC error a call ends in instead of a result.
+struct RpcError {
+  int code = 0;
+  std::string message;
+  bool operator==(const RpcError&) const = default;
+};
+
+// A call's outcome: the MCP call result (content, structuredContent,
+// isError), or a protocol error.
+using CallOutcome = std::expected<Json, RpcError>;
+
+// A call's arguments as they reached the tool: an object, or null when the
+// call gave none; `duplicate` names a key the client wrote twice inside
+// them (the reader refuses it as it would in text).
+struct CallArgs {
+  const Json& value;
+  std::string_view duplicate;
+};
+
+struct Tool {
+  std::string_view name;
+  std::string_view description;
+  SchemaPtr (*input_schema)();
+  // None for a tool that answers something other than a record.
+  SchemaPtr (*output_schema)();
+  CallOutcome (*call)(AppState& state, const CallArgs& args);
+};
+
+using ToolTable = std::span<const Tool>;
+
+// The answer of a tool whose operation failed: its sentence, flagged.
+Json error_result(std::string_view sentence);
+// The answer of a tool whose operation succeeded: the record's JSON as the
+// structured content and as the one text item.
+CallOutcome record_result(const Json& record);
+
+// A reader's message about arguments without the values it quotes (a
+// string, a number, an enumeration word): an argument may be a secret, and
+// the message travels on to the agent's transcript.
+std::string without_values(std::string_view message);
+
+// The shared {"type": "object", "properties": {}} of tools without arguments.
+SchemaPtr empty_input_schema();
+
+// What a tool not in this build answers.
+inline constexpr std::string_view not_built_sentence =
+    "This part of Plovern is not built yet: the tool is listed so that agents know its name.";
+
+}  // namespace plovern_lib::mcp

@@ -1,0 +1,36 @@
+#pragma once
+
+// The tool tables of every family and the two tool sets merged from them.
+
+#include <cstddef>
+#include <map>
+#include <string_view>
+
+#include "desktop/mcp/tool.h"
+
+namespace plovern_lib::mcp {
+
+// Each family's table, in its own file.
+extern const ToolTable main_tools, content_tools, asset_tools, ref_tools, publication_tools, strategy_tools,
+    skills_tools, github_tools, issues_tools, projects_tools, pulls_tools, annotations_tools, company_tools,
+    tagging_tools, publora_tools, visit_tools, stage_tools, page_tools, chat_tools;
+
+// Tools by name, in byte order of the names.
+struct ToolSet {
+  std::map<std::string_view, const Tool*> tools;
+  // How many rows replaced an earlier row of the same name while merging.
+  std::size_t replaced = 0;
+  const Tool* find(std::string_view name) const;
+  void merge(ToolTable table);
+};
+
+// Every MCP client's tools, and the extension's: those and the chat tools.
+// Both are immutable and shared by every session.
+const ToolSet& full_tool_set();
+const ToolSet& extension_tool_set();
+
+// The client name that gets the extension's set.
+inline constexpr std::string_view extension_client_name = "plovern-extension";
+const ToolSet& pick_tool_set(const std::string* client_name);
+
+}  // namespace plovern_lib::mcp

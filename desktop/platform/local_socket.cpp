@@ -1,0 +1,197 @@
+#include "desktop/platform/local_socket.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "desktop/platform/files.h"
+#include "desktop/platform/paths.h"
+
+namespace plovern_lib::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool fill_address(const fs::path& path, sockaddr_un& address) {
+  std::memset(&address, 0, sizeof address);
+  address.sun_family = AF_UNIX;
+  const std::string& text = path.native();
+  if (text.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+  return true;
+}
+
+std::string os_error(int code) {
+  return fmt::format("{} (os error {})", error_text(code), code);
+}
+
+}  // namespace
+
+std::string mcp_socket_name(std::string_view user_name) {
+  return fmt::format("net.tamrick.plovern.mcp.{}", user_name);
+}
+
+std::expected<fs::path, std::string> mcp_socket_path() {
+  auto folder = runtime_folder();
+  if (!folder) return std::unexpected(folder.error());
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  std::string name;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+    name = found->pw_name;
+  else
+    name = std::to_string(::getuid());
+  return *folder / mcp_socket_name(name);
+}
+
+Fd& Fd::operator=(Fd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+Fd::~Fd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int Fd::release() {
+  int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+SocketListener::SocketListener(Fd lock, Fd socket, fs::path path)
+    : lock_(std::move(lock)), socket_(std::move(socket)), path_(std::move(path)) {}
+
+SocketListener::~SocketListener() {
+  // Only the holder of the lock may remove the socket it made.
+  if (socket_ && lock_) ::unlink(path_.c_str());
+}
+
+std::expected<SocketListener, std::string> SocketListener::open(const fs::path& path) {
+  sockaddr_un address{};
+  if (!fill_address(path, address))
+    return std::unexpected(fmt::format("the path {} is too long", path.string()));
+  const fs::path lock_path = path.string() + ".lock";
+  Fd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!lock) return std::unexpected(os_error(errno));
+  if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+    int code = errno;
+    if (code == EWOULDBLOCK)
+      return std::unexpected(fmt::format("another Plovern serves MCP on {}", path.string()));
+    return std::unexpected(os_error(code));
+  }
+  // Held lock: whatever socket is there was left by a process that ended.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return std::unexpected(os_error(errno));
+  Fd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!socket) return std::unexpected(os_error(errno));
+  if (::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    return std::unexpected(os_error(errno));
+  // The folder is 0700 already; the socket is closed to others as well.
+  if (::chmod(path.c_str(), 0600) != 0 || ::listen(socket.get(), 64) != 0) {
+    int code = errno;
+    ::unlink(path.c_str());
+    return std::unexpected(os_error(code));
+  }
+  return SocketListener(std::move(lock), std::move(socket), path);
+}
+
+std::expected<std::optional<Fd>, std::string> SocketListener::accept(std::stop_token stop) {
+  while (!stop.stop_requested()) {
+    pollfd p{socket_.get(), POLLIN, 0};
+    int ready = ::poll(&p, 1, 100);
+    if (ready < 0 && errno != EINTR) return std::unexpected(os_error(errno));
+    if (ready <= 0) continue;
+    Fd client(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!client) {
+      int code = errno;
+      if (code == EINTR || code == ECONNABORTED || code == EMFILE || code == ENFILE || code == EAGAIN) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        continue;
+      }
+      return std::unexpected(os_error(code));
+    }
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(client.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid())
+      continue;  // not this user: closed unserved
+    return std::optional<Fd>(std::move(client));
+  }
+  return std::optional<Fd>();
+}
+
+std::expected<Fd, std::string> connect_socket(const fs::path& path) {
+  sockaddr_un address{};
+  if (!fill_address(path, address))
+    return std::unexpected(fmt::format("the path {} is too long", path.string()));
+  Fd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!socket) return std::unexpected(os_error(errno));
+  for (;;) {
+    if (::connect(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return socket;
+    if (errno != EINTR) return std::unexpected(os_error(errno));
+  }
+}
+
+bool send_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == ENOTSOCK) n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+std::optional<std::string> LineReader::next() {
+  for (;;) {
+    if (auto end = buffer_.find('\n', scanned_); end != std::string::npos) {
+      std::string line = buffer_.substr(0, end);
+      buffer_.erase(0, end + 1);
+      scanned_ = 0;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return line;
+    }
+    scanned_ = buffer_.size();
+    if (buffer_.size() > cap_) {
+      failure_ = fmt::format("a line of more than {} bytes", cap_);
+      return std::nullopt;
+    }
+    if (ended_) {
+      if (buffer_.empty()) return std::nullopt;
+      std::string line = std::move(buffer_);
+      buffer_.clear();
+      scanned_ = 0;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return line;
+    }
+    char chunk[65536];
+    ssize_t n = ::read(fd_, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failure_ = os_error(errno);
+      return std::nullopt;
+    }
+    if (n == 0)
+      ended_ = true;
+    else
+      buffer_.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace plovern_lib::platform

@@ -1,0 +1,86 @@
+#pragma once
+
+// The local socket the running application serves MCP on: its path (from the
+// uid alone, as clients start with a stripped environment), the listening
+// end with its lock, accepting only peers of the same user, and a client's
+// connect. Also a line reader and a full writer for connected sockets.
+
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+namespace plovern_lib::platform {
+
+// "net.tamrick.plovern.mcp.<user name>" in the runtime folder, the name
+// looked up by the process's uid.
+std::expected<std::filesystem::path, std::string> mcp_socket_path();
+std::string mcp_socket_name(std::string_view user_name);
+
+// A descriptor closed with its owner.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept;
+  ~Fd();
+  int get() const { return fd_; }
+  int release();
+  explicit operator bool() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+class SocketListener {
+ public:
+  // Takes "<path>.lock" (a second server finds it held and fails), removes a
+  // stale socket only then, binds the socket 0600 and listens.
+  static std::expected<SocketListener, std::string> open(const std::filesystem::path& path);
+  SocketListener(SocketListener&&) = default;
+  ~SocketListener();
+
+  // The next client that is the same user as this process; none once `stop`
+  // is requested. A failure of the socket itself answers its sentence;
+  // interrupted, aborted and out-of-descriptor accepts are retried after a
+  // pause, and peers of other users are closed unserved.
+  std::expected<std::optional<Fd>, std::string> accept(std::stop_token stop);
+
+ private:
+  SocketListener(Fd lock, Fd socket, std::filesystem::path path);
+  Fd lock_, socket_;
+  std::filesystem::path path_;
+};
+
+// Connects to a listening socket; the system's error text when none answers.
+std::expected<Fd, std::string> connect_socket(const std::filesystem::path& path);
+
+// Writes every byte (no SIGPIPE when the peer has gone).
+bool send_all(int fd, std::string_view bytes);
+
+// Reads lines ending in "\n" (the "\n" dropped, and a "\r" before it); the
+// bytes after the last line feed are the last line. A line longer than
+// `cap` bytes ends the reading.
+class LineReader {
+ public:
+  explicit LineReader(int fd, std::size_t cap) : fd_(fd), cap_(cap) {}
+  // The next line, or none at the end of input (or on a read failure).
+  std::optional<std::string> next();
+  // Why the reading ended, empty at the plain end of input.
+  const std::string& failure() const { return failure_; }
+
+ private:
+  int fd_;
+  std::size_t cap_;
+  std::string buffer_;
+  std::size_t scanned_ = 0;
+  bool ended_ = false;
+  std::string failure_;
+};
+
+}  // namespace plovern_lib::platform

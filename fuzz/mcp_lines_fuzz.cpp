@@ -1,0 +1,55 @@
+// Lines from an MCP client as a session reads them: every answer the session
+// writes is one line of JSON-RPC 2.0 (or a batch of them).
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "desktop/app/services.h"
+#include "desktop/mcp/session.h"
+#include "json/json.h"
+
+namespace {
+
+class Host final : public plovern_lib::mcp::Host {
+ public:
+  plovern_lib::AppState& state() override { return state_; }
+  bool signed_in() const override { return true; }
+  bool moving_to_cloud() const override { return false; }
+  void submit(std::function<void()> task) override { task(); }
+  std::string version() const override { return "1.0.0"; }
+  void log(plovern_lib::logs::Level, std::string_view, std::string_view, plovern_lib::logs::Json) override {}
+
+ private:
+  plovern_lib::AppState state_{};
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using plovern_core::json::Json;
+  auto session = plovern_lib::mcp::Session::make(std::make_shared<Host>(), [](std::string_view line) {
+    if (line.find('\n') != std::string_view::npos) std::abort();
+    const Json answer = Json::parse(line.begin(), line.end(), nullptr, false);
+    if (answer.is_discarded()) std::abort();
+    auto check = [](const Json& one) {
+      if (!one.is_object() || one.value("jsonrpc", "") != "2.0" || !one.contains("id")) std::abort();
+      if (one.contains("result") == one.contains("error")) std::abort();
+    };
+    if (answer.is_array()) {
+      for (const auto& one : answer) check(one);
+    } else {
+      check(answer);
+    }
+  });
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  while (!input.empty()) {
+    const auto end = input.find('\n');
+    session->handle_line(input.substr(0, end));
+    if (end == std::string_view::npos) break;
+    input.remove_prefix(end + 1);
+  }
+  session->wait_idle();
+  return 0;
+}

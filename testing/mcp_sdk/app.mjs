@@ -1,0 +1,67 @@
+// A headless Plovern for the SDK tests: a home, a runtime folder and a data
+// folder of its own, signed in (a saved session) with its data already moved,
+// reached only through `plovern --mcp` as Claude Code starts it.
+import { mkdtempSync, mkdirSync, writeFileSync, readdirSync, readlinkSync, existsSync, rmSync } from 'node:fs';
+import { tmpdir, userInfo } from 'node:os';
+import { join } from 'node:path';
+import { Client } from '@modelcontextprotocol/sdk/client/index.js';
+import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+
+export function makeHome() {
+  const home = mkdtempSync(join(tmpdir(), 'plovern-sdk-'));
+  const data = join(home, '.local', 'share', 'net.tamrick.plovern');
+  mkdirSync(data, { recursive: true, mode: 0o700 });
+  writeFileSync(join(data, 'session.json'), JSON.stringify({ org: 'o1', token: 't1' }), { mode: 0o600 });
+  writeFileSync(join(data, 'cloud.json'), JSON.stringify({ stage: 'moved' }), { mode: 0o600 });
+  const runtime = join(home, 'run');
+  return {
+    home,
+    runtime,
+    socket: join(runtime, `net.tamrick.plovern.mcp.${userInfo().username}`),
+    // What an MCP client hands the child: a stripped environment, no display.
+    env: {
+      HOME: home,
+      PATH: process.env.PATH ?? '/usr/bin:/bin',
+      PLOVERN_RUNTIME_DIR: runtime,
+      PLOVERN_CLOUD_URL: 'http://127.0.0.1:9',
+      ASAN_OPTIONS: 'detect_leaks=0',
+    },
+  };
+}
+
+export async function connect(exe, home, name) {
+  const transport = new StdioClientTransport({ command: exe, args: ['--mcp'], env: home.env, stderr: 'pipe' });
+  const client = new Client({ name, version: '1.0.0' });
+  await client.connect(transport);
+  return client;
+}
+
+// The application a relay started: the process holding its instance lock.
+export function stopApp(home) {
+  const lock = join(home.runtime, 'net.tamrick.plovern.lock');
+  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    let fds = [];
+    try {
+      fds = readdirSync(`/proc/${pid}/fd`);
+    } catch {
+      continue;
+    }
+    for (const fd of fds) {
+      try {
+        if (readlinkSync(`/proc/${pid}/fd/${fd}`) === lock) {
+          process.kill(Number(pid), 'SIGTERM');
+          break;
+        }
+      } catch {}
+    }
+  }
+}
+
+export async function waitGone(path, ms = 10000) {
+  const end = Date.now() + ms;
+  while (existsSync(path) && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
+}
+
+export function removeHome(home) {
+  rmSync(home.home, { recursive: true, force: true });
+}

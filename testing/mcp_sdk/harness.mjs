@@ -1,0 +1,111 @@
+// Reaches `plovern --mcp` through the official SDK's stdio client, as Claude
+// Code and Claude Desktop do: the relay starts the application hidden, the
+// client lists the tools (compiling every output schema with the SDK's own
+// validator) and calls tools with the SDK's output validation on.
+//   node harness.mjs <plovern>
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { AjvJsonSchemaValidator } from '@modelcontextprotocol/sdk/validation/ajv';
+import { makeHome, connect, stopApp, waitGone, removeHome } from './app.mjs';
+
+const exe = process.argv[2];
+
+// Chrome's side of the host: 32-bit little-endian lengths and JSON, on the
+// real host process's standard input and output.
+async function chromeHost() {
+  const host = spawn(exe, ['chrome-extension://abcdefghijklmnopabcdefghijklmnop/'], { env: home.env });
+  let pending = Buffer.alloc(0);
+  const waiting = [];
+  host.stdout.on('data', (chunk) => {
+    pending = Buffer.concat([pending, chunk]);
+    while (pending.length >= 4 && pending.length >= 4 + pending.readUInt32LE(0)) {
+      const n = pending.readUInt32LE(0);
+      waiting.shift()(JSON.parse(pending.subarray(4, 4 + n).toString('utf8')));
+      pending = pending.subarray(4 + n);
+    }
+  });
+  const ask = (message) =>
+    new Promise((resolve) => {
+      waiting.push(resolve);
+      const body = Buffer.from(JSON.stringify(message, null, 2));  // line breaks become spaces
+      const length = Buffer.alloc(4);
+      length.writeUInt32LE(body.length);
+      host.stdin.write(Buffer.concat([length, body]));
+    });
+  const init = await ask({ jsonrpc: '2.0', id: 1, method: 'initialize',
+    params: { protocolVersion: '2025-06-18', capabilities: {}, clientInfo: { name: 'plovern-extension', version: '1' } } });
+  assert.equal(init.result.serverInfo.name, 'plovern');
+  const list = await ask({ jsonrpc: '2.0', id: 'list', method: 'tools/list' });
+  assert.equal(list.id, 'list');
+  assert.equal(list.result.tools.length, 302, 'the listing fits within Chrome\'s limit');
+  const ended = new Promise((resolve) => host.on('exit', resolve));
+  host.stdin.end();
+  assert.equal(await ended, 0);
+}
+const home = makeHome();
+let failed = false;
+try {
+  assert.ok(!existsSync(home.socket), 'no application runs yet');
+  const client = await connect(exe, home, 'claude-code');
+  assert.ok(existsSync(home.socket), 'the relay started the application');
+  assert.equal(client.getServerVersion().name, 'plovern');
+  assert.match(client.getInstructions(), /^Plovern monitors LinkedIn leads\./);
+
+  // listTools compiles each output schema; compile them once more by hand so
+  // that a refusal names its tool.
+  const { tools } = await client.listTools();
+  assert.equal(tools.length, 293);
+  const validator = new AjvJsonSchemaValidator();
+  for (const tool of tools) {
+    for (const schema of [tool.inputSchema, tool.outputSchema].filter(Boolean)) {
+      try {
+        validator.getValidator(schema);
+      } catch (e) {
+        throw new Error(`${tool.name}: the SDK cannot compile its schema: ${e.message}`);
+      }
+    }
+    assert.equal(Object.keys(tool.inputSchema.properties).at(-1), 'fields', tool.name);
+  }
+
+  const logs = await client.callTool({ name: 'get_logs', arguments: { limit: 3 } });
+  assert.equal(logs.isError, false, JSON.stringify(logs));
+  assert.ok(Array.isArray(logs.structuredContent.entries));
+  assert.ok(logs.structuredContent.entries.length >= 1, 'the application logged its start');
+
+  const projected = await client.callTool({ name: 'get_logs', arguments: { limit: 2, fields: ['entries.event'] } });
+  assert.equal(projected.isError, false, JSON.stringify(projected));
+  for (const entry of projected.structuredContent.entries) assert.deepEqual(Object.keys(entry), ['event']);
+  assert.equal(projected.content[0].text, JSON.stringify(projected.structuredContent));
+
+  const update = await client.callTool({ name: 'check_for_update', arguments: {} });
+  // A development copy never updates: "off", or the check's own failure.
+  if (update.isError) assert.match(update.content[0].text, /development copy/);
+  else assert.equal(update.structuredContent.update.state, 'off', JSON.stringify(update));
+
+  const unreadable = await client.callTool({ name: 'get_logs', arguments: { limit: 'many' } });
+  assert.equal(unreadable.isError, true);
+  assert.match(unreadable.content[0].text, /^failed to deserialize parameters: /);
+
+  // get_account and get_status answer that they are not built yet: their
+  // operations land elsewhere, and then they are called here with output validation.
+  for (const name of ['get_account', 'get_status']) {
+    const answer = await client.callTool({ name, arguments: {} });
+    assert.equal(answer.isError, true, name);
+  }
+  await client.close();
+
+  const extension = await connect(exe, home, 'plovern-extension');
+  assert.equal((await extension.listTools()).tools.length, 302);
+  await extension.close();
+  await chromeHost();
+  console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
+} catch (e) {
+  failed = true;
+  console.error(e);
+} finally {
+  stopApp(home);
+  await waitGone(home.socket);
+  removeHome(home);
+}
+process.exit(failed ? 1 : 0);
