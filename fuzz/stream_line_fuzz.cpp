@@ -43,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += 1s;
     watchdog.saw_events(read, at);
     const auto next = watchdog.next_deadline();
-    if (next.offset > std::chrono::nanoseconds(900s) || next.offset < at) std::abort();
+    // The quiet or tool limit after this line, or the total when it comes first.
+    const bool capped = next.kind == LimitKind::too_long;
+    if (capped ? next.offset != std::chrono::nanoseconds(900s) : next.offset <= at) std::abort();
     (void)permission_refusal(line);
     events.push_back(parse_event_line(line));
   }

@@ -18,6 +18,10 @@ namespace plovern_lib::agent {
 namespace fs = std::filesystem;
 using plovern_core::json::Json;
 
+namespace {
+constexpr std::string_view prompt_file_prefix = "plovern-prompt-";
+}  // namespace
+
 PromptFile& PromptFile::operator=(PromptFile&& other) noexcept {
   if (this != &other) {
     remove();
@@ -36,8 +40,16 @@ std::expected<fs::path, std::string> prompt_folder() {
   return platform::private_folder_in(platform::temp_folder(), fmt::format("plovern-prompts-{}", ::getuid()));
 }
 
+void remove_left_prompt_files(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto name = it->path().filename().string();
+    if (name.starts_with(prompt_file_prefix) && name.ends_with(".md")) ::unlink(it->path().c_str());
+  }
+}
+
 std::expected<PromptFile, std::string> write_prompt_file(std::string_view prompt, const fs::path& folder) {
-  PromptFile file(folder / fmt::format("plovern-prompt-{}.md", platform::random_uuid()));
+  PromptFile file(folder / fmt::format("{}{}.md", prompt_file_prefix, platform::random_uuid()));
   const int fd = ::open(file.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     const int error = errno;

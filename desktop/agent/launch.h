@@ -39,6 +39,10 @@ class PromptFile {
 // system's temporary folder.
 std::expected<std::filesystem::path, std::string> prompt_folder();
 
+// Removes the prompt files a run ended by a crash left in `folder`; for the
+// start, before any run.
+void remove_left_prompt_files(const std::filesystem::path& folder);
+
 // Writes the prompt's bytes unchanged into a new file in `folder`; on a
 // failure nothing is left behind.
 std::expected<PromptFile, std::string> write_prompt_file(std::string_view prompt,

@@ -83,6 +83,19 @@ TEST(Launch, PromptFileFailuresLeaveNothing) {
   EXPECT_EQ(missing.error(), "No such file or directory");
 }
 
+TEST(Launch, PromptFilesLeftByACrashAreRemovedAndNothingElse) {
+  testing::TestFolder t;
+  const auto left = t.path() / "plovern-prompt-1b4e28ba-2fa1-41d2-883f-0016d3cca427.md";
+  std::ofstream(left) << "a prompt";
+  std::ofstream(t.path() / "notes.md") << "mine";
+  std::ofstream(t.path() / "plovern-prompt-x.txt") << "not one";
+  remove_left_prompt_files(t.path());
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(t.path() / "notes.md"));
+  EXPECT_TRUE(fs::exists(t.path() / "plovern-prompt-x.txt"));
+  remove_left_prompt_files(t.path() / "missing");
+}
+
 TEST(Launch, PromptFolderIsPrivate) {
   auto folder = prompt_folder();
   ASSERT_TRUE(folder) << folder.error();

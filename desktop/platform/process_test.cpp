@@ -155,6 +155,32 @@ TEST(ChildProcess, WritingToAChildThatIsGoneFailsWithoutSigpipe) {
   EXPECT_EQ(written.text, "Broken pipe");
 }
 
+TEST(ChildProcess, WorksWhenOurOwnStandardStreamsAreClosed) {
+  // A relay may start us without them; the child's streams must still be
+  // its own pipes.
+  FakeClaude claude;
+  claude.script({fake::out("to stdout"), fake::err("to stderr")});
+  const int saved_in = ::dup(0), saved_out = ::dup(1);
+  ::close(0);
+  ::close(1);
+  auto child = ChildProcess::start({claude.program(), {}, claude.folder()});
+  std::optional<ChildProcess::Outcome> written, line;
+  if (child) {
+    written = child->write_input("in\n", soon(), {});
+    line = child->next_line(soon(), {});
+    child->wait_exit(soon(), {});
+  }
+  ::dup2(saved_in, 0);
+  ::dup2(saved_out, 1);
+  ::close(saved_in);
+  ::close(saved_out);
+  ASSERT_TRUE(child) << child.error();
+  EXPECT_EQ(written->what, Waited::done);
+  EXPECT_EQ(line->text, "to stdout");
+  EXPECT_EQ(child->error_output(), "to stderr");
+  EXPECT_EQ(claude.records()[0]["stdin"], "in\n");
+}
+
 TEST(ChildProcess, StartingFailuresAreTheSystemsText) {
   auto missing = ChildProcess::start({"/nonexistent/claude", {}, {}});
   ASSERT_FALSE(missing);
