@@ -251,7 +251,10 @@ ChildProcess::Step ChildProcess::step(Clock::time_point deadline, std::string& e
   const int in_at = input_at_ < input_.size() ? watch(in_, POLLOUT) : -1;
   const int pid_at = exited_ ? -1 : watch(pidfd_, POLLIN);
 
+  // Past the deadline, what is ready is still taken, once: a child that
+  // never stops writing must not keep the wait from ending.
   const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
+  const bool late = left == Clock::duration::zero();
   const auto secs = std::chrono::duration_cast<std::chrono::seconds>(left);
   const timespec wait{
       static_cast<time_t>(secs.count()),
@@ -263,7 +266,7 @@ ChildProcess::Step ChildProcess::step(Clock::time_point deadline, std::string& e
     return Step::failed;
   }
   if (stop_at >= 0 && fds[stop_at].revents) return Step::stopped;
-  if (ready == 0) return Clock::now() >= deadline ? Step::deadline : Step::progress;
+  if (ready == 0) return late || Clock::now() >= deadline ? Step::deadline : Step::progress;
   if (out_at >= 0 && fds[out_at].revents) read_some(out_, !drop_output_, output_, 0, error);
   if (err_at >= 0 && fds[err_at].revents) read_some(err_, false, error_, max_error_bytes, error);
   if (in_at >= 0 && fds[in_at].revents) {
@@ -280,7 +283,8 @@ ChildProcess::Step ChildProcess::step(Clock::time_point deadline, std::string& e
     exited_ = true;
     ::kill(-pid_, SIGKILL);
   }
-  return error.empty() ? Step::progress : Step::failed;
+  if (!error.empty()) return Step::failed;
+  return late ? Step::deadline : Step::progress;
 }
 
 std::optional<ChildProcess::Outcome> ChildProcess::pump(Clock::time_point deadline) {
@@ -298,14 +302,24 @@ std::optional<ChildProcess::Outcome> ChildProcess::pump(Clock::time_point deadli
   return Outcome{Waited::failed, std::move(error)};
 }
 
+template <class Done>
+std::optional<ChildProcess::Outcome> ChildProcess::wait_until(Clock::time_point deadline, Done done) {
+  while (!done()) {
+    auto ended = pump(deadline);
+    // What came with the deadline may have been what was waited for.
+    if (ended && !(ended->what == Waited::deadline && done())) return ended;
+  }
+  return std::nullopt;
+}
+
 ChildProcess::Outcome ChildProcess::write_input(std::string_view bytes, Clock::time_point deadline,
                                                 std::stop_token stop) {
   if (in_ < 0) return {Waited::failed, error_text(EBADF)};
   StopWake wake(std::move(stop), stop_fd_);
   input_.assign(bytes);
   input_at_ = 0;
-  while (input_at_ < input_.size())
-    if (auto ended = pump(deadline)) return std::move(*ended);
+  if (auto ended = wait_until(deadline, [this] { return input_at_ == input_.size(); }))
+    return std::move(*ended);
   input_.clear();
   close_fd(in_);
   return {Waited::done, {}};
@@ -352,8 +366,7 @@ ChildProcess::Outcome ChildProcess::next_line(Clock::time_point deadline, std::s
 
 ChildProcess::Outcome ChildProcess::read_output(Clock::time_point deadline, std::stop_token stop) {
   StopWake wake(std::move(stop), stop_fd_);
-  while (out_ >= 0)
-    if (auto ended = pump(deadline)) return std::move(*ended);
+  if (auto ended = wait_until(deadline, [this] { return out_ < 0; })) return std::move(*ended);
   Outcome all{Waited::done, output_.substr(output_at_)};
   output_.clear();
   output_at_ = scanned_to_ = 0;
@@ -366,8 +379,7 @@ ChildProcess::Outcome ChildProcess::wait_exit(Clock::time_point deadline, std::s
   drop_output_ = true;
   output_.clear();
   output_at_ = scanned_to_ = 0;
-  while (!exited_)
-    if (auto ended = pump(deadline)) return std::move(*ended);
+  if (auto ended = wait_until(deadline, [this] { return exited_; })) return std::move(*ended);
   // What it wrote before it ended is in the pipe already; a descendant that
   // left the group may hold the pipe open, so read only what is there, at
   // most what a pipe can hold.

@@ -104,6 +104,9 @@ class ChildProcess {
   Step step(Clock::time_point deadline, std::string& error);
   // One step; the outcome when the wait ends there.
   std::optional<Outcome> pump(Clock::time_point deadline);
+  // Steps until `done()` holds (none) or the wait ends otherwise.
+  template <class Done>
+  std::optional<Outcome> wait_until(Clock::time_point deadline, Done done);
   bool take_line(std::string& line);
   ssize_t read_some(int& fd, bool keep_all, std::string& into, std::size_t cap, std::string& error);
   void close_all();

@@ -114,6 +114,20 @@ TEST(ChildProcess, DeadlinesAndStopsEndWaitsAndKillingTakesTheWholeGroup) {
   EXPECT_TRUE(WIFSIGNALED(*child.exit_status()));
 }
 
+TEST(ChildProcess, AChildThatNeverStopsWritingStillMeetsTheDeadline) {
+  FakeClaude claude;
+  const auto chunk = claude.folder() / "chunk";
+  std::ofstream(chunk) << std::string(1u << 20, 'x');  // no line feed
+  std::vector<std::string> flood_error(2000, fake::err_fill(1u << 20));
+  std::vector<std::string> endless_line(2000, fake::out_file(chunk));
+  for (const auto& script : {flood_error, endless_line}) {
+    claude.script(script);
+    auto child = start(claude);
+    ASSERT_EQ(child.write_input("", soon(), {}).what, Waited::done);
+    EXPECT_EQ(child.next_line(Clock::now() + 300ms, {}).what, Waited::deadline);
+  }
+}
+
 TEST(ChildProcess, AChildThatClosedItsOutputIsWaitedForOnlyUntilTheDeadline) {
   FakeClaude claude;
   claude.script({fake::out("bye"), fake::close_stdout, fake::hang});
