@@ -22,7 +22,14 @@ FakeClaude::FakeClaude() {
 }
 
 FakeClaude::~FakeClaude() {
-  if (auto pid = grandchild()) ::kill(*pid, SIGKILL);
+  // Only while it is still this stand-in's: a pid that ended is soon given
+  // to another process, another test's perhaps.
+  if (auto pid = grandchild()) {
+    std::ifstream in(fmt::format("/proc/{}/cmdline", *pid), std::ios::binary);
+    std::string command;
+    std::getline(in, command, '\0');
+    if (command == program().string()) ::kill(*pid, SIGKILL);
+  }
   std::error_code ec;
   fs::remove_all(folder_, ec);
 }
