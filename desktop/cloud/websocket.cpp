@@ -1,30 +1,17 @@
 #include "desktop/cloud/websocket.h"
 
 #include <openssl/sha.h>
-#include <sys/random.h>
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
 #include "desktop/cloud/http.h"
 #include "desktop/platform/base64.h"
+#include "desktop/platform/random.h"
 
 namespace plovern_lib::cloud::ws {
 
 namespace {
-
-void random_bytes(unsigned char* out, std::size_t n) {
-  std::size_t got = 0;
-  while (got < n) {
-    const ssize_t r = getrandom(out + got, n - got, 0);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      throw std::runtime_error("the system's random source failed");
-    }
-    got += static_cast<std::size_t>(r);
-  }
-}
 
 bool holds_token(std::string_view list, std::string_view token) {
   while (!list.empty()) {
@@ -44,11 +31,8 @@ constexpr std::size_t max_head = 16 * 1024;
 }  // namespace
 
 std::string make_handshake_key() {
-  unsigned char bytes[16];
-  random_bytes(bytes, sizeof bytes);
-  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-  return platform::encode_base64(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  const auto bytes = platform::random_uuid_bytes();
+  return platform::encode_base64(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::string accept_for(std::string_view key) {
@@ -168,7 +152,7 @@ std::string encode_frame(Opcode opcode, std::string_view payload, std::optional<
 
 std::string client_frame(Opcode opcode, std::string_view payload) {
   unsigned char key[4];
-  random_bytes(key, sizeof key);
+  platform::random_bytes(key, sizeof key);
   std::uint32_t mask = 0;
   for (const unsigned char b : key) mask = (mask << 8) | b;
   return encode_frame(opcode, payload, mask);

@@ -118,14 +118,24 @@ std::expected<fs::path, std::string> runtime_folder() {
   }
   fs::path run_user = fmt::format("/run/user/{}", ::getuid());
   if (is_our_private_folder(run_user)) return run_user;
-  fs::path tmp = fmt::format("/tmp/plovern-{}", ::getuid());
-  if (::mkdir(tmp.c_str(), 0700) != 0 && errno != EEXIST)
-    return std::unexpected(fmt::format("the folder {} can't be made: {}", tmp.string(), error_text(errno)));
+  return private_folder_in("/tmp", fmt::format("plovern-{}", ::getuid()));
+}
+
+fs::path temp_folder() {
+  if (fs::path dir = environment("TMPDIR"); dir.is_absolute()) return dir;
+  return "/tmp";
+}
+
+std::expected<fs::path, std::string> private_folder_in(const fs::path& base, std::string_view name) {
+  fs::path folder = base / name;
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return std::unexpected(
+        fmt::format("the folder {} can't be made: {}", folder.string(), error_text(errno)));
   // Someone else may have made it first: only a folder that is ours and
   // closed to others will do.
-  if (!is_our_private_folder(tmp))
-    return std::unexpected(fmt::format("the folder {} is not private to this user", tmp.string()));
-  return tmp;
+  if (!is_our_private_folder(folder))
+    return std::unexpected(fmt::format("the folder {} is not private to this user", folder.string()));
+  return folder;
 }
 
 }  // namespace plovern_lib::platform

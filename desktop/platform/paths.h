@@ -37,4 +37,12 @@ std::expected<std::filesystem::path, std::string> resource_folder();
 // checked, made when missing).
 std::expected<std::filesystem::path, std::string> runtime_folder();
 
+// The system's temporary folder: $TMPDIR when it is absolute, else /tmp.
+std::filesystem::path temp_folder();
+
+// The folder `name` in `base`, made 0700 when missing; one that is not ours
+// or open to others (someone may have made it first) is refused.
+std::expected<std::filesystem::path, std::string> private_folder_in(const std::filesystem::path& base,
+                                                                    std::string_view name);
+
 }  // namespace plovern_lib::platform

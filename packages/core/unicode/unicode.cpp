@@ -73,6 +73,21 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+std::string to_valid_utf8(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() + 8);
+  for (std::size_t at = 0; at < bytes.size();) {
+    const Decoded d = decode_at(bytes, at);
+    if (d.ill_formed)
+      append_utf8(out, replacement_character);
+    else
+      out.append(bytes.substr(at, d.size));
+    at += d.size;
+  }
+  return out;
+}
+
 bool is_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; }
 
 std::string_view trim_start(std::string_view text) {

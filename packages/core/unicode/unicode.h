@@ -32,6 +32,10 @@ void append_utf8(std::string& out, char32_t code_point);
 
 bool is_valid_utf8(std::string_view text);
 
+// The text with each ill-formed sequence replaced by U+FFFD: the one lossy
+// reading of bytes from the system (file names, error texts, process output).
+std::string to_valid_utf8(std::string_view bytes);
+
 // Unicode's White_Space property: tab, line feed, vertical tab, form feed,
 // carriage return, space, U+0085, U+00A0, U+1680, U+2000 to U+200A, U+2028,
 // U+2029, U+202F, U+205F and U+3000.

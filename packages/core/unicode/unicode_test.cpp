@@ -68,6 +68,25 @@ TEST(Unicode, Validity) {
   EXPECT_FALSE(is_valid_utf8("\xF4\x90\x80\x80"));  // past U+10FFFF
 }
 
+TEST(Unicode, LossyReadingReplacesEachIllFormedPart) {
+  const struct {
+    std::string_view bytes, text;
+  } cases[] = {
+      {"", ""},
+      {"j\xC3\xBCrgen", "j\xC3\xBCrgen"},
+      {"a\xFF"
+       "b",
+       "a\uFFFDb"},
+      {"\xC3", "\uFFFD"},  // cut short at the end
+      {"\xE2\x82"
+       "x",
+       "\uFFFDx"},                             // one part of a three-byte character
+      {"\xC0\xAF", "\uFFFD\uFFFD"},            // overlong: two bytes, two parts
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // a surrogate
+  };
+  for (const auto& c : cases) EXPECT_EQ(to_valid_utf8(c.bytes), c.text) << c.bytes;
+}
+
 TEST(Unicode, DecodeBothWays) {
   const std::string_view text = "a€\xFF";
   EXPECT_EQ(decode_at(text, 1).code_point, U'€');

@@ -1,0 +1,72 @@
+#pragma once
+
+// What every run of Claude Code is started with: the system prompt in a
+// private file, the one stream-JSON input line, the tool and folder
+// arguments, the model arguments and the MCP configuration.
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "settings/model.h"
+
+namespace plovern_lib::agent {
+
+// The system prompt's file, "plovern-prompt-{uuid}.md": created O_EXCL and
+// 0600 before its first byte, and deleted when this is dropped, whatever
+// the run's outcome.
+class PromptFile {
+ public:
+  explicit PromptFile(std::filesystem::path path) : path_(std::move(path)) {}
+  PromptFile(PromptFile&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+  PromptFile& operator=(PromptFile&& other) noexcept;
+  PromptFile(const PromptFile&) = delete;
+  PromptFile& operator=(const PromptFile&) = delete;
+  ~PromptFile() { remove(); }
+
+  const std::filesystem::path& path() const { return path_; }
+  // A failure to delete is ignored.
+  void remove() noexcept;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The folder prompt files go to: one of ours, closed to others, in the
+// system's temporary folder.
+std::expected<std::filesystem::path, std::string> prompt_folder();
+
+// Removes the prompt files a run ended by a crash left in `folder`; for the
+// start, before any run.
+void remove_left_prompt_files(const std::filesystem::path& folder);
+
+// Writes the prompt's bytes unchanged into a new file in `folder`; on a
+// failure nothing is left behind.
+std::expected<PromptFile, std::string> write_prompt_file(std::string_view prompt,
+                                                         const std::filesystem::path& folder);
+
+struct Image {
+  std::string data;        // base64
+  std::string media_type;  // "image/png"
+};
+
+// {"type":"user","message":{"role":"user","content":[{"type":"text","text":…}, image blocks…]}}
+// written compactly, and a line feed.
+std::string build_user_message_line(std::string_view text, const std::vector<Image>& images);
+
+// "--tools" and "Read,Grep,Glob", or an empty argument that leaves Claude
+// Code no built-in tool; then "--add-dir" and each folder.
+std::vector<std::string> allowed_tools(bool read_tools, const std::vector<std::filesystem::path>& folders);
+
+// "--model", the model's word, "--effort", the effort's word.
+std::vector<std::string> model_args(plovern_core::settings::Model model,
+                                    plovern_core::settings::Effort effort);
+
+// {"mcpServers":{"plovern":{"command":…,"args":["--mcp"]}}} as compact JSON,
+// or why the executable could not be found.
+std::expected<std::string, std::string> build_mcp_config();
+
+}  // namespace plovern_lib::agent

@@ -1,0 +1,98 @@
+#include "desktop/agent/question.h"
+
+#include <fmt/format.h>
+
+#include "desktop/agent/run.h"
+#include "json/record.h"
+
+namespace plovern_lib::agent {
+
+namespace {
+
+struct ResultMessage {
+  bool is_error = false;
+  std::optional<std::string> result;
+  std::optional<Json> structured_output;
+};
+
+}  // namespace
+
+}  // namespace plovern_lib::agent
+
+namespace plovern_core::json {
+template <>
+inline constexpr auto description<plovern_lib::agent::ResultMessage> = [] {
+  using T = plovern_lib::agent::ResultMessage;
+  return record<T>("plovern_lib::agent::ResultMessage", open, "Claude Code's closing result event.",
+                   field("is_error", &T::is_error, required), field("result", &T::result, optional),
+                   field("structured_output", &T::structured_output, optional));
+}();
+}  // namespace plovern_core::json
+
+namespace plovern_lib::agent {
+
+std::vector<std::string> build_question_args(const Question& question, std::string_view prompt_file) {
+  std::vector<std::string> args{"--print",         "--input-format", "stream-json",
+                                "--output-format", "stream-json",    "--verbose"};
+  auto add = [&args](std::vector<std::string> more) {
+    args.insert(args.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  };
+  add(model_args(question.model, question.effort));
+  add(allowed_tools(question.read_tools, question.folders));
+  add({"--strict-mcp-config", "--setting-sources", "", "--no-session-persistence", "--system-prompt-file",
+       std::string(prompt_file), "--json-schema", plovern_core::json::dump(question.schema)});
+  return args;
+}
+
+Json parse_event_line(std::string_view line) {
+  auto value = plovern_core::json::from_text<Json>(line);
+  if (value) return std::move(*value);
+  return Json(std::string(line));
+}
+
+std::expected<Json, EngineError> read_result_message(const std::vector<Json>& events) {
+  for (auto it = events.rbegin(); it != events.rend(); ++it) {
+    if (!it->is_object()) continue;
+    const auto type = it->find("type");
+    if (type == it->end() || *type != "result") continue;
+    auto read = plovern_core::json::from_value<ResultMessage>(*it);
+    if (!read)
+      return std::unexpected(
+          EngineError::unreadable(fmt::format("{}: {}", read.error(), plovern_core::json::dump(*it))));
+    if (read->is_error) return std::unexpected(EngineError::failed(read->result.value_or("no reason given")));
+    if (!read->structured_output)
+      return std::unexpected(EngineError::unreadable("it answered in text, not the JSON asked for"));
+    return std::move(*read->structured_output);
+  }
+  return std::unexpected(EngineError::unreadable("it ended without a result"));
+}
+
+std::expected<Json, std::string> ask_claude_for_json(const Question& question, const EventObserver& observer,
+                                                     std::stop_token stop, const QuestionSetup& setup) {
+  auto folder = setup.prompt_folder ? std::expected<std::filesystem::path, std::string>(*setup.prompt_folder)
+                                    : prompt_folder();
+  if (!folder) return std::unexpected(describe_engine_error(EngineError::could_not_start(folder.error())));
+  auto prompt = write_prompt_file(question.system, *folder);
+  if (!prompt) return std::unexpected(describe_engine_error(EngineError::could_not_start(prompt.error())));
+
+  const Invocation invocation{build_question_args(question, prompt->path().string()),
+                              build_user_message_line(question.prompt, question.images),
+                              question.working_folder, setup.claude};
+  // Every line is kept: the answer is the last result, so none can go early.
+  std::vector<Json> events;
+  auto ran = run_claude(
+      invocation, setup.limits,
+      [&](std::string_view line, const LineEvents&) {
+        Json event = parse_event_line(line);
+        if (observer) observer(event);
+        events.push_back(std::move(event));
+      },
+      stop);
+  prompt->remove();
+  if (!ran) return std::unexpected(describe_engine_error(ran.error()));
+  auto answer = read_result_message(events);
+  if (!answer) return std::unexpected(describe_engine_error(prefer_stderr(answer.error(), *ran)));
+  return std::move(*answer);
+}
+
+}  // namespace plovern_lib::agent

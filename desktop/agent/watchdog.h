@@ -1,0 +1,47 @@
+#pragma once
+
+// The limit bookkeeping of one run: which tool calls are pending, when the
+// last output line came, and so the deadline of the next one.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "desktop/agent/engine_error.h"
+#include "desktop/agent/stream_events.h"
+
+namespace plovern_lib::agent {
+
+class Watchdog {
+ public:
+  using Duration = std::chrono::nanoseconds;  // from the start of the run
+
+  struct Deadline {
+    LimitKind kind = LimitKind::went_quiet;
+    std::chrono::milliseconds limit{0};
+    Duration offset{0};  // the deadline, from the start of the run
+    bool operator==(const Deadline&) const = default;
+  };
+
+  explicit Watchdog(RunLimits limits) : limits_(limits) {}
+
+  // The tool limit while a call is pending, else the quiet one, counted from
+  // the last line; never past the total, which is named when it is reached.
+  Deadline next_deadline() const;
+
+  // Every line counts as output, whatever it holds; its tool uses become
+  // pending and its tool results end theirs.
+  void saw_line(std::string_view line, Duration elapsed);
+  void saw_events(const LineEvents& events, Duration elapsed);
+
+  const std::unordered_set<std::string>& pending() const { return pending_; }
+  Duration last_output() const { return last_output_; }
+
+ private:
+  RunLimits limits_;
+  std::unordered_set<std::string> pending_;
+  Duration last_output_{0};
+};
+
+}  // namespace plovern_lib::agent

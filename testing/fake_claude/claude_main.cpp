@@ -1,0 +1,168 @@
+// The stand-in `claude` of the tests: records how it was started, then acts
+// out a script.
+//
+// Started as PATH/claude, it reads its script from PATH/claude.script.ARG
+// when that file exists (ARG being its first argument, so "--version" and
+// "auth" can have scripts of their own), else from PATH/claude.script. Before
+// acting it reads its standard input to the end and appends one JSON line to
+// PATH/claude.records: {"argv", "stdin", "prompt" (the text of the file after
+// --system-prompt-file, or null), "fds" (its open descriptors), "cwd", "pid"}.
+//
+// Script lines, in order (TEXT takes \\, \n, \r, \t and \xHH escapes):
+//   out TEXT        TEXT and a line feed on standard output
+//   raw TEXT        TEXT alone on standard output
+//   out-file PATH   the file's bytes on standard output
+//   err TEXT        TEXT on standard error
+//   err-fill N      N bytes of "e" on standard error
+//   sleep MS        waits
+//   close-stdout    closes standard output and runs on
+//   grandchild      starts a child of its own that sleeps for an hour holding
+//                   both outputs; its pid goes to PATH/claude.grandchild
+//   hang            waits forever, answering nothing
+//   exit N          ends with status N (the end of the script ends with 0)
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<int> open_descriptors() {
+  std::vector<int> fds;
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (!dir) return fds;
+  const int own = ::dirfd(dir);
+  while (auto* entry = ::readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    const int fd = std::atoi(entry->d_name);
+    if (fd != own) fds.push_back(fd);
+  }
+  ::closedir(dir);
+  std::sort(fds.begin(), fds.end());
+  return fds;
+}
+
+bool read_file(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+void write_all(int fd, const std::string& bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+    if (n <= 0) return;
+    at += static_cast<std::size_t>(n);
+  }
+}
+
+std::string unescape(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char c = text[++i];
+    if (c == 'n')
+      out += '\n';
+    else if (c == 'r')
+      out += '\r';
+    else if (c == 't')
+      out += '\t';
+    else if (c == 'x' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else
+      out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<int> fds = open_descriptors();
+  const std::string self = argv[0];
+  std::vector<std::string> args(argv, argv + argc);
+
+  std::string input((std::istreambuf_iterator<char>(std::cin.rdbuf())), std::istreambuf_iterator<char>());
+
+  nlohmann::json record;
+  record["argv"] = nlohmann::json::array();
+  for (const auto& a : args) record["argv"].push_back(a);
+  record["stdin"] = input;
+  record["prompt"] = nullptr;
+  for (std::size_t i = 1; i + 1 < args.size(); ++i) {
+    std::string prompt;
+    if (args[i] == "--system-prompt-file" && read_file(args[i + 1], prompt)) record["prompt"] = prompt;
+  }
+  record["fds"] = fds;
+  char cwd[4096];
+  record["cwd"] = ::getcwd(cwd, sizeof cwd) ? cwd : "";
+  record["pid"] = ::getpid();
+  {
+    const int fd = ::open((self + ".records").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      // Bytes that are not UTF-8 are replaced rather than thrown on.
+      write_all(fd, record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+      ::close(fd);
+    }
+  }
+
+  std::string script;
+  if (!(argc > 1 && read_file(self + ".script." + args[1], script))) read_file(self + ".script", script);
+  std::istringstream lines(script);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto space = line.find(' ');
+    const std::string command = line.substr(0, space);
+    const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+    if (command == "out") {
+      write_all(1, unescape(rest) + "\n");
+    } else if (command == "raw") {
+      write_all(1, unescape(rest));
+    } else if (command == "out-file") {
+      std::string bytes;
+      read_file(rest, bytes);
+      write_all(1, bytes);
+    } else if (command == "err") {
+      write_all(2, unescape(rest));
+    } else if (command == "err-fill") {
+      write_all(2, std::string(std::stoul(rest), 'e'));
+    } else if (command == "sleep") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(rest)));
+    } else if (command == "close-stdout") {
+      ::close(1);
+    } else if (command == "grandchild") {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::sleep(3600);
+        ::_exit(0);
+      }
+      // Whole or not at all, for a test reading it meanwhile.
+      std::ofstream(self + ".grandchild.partial") << pid;
+      std::rename((self + ".grandchild.partial").c_str(), (self + ".grandchild").c_str());
+    } else if (command == "hang") {
+      for (;;) ::pause();
+    } else if (command == "exit") {
+      return std::atoi(rest.c_str());
+    }
+  }
+  return 0;
+}
