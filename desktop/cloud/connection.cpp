@@ -26,18 +26,6 @@ std::string_view method_text(Method method) {
   return "GET";
 }
 
-std::string_view level_name(LogLevel level) {
-  switch (level) {
-    case LogLevel::info:
-      return "info";
-    case LogLevel::warn:
-      return "warn";
-    case LogLevel::error:
-      return "error";
-  }
-  return "info";
-}
-
 CloudError stopped_error() {
   return CloudError::unreachable("the request was stopped");
 }
