@@ -9,7 +9,7 @@ namespace plovern_lib::state {
 namespace {
 
 void notify_everything(AppState& state) {
-  if (state.notify_changed) state.notify_changed({Topic::everything});
+  state.notify_changed({Topic::everything});
 }
 
 // After a session started: the log line, the window, both workers, the zone.

@@ -12,7 +12,7 @@ AppState::AppState(DatabaseHandle database_, std::shared_ptr<MonitorHandle> moni
       knowledge(std::move(knowledge_)),
       skills(std::move(skills_)),
       agent(std::make_shared<Agent>()),
-      notify_changed(std::move(notify_changed_)),
+      notify_changed(notify_changed_ ? std::move(notify_changed_) : [](const Topics&) {}),
       workers(std::move(workers_)),
       set_login_item(std::move(set_login_item_)),
       version(std::move(version_)),

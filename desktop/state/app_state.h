@@ -140,7 +140,7 @@ class AppState {
   const std::shared_ptr<KnowledgeStore> knowledge;
   const std::shared_ptr<SkillsStore> skills;
   const std::shared_ptr<Agent> agent;
-  // Emits "monitor-changed"; callable from any task at any time.
+  // Emits "monitor-changed"; callable from any task at any time (never empty).
   const ChangeNotifier notify_changed;
   const Workers workers;
   const LoginItemSetter set_login_item;

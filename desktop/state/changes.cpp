@@ -70,14 +70,14 @@ void drop_leads_snapshot(AppState& state) {
 
 void topics_changed(AppState& state, const Topics& topics) {
   if (any_of(topics, {Topic::leads, Topic::companies, Topic::tags})) drop_leads_snapshot(state);
-  if (state.notify_changed) state.notify_changed(topics);
+  state.notify_changed(topics);
   if (any_of(topics, {Topic::activities, Topic::proposals})) wake_writer(state);
   if (any_of(topics, {Topic::diffs})) wake_differ(state);
 }
 
 void leads_changed(AppState& state, const Topics& topics) {
   drop_leads_snapshot(state);
-  if (state.notify_changed) state.notify_changed(topics);
+  state.notify_changed(topics);
 }
 
 void wake_writer(AppState& state) {
