@@ -7,6 +7,7 @@
 #include "desktop/cloud/bytes.h"
 #include "desktop/pictures/picture.h"
 #include "desktop/platform/files.h"
+#include "desktop/shell/shell.h"
 #include "desktop/state/app_state.h"
 #include "desktop/tasks/pool.h"
 #include "json/record.h"
@@ -95,6 +96,17 @@ Result<cloud::User> set_picture(AppState& state, const std::filesystem::path& pa
   if (!user) return user;
   state.notify_changed({Topic::settings, Topic::members});
   return user;
+}
+
+Result<std::optional<cloud::User>> pick_picture(AppState& state, shell::Shell& shell, std::stop_token stop) {
+  auto chosen = shell.choose_file({.title = "Choose your picture",
+                                   .filter_name = "Images",
+                                   .extensions = {"png", "jpg", "jpeg", "gif", "webp"}});
+  if (!chosen) return std::unexpected("could not use that file: " + chosen.error());
+  if (!*chosen) return std::optional<cloud::User>{};
+  auto user = set_picture(state, **chosen, stop);
+  if (!user) return std::unexpected(std::move(user.error()));
+  return std::optional<cloud::User>(std::move(*user));
 }
 
 }  // namespace plovern_lib::state

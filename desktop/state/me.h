@@ -13,6 +13,9 @@
 
 namespace plovern_lib {
 class AppState;
+namespace shell {
+class Shell;
+}
 
 namespace cloud {
 // What PUT /v1/me changes; a field left out is kept.
@@ -41,6 +44,10 @@ Result<void> change_password(AppState& state, const std::string& current, const 
 // square JPEG on the pool, uploads it and answers the account as it now is.
 Result<cloud::User> set_picture(AppState& state, const std::filesystem::path& path,
                                 std::stop_token stop = {});
+// The window's way: the file chosen in the shell's dialog, then set_picture;
+// none when the dialog closed without a file.
+Result<std::optional<cloud::User>> pick_picture(AppState& state, shell::Shell& shell,
+                                                std::stop_token stop = {});
 
 }  // namespace state
 }  // namespace plovern_lib

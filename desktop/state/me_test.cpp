@@ -4,6 +4,7 @@
 
 #include "desktop/pictures/decode.h"
 #include "desktop/pictures/test_images.h"
+#include "desktop/shell/headless_shell.h"
 #include "desktop/state/account_test_fixture.h"
 #include "desktop/state/org_people.h"
 #include "json/record.h"
@@ -104,6 +105,31 @@ TEST_F(AccountTest, SettingThePicture) {
   // Exactly 25 MB is read: it fails only as no picture.
   std::filesystem::resize_file(big, picture_file_cap);
   EXPECT_EQ(state::set_picture(*state, big).error(), "That isn't a PNG, JPEG, GIF or WebP image.");
+}
+
+TEST_F(AccountTest, PickingThePictureInTheDialog) {
+  shell::HeadlessShell shell;
+  // Closed without a file: null, nothing sent.
+  auto none = state::pick_picture(*state, shell);
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(*none);
+  EXPECT_EQ(shell.requests().back(), "choose_file Choose your picture Images png jpg jpeg gif webp");
+  shell.script_file_choice(std::unexpected(std::string("sftp://host/me.png is not a file on this computer")));
+  EXPECT_EQ(state::pick_picture(*state, shell).error(),
+            "could not use that file: sftp://host/me.png is not a file on this computer");
+  EXPECT_TRUE(server.requests().empty());
+
+  keep_session(R"({"token":"tok","org":null})");
+  const auto png = folder.path() / "me.png";
+  write_file(png, pictures::testing::png_file(4, 4, 3, 8, [](std::uint32_t, std::uint32_t) {
+               return pictures::testing::Pixel{0, 0, 255};
+             }));
+  server.on("PUT", "/v1/me/picture", Reply::json(200, R"({"id":"u1","email":"a","name":"A","pictureAt":7})"));
+  shell.script_file_choice(std::optional<std::filesystem::path>(png));
+  auto user = state::pick_picture(*state, shell);
+  ASSERT_TRUE(user) << user.error();
+  ASSERT_TRUE(*user);
+  EXPECT_EQ((*user)->pictureAt, 7);
 }
 
 TEST(AccountArguments, UnknownKeysAreRefusedByTheirRecords) {
