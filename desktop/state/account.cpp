@@ -60,6 +60,21 @@ Result<account::Signed> join_org(AppState& state, const std::string& code, std::
   return joined;
 }
 
+Result<account::Signed> create_org(AppState& state, const std::string& name, std::stop_token stop) {
+  account::CreateOrgHooks hooks{.notify_everything = [&] { notify_everything(state); },
+                                .save_time_zone = [&] { save_time_zone(state, stop); }};
+  return account::create_org(*state.cloud, name, hooks, stop);
+}
+
+Result<account::Signed> switch_org(AppState& state, const std::string& org, std::stop_token stop) {
+  auto entered = account::load_account_orgs(*state.cloud, org, stop);
+  if (!entered) return entered;
+  account::log_account_change(state.cloud->connection(), "org-switched", &*entered);
+  notify_everything(state);
+  save_time_zone(state, stop);
+  return entered;
+}
+
 Result<void> sign_out(AppState& state, std::stop_token stop) {
   auto& client = *state.cloud;
   if (auto token = cloud::require_token(client)) {

@@ -203,6 +203,28 @@ TEST_F(AccountTest, JoiningAnOrg) {
   EXPECT_EQ(server.count("PUT", "/v1/orgs/o2/me/settings"), 1u);
 }
 
+TEST_F(AccountTest, SwitchingAndCreatingOrgs) {
+  keep_session(R"({"token":"tok-OLD","org":"o1"})");
+  serve_account();
+  server.on("PUT", "/v1/orgs/o2/me/settings", Reply::json(200, "{}"));
+  EXPECT_EQ(state::switch_org(*state, "o9").error(), "You're not a member of that org.");
+  EXPECT_TRUE(window().empty());
+  auto switched = state::switch_org(*state, "o2");
+  ASSERT_TRUE(switched) << switched.error();
+  EXPECT_EQ(session_text(), R"({"token":"tok-OLD","org":"o2"})");
+  EXPECT_EQ(log.of("org-switched").at(0).message, "Working in o2");
+  EXPECT_EQ(window(), (std::vector<std::string>{R"(monitor-changed ["everything"])"}));
+  EXPECT_EQ(server.count("PUT", "/v1/orgs/o2/me/settings"), 1u);
+
+  server.on("POST", "/v1/orgs", Reply::json(200, R"({"id":"o1","name":"One","role":"admin"})"));
+  server.on("PUT", "/v1/orgs/o1/me/settings", Reply::json(200, "{}"));
+  auto made = state::create_org(*state, "One");
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_EQ(made->org, "o1");
+  EXPECT_EQ(window().size(), 2u);
+  EXPECT_EQ(log.of("org-created").size(), 1u);
+}
+
 TEST_F(AccountTest, TheStanding) {
   auto out = state::account(*state);
   ASSERT_TRUE(out);
