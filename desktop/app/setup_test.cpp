@@ -12,6 +12,7 @@
 #include "desktop/scheme/scheme.h"
 #include "desktop/shell/headless_shell.h"
 #include "desktop/test_folder.h"
+#include "testing/cloud_server.h"
 
 namespace plovern_lib {
 namespace {
@@ -35,7 +36,12 @@ class SetUp : public ::testing::Test {
     ::setenv("HOME", home.path().c_str(), 1);
     ::unsetenv("XDG_DATA_HOME");
     ::unsetenv("XDG_CONFIG_HOME");
+    // A signed-in start talks to its cloud (the feed, the time zone): here
+    // to a local port that refuses, never to the maker's server.
+    ::setenv("PLOVERN_CLOUD_URL",
+             ("http://127.0.0.1:" + std::to_string(plovern_testing::closed_port())).c_str(), 1);
   }
+  ~SetUp() override { ::unsetenv("PLOVERN_CLOUD_URL"); }
   fs::path data() const { return home.path() / ".local/share/net.tamrick.plovern"; }
   fs::path autostart() const { return home.path() / ".config/autostart/net.tamrick.plovern.desktop"; }
   std::expected<void, std::string> run(std::vector<std::string> args = {"plovern"}) {
