@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/app/services.h"
+#include "desktop/state/test_state.h"
 #include "desktop/mcp/session.h"
 #include "json/json.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 class Host final : public plovern_lib::mcp::Host {
  public:
-  plovern_lib::AppState& state() override { return state_; }
+  plovern_lib::AppState& state() override { return *state_; }
   bool signed_in() const override { return true; }
   bool moving_to_cloud() const override { return false; }
   void submit(std::function<void()> task) override { task(); }
@@ -22,7 +22,7 @@ class Host final : public plovern_lib::mcp::Host {
   void log(plovern_lib::logs::Level, std::string_view, std::string_view, plovern_lib::logs::Json) override {}
 
  private:
-  plovern_lib::AppState state_{};
+  std::shared_ptr<plovern_lib::AppState> state_ = plovern_lib::testing::make_test_state(nullptr);
 };
 
 }  // namespace

@@ -8,34 +8,15 @@
 
 namespace plovern_lib::backup {
 
-namespace {
-std::string_view stage_word(Stage stage) {
-  switch (stage) {
-    case Stage::needed:
-      return "needed";
-    case Stage::moving:
-      return "moving";
-    case Stage::moved:
-      return "moved";
-  }
-  return "needed";
-}
-}  // namespace
-
 std::expected<std::string, std::string> move_marker_text(const Marker& marker) {
-  std::string text = "{\"stage\":\"";
-  text += stage_word(marker.stage);
-  text += "\",\"copy\":";
-  if (!marker.copy) {
-    text += "null";
-  } else {
+  MarkerWire wire{marker.stage, std::nullopt};
+  if (marker.copy) {
     const std::string& path = marker.copy->native();
     if (!plovern_core::unicode::is_valid_utf8(path))
       return std::unexpected(std::string("path contains invalid UTF-8 characters"));
-    text += plovern_core::json::Json(path).dump();
+    wire.copy = path;
   }
-  text += "}";
-  return text;
+  return plovern_core::json::to_text(wire);
 }
 
 std::optional<Marker> parse_move_marker(std::string_view text) {

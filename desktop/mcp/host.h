@@ -12,7 +12,7 @@
 #include "desktop/log.h"
 
 namespace plovern_lib {
-struct AppState;
+class AppState;
 }
 
 namespace plovern_lib::mcp {

@@ -16,7 +16,7 @@
 #include "json/describe.h"
 
 namespace plovern_lib {
-struct AppState;
+class AppState;
 }
 
 namespace plovern_lib::updates {

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "desktop/app/services.h"
+#include "desktop/state/test_state.h"
 #include "desktop/mcp/account.h"
 #include "desktop/mcp/answers.h"
 #include "desktop/mcp/session.h"
@@ -165,7 +165,8 @@ TEST(ToolRegistry, ArgumentErrorsNeverQuoteTheValues) {
       {"invalid type: string \"unended", "invalid type: a string"},
   };
   for (const auto& [message, shown] : cases) EXPECT_EQ(without_values(message), shown) << message;
-  AppState app{};
+  auto app_state = testing::make_test_state(nullptr);
+  AppState& app = *app_state;
   const Tool* logs = full_tool_set().find("get_logs");
   auto refused = logs->call(app, CallArgs{Json::parse(R"({"limit":"my-token"})"), ""});
   ASSERT_FALSE(refused);

@@ -7,7 +7,7 @@
 #include <deque>
 #include <thread>
 
-#include "desktop/app/services.h"
+#include "desktop/state/test_state.h"
 #include "desktop/log.h"
 #include "desktop/mcp/server.h"
 #include "desktop/test_folder.h"
@@ -19,7 +19,7 @@ namespace {
 // pool that runs each call at once unless the test holds it.
 class TestHost final : public Host {
  public:
-  AppState& state() override { return app_; }
+  AppState& state() override { return *app_; }
   bool signed_in() const override { return signed_in_; }
   bool moving_to_cloud() const override { return moving_; }
   void submit(std::function<void()> task) override {
@@ -50,7 +50,7 @@ class TestHost final : public Host {
   std::atomic<bool> signed_in_{true}, moving_{false};
 
  private:
-  AppState app_{};
+  std::shared_ptr<AppState> app_ = testing::make_test_state(nullptr);
   std::mutex lock_;
   bool held_ = false;
   std::deque<std::function<void()>> waiting_;

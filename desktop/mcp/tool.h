@@ -15,7 +15,7 @@
 #include "json/schema_gen.h"
 
 namespace plovern_lib {
-struct AppState;
+class AppState;
 }
 
 namespace plovern_lib::mcp {

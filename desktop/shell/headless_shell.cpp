@@ -188,6 +188,22 @@ std::shared_ptr<scheme::Source> HeadlessShell::scheme_source() {
   return scheme_source_;
 }
 
+FileChoice HeadlessShell::choose_file(const FileDialog& dialog) {
+  std::lock_guard guard(lock_);
+  std::string asked = "choose_file " + dialog.title + " " + dialog.filter_name;
+  for (const auto& e : dialog.extensions) asked += " " + e;
+  requests_.push_back(std::move(asked));
+  if (file_choices_.empty()) return std::optional<std::filesystem::path>{};
+  auto choice = std::move(file_choices_.front());
+  file_choices_.pop_front();
+  return choice;
+}
+
+void HeadlessShell::script_file_choice(FileChoice choice) {
+  std::lock_guard guard(lock_);
+  file_choices_.push_back(std::move(choice));
+}
+
 std::vector<std::string> HeadlessShell::requests() {
   std::lock_guard guard(lock_);
   return requests_;

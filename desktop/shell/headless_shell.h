@@ -42,6 +42,10 @@ class HeadlessShell final : public Shell {
   void emit(std::string_view event, Json payload) override;
   void set_scheme_source(std::shared_ptr<scheme::Source> source) override;
   void post(std::function<void()> task) override;
+  // The next scripted choice (none, the dialog closed, once the script is
+  // used up); the dialog is recorded as "choose_file <title>".
+  FileChoice choose_file(const FileDialog& dialog) override;
+  void script_file_choice(FileChoice choice);
   void exit(int code) override;
   int run(RunHooks hooks) override;
 
@@ -70,6 +74,7 @@ class HeadlessShell final : public Shell {
   std::vector<std::pair<std::string, Json>> emitted_;
   std::vector<std::string> requests_;
   std::deque<std::function<void()>> tasks_;
+  std::deque<FileChoice> file_choices_;
   std::shared_ptr<scheme::Source> scheme_source_;
   std::optional<int> exit_code_;
   bool running_ = false;

@@ -8,8 +8,10 @@
 // `set_scheme_source`, which any thread may call.
 
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +82,16 @@ struct RunHooks {
   std::function<void()> on_exit;
 };
 
+// A dialog for choosing one file to open, with one filter.
+struct FileDialog {
+  std::string title;
+  std::string filter_name;
+  std::vector<std::string> extensions;  // without the dot
+};
+// The chosen local path; none when the dialog closed without a file; an error
+// (the reason) when the entry chosen is no local file.
+using FileChoice = std::expected<std::optional<std::filesystem::path>, std::string>;
+
 class Shell {
  public:
   virtual ~Shell() = default;
@@ -111,6 +123,9 @@ class Shell {
   virtual void set_scheme_source(std::shared_ptr<scheme::Source> source) = 0;
   // Runs `task` on the main thread, soon.
   virtual void post(std::function<void()> task) = 0;
+  // Shows the dialog on the main thread and waits for the choice; called from
+  // a task, never from the main thread.
+  virtual FileChoice choose_file(const FileDialog& dialog) = 0;
   // Ends the event loop with `code`.
   virtual void exit(int code) = 0;
   // Runs the event loop until `exit`; answers its code.

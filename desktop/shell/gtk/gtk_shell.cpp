@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "desktop/scheme/scheme.h"
 #include "desktop/shell/gtk/sni_tray.h"
 #include "desktop/shell/window_state.h"
+#include "desktop/tasks/pool.h"
 
 namespace plovern_lib::shell {
 
@@ -196,6 +198,38 @@ class GtkShell final : public Shell {
 
   void post(std::function<void()> task) override { invoke_on_main(std::move(task)); }
 
+  FileChoice choose_file(const FileDialog& dialog) override {
+    auto chosen = std::make_shared<std::promise<FileChoice>>();
+    auto answer = chosen->get_future();
+    invoke_on_main([this, dialog, chosen] {
+      FileChoice choice = std::optional<std::filesystem::path>{};
+      GtkFileChooserNative* chooser =
+          gtk_file_chooser_native_new(dialog.title.c_str(), window_ ? GTK_WINDOW(window_) : nullptr,
+                                      GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+      GtkFileFilter* filter = gtk_file_filter_new();
+      gtk_file_filter_set_name(filter, dialog.filter_name.c_str());
+      for (const auto& extension : dialog.extensions)
+        gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
+      gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
+      if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+        GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(chooser));
+        char* path = file ? g_file_get_path(file) : nullptr;
+        if (path) {
+          choice = std::optional<std::filesystem::path>(path);
+        } else if (file) {
+          char* uri = g_file_get_uri(file);
+          choice = std::unexpected(fmt::format("{} is not a file on this computer", uri ? uri : "the entry"));
+          g_free(uri);
+        }
+        g_free(path);
+        if (file) g_object_unref(file);
+      }
+      g_object_unref(chooser);
+      chosen->set_value(std::move(choice));
+    });
+    return answer.get();
+  }
+
   void exit(int code) override {
     invoke_on_main([this, code] {
       if (exit_code_) return;
@@ -342,13 +376,24 @@ class GtkShell final : public Shell {
       source = shell->scheme_source_;
     }
     g_object_ref(request);
-    std::thread([request, source = std::move(source), asked = std::move(asked)] {
-      auto answer = std::make_shared<scheme::Answer>(scheme::serve_scheme_request(source.get(), asked));
-      invoke_on_main([request, answer] {
-        finish_scheme_request(request, std::move(*answer));
-        g_object_unref(request);
-      });
-    }).detach();
+    const bool queued =
+        tasks::submit([request, source = std::move(source), asked = std::move(asked)](std::stop_token) {
+          std::shared_ptr<scheme::Answer> answer;
+          try {
+            answer = std::make_shared<scheme::Answer>(scheme::serve_scheme_request(source.get(), asked));
+          } catch (...) {
+            answer = std::make_shared<scheme::Answer>(
+                scheme::Answer{500, {}, tasks::fault_sentence(tasks::current_fault_text())});
+          }
+          invoke_on_main([request, answer] {
+            finish_scheme_request(request, std::move(*answer));
+            g_object_unref(request);
+          });
+        });
+    if (!queued) {
+      // The app is ending: the page gets no answer but the request is freed.
+      g_object_unref(request);
+    }
   }
 
   static void finish_scheme_request(WebKitURISchemeRequest* request, scheme::Answer answer) {

@@ -163,7 +163,7 @@ TEST(GtkShell, PageBridgeCapabilityEventsAndNavigation) {
   const AppContext context = make_app_context(AssetSet::embedded());
   auto shell = make_gtk_shell(context, {});
   ASSERT_TRUE(shell) << "GTK did not start";
-  App app{*shell, context, {"plovern"}, {}, {}, {}};
+  App app{*shell, context, {"plovern"}, {}, {}, {}, {}};
   command_table().insert_or_assign("echo_args", [](App&, Call& call) { call.respond(call.args); });
 
   int code = shell->run({
