@@ -8,16 +8,39 @@
 #include "desktop/mcp/log_tools.h"
 #include "desktop/mcp/rows.h"
 #include "desktop/mcp/tools.h"
+#include "desktop/state/account.h"
+#include "desktop/state/me.h"
+#include "desktop/state/org_people.h"
 
 namespace plovern_lib::mcp {
+
+namespace {
+
+// The account operations take a stop token the tool rows do not pass.
+Result<AccountView> get_account(AppState& state) {
+  auto standing = state::account(state);
+  if (!standing) return std::unexpected(std::move(standing.error()));
+  return AccountView{std::move(*standing)};
+}
+Result<cloud::User> update_account(AppState& state, const cloud::AccountChange& change) {
+  return state::update_account(state, change);
+}
+Result<cloud::User> set_picture(AppState& state, const PictureArgs& args) {
+  return state::set_picture(state, args.path);
+}
+Result<MemberList> list_org_members(AppState& state, const OrgArgs& args) {
+  return state::list_org_members(state, args);
+}
+
+}  // namespace
 
 // clang-format off
 const Tool main_tools_rows[] = {
     planned("get_status", texts::get_status),
-    planned("get_account", texts::get_account),
-    planned<OrgArgs, MemberList>("list_org_members", texts::list_org_members),
-    planned<AccountChange, cloud::User>("update_account", texts::update_account),
-    planned<PictureArgs, cloud::User>("set_picture", texts::set_picture),
+    tool<AccountView, &get_account>("get_account", texts::get_account),
+    tool<OrgArgs, MemberList, &list_org_members>("list_org_members", texts::list_org_members),
+    tool<cloud::AccountChange, cloud::User, &update_account>("update_account", texts::update_account),
+    tool<PictureArgs, cloud::User, &set_picture>("set_picture", texts::set_picture),
     planned("list_runs"),
     planned("list_leads"),
     planned("get_lead_profile"),

@@ -50,7 +50,9 @@ class TestHost final : public Host {
   std::atomic<bool> signed_in_{true}, moving_{false};
 
  private:
-  std::shared_ptr<AppState> app_ = testing::make_test_state(nullptr);
+  // A client with no session: the account tools answer without a request.
+  std::shared_ptr<AppState> app_ = testing::make_test_state(std::make_shared<CloudClient>(
+      std::make_shared<cloud::CloudConnection>("http://127.0.0.1:1"), "d", nullptr));
   std::mutex lock_;
   bool held_ = false;
   std::deque<std::function<void()>> waiting_;
@@ -252,15 +254,15 @@ TEST(McpSession, RefusesCallsWhileSignedOutOrMoving) {
       {false, false, "get_logs", "", signed_out},
       {false, true, "get_logs", "", signed_out},
       {true, true, "get_logs", "", moving},
-      {false, false, "get_account", "", not_built},
+      {false, false, "check_extension", "", not_built},
       {false, true, "check_extension", "", not_built},
       {false, false, "get_accounts", "", signed_out},
       {false, false, "Get_account", "", signed_out},
       {false, false, "no_such_tool", "", signed_out},
-      {false, false, "get_account", R"({"fields":null})", fields_text},
+      {false, false, "check_extension", R"({"fields":null})", fields_text},
       {true, false, "check_extension", R"({"fields":"name"})", fields_text},
       {true, false, "get_logs", R"({"fields":[1]})", fields_text},
-      {true, false, "get_account", R"({"fields":[]})", not_built},
+      {true, false, "check_extension", R"({"fields":[]})", not_built},
   };
   auto host = std::make_shared<TestHost>();
   LineClient client(host);
@@ -272,6 +274,12 @@ TEST(McpSession, RefusesCallsWhileSignedOutOrMoving) {
     EXPECT_EQ(answer["result"]["isError"], true);
     EXPECT_FALSE(answer["result"].contains("structuredContent"));
   }
+  // get_account is never refused: signed out, it says so.
+  host->signed_in_ = false;
+  host->moving_ = true;
+  Json account = client.call("get_account", "");
+  EXPECT_EQ(account["result"]["isError"], false) << account;
+  EXPECT_EQ(account["result"]["structuredContent"], Json::parse(R"({"account":{"state":"signed-out"}})"));
 }
 
 TEST(McpSession, CallsToolsReadingArgumentsStrictlyAndLogsThem) {
@@ -290,7 +298,7 @@ TEST(McpSession, CallsToolsReadingArgumentsStrictlyAndLogsThem) {
       {"get_logs", R"({"since":1})", "failed to deserialize parameters: unknown field `since`", false},
       {"get_logs", R"({"limit":-1})", "failed to deserialize parameters: invalid value", false},
       {"list_org_members", "", "failed to deserialize parameters: missing field `orgId`", false},
-      {"list_org_members", R"({"orgId":"o1"})", std::string(not_built_sentence), false},
+      {"list_org_members", R"({"orgId":"o1"})", "You're signed out. Sign in again.", false},
       {"get_status", R"({"anything":1})", std::string(not_built_sentence), false},
       {"check_for_update", R"({"x":{"x":1,"x":2}})", "this development copy", false},
       {"no_such_tool", "", "", true},

@@ -66,6 +66,6 @@ inline constexpr auto description<plovern_lib::PictureArgs> = [] {
   using T = plovern_lib::PictureArgs;
   return record<T>("plovern_lib::PictureArgs", json::closed, "",
                    field("path", &T::path, json::required,
-                         "The image's full path on this computer: \"/home/ann/Pictures/me.png\"."));
+                         "The image's full path on this computer: \"/Users/kestel/Pictures/me.jpg\"."));
 }();
 }  // namespace plovern_core::json

@@ -87,12 +87,15 @@ try {
   assert.equal(unreadable.isError, true);
   assert.match(unreadable.content[0].text, /^failed to deserialize parameters: /);
 
-  // get_account and get_status answer that they are not built yet: their
-  // operations land elsewhere, and then they are called here with output validation.
-  for (const name of ['get_account', 'get_status']) {
-    const answer = await client.callTool({ name, arguments: {} });
-    assert.equal(answer.isError, true, name);
-  }
+  // The cloud stand-in address refuses, so the saved session stands as
+  // unreachable; the SDK checks the answer against the output schema.
+  const account = await client.callTool({ name: 'get_account', arguments: {} });
+  assert.equal(account.isError, false, JSON.stringify(account));
+  assert.equal(account.structuredContent.account.state, 'unreachable', JSON.stringify(account));
+
+  // get_status answers that it is not built yet until its operation lands.
+  const status = await client.callTool({ name: 'get_status', arguments: {} });
+  assert.equal(status.isError, true);
   await client.close();
 
   const extension = await connect(exe, home, 'plovern-extension');

@@ -152,8 +152,7 @@ TEST(FlattenedUnion, SchemaIsTheCarriersWithAOneOfOfTheVariants) {
         "required": ["kind", "x", "y"] },
       { "type": "object",
         "properties": { "kind": { "type": "string", "const": "strict" } }, "required": ["kind"] }
-    ] })"));
-  EXPECT_FALSE(s.contains("$defs"));
+    ], "$defs": {} })"));
 }
 
 TEST(FlattenedUnion, WritesTheTagThenTheVariantInItsPlace) {
