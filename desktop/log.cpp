@@ -30,18 +30,6 @@ std::int64_t system_now_ms() noexcept {
 
 namespace {
 
-std::string_view level_word(Level level) {
-  switch (level) {
-    case Level::warn:
-      return "warn";
-    case Level::error:
-      return "error";
-    case Level::info:
-      break;
-  }
-  return "info";
-}
-
 // JSON string text with only what JSON requires escaped, as the JSON library
 // writes it; invalid UTF-8 goes through the library's replacement.
 void write_string(std::string_view text, std::string& out) {
@@ -247,7 +235,7 @@ void write_log_entry(const Entry& entry, std::string& out) {
   out += "{\"at\":";
   out += std::to_string(entry.at);
   out += ",\"level\":\"";
-  out += level_word(entry.level);
+  out += level_name(entry.level);
   out += "\",\"event\":";
   write_string(entry.event, out);
   out += ",\"message\":";

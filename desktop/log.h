@@ -22,15 +22,13 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/log_level.h"
 #include "json/describe.h"
 #include "json/json.h"
 
 namespace plovern_lib::logs {
 
 using plovern_core::json::Json;
-
-// How bad it was, the least first.
-enum class Level : std::uint8_t { info = 0, warn = 1, error = 2 };
 
 // One thing that happened: one line of the log.
 struct Entry {

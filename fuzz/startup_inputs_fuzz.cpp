@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/app/services.h"
+#include "desktop/account/session_file.h"
 #include "desktop/platform/instance_guard.h"
 #include "desktop/platform/paths.h"
 #include "desktop/shell/window_state.h"
@@ -22,7 +22,7 @@ void read_session(std::string_view text) {
   static const std::string path = "/proc/self/fd/" + std::to_string(fd);
   if (fd < 0 || ::ftruncate(fd, 0) != 0) return;
   if (::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) return;
-  (void)plovern_lib::load_saved_session(path);
+  (void)plovern_lib::account::load_saved_session(path);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/app/config.h"
@@ -24,6 +25,9 @@ struct App {
   std::vector<std::string> steps;
   // The background tasks in the order they were started.
   std::vector<std::string> tasks;
+  // The long-lived threads (the change feed among them); stopped and joined
+  // when the app goes, before the managed state.
+  std::vector<std::jthread> threads;
 };
 
 }  // namespace plovern_lib

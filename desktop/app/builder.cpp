@@ -19,6 +19,7 @@
 #include "desktop/platform/instance_guard.h"
 #include "desktop/platform/paths.h"
 #include "desktop/shell/headless_shell.h"
+#include "desktop/tasks/pool.h"
 #ifdef PLOVERN_GUI
 #include "desktop/shell/gtk/gtk_shell.h"
 #endif
@@ -51,27 +52,33 @@ void on_ending_signal(int) {
 
 // SIGTERM and SIGINT end the application through the event loop and the
 // exit step. The handler only writes a byte; a thread of ours does the rest.
-// Nothing is blocked, so programs we start inherit no signal mask.
-void watch_ending_signals(shell::Shell& shell) {
-  if (::pipe2(signal_pipe, O_CLOEXEC) != 0) return;
-  std::thread([&shell] {
+// Nothing is blocked, so programs we start inherit no signal mask. Stopping
+// the thread writes a 0 byte, which it takes as its end.
+std::jthread watch_ending_signals(shell::Shell& shell) {
+  if (::pipe2(signal_pipe, O_CLOEXEC) != 0) return {};
+  std::jthread watcher([&shell](std::stop_token stop) {
+    std::stop_callback ending(stop, [] {
+      char byte = 0;
+      [[maybe_unused]] auto n = ::write(signal_pipe[1], &byte, 1);
+    });
     char byte = 0;
     for (;;) {
       ssize_t n = ::read(signal_pipe[0], &byte, 1);
       if (n == 1) {
-        shell.exit(0);
+        if (byte != 0 && !stop.stop_requested()) shell.exit(0);
         return;
       }
       if (n < 0 && errno == EINTR) continue;
       return;
     }
-  }).detach();
+  });
   struct sigaction action {};
   action.sa_handler = on_ending_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGTERM, &action, nullptr);
   ::sigaction(SIGINT, &action, nullptr);
+  return watcher;
 }
 
 // The context is made on a thread of its own with an 8 MiB stack.
@@ -147,13 +154,13 @@ int run_app(std::vector<std::string> args) {
 #endif
   if (!shell) shell = std::make_unique<shell::HeadlessShell>();
 
-  App app{*shell, context, args, {}, {}, {}};
+  App app{*shell, context, args, {}, {}, {}, {}};
   guard->listen([&app](platform::SecondStart second) {
     app.shell.post([&app, second = std::move(second)]() mutable {
       on_second_start(app, std::move(second.args), std::move(second.cwd));
     });
   });
-  watch_ending_signals(*shell);
+  auto signal_watcher = watch_ending_signals(*shell);
 
   int code = shell->run({
       .set_up =
@@ -171,6 +178,11 @@ int run_app(std::vector<std::string> args) {
   // The shell goes with this function; a late signal just ends the process.
   ::signal(SIGTERM, SIG_DFL);
   ::signal(SIGINT, SIG_DFL);
+  signal_watcher = {};
+  // The long-lived threads stop first, then every task: nothing holds the
+  // application state past here.
+  app.threads.clear();
+  tasks::shutdown_pool();
   return code;
 }
 

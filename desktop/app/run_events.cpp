@@ -10,6 +10,7 @@
 #include "desktop/cloud/requests.h"
 #include "desktop/platform/files.h"
 #include "desktop/platform/paths.h"
+#include "desktop/tasks/pool.h"
 #include "unicode/unicode.h"
 
 extern char** environ;
@@ -47,17 +48,9 @@ void finish_interrupted_run(const std::shared_ptr<MonitorHandle>& monitor, std::
 void on_exit_event(App& app, const std::function<void()>& release_guard, std::chrono::milliseconds limit) {
   if (auto monitor = app.managed.try_get<MonitorHandle>()) {
     auto stop = std::make_shared<std::stop_source>();
-    auto finished = std::make_shared<std::promise<void>>();
-    auto done = finished->get_future();
-    std::thread([monitor, stop, finished] {
-      try {
-        finish_interrupted_run(monitor, stop->get_token());
-      } catch (...) {
-      }
-      finished->set_value();
-    }).detach();
+    auto done = tasks::spawn([monitor, stop] { finish_interrupted_run(monitor, stop->get_token()); });
     // Past the limit the step is abandoned: its request is stopped and the
-    // exit goes on.
+    // exit goes on; the pool's shutdown waits for it.
     if (done.wait_for(limit) == std::future_status::timeout) stop->request_stop();
   }
   // An installed update restarts into the new version and ends here.

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "desktop/app/app.h"
-#include "desktop/app/services.h"
+#include "desktop/state/app_state.h"
 
 namespace plovern_lib {
 

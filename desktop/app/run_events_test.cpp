@@ -30,7 +30,7 @@ TEST(RunEvents, RunMarkerIsTrimmedOrNothing) {
 TEST(RunEvents, ExitWithoutSetUpOrRunDoesNothing) {
   shell::HeadlessShell shell;
   AppContext context = make_app_context(AssetSet::embedded());
-  App app{shell, context, {"plovern"}, {}, {}, {}};
+  App app{shell, context, {"plovern"}, {}, {}, {}, {}};
   int released = 0;
   on_exit_event(app, [&] { ++released; });
   EXPECT_EQ(released, 1);
@@ -78,7 +78,7 @@ class InterruptedRun : public ::testing::Test {
   plovern_testing::CloudServer server;
   shell::HeadlessShell shell;
   AppContext context = make_app_context(AssetSet::embedded());
-  App app{shell, context, {"plovern"}, {}, {}, {}};
+  App app{shell, context, {"plovern"}, {}, {}, {}, {}};
   std::shared_ptr<MonitorHandle> monitor = std::make_shared<MonitorHandle>();
 };
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
+#include "desktop/account/session_file.h"
 #include "desktop/app/claude_desktop.h"
 #include "desktop/app/window_tray.h"
 #include "desktop/cloud/requests.h"
@@ -18,6 +18,9 @@
 #include "desktop/platform/paths.h"
 #include "desktop/platform/time_zone.h"
 #include "desktop/scheme/cloud_reads.h"
+#include "desktop/state/changes.h"
+#include "desktop/state/time_zone.h"
+#include "desktop/tasks/pool.h"
 #include "json/record.h"
 #include "plovern/build_settings.h"
 #include "unicode/unicode.h"
@@ -50,12 +53,8 @@ std::string cloud_base_url() {
 }
 
 std::shared_ptr<cloud::CloudConnection> make_cloud_client() {
-  auto log = [](cloud::LogLevel level, std::string_view event, std::string_view message,
-                const Json& context) {
-    auto ours = level == cloud::LogLevel::error  ? logs::Level::error
-                : level == cloud::LogLevel::warn ? logs::Level::warn
-                                                 : logs::Level::info;
-    logs::log_event(ours, event, message, context);
+  auto log = [](logs::Level level, std::string_view event, std::string_view message, const Json& context) {
+    logs::log_event(level, event, message, context);
   };
   return std::make_shared<cloud::CloudConnection>(cloud_base_url(), log, cloud::HttpSettings{});
 }
@@ -81,7 +80,7 @@ void remove_browser_folder(const std::filesystem::path& folder) {
 
 std::expected<std::shared_ptr<MoveState>, std::string> read_data_move_marker(
     const std::filesystem::path& folder, const DatabaseHandle& db, const Flag& signed_in,
-    const Flag& move_pending, ChangeNotifier notifier) {
+    const Flag& move_pending, ChangeNotifier notify_changed) {
   auto path = folder / "cloud.json";
   const std::optional<backup::Marker> marker = backup::find_move_marker(path);
   const backup::Marker used = marker.value_or(backup::Marker{});
@@ -92,7 +91,7 @@ std::expected<std::shared_ptr<MoveState>, std::string> read_data_move_marker(
   state->db = db;
   state->signed_in = signed_in;
   state->move_pending = move_pending;
-  state->notifier = std::move(notifier);
+  state->notify_changed = std::move(notify_changed);
   state->marker = used;
   state->done = used.stage == backup::Stage::moved;
   state->no_marker_at_start = !marker;
@@ -130,19 +129,14 @@ std::shared_ptr<WriterHandle> spawn_writer(App& app, const std::shared_ptr<Cloud
                                            const std::shared_ptr<KnowledgeStore>&,
                                            const std::shared_ptr<SkillsStore>&, ChangeNotifier) {
   app.tasks.emplace_back("proposal-writer");
-  auto writer = std::make_shared<WriterHandle>();
-  writer->wake = [] {};
-  writer->stop_work = [](std::vector<std::string>) {};
-  return writer;
+  return std::make_shared<WriterHandle>();
 }
 
 std::shared_ptr<DifferHandle> spawn_differ(App& app, const std::filesystem::path&,
                                            const std::shared_ptr<CloudClient>&, ChangeNotifier,
                                            std::shared_ptr<DiffProgressSlot>) {
   app.tasks.emplace_back("differ");
-  auto differ = std::make_shared<DifferHandle>();
-  differ->wake = [] {};
-  return differ;
+  return std::make_shared<DifferHandle>();
 }
 
 std::shared_ptr<Updates> start_updates(App& app, ChangeNotifier notifier) {
@@ -151,7 +145,7 @@ std::shared_ptr<Updates> start_updates(App& app, ChangeNotifier notifier) {
   updates::UpdatesSettings settings;
   settings.component = updates::build_component_settings();
   settings.args = app.args;
-  settings.notify = [notifier](const std::vector<std::uint8_t>& kinds) { notifier(kinds); };
+  settings.notify = std::move(notifier);
   settings.main_window = [&shell] {
     updates::MainWindow window;
     window.exists = shell.has_window("main");
@@ -181,27 +175,17 @@ void spawn_mcp_server(App& app, const std::shared_ptr<AppState>&) {
   app.tasks.emplace_back("mcp-server");
 }
 
-void spawn_changes_feed(App& app, const std::shared_ptr<CloudClient>&, const std::shared_ptr<AppState>&) {
+void spawn_changes_feed(App& app, const std::shared_ptr<CloudClient>& cloud,
+                        const std::shared_ptr<AppState>& state) {
   app.tasks.emplace_back("changes-feed");
-}
-
-void save_time_zone(const std::shared_ptr<AppState>& state) {
-  auto zone = platform::system_time_zone();
-  if (!zone) return;
-  auto session = cloud::require_org_session(state->cloud);
-  if (!session) return;
-  // The answer, success or failure, is the server's business only.
-  (void)cloud::send_org_request(*session, cloud::Method::put, "/me/settings", Json{{"timeZone", *zone}});
+  // The thread holds the state until it is stopped with the app.
+  app.threads.push_back(cloud::spawn_changes_feed(
+      [state](const cloud::Topics& topics) { state::topics_changed(*state, topics); }, cloud, state->live));
 }
 
 void start_time_zone_task(App& app, const std::shared_ptr<AppState>& state) {
   app.tasks.emplace_back("time-zone");
-  std::thread([state] {
-    try {
-      save_time_zone(state);
-    } catch (...) {
-    }
-  }).detach();
+  tasks::submit([state](std::stop_token stop) { state::save_time_zone(*state, stop); });
 }
 
 std::function<bool()> is_quiet(const std::shared_ptr<AppState>& state) {
@@ -259,13 +243,15 @@ std::expected<void, std::string> set_up_app(App& app) {
   auto db = std::make_optional(database);  // set-up hands the one handle on
 
   step("notifier");
-  ChangeNotifier notifier = [&shell](std::vector<std::uint8_t> kinds) {
-    Json names = Json::array();
-    for (auto kind : kinds)
-      if (auto name = change_kind_name(kind)) names.push_back(std::string(*name));
-    shell.emit("monitor-changed", std::move(names));
+  EventSink window_events = [&shell](std::string_view event, Json payload) {
+    shell.emit(event, std::move(payload));
   };
-  LiveRelay live{[&shell](std::string_view event, Json message) { shell.emit(event, std::move(message)); }};
+  ChangeNotifier notifier = make_change_notifier(window_events);
+  auto live = std::make_shared<cloud::LiveHub>(
+      [window_events](const cloud::LiveEvent& event) { emit_monitor_live(window_events, event); },
+      [](logs::Level level, std::string_view event, std::string_view message, const Json& context) {
+        logs::log_event(level, event, message, context);
+      });
 
   step("knowledge");
   for (const char* part : {"knowledge", "knowledge/files", "knowledge/links"})
@@ -279,8 +265,9 @@ std::expected<void, std::string> set_up_app(App& app) {
   auto skills = std::make_shared<SkillsStore>(SkillsStore{*folder / "skills", *folder / "scratch"});
 
   step("cloud-client");
-  auto cloud = std::make_shared<CloudClient>(make_cloud_client(), device_name(),
-                                             std::make_unique<FileSessionStore>(*folder / "session.json"));
+  auto cloud =
+      std::make_shared<CloudClient>(make_cloud_client(), device_name(),
+                                    std::make_unique<account::FileSessionStore>(*folder / "session.json"));
 
   step("cloud-marker");
   auto move = read_data_move_marker(*folder, *db, cloud->signed_in(), cloud->moving(), notifier);
@@ -296,7 +283,7 @@ std::expected<void, std::string> set_up_app(App& app) {
   auto monitor = std::make_shared<MonitorHandle>();
   monitor->run_marker = *folder / "run";
   monitor->cloud = cloud;
-  monitor->notifier = notifier;
+  monitor->notify_changed = notifier;
   monitor->writer = writer;
   app.managed.manage(monitor);
 
@@ -305,11 +292,7 @@ std::expected<void, std::string> set_up_app(App& app) {
   auto differ = spawn_differ(app, *folder / "diffs", cloud, notifier, progress);
 
   step("signals");
-  std::function<void()> wake_writer = [writer] { writer->wake(); };
-  std::function<void(std::vector<std::string>)> stop_writer_work = [writer](std::vector<std::string> ids) {
-    writer->stop_work(std::move(ids));
-  };
-  std::function<void()> wake_differ = [differ] { differ->wake(); };
+  Workers workers{.writer = writer, .differ = differ};
 
   step("login-item");
   auto wanted = read_launch_at_login(*db);
@@ -322,7 +305,6 @@ std::expected<void, std::string> set_up_app(App& app) {
   if (!resources) return std::unexpected(resources.error());
   auto downloads = platform::downloads_folder();
   if (!downloads) return std::unexpected(downloads.error());
-  Paths paths{*resources / "extension", *downloads};
 
   step("version");
   std::string version(context.version);
@@ -334,23 +316,11 @@ std::expected<void, std::string> set_up_app(App& app) {
   spawn_monitor_loop(app, cloud, monitor);
 
   step("app-state");
-  auto state = std::make_shared<AppState>(AppState{.db = *db,
-                                                   .monitor = monitor,
-                                                   .knowledge = knowledge,
-                                                   .skills = skills,
-                                                   .notifier = notifier,
-                                                   .wake_writer = wake_writer,
-                                                   .stop_writer_work = stop_writer_work,
-                                                   .wake_differ = wake_differ,
-                                                   .login_item = login_item,
-                                                   .paths = paths,
-                                                   .version = version,
-                                                   .updates = updates,
-                                                   .cloud = cloud,
-                                                   .move = *move,
-                                                   .writer = writer,
-                                                   .live = live,
-                                                   .diff_progress = progress});
+  auto state = std::make_shared<AppState>(*db, monitor, knowledge, skills, notifier, workers, login_item,
+                                          *resources / "extension", *downloads, version, updates, cloud);
+  state->background = Background{.mover = *move};
+  state->live = live;
+  state->diff_progress = progress;
 
   step("quiet-test");
   updates->set_quiet_test(is_quiet(state));

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "desktop/app/app.h"
-#include "desktop/app/services.h"
+#include "desktop/state/app_state.h"
 
 namespace plovern_lib {
 
@@ -33,7 +33,7 @@ void remove_browser_folder(const std::filesystem::path& folder);
 void remove_replacement_leftovers(const std::filesystem::path& data_folder);
 std::expected<std::shared_ptr<MoveState>, std::string> read_data_move_marker(
     const std::filesystem::path& folder, const DatabaseHandle& db, const Flag& signed_in,
-    const Flag& move_pending, ChangeNotifier notifier);
+    const Flag& move_pending, ChangeNotifier notify_changed);
 std::expected<bool, std::string> read_launch_at_login(const DatabaseHandle& db);
 std::expected<void, std::string> apply_login_item(bool wanted);
 
@@ -49,11 +49,11 @@ std::shared_ptr<Updates> start_updates(App& app, ChangeNotifier notifier);
 void spawn_monitor_loop(App& app, const std::shared_ptr<CloudClient>& cloud,
                         const std::shared_ptr<MonitorHandle>& monitor);
 void spawn_mcp_server(App& app, const std::shared_ptr<AppState>& state);
+// The live change feed on a thread of the app's, its batches handed to
+// state::topics_changed.
 void spawn_changes_feed(App& app, const std::shared_ptr<CloudClient>& cloud,
                         const std::shared_ptr<AppState>& state);
-// Stores this computer's time zone in the member's settings; quietly does
-// nothing when it cannot be read or no one is signed in to an organisation.
-void save_time_zone(const std::shared_ptr<AppState>& state);
+// The time zone's save as a pool task of its own, not waited for.
 void start_time_zone_task(App& app, const std::shared_ptr<AppState>& state);
 // The updater's quiet test: holds the state weakly; quiet while no monitor
 // run is in progress.

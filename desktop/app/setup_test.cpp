@@ -39,7 +39,7 @@ class SetUp : public ::testing::Test {
   fs::path data() const { return home.path() / ".local/share/net.tamrick.plovern"; }
   fs::path autostart() const { return home.path() / ".config/autostart/net.tamrick.plovern.desktop"; }
   std::expected<void, std::string> run(std::vector<std::string> args = {"plovern"}) {
-    app.reset(new App{shell, context, std::move(args), {}, {}, {}});
+    app.reset(new App{shell, context, std::move(args), {}, {}, {}, {}});
     return set_up_app(*app);
   }
   void write(const fs::path& path, std::string_view text) {
@@ -112,10 +112,10 @@ TEST_F(SetUp, FirstStartPreparesTheDataFolderInOrder) {
   EXPECT_EQ(state->monitor->run_marker, data() / "run");
   EXPECT_EQ(state->skills->scratch, data() / "scratch");
   EXPECT_EQ(state->version, "2.17.0");
-  EXPECT_EQ(state->paths.downloads, home.path() / "Downloads");
+  EXPECT_EQ(state->extension.downloads, home.path() / "Downloads");
   EXPECT_FALSE(state->cloud->signed_in()->load());
   EXPECT_TRUE(state->cloud->moving()->load());
-  EXPECT_TRUE(state->move->no_marker_at_start);
+  EXPECT_TRUE(state->background->mover->no_marker_at_start);
   // Quiet while no monitor run holds its lock; the test holds the state weakly.
   auto quiet = is_quiet(state);
   EXPECT_TRUE(quiet());
@@ -138,7 +138,7 @@ TEST_F(SetUp, FirstStartPreparesTheDataFolderInOrder) {
   EXPECT_EQ(scheme::serve_scheme_request(shell.scheme_source().get(), {"/pictures/u_1", {}}),
             (scheme::Answer{404, {}, "You're signed out. Sign in again."}));
 
-  state->notifier({0, 26, 27, 200});
+  state->notify_changed({cloud::Topic::leads, cloud::Topic::update, cloud::Topic::everything});
   ASSERT_FALSE(shell.emitted().empty());
   EXPECT_EQ(shell.emitted().back().first, "monitor-changed");
   EXPECT_EQ(shell.emitted().back().second.dump(), R"(["leads","update","everything"])");
@@ -159,7 +159,7 @@ TEST_F(SetUp, MovedMarkerKeepsTheSession) {
   auto state = app->managed.try_get<AppState>();
   EXPECT_TRUE(state->cloud->signed_in()->load());
   EXPECT_FALSE(state->cloud->moving()->load());
-  EXPECT_TRUE(state->move->done);
+  EXPECT_TRUE(state->background->mover->done);
   EXPECT_TRUE(fs::exists(data() / "session.json"));
   EXPECT_EQ(read_text(data() / "cloud.json"), R"({"stage":"moved","copy":"/backup/copy.db"})");
 }
@@ -255,34 +255,6 @@ TEST(DeviceName, FromTheComputersName) {
   };
   for (const auto& c : cases) EXPECT_EQ(device_name_from(c.host), c.want) << c.host;
   EXPECT_TRUE(device_name().starts_with("Plovern"));
-}
-
-}  // namespace
-}  // namespace plovern_lib
-
-#include "testing/cloud_server.h"
-
-namespace plovern_lib {
-namespace {
-
-TEST(TimeZoneTask, SendsOneSettingsChangeOnlyWhenSignedInToAnOrg) {
-  plovern_testing::CloudServer server;
-  server.on("PUT", "/v1/orgs/o1/me/settings", plovern_testing::Reply::json(500, "{}"));
-  auto state = std::make_shared<AppState>();
-  state->cloud =
-      std::make_shared<CloudClient>(std::make_shared<cloud::CloudConnection>(server.url()), "d", nullptr);
-  ::setenv("TZ", "Europe/Paris", 1);
-  save_time_zone(state);  // signed out
-  EXPECT_EQ(server.requests().size(), 0u);
-  state->cloud->start_session(cloud::Saved{.token = "t1", .org = std::nullopt});
-  save_time_zone(state);  // no working organisation
-  EXPECT_EQ(server.requests().size(), 0u);
-  state->cloud->start_session(cloud::Saved{.token = "t1", .org = "o1"});
-  save_time_zone(state);  // refused: not tried again
-  auto sent = server.requests();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].body, R"({"timeZone":"Europe/Paris"})");
-  ::unsetenv("TZ");
 }
 
 }  // namespace

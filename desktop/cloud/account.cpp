@@ -1,8 +1,7 @@
 #include "desktop/cloud/account.h"
 
-#include <future>
-
 #include "desktop/cloud/path.h"
+#include "desktop/tasks/joins.h"
 
 namespace plovern_lib::cloud {
 
@@ -53,11 +52,11 @@ std::expected<Started, CloudError> read_started_session(CloudConnection& conn, M
   return decode_cloud_json<Started>(conn, method, std::move(path), std::move(body), std::nullopt, stop);
 }
 
-std::expected<void, std::string> set_working_org(CloudClient& client, std::string_view org) {
+std::expected<void, std::string> set_working_org(CloudClient& client, std::optional<std::string> org) {
   return client.with_session([&](std::optional<Saved>& held) -> std::expected<void, std::string> {
     if (!held) return {};
     auto previous = held->org;
-    held->org = std::string(org);
+    held->org = std::move(org);
     auto saved = client.store().save(*held);
     if (!saved) held->org = std::move(previous);
     return saved;
@@ -76,9 +75,8 @@ std::expected<Signed, std::string> load_account_orgs(CloudClient& client, std::s
   auto token = cloud::require_token(client);
   if (!token) return std::unexpected(std::move(token.error()));
   // Both in flight at once, both finished before either is used.
-  auto orgs_pending = std::async(std::launch::async, [&] { return cloud::fetch_orgs(client, *token, stop); });
-  auto me = cloud::fetch_me_for_standing(client, *token, stop);
-  auto orgs = orgs_pending.get();
+  auto [me, orgs] = tasks::wait_all([&] { return cloud::fetch_me_for_standing(client, *token, stop); },
+                                    [&] { return cloud::fetch_orgs(client, *token, stop); });
   auto user = cloud::forget_session_if_signed_out(client, *token, std::move(me));
   auto listed = cloud::forget_session_if_signed_out(client, *token, std::move(orgs));
   if (!user) return std::unexpected(std::move(user.error()));
@@ -86,7 +84,7 @@ std::expected<Signed, std::string> load_account_orgs(CloudClient& client, std::s
   const bool member =
       std::any_of(listed->begin(), listed->end(), [&](const cloud::Org& o) { return o.id == org; });
   if (!member) return std::unexpected(std::string("You're not a member of that org."));
-  if (auto saved = cloud::set_working_org(client, org); !saved)
+  if (auto saved = cloud::set_working_org(client, std::string(org)); !saved)
     return std::unexpected(std::move(saved.error()));
   return Signed{std::move(*user), std::move(*listed), std::string(org)};
 }

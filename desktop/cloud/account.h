@@ -78,10 +78,10 @@ std::expected<Started, CloudError> read_started_session(CloudConnection& conn, M
                                                         std::optional<plovern_core::json::Json> body,
                                                         std::stop_token stop = {});
 
-// Replaces the working org of the held session and saves it, under the
-// session lock. Signed out: nothing changes. A failed save puts the previous
-// org back in memory and answers the save's text.
-std::expected<void, std::string> set_working_org(CloudClient& client, std::string_view org);
+// Replaces the working org of the held session (none: no working org) and
+// saves it, under the session lock. Signed out: nothing changes. A failed save
+// puts the previous org back in memory and answers the save's text.
+std::expected<void, std::string> set_working_org(CloudClient& client, std::optional<std::string> org);
 
 }  // namespace plovern_lib::cloud
 
@@ -92,6 +92,7 @@ struct Signed {
   cloud::User user;
   std::vector<cloud::Org> orgs;
   std::optional<std::string> org;
+  bool operator==(const Signed&) const = default;
 };
 
 // Reads the user and the orgs together, requires `org` among them ("You're
@@ -119,27 +120,29 @@ std::expected<Signed, std::string> create_org(cloud::CloudClient& client, const 
 namespace plovern_core::json {
 template <>
 inline constexpr auto description<plovern_lib::cloud::Role> = enumeration<plovern_lib::cloud::Role>(
-    "plovern_lib::cloud::Role", value(plovern_lib::cloud::Role::admin, "admin"),
-    value(plovern_lib::cloud::Role::member, "member"));
+    "plovern_lib::cloud::Role", EnumFlags{.own_name = true},
+    "What a member may do in an org: run it (`admin`) or work their own leads (`member`).",
+    value(plovern_lib::cloud::Role::admin, "admin"), value(plovern_lib::cloud::Role::member, "member"));
 template <>
 inline constexpr auto description<plovern_lib::cloud::User> = record<plovern_lib::cloud::User>(
-    "plovern_lib::cloud::User", json::open, "The user as the server shows them.",
-    field("id", &plovern_lib::cloud::User::id, json::required, "Their user id."),
-    field("email", &plovern_lib::cloud::User::email, json::required, "Their email address."),
+    "plovern_lib::cloud::User", json::open, "An account, as the API shows it.",
+    field("id", &plovern_lib::cloud::User::id, json::required),
+    field("email", &plovern_lib::cloud::User::email, json::required),
     field("name", &plovern_lib::cloud::User::name, json::required,
-          "The name the organisation sees them by; their email's local part until they change it."),
+          "What the org sees them by: \"Ada Lovelace\"; their email's local part until they change it."),
     field("pictureAt", &plovern_lib::cloud::User::pictureAt, json::optional,
-          "When their picture was last set; null when they have none and their initials show."));
+          "When their picture was last set (`plovern://localhost/pictures/<id>?v=<pictureAt>`);\nnull when "
+          "they have none, and their initials show."));
 template <>
 inline constexpr auto description<plovern_lib::cloud::Member> = record<plovern_lib::cloud::Member>(
-    "plovern_lib::cloud::Member", json::open, "A member of an organisation.",
-    field("userId", &plovern_lib::cloud::Member::userId, json::required, "The member's user id."),
-    field("email", &plovern_lib::cloud::Member::email, json::required, "Their email address."),
+    "plovern_lib::cloud::Member", json::open, "A member of an org.",
+    field("userId", &plovern_lib::cloud::Member::userId, json::required),
+    field("email", &plovern_lib::cloud::Member::email, json::required),
     field("name", &plovern_lib::cloud::Member::name, json::required,
-          "The name the organisation sees them by."),
+          "What the org sees them by: \"Ada Lovelace\"."),
     field("pictureAt", &plovern_lib::cloud::Member::pictureAt, json::optional,
-          "When their picture was last set; none when their initials show instead."),
-    field("role", &plovern_lib::cloud::Member::role, json::required, "Their role in this organisation."),
+          "When their picture was last set; null when their initials show."),
+    field("role", &plovern_lib::cloud::Member::role, json::required),
     field("createdAt", &plovern_lib::cloud::Member::createdAt, json::required, "When they joined."));
 template <>
 inline constexpr auto description<plovern_lib::cloud::Members> = record<plovern_lib::cloud::Members>(
@@ -147,10 +150,10 @@ inline constexpr auto description<plovern_lib::cloud::Members> = record<plovern_
     field("members", &plovern_lib::cloud::Members::members, json::required, "The members."));
 template <>
 inline constexpr auto description<plovern_lib::cloud::Org> = record<plovern_lib::cloud::Org>(
-    "plovern_lib::cloud::Org", json::open, "An organisation the user belongs to, with their role in it.",
-    field("id", &plovern_lib::cloud::Org::id, json::required, "The organisation's id."),
-    field("name", &plovern_lib::cloud::Org::name, json::required, "Its name."),
-    field("role", &plovern_lib::cloud::Org::role, json::required, "The user's role in it."));
+    "plovern_lib::cloud::Org", json::open, "An org the user belongs to, with their role in it.",
+    field("id", &plovern_lib::cloud::Org::id, json::required),
+    field("name", &plovern_lib::cloud::Org::name, json::required),
+    field("role", &plovern_lib::cloud::Org::role, json::required));
 template <>
 inline constexpr auto description<plovern_lib::cloud::Orgs> = record<plovern_lib::cloud::Orgs>(
     "plovern_lib::cloud::Orgs", json::open, "The organisations the user belongs to.",
@@ -164,10 +167,12 @@ inline constexpr auto description<plovern_lib::cloud::Started> = record<plovern_
     field("orgId", &plovern_lib::cloud::Started::orgId, json::optional,
           "The organisation the server names for this session, when it names one."));
 template <>
-inline constexpr auto description<plovern_lib::account::Signed> = record<plovern_lib::account::Signed>(
-    "plovern_lib::account::Signed", json::open, "Who is signed in.",
-    field("user", &plovern_lib::account::Signed::user, json::required, "The user."),
-    field("orgs", &plovern_lib::account::Signed::orgs, json::required, "Their organisations."),
-    field("org", &plovern_lib::account::Signed::org, json::optional,
-          "The id of the organisation this computer works in; null until they create or join one."));
+inline constexpr auto description<plovern_lib::account::Signed> =
+    record<plovern_lib::account::Signed>("plovern_lib::account::Signed", json::open,
+                                         "Who is signed in, as the window and MCP see it: the user, their "
+                                         "orgs with their role in\neach, and the one "
+                                         "this device works in (`None` until they create or join one).",
+                                         field("user", &plovern_lib::account::Signed::user, json::required),
+                                         field("orgs", &plovern_lib::account::Signed::orgs, json::required),
+                                         field("org", &plovern_lib::account::Signed::org, json::optional));
 }  // namespace plovern_core::json

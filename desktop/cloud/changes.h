@@ -114,7 +114,8 @@ struct FeedTimings {
 // Waits `d` unless stopped; false when stopped. Tests pass one that
 // records the waits and returns at once.
 using Pause = std::function<bool(std::chrono::milliseconds, std::stop_token)>;
-using OnChanged = std::function<void(const std::vector<Topic>&)>;
+// What the feed calls with each batch of changed topics.
+using OnChanged = ChangeNotifier;
 
 // Opens the feed of one session (the upgrade, its check and its refusals).
 std::expected<FeedConnection, CloudError> open_changes_socket(CloudClient& client, std::string_view token,

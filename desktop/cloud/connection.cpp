@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "desktop/tasks/pool.h"
+
 namespace plovern_lib::cloud {
 
 using plovern_core::json::Json;
@@ -26,18 +28,6 @@ std::string_view method_text(Method method) {
   return "GET";
 }
 
-std::string_view level_name(LogLevel level) {
-  switch (level) {
-    case LogLevel::info:
-      return "info";
-    case LogLevel::warn:
-      return "warn";
-    case LogLevel::error:
-      return "error";
-  }
-  return "info";
-}
-
 CloudError stopped_error() {
   return CloudError::unreachable("the request was stopped");
 }
@@ -60,28 +50,12 @@ Outcome perform_mapped(CloudConnection& conn, const HttpRequest& request, std::s
   return CloudAnswer{response->status, std::move(response->body)};
 }
 
+// The connection's tasks run on the process's pool; the connection counts
+// them so that it outlives every one.
 struct CloudConnection::Workers {
-  std::mutex mutex;
-  std::condition_variable cv;
-  std::deque<std::function<void()>> queue;
-  std::vector<std::thread> threads;
-  std::size_t idle = 0;
-  bool stopping = false;
-
-  void work() {
-    std::unique_lock lock(mutex);
-    while (true) {
-      ++idle;
-      cv.wait(lock, [&] { return stopping || !queue.empty(); });
-      --idle;
-      if (queue.empty()) return;  // stopping, nothing left to run
-      auto task = std::move(queue.front());
-      queue.pop_front();
-      lock.unlock();
-      task();
-      lock.lock();
-    }
-  }
+  std::mutex mutex;  // guards running
+  std::condition_variable done;
+  std::size_t running = 0;
 };
 
 CloudConnection::CloudConnection(std::string base, LogHook log, HttpSettings http)
@@ -89,26 +63,32 @@ CloudConnection::CloudConnection(std::string base, LogHook log, HttpSettings htt
 
 CloudConnection::~CloudConnection() {
   shutdown_.request_stop();
-  {
-    std::lock_guard lock(workers_->mutex);
-    workers_->stopping = true;
-  }
-  workers_->cv.notify_all();
-  for (auto& t : workers_->threads) t.join();
+  std::unique_lock lock(workers_->mutex);
+  workers_->done.wait(lock, [&] { return workers_->running == 0; });
 }
 
 void CloudConnection::run_task(std::function<void()> task) {
-  std::unique_lock lock(workers_->mutex);
-  workers_->queue.push_back(std::move(task));
-  if (workers_->idle < workers_->queue.size()) {
-    try {
-      workers_->threads.emplace_back([w = workers_.get()] { w->work(); });
-    } catch (const std::system_error&) {
-      // No thread to be had: a busy one takes it next.
-    }
+  {
+    std::lock_guard lock(workers_->mutex);
+    ++workers_->running;
   }
-  lock.unlock();
-  workers_->cv.notify_one();
+  auto finished = [w = workers_.get()] {
+    std::lock_guard lock(w->mutex);
+    if (--w->running == 0) w->done.notify_all();
+  };
+  auto shared = std::make_shared<std::function<void()>>(std::move(task));
+  const bool queued = tasks::submit([shared, finished](std::stop_token) {
+    struct Done {
+      const decltype(finished)& f;
+      ~Done() { f(); }
+    } done{finished};
+    (*shared)();
+  });
+  // The app is ending: the task runs here instead.
+  if (!queued) {
+    (*shared)();
+    finished();
+  }
 }
 
 void CloudConnection::log(LogLevel level, std::string_view event, std::string_view message,

@@ -6,13 +6,13 @@
 #include <functional>
 #include <string_view>
 
+#include "desktop/log_level.h"
 #include "json/json.h"
 
 namespace plovern_lib::cloud {
 
-enum class LogLevel : std::uint8_t { info, warn, error };
-
-std::string_view level_name(LogLevel level);
+using LogLevel = logs::Level;
+using logs::level_name;
 
 // (level, kebab-case event, message, context object). May be called from
 // any thread; must not throw.

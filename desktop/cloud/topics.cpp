@@ -12,7 +12,8 @@ constexpr std::array<std::string_view, topic_count> names = {
 }  // namespace
 
 std::string_view topic_name(Topic topic) {
-  return names[static_cast<std::size_t>(topic)];
+  const auto code = static_cast<std::size_t>(topic);
+  return code < names.size() ? names[code] : names.back();
 }
 
 std::optional<Topic> TopicReader::next_change_topic() {

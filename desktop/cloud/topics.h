@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -44,8 +45,19 @@ enum class Topic : std::uint8_t {
 
 inline constexpr std::size_t topic_count = 28;
 
-// The wire name ("content-tags").
+// The wire name ("content-tags"); a code past the table's end is
+// "everything", like the code of everything itself.
 std::string_view topic_name(Topic topic);
+// Everything, or a code past the table's end.
+inline bool means_everything(Topic topic) {
+  return static_cast<std::size_t>(topic) + 1 >= topic_count;
+}
+
+// The kinds of data one change touched, in the order it names them.
+using Topics = std::vector<Topic>;
+// The one change notifier: what every operation, worker and the change feed
+// call after a change, with the topics of what changed. Never fails its caller.
+using ChangeNotifier = std::function<void(const Topics& topics)>;
 
 // Reads a topic list ("leads,tags"): cut at every comma, pieces kept as they
 // are; a piece that is no topic's name (the empty one included) is everything.

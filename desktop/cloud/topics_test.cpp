@@ -39,6 +39,14 @@ TEST(ChangeTopics, AllNamesInCodeOrder) {
   EXPECT_EQ(topic_name(T::issue_labels), "issue-labels");
 }
 
+TEST(ChangeTopics, ACodePastTheTableIsEverything) {
+  for (int code : {27, 28, 200, 255}) {
+    EXPECT_EQ(topic_name(static_cast<Topic>(code)), "everything") << code;
+    EXPECT_TRUE(means_everything(static_cast<Topic>(code))) << code;
+  }
+  EXPECT_FALSE(means_everything(T::update));
+}
+
 TEST(ChangeTopics, TheReaderKeepsReportingTheEnd) {
   TopicReader reader("leads");
   EXPECT_EQ(reader.next_change_topic(), T::leads);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/cloud/topics.h"
 #include "desktop/db/database.h"
 #include "settings/importance.h"
 
@@ -62,10 +63,10 @@ std::optional<std::int64_t> parse_i64(std::string_view text);
 // Switches the login item, then saves the choice and tells the window that
 // the settings changed (kind 8). The login item failing saves nothing.
 using LoginItemSwitch = std::function<std::expected<void, std::string>(bool on)>;
-using ChangeNotifier = std::function<void(std::vector<std::uint8_t> topics)>;
+using cloud::ChangeNotifier;
 std::expected<void, std::string> set_launch_at_login(Database& db, bool on, const LoginItemSwitch& login_item,
                                                      const ChangeNotifier& notify);
 
-inline constexpr std::uint8_t settings_topic = 8;
+inline constexpr cloud::Topic settings_topic = cloud::Topic::settings;
 
 }  // namespace plovern_lib::db

@@ -8,7 +8,6 @@
 namespace plovern_lib::db {
 namespace {
 
-
 TEST(Settings, KeysAreTheTablesWords) {
   testing::LiveDatabase t;
   for (int k = 0; k < 18; ++k) {
@@ -100,16 +99,16 @@ TEST(Settings, ImportanceLevelsReadEachKey) {
 TEST(Settings, LaunchAtLoginIsSwitchedThenSaved) {
   testing::LiveDatabase t;
   std::vector<bool> switched;
-  std::vector<std::vector<std::uint8_t>> told;
+  std::vector<cloud::Topics> told;
   auto login_item = [&](bool on) -> std::expected<void, std::string> {
     switched.push_back(on);
     return {};
   };
-  auto notify = [&](std::vector<std::uint8_t> topics) { told.push_back(std::move(topics)); };
+  auto notify = [&](const cloud::Topics& topics) { told.push_back(topics); };
   ASSERT_TRUE(set_launch_at_login(t.db, false, login_item, notify));
   ASSERT_TRUE(set_launch_at_login(t.db, true, login_item, notify));
   EXPECT_EQ(switched, (std::vector<bool>{false, true}));
-  EXPECT_EQ(told, (std::vector<std::vector<std::uint8_t>>{{8}, {8}}));
+  EXPECT_EQ(told, (std::vector<cloud::Topics>{{cloud::Topic::settings}, {cloud::Topic::settings}}));
   EXPECT_EQ(*read_launch_at_login(t.db), true);
   auto rows = t.db.connection.query_int("SELECT count(*) FROM settings WHERE key = 'launch-at-login'");
   EXPECT_EQ(*rows, 1);

@@ -1,11 +1,12 @@
 #include "desktop/scheme/cloud_reads.h"
 
-#include <future>
+#include <functional>
 #include <vector>
 
 #include "desktop/cloud/bytes.h"
 #include "desktop/cloud/path.h"
 #include "desktop/scheme/asset_range.h"
+#include "desktop/tasks/joins.h"
 
 namespace plovern_lib::scheme {
 namespace {
@@ -61,23 +62,21 @@ std::expected<FetchedFile, std::string> read_asset_file(const std::shared_ptr<cl
     std::vector<FileBlock> out;
     out.reserve(numbers.size());
     for (std::size_t at = 0; at < numbers.size(); at += blocks_in_flight) {
-      std::vector<std::future<std::expected<FileBlock, std::string>>> batch;
+      using Read = std::expected<FileBlock, std::string>;
+      std::vector<std::move_only_function<Read()>> batch;
       for (std::size_t i = at; i < std::min(numbers.size(), at + blocks_in_flight); ++i) {
-        batch.push_back(
-            std::async(std::launch::async, [&get, n = numbers[i]]() -> std::expected<FileBlock, std::string> {
-              try {
-                auto answer = get(block_range_header(n));
-                if (!answer) return std::unexpected(std::move(answer.error()));
-                return read_block_answer(n, std::move(*answer));
-              } catch (const std::exception& e) {
-                return std::unexpected(std::string(e.what()));
-              }
-            }));
+        batch.push_back([&get, n = numbers[i]]() -> Read {
+          try {
+            auto answer = get(block_range_header(n));
+            if (!answer) return std::unexpected(std::move(answer.error()));
+            return read_block_answer(n, std::move(*answer));
+          } catch (...) {
+            return std::unexpected(tasks::current_fault_text());
+          }
+        });
       }
-      // Wait for the whole batch before answering its first failure.
-      std::vector<std::expected<FileBlock, std::string>> done;
-      for (auto& f : batch) done.push_back(f.get());
-      for (auto& d : done) {
+      // The whole batch is waited for before its first failure answers.
+      for (auto& d : tasks::wait_all(std::move(batch))) {
         if (!d) return std::unexpected(std::move(d.error()));
         out.push_back(std::move(*d));
       }

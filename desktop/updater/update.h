@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "desktop/cloud/topics.h"
 #include "json/describe.h"
 
 namespace plovern_lib::updates {
@@ -59,7 +60,7 @@ struct UpdateError {
 std::string describe_update(const UpdateError& error);
 
 // The change kind the notifier names "update".
-inline constexpr std::uint8_t update_change_kind = 26;
+inline constexpr cloud::Topic update_change_kind = cloud::Topic::update;
 
 }  // namespace plovern_lib::updates
 

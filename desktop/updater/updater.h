@@ -69,7 +69,7 @@ struct MainWindow {
   std::optional<bool> visible;
 };
 
-using ChangeNotifier = std::function<void(const std::vector<std::uint8_t>&)>;
+using cloud::ChangeNotifier;
 using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
 // Where the updater's log events go: the process-wide log unless a test says otherwise.
 using LogSink = std::function<void(logs::Level, std::string_view event, std::string_view message,

@@ -174,8 +174,8 @@ class Updater : public ::testing::Test {
     UpdatesSettings s;
     s.component = c;
     s.args = {exe_.string(), "--from-test"};
-    s.notify = [this](const std::vector<std::uint8_t>& kinds) {
-      EXPECT_EQ(kinds, std::vector<std::uint8_t>{update_change_kind});
+    s.notify = [this](const cloud::Topics& kinds) {
+      EXPECT_EQ(kinds, cloud::Topics{update_change_kind});
       ++notified_;
     };
     s.request_exit = [this] {

@@ -14,6 +14,7 @@
 #include "desktop/scheme/scheme.h"
 #include "desktop/shell/gtk/sni_tray.h"
 #include "desktop/shell/window_state.h"
+#include "desktop/tasks/pool.h"
 
 namespace plovern_lib::shell {
 
@@ -342,13 +343,24 @@ class GtkShell final : public Shell {
       source = shell->scheme_source_;
     }
     g_object_ref(request);
-    std::thread([request, source = std::move(source), asked = std::move(asked)] {
-      auto answer = std::make_shared<scheme::Answer>(scheme::serve_scheme_request(source.get(), asked));
-      invoke_on_main([request, answer] {
-        finish_scheme_request(request, std::move(*answer));
-        g_object_unref(request);
-      });
-    }).detach();
+    const bool queued =
+        tasks::submit([request, source = std::move(source), asked = std::move(asked)](std::stop_token) {
+          std::shared_ptr<scheme::Answer> answer;
+          try {
+            answer = std::make_shared<scheme::Answer>(scheme::serve_scheme_request(source.get(), asked));
+          } catch (...) {
+            answer = std::make_shared<scheme::Answer>(
+                scheme::Answer{500, {}, tasks::fault_sentence(tasks::current_fault_text())});
+          }
+          invoke_on_main([request, answer] {
+            finish_scheme_request(request, std::move(*answer));
+            g_object_unref(request);
+          });
+        });
+    if (!queued) {
+      // The app is ending: the page gets no answer but the request is freed.
+      g_object_unref(request);
+    }
   }
 
   static void finish_scheme_request(WebKitURISchemeRequest* request, scheme::Answer answer) {

@@ -1,0 +1,76 @@
+#include "desktop/state/account.h"
+
+#include "desktop/state/app_state.h"
+#include "desktop/state/changes.h"
+#include "desktop/state/time_zone.h"
+
+namespace plovern_lib::state {
+
+namespace {
+
+void notify_everything(AppState& state) {
+  state.notify_changed({Topic::everything});
+}
+
+// After a session started: the log line, the window, both workers, the zone.
+Result<account::Signed> session_started(AppState& state, Result<account::Signed> signed_in,
+                                        std::stop_token stop) {
+  if (!signed_in) return signed_in;
+  account::log_account_change(state.cloud->connection(), "signed-in", &*signed_in);
+  notify_everything(state);
+  wake_writer(state);
+  wake_differ(state);
+  save_time_zone(state, stop);
+  return signed_in;
+}
+
+}  // namespace
+
+Result<account::Standing> account(AppState& state, std::stop_token stop) {
+  return account::load_standing(*state.cloud, stop);
+}
+
+Result<account::Signed> sign_in(AppState& state, const std::string& email, const std::string& password,
+                                std::stop_token stop) {
+  return session_started(state, account::start_session(*state.cloud, email, password, stop), stop);
+}
+
+Result<account::Signed> accept_invitation(AppState& state, const std::string& code,
+                                          const std::string& password, std::stop_token stop) {
+  auto& client = *state.cloud;
+  auto invited = account::look_up_invitation_code(client, code, stop);
+  if (!invited) return std::unexpected(std::move(invited.error()));
+  if (!invited->hasAccount)
+    return session_started(state, account::create_invited_account(client, code, password, stop), stop);
+  auto signed_in = account::start_session(client, invited->email, password, stop);
+  if (signed_in && invited->org) signed_in = account::accept_invitation_code(client, code, stop);
+  return session_started(state, std::move(signed_in), stop);
+}
+
+Result<account::Invited> look_up_invitation(AppState& state, const std::string& code, std::stop_token stop) {
+  return account::look_up_invitation_code(*state.cloud, code, stop);
+}
+
+Result<account::Signed> join_org(AppState& state, const std::string& code, std::stop_token stop) {
+  auto joined = account::accept_invitation_code(*state.cloud, code, stop);
+  if (!joined) return joined;
+  account::log_account_change(state.cloud->connection(), "org-joined", &*joined);
+  notify_everything(state);
+  save_time_zone(state, stop);
+  return joined;
+}
+
+Result<void> sign_out(AppState& state, std::stop_token stop) {
+  auto& client = *state.cloud;
+  if (auto token = cloud::require_token(client)) {
+    // Ended or not on the server, the session ends here.
+    (void)cloud::send_without_answer(client.connection(), cloud::Method::delete_, "/v1/sessions/current",
+                                     std::nullopt, *token, stop);
+  }
+  if (auto forgot = cloud::forget_session(client); !forgot) return std::unexpected(std::move(forgot.error()));
+  account::log_account_change(client.connection(), "signed-out", nullptr);
+  notify_everything(state);
+  return {};
+}
+
+}  // namespace plovern_lib::state

@@ -1,0 +1,169 @@
+#pragma once
+
+// The one application state of the desktop process. Set-up builds it once,
+// after the database, the cloud client and the background workers exist, and
+// from then on every window command, tool call and background task reaches
+// the application's data through one shared handle to it. It is never copied
+// and never rebuilt: signing in and out change only the session inside
+// `cloud`, which every operation copies afresh.
+//
+// Its operations are free functions on AppState&, one file per area under
+// desktop/state/ (changes.h for the change notifier and the feed's callback).
+//
+// Locks: each member that changes carries its own lock, held only while its
+// contents are copied or changed, never across a request, a child process or
+// a wait. No code holds two of them at once, so they have no order. The two
+// that a fetch holds (`leads_refresh` and each Recent's `refresh`) are
+// single-flight runs, not locks: waiters stop waiting on their own stop token.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "desktop/cloud/account.h"
+#include "desktop/cloud/changes.h"
+#include "desktop/result.h"
+#include "desktop/state/services.h"
+#include "desktop/tasks/cancel.h"
+#include "desktop/tasks/single_flight.h"
+#include "desktop/updater/updater.h"
+
+namespace plovern_lib {
+
+using Updates = updates::Updates;
+// Turns the start at log-in on or off through the shell.
+using LoginItemSetter = std::function<Result<void>(bool on)>;
+
+// The proposal writer's and the differ's handles, reached through
+// wake_writer, stop_writing and wake_differ (state/changes.h).
+struct Workers {
+  std::shared_ptr<WriterHandle> writer;
+  std::shared_ptr<DifferHandle> differ;
+};
+
+// Where the Chrome extension lives and is saved to.
+struct ExtensionHome {
+  fs::path folder;     // "extension" in the resource folder
+  fs::path downloads;  // the user's Downloads folder
+  // Guards version: the extension's version from its manifest, once read.
+  std::mutex lock;
+  std::optional<std::string> version;
+};
+
+// Kept alive for the life of the process.
+struct Background {
+  std::shared_ptr<MoveState> mover;
+};
+
+// The organisation's leads with their run candidates, reused for 20 seconds.
+struct LeadsSnapshot {
+  Json leads = Json::array();
+  Json candidates = Json::array();
+  std::chrono::steady_clock::time_point taken{};
+};
+using SharedSnapshot = std::shared_ptr<const LeadsSnapshot>;
+
+struct LeadsSlot {
+  // Guards snapshot; readers copy the shared pointer and work without it.
+  std::mutex lock;
+  SharedSnapshot snapshot;
+};
+
+// A value of the organisation's fetched at most once a minute: the value with
+// the steady instant of its fetch, and the one fetch in flight.
+template <class T>
+struct Recent {
+  using Value = std::shared_ptr<const T>;
+  // Guards kept.
+  std::mutex lock;
+  std::optional<std::pair<Value, std::chrono::steady_clock::time_point>> kept;
+  tasks::SingleFlight<Result<Value>> refresh;
+};
+
+// One 1 MiB block of an asset file, fetched once for all who ask.
+struct BlockSlot {
+  tasks::SingleFlight<Result<std::string>> fetch;
+};
+struct BlockCache {
+  using Key = std::pair<std::string, std::uint64_t>;  // asset id, block index
+  static constexpr std::size_t limit = 96;
+  // Guards slots and order.
+  std::mutex lock;
+  std::map<Key, std::shared_ptr<BlockSlot>> slots;
+  std::deque<Key> order;  // the keys in the order their slots were made
+};
+
+// Asset uploads in parts, each with its one-shot cancel.
+struct Uploads {
+  // Guards signals and cancelled.
+  std::mutex lock;
+  std::map<std::string, std::shared_ptr<tasks::Cancel>> signals;
+  std::set<std::string> cancelled;
+};
+
+// Files picked in a dialog, found again by their token.
+struct ChosenFiles {
+  // Guards paths.
+  std::mutex lock;
+  std::map<std::string, fs::path> paths;
+};
+
+// Pages the Chrome extension's panel sent, oldest first.
+struct Pages {
+  // Guards queue.
+  std::mutex lock;
+  std::deque<std::shared_ptr<const page::Page>> queue;
+};
+
+class AppState {
+ public:
+  AppState(DatabaseHandle database, std::shared_ptr<MonitorHandle> monitor,
+           std::shared_ptr<KnowledgeStore> knowledge, std::shared_ptr<SkillsStore> skills,
+           ChangeNotifier notify_changed, Workers workers, LoginItemSetter set_login_item,
+           fs::path extension_folder, fs::path downloads, std::string version,
+           std::shared_ptr<Updates> updates, std::shared_ptr<CloudClient> cloud);
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  const DatabaseHandle database;
+  const std::shared_ptr<MonitorHandle> monitor;
+  const std::shared_ptr<KnowledgeStore> knowledge;
+  const std::shared_ptr<SkillsStore> skills;
+  const std::shared_ptr<Agent> agent;
+  // Emits "monitor-changed"; callable from any task at any time (never empty).
+  const ChangeNotifier notify_changed;
+  const Workers workers;
+  const LoginItemSetter set_login_item;
+  ExtensionHome extension;
+  const std::string version;
+  const std::shared_ptr<Updates> updates;
+  Pages pages;
+  const std::shared_ptr<CloudClient> cloud;
+  // The three below are given by set-up once, before the state is shared.
+  std::optional<Background> background;
+  LeadsSlot leads;
+  tasks::SingleFlight<Result<SharedSnapshot>> leads_refresh;
+  Recent<Json> recent_publications;
+  Recent<Json> recent_channels;
+  Recent<std::vector<cloud::Member>> recent_members;
+  Recent<Json> recent_org_strategy;
+  Recent<Json> recent_own_strategy;
+  Recent<cloud::User> recent_me;
+  BlockCache blocks;
+  std::shared_ptr<cloud::LiveHub> live;
+  std::shared_ptr<DiffProgressSlot> diff_progress;
+  Uploads uploads;
+  ChosenFiles chosen_files;
+};
+
+}  // namespace plovern_lib

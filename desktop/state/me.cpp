@@ -1,0 +1,100 @@
+#include "desktop/state/me.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "desktop/cloud/bytes.h"
+#include "desktop/pictures/picture.h"
+#include "desktop/platform/files.h"
+#include "desktop/state/app_state.h"
+#include "desktop/tasks/pool.h"
+#include "json/record.h"
+
+namespace plovern_lib::state {
+
+namespace json = plovern_core::json;
+using cloud::Method;
+
+namespace {
+
+std::string unreadable(const std::filesystem::path& path, std::string_view why) {
+  return path.string() + " can't be read: " + std::string(why);
+}
+
+// The picture file's bytes, refused by its size before it is read.
+Result<std::string> read_picture_file(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::unexpected(unreadable(path, platform::error_text(errno)));
+  if (static_cast<std::uintmax_t>(info.st_size) > picture_file_cap)
+    return std::unexpected(std::string("A picture is at most 25 MB."));
+  if (S_ISDIR(info.st_mode)) return std::unexpected(unreadable(path, platform::error_text(EISDIR)));
+  auto bytes = platform::read_file(path, picture_file_cap);
+  if (bytes) return std::move(*bytes);
+  if (bytes.error().problem == platform::ReadProblem::too_large)
+    return std::unexpected(std::string("A picture is at most 25 MB."));
+  return std::unexpected(unreadable(path, bytes.error().text));
+}
+
+// Decoding, scaling and encoding run as a pool task, off the caller's thread.
+Result<std::string> make_picture(std::string bytes) {
+  auto made = tasks::spawn([bytes = std::move(bytes)] {
+    auto data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    return pictures::check_picture(std::span<const std::uint8_t>(data, bytes.size()));
+  });
+  try {
+    return made.get();
+  } catch (...) {
+    return std::unexpected(std::string(pictures::not_made_opening) + tasks::current_fault_text());
+  }
+}
+
+}  // namespace
+
+Result<cloud::User> update_account(AppState& state, const cloud::AccountChange& change,
+                                   std::stop_token stop) {
+  auto& client = *state.cloud;
+  auto token = cloud::require_token(client);
+  if (!token) return std::unexpected(std::move(token.error()));
+  auto user =
+      cloud::forget_session_if_signed_out(client, *token,
+                                          cloud::request_user_json(client.connection(), Method::put, "/v1/me",
+                                                                   json::to_json(change), *token, stop));
+  if (!user) return user;
+  state.notify_changed({Topic::settings, Topic::members});
+  return user;
+}
+
+Result<void> change_password(AppState& state, const std::string& current, const std::string& password,
+                             std::stop_token stop) {
+  auto& client = *state.cloud;
+  auto token = cloud::require_token(client);
+  if (!token) return std::unexpected(std::move(token.error()));
+  Json body = {{"current", current}, {"password", password}};
+  auto changed = cloud::forget_session_if_signed_out(
+      client, *token,
+      cloud::send_without_answer(client.connection(), Method::put, "/v1/me/password", std::move(body), *token,
+                                 stop));
+  if (!changed) return changed;
+  state.notify_changed({Topic::settings});
+  return {};
+}
+
+Result<cloud::User> set_picture(AppState& state, const std::filesystem::path& path, std::stop_token stop) {
+  auto bytes = read_picture_file(path);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  auto jpeg = make_picture(std::move(*bytes));
+  if (!jpeg) return std::unexpected(std::move(jpeg.error()));
+  auto& client = *state.cloud;
+  auto token = cloud::require_token(client);
+  if (!token) return std::unexpected(std::move(token.error()));
+  auto user = cloud::forget_session_if_signed_out(
+      client, *token,
+      cloud::upload_cloud_json<cloud::User>(client.connection(), Method::put, "/v1/me/picture", *token,
+                                            "image/jpeg", std::move(*jpeg), {}, stop));
+  if (!user) return user;
+  state.notify_changed({Topic::settings, Topic::members});
+  return user;
+}
+
+}  // namespace plovern_lib::state

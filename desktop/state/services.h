@@ -1,0 +1,123 @@
+#pragma once
+
+// The neighbouring services the application state holds, each in the least
+// form its callers here need, under the names their own subsystems use; each
+// subsystem fills its own in without reshaping the state.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "desktop/backup/marker.h"
+#include "desktop/cloud/client.h"
+#include "desktop/cloud/topics.h"
+#include "desktop/db/database.h"
+#include "desktop/tasks/wake.h"
+#include "json/json.h"
+
+namespace plovern_lib {
+
+namespace fs = std::filesystem;
+using cloud::ChangeNotifier;
+using cloud::CloudClient;
+using cloud::Topic;
+using cloud::Topics;
+using plovern_core::json::Json;
+
+// The migrated "plovern.db" behind its lock.
+using DatabaseHandle = std::shared_ptr<db::Database>;
+using Flag = std::shared_ptr<std::atomic<bool>>;
+
+// The one-time move of this computer's data into the cloud.
+struct MoveState {
+  fs::path folder;
+  DatabaseHandle db;
+  Flag signed_in, move_pending;
+  ChangeNotifier notify_changed;
+  // Guards marker and done.
+  std::mutex lock;
+  backup::Marker marker;
+  bool done = false;
+  bool no_marker_at_start = false;
+};
+
+// The proposal writer's side that others reach: its wake-up and the ids of
+// the proposals it is told to stop writing.
+class WriterHandle {
+ public:
+  tasks::Wake wake;
+  // The writer stops the proposal it is writing when its id is among these.
+  void stop_writing(const std::vector<std::string>& ids);
+  // The ids told since the last take, for the writer.
+  std::set<std::string> take_stopped();
+
+ private:
+  // Guards stopped_.
+  std::mutex lock_;
+  std::set<std::string> stopped_;
+};
+
+// The pull-request differ's wake-up.
+struct DifferHandle {
+  tasks::Wake wake;
+};
+
+// What the differ reports of the diff it works on, read by the window at once.
+struct DiffProgressSlot {
+  // Guards progress.
+  std::mutex lock;
+  std::optional<Json> progress;
+};
+
+// The monitor: its share of the cloud client and the run lock, which a run
+// holds from its start to its end.
+struct MonitorHandle {
+  fs::path run_marker;
+  std::shared_ptr<CloudClient> cloud;
+  ChangeNotifier notify_changed;
+  std::shared_ptr<WriterHandle> writer;
+  std::mutex run_lock;
+};
+
+// "knowledge" (with "files" and "links") of the account's data folder.
+struct KnowledgeStore {
+  fs::path folder;
+  DatabaseHandle db;
+};
+
+// "skills" and "scratch" of the account's data folder.
+struct SkillsStore {
+  fs::path skills, scratch;
+};
+
+// The agent of the chats with Claude Code.
+struct Agent {
+  std::shared_ptr<CloudClient> cloud;
+  std::shared_ptr<KnowledgeStore> knowledge;
+  std::shared_ptr<SkillsStore> skills;
+  ChangeNotifier notify_changed;
+  // Guards answering: the ids of the chats whose turn is running.
+  std::mutex lock;
+  std::set<std::string> answering;
+};
+
+namespace page {
+struct Link {
+  std::string text, href;
+};
+// A page the Chrome extension's panel sent.
+struct Page {
+  std::string url, title, text;
+  std::vector<Link> links;
+  std::string html;
+};
+}  // namespace page
+
+}  // namespace plovern_lib
