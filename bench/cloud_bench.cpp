@@ -3,12 +3,17 @@
 // logging hook, status mapping, JSON reading).
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 #include <vector>
 
 #include "desktop/cloud/client.h"
+#include "desktop/cloud/fan_out.h"
+#include "desktop/test_folder.h"
 #include "testing/cloud_server.h"
 
 namespace {
@@ -30,7 +35,9 @@ inline constexpr auto description<Small> = record<Small>("bench::Small", json::o
 namespace {
 
 struct Setup {
-  plovern_testing::CloudServer server{80};
+  // Every kept-alive connection holds a thread of the stand-in: enough for
+  // the lanes' connections and a cold burst's at once.
+  plovern_testing::CloudServer server{256};
   CloudConnection conn{server.url(),
                        [](LogLevel, std::string_view, std::string_view, const plovern_core::json::Json&) {}};
   Setup() {
@@ -77,7 +84,74 @@ void BM_ThousandGetsFiftyAtATime(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 
+std::string small_path(int i) {
+  return "/v1/small/" + std::to_string(i % 50) + "?i=" + std::to_string(i);
+}
+
+// From a cold client (no connection open yet), on one multi handle.
+void BM_ThousandGetsFanOutFromCold(benchmark::State& state) {
+  setup();
+  std::vector<CloudRequest> requests(1000);
+  for (int i = 0; i < 1000; ++i) {
+    requests[i].path = small_path(i);
+    requests[i].token = "token";
+  }
+  for (auto _ : state) {
+    CloudConnection cold{setup().server.url(), [](LogLevel, std::string_view, std::string_view,
+                                                  const plovern_core::json::Json&) {}};
+    auto got = fan_out(cold, requests, {.in_flight = 50});
+    int ok = 0;
+    for (const auto& o : got.outcomes) {
+      if (!o) continue;
+      ok += plovern_core::json::from_text<Small>(o->body).has_value();
+    }
+    if (ok != 1000) state.SkipWithError("a request failed");
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+
+// curl's own parallel mode against the same stand-in: a whole curl process.
+void BM_ThousandGetsCurlParallel(benchmark::State& state) {
+  setup();
+  plovern_lib::testing::TestFolder folder;
+  const auto config = folder.path() / "urls.txt";
+  {
+    std::ofstream out(config);
+    out << "header = \"Authorization: Bearer token\"\n";
+    for (int i = 0; i < 1000; ++i)
+      out << "url = \"" << setup().server.url() << small_path(i) << "\"\noutput = \"/dev/null\"\n";
+  }
+  std::string file = config.string();
+  for (auto _ : state) {
+    std::vector<char*> argv;
+    // Compressed answers asked for, as the client asks for them.
+    std::string args[] = {"curl", "--silent", "--fail", "--compressed", "--parallel", "--parallel-max",
+                          "50",   "--config", file};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) {
+      state.SkipWithError("curl could not start");
+      break;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("curl failed");
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+
 BENCHMARK(BM_ThousandGetsSequential)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ThousandGetsFiftyAtATime)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ThousandGetsFanOutFromCold)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->Iterations(3);
+BENCHMARK(BM_ThousandGetsCurlParallel)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->Iterations(3);
 
 }  // namespace

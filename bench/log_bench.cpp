@@ -53,6 +53,28 @@ void BM_TrimLogPastItsCaps(benchmark::State& state) {
 }
 BENCHMARK(BM_TrimLogPastItsCaps)->Unit(benchmark::kMillisecond);
 
+// The same log kept by reading every line into an entry and writing each kept
+// one out again: what the trim did before it kept lines as they stand.
+void BM_TrimByReadingEveryEntry(benchmark::State& state) {
+  testing::TestFolder folder;
+  const auto source = folder.path() / "source.jsonl";
+  {
+    std::ofstream out(source, std::ios::binary);
+    out << big_log();
+  }
+  for (auto _ : state) {
+    auto entries = logs::read_log_entries(source);
+    if (!entries) state.SkipWithError(entries.error().c_str());
+    std::string content;
+    for (const auto& e : logs::keep_recent_entries(std::move(*entries), now)) {
+      logs::write_log_entry(e, content);
+      content += '\n';
+    }
+    std::ofstream(folder.path() / "kept.jsonl", std::ios::binary) << content;
+  }
+}
+BENCHMARK(BM_TrimByReadingEveryEntry)->Unit(benchmark::kMillisecond);
+
 void BM_AppendOneEntry(benchmark::State& state) {
   testing::TestFolder folder;
   logs::LogFile log(folder.path() / "logs.jsonl", [] { return now; });

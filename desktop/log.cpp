@@ -12,6 +12,7 @@
 #include <deque>
 #include <limits>
 
+#include "desktop/log_form.h"
 #include "desktop/log_lines.h"
 #include "desktop/platform/files.h"
 #include "json/messages.h"
@@ -115,7 +116,7 @@ void write_value(const Json& value, std::string& out) {
 
 // Keeps, as lines stream past, what the retention would keep of them: the
 // entries of the last 7 days, at most the newest 50,000, whose lines add up
-// to at most 15 MiB. Each kept entry holds its line as it will be written.
+// to at most 15 MiB. Each kept entry is held as its line as it will be written.
 class Retention {
  public:
   explicit Retention(std::int64_t now)
@@ -123,46 +124,61 @@ class Retention {
                     ? std::numeric_limits<std::int64_t>::min()
                     : now - keep_ms) {}
 
-  void add(Entry entry) {
-    if (entry.at < oldest_) return;
+  // Whether the entry is recent enough to be taken.
+  bool add(const Entry& entry) {
+    if (entry.at < oldest_) return false;
     std::string line;
     write_log_entry(entry, line);
-    line += '\n';
-    bytes_ += line.size();
-    kept_.push_back({std::move(entry), std::move(line)});
-    while (kept_.size() > keep_entries || bytes_ > keep_bytes) {
-      bytes_ -= kept_.front().line.size();
-      kept_.pop_front();
-    }
+    keep(std::move(line));
+    return true;
   }
+  // A line already in the writer's form, kept as it stands.
+  void add_written(std::int64_t at, std::string_view line) {
+    if (at < oldest_) return;
+    keep(std::string(line));
+  }
+
+  std::size_t size() const { return kept_.size(); }
 
   std::string content() const {
     std::string out;
     out.reserve(bytes_);
-    for (const auto& k : kept_) out += k.line;
+    for (const auto& line : kept_) out += line;
     return out;
   }
 
+  // Every kept line is in the writer's form, so it reads back as its entry.
   std::vector<Entry> entries() && {
     std::vector<Entry> out;
     out.reserve(kept_.size());
-    for (auto& k : kept_) out.push_back(std::move(k.entry));
+    for (const auto& line : kept_)
+      if (auto entry = read_log_line(std::string_view(line).substr(0, line.size() - 1)))
+        out.push_back(std::move(*entry));
     return out;
   }
 
  private:
-  struct Kept {
-    Entry entry;
-    std::string line;
-  };
+  void keep(std::string line) {
+    line += '\n';
+    bytes_ += line.size();
+    kept_.push_back(std::move(line));
+    while (kept_.size() > keep_entries || bytes_ > keep_bytes) {
+      bytes_ -= kept_.front().size();
+      kept_.pop_front();
+    }
+  }
+
   std::int64_t oldest_;
-  std::deque<Kept> kept_;
+  std::deque<std::string> kept_;
   std::uint64_t bytes_ = 0;
 };
 
 std::expected<Scanned, std::string> scan_entries(const std::filesystem::path& path, Retention& retention) {
   return scan_log_lines(path, [&](std::string_view line) {
-    if (auto entry = read_log_line(line)) retention.add(std::move(*entry));
+    if (auto at = written_line_time(line))
+      retention.add_written(*at, line);
+    else if (auto entry = read_log_line(line))
+      retention.add(*entry);
   });
 }
 
@@ -264,8 +280,12 @@ std::expected<std::vector<Entry>, std::string> read_log_entries(const std::files
 
 std::vector<Entry> keep_recent_entries(std::vector<Entry> entries, std::int64_t now) {
   Retention retention(now);
-  for (auto& e : entries) retention.add(std::move(e));
-  return std::move(retention).entries();
+  std::vector<Entry> recent;
+  for (auto& e : entries)
+    if (retention.add(e)) recent.push_back(std::move(e));
+  // What it keeps is the newest of those it took.
+  recent.erase(recent.begin(), recent.end() - static_cast<std::ptrdiff_t>(retention.size()));
+  return recent;
 }
 
 LogFile::LogFile(std::filesystem::path path, Clock clock)

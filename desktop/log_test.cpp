@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "desktop/log_form.h"
 #include "desktop/log_lines.h"
 #include "desktop/test_folder.h"
 #include "json/record.h"
@@ -141,6 +142,116 @@ TEST(LogLine, MalformedLinesAreSkipped) {
       {"[]", false},
   };
   for (const auto& c : cases) EXPECT_EQ(read_log_line(c.line).has_value(), c.reads) << c.line;
+}
+
+// Lines a trim may meet: in the writer's form, in other forms of the same
+// entry, and no entry at all.
+const std::vector<std::string>& mixed_lines() {
+  static const std::vector<std::string> lines = {
+      R"({"at":1,"level":"info","event":"e","message":"m","context":{}})",
+      R"({"at":-3,"level":"warn","event":"api-failed","message":"x","context":{"z":1,"a":[true,null,false]}})",
+      R"({"at":2,"level":"error","event":"e","message":"","context":null})",
+      R"({"at":2,"level":"error","event":"e","message":"","context":"text"})",
+      "{\"at\":3,\"level\":\"info\",\"event\":\"q\\\"b\\\\n\\nt\\t\\u0001\\u001f \xC3\xA9\xE2\x80\xA6\x7F\","
+      "\"message\":\"\\b\\f\\r\",\"context\":{\"k\\n\":\"\\u0000\"}}",
+      R"({"at":4,"level":"info","event":"e","message":"m","context":{"f":1.5,"g":-0.0,"h":1e+100,"i":100000.0}})",
+      R"({"at":4,"level":"info","event":"e","message":"m","context":{"big":18446744073709551615,"neg":-9223372036854775808}})",
+      R"({"at":9223372036854775807,"level":"info","event":"e","message":"m","context":[[],{},[{}]]})",
+      // The same entries in other forms: rewritten by the trim.
+      R"({"at":5,"level":"info","event":"e","message":"m","context":{"f":1e2}})",
+      R"({"at":5,"level":"info","event":"e","message":"m","context":{"f":1.50}})",
+      R"({"at":5,"level":"info","event":"e","message":"m","context":{"n":-0}})",
+      R"({"at":5,"level":"info","event":"e","message":"m","context":{"n":18446744073709551616}})",
+      R"({"at":5,"level":"info","event":"e","message":"\/\u00e9\u00E9\u001F","context":{}})",
+      R"({"at":5,"level":"info","event":"e","message":"\u0009","context":{}})",
+      R"({"at":5,"level":"info","event":"e","message":"m","context":{"a":1,"a":2}})",
+      R"({"at":5,"level":"info","event":"e","message":"m","context":{"x":{"a":1,"b":{"a":1}}}})",
+      R"({"at":5, "level":"info","event":"e","message":"m","context":{}})",
+      R"({"at":5,"level":"info","event":"e","message":"m","context":{ }})",
+      R"({"at":5,"level":"info","event":"e","message":"m","context":{}} )",
+      R"({"level":"info","at":5,"event":"e","message":"m","context":{}})",
+      R"({"at":5,"level":"info","event":"e","message":"m","context":{},"extra":1})",
+      R"({"at":5,"level":{"warn":null},"event":"e","message":"m","context":{}})",
+      R"([5,"warn","e","m",{"a":[1]}])",
+      R"({"at":05,"level":"info","event":"e","message":"m","context":{}})",
+      R"({"at":-0,"level":"info","event":"e","message":"m","context":{}})",
+      // No entries.
+      R"({"at":1.5,"level":"info","event":"e","message":"m","context":{}})",
+      R"({"at":9223372036854775808,"level":"info","event":"e","message":"m","context":{}})",
+      R"({"at":1,"level":"info","event":"e","message":"m"})",
+      R"({"at":1,"level":"info","event":"e","message":"m","context":{"a":01}})",
+      R"({"at":1,"level":"info","event":"e","message":"m","context":{"a":"\x"}})",
+      R"({"at":1,"level":"info","event":"e","message":"m","context":{"a":"\ud800"}})",
+      R"({"at":1,"level":"info","event":"e","message":"m","context":{"a":[1,]}})",
+      R"({"at":1,"level":"info","event":"e","message":"m","context":{}}{})",
+      "{\"at\":1,\"level\":\"info\",\"event\":\"e\",\"message\":\"\xC3\",\"context\":{}}",
+      "{\"at\":1,\"level\":\"info\",\"event\":\"e\",\"message\":\"\t\",\"context\":{}}",
+      "garbage",
+      "",
+  };
+  return lines;
+}
+
+std::string nested(int depth) {
+  return R"({"at":6,"level":"info","event":"e","message":"m","context":)" + std::string(depth, '[') +
+         std::string(depth, ']') + "}";
+}
+
+TEST(LogLine, TheWriterFormIsKnownWithoutReadingTheContext) {
+  auto lines = mixed_lines();
+  for (int depth : {60, 63}) lines.push_back(nested(depth));
+  const std::size_t shallow = lines.size();
+  for (int depth : {64, 126, 127}) lines.push_back(nested(depth));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto& line = lines[i];
+    auto entry = read_log_line(line);
+    std::string again;
+    if (entry) write_log_entry(*entry, again);
+    const bool written = entry && again == line;
+    auto at = written_line_time(line);
+    if (at) {
+      // Never a line that is not exactly what the writer writes.
+      ASSERT_TRUE(written) << line;
+      EXPECT_EQ(*at, entry->at) << line;
+    }
+    // Every writer-form line but the very deep ones is known so.
+    if (written && i < shallow) {
+      EXPECT_TRUE(at) << line;
+    }
+  }
+}
+
+// The trim keeps exactly what reading every line into an entry and writing
+// each kept one out again keeps, byte for byte.
+TEST(LogFileTrim, KeepsWhatTheWholeReadingKeeps) {
+  ClockedLog t;
+  const std::int64_t now = t.now->load();
+  std::vector<std::string> lines;
+  for (const auto& line : mixed_lines()) lines.push_back(line);
+  for (int depth : {63, 64, 127}) lines.push_back(nested(depth));
+  // Recent copies of each, so the week's window keeps them.
+  for (const auto& line : mixed_lines()) {
+    if (!line.starts_with("{\"at\":")) continue;
+    const auto comma = line.find(',');
+    lines.push_back("{\"at\":" + std::to_string(now) + line.substr(comma));
+    lines.push_back("{\"at\":" + std::to_string(now - keep_ms) + line.substr(comma));
+    lines.push_back("{\"at\":" + std::to_string(now - keep_ms - 1) + line.substr(comma));
+  }
+  std::string content;
+  for (const auto& line : lines) content += line + (line.size() % 3 ? "\n" : "\r\n");
+
+  std::vector<Entry> read;
+  for (const auto& line : lines)
+    if (auto entry = read_log_line(line)) read.push_back(std::move(*entry));
+  std::string expected;
+  for (const auto& entry : keep_recent_entries(read, now)) expected += line_of(entry) + "\n";
+
+  write_file(t.path(), content);
+  ASSERT_TRUE(t.log.trim(now));
+  EXPECT_EQ(read_file(t.path()), expected);
+  auto recent = t.log.recent_entries();
+  ASSERT_TRUE(recent);
+  EXPECT_EQ(*recent, keep_recent_entries(read, now));
 }
 
 TEST(LogLines, AreSplitAtLineFeeds) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop/log.h"
+#include "desktop/log_form.h"
 #include "desktop/log_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -15,9 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LineSplitter split(
       [&](std::string_view line) {
         auto entry = read_log_line(line);
+        // A line known to be in the writer's form must be exactly that.
+        const auto at = written_line_time(line);
+        if (at && !entry) std::abort();
         if (!entry) return;
         std::string again;
         write_log_entry(*entry, again);
+        if (at && (again != line || *at != entry->at)) std::abort();
         auto back = read_log_line(again);
         if (!back || !(*back == *entry)) std::abort();
         std::string twice;

@@ -153,8 +153,18 @@ CloudServer::CloudServer(std::size_t threads, const TlsFiles* tls)
     s.Patch(pattern, handler);
     s.Options(pattern, handler);
   }
+  int listening = -1;
+  s.set_socket_options([&listening](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listening = sock;
+  });
   impl_->port = s.bind_to_any_port("127.0.0.1");
   if (impl_->port <= 0) throw std::runtime_error("the stand-in cloud server could not listen");
+  // The library listens with a backlog of 5: a burst of new connections
+  // would wait for the client's SYN retries and measure those, not the
+  // client. Listening again only enlarges the queue.
+  if (listening >= 0) ::listen(listening, SOMAXCONN);
+  s.set_socket_options(httplib::default_socket_options);
   impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
   while (!s.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

@@ -18,11 +18,9 @@
 #include "desktop/platform/files.h"
 #include "desktop/platform/instance_guard.h"
 #include "desktop/platform/paths.h"
+#include "desktop/shell/gtk_module.h"
 #include "desktop/shell/headless_shell.h"
 #include "desktop/tasks/pool.h"
-#ifdef PLOVERN_GUI
-#include "desktop/shell/gtk/gtk_shell.h"
-#endif
 
 namespace plovern_lib {
 
@@ -145,11 +143,15 @@ int run_app(std::vector<std::string> args) {
   const AppContext context = std::move(*made);
 
   std::unique_ptr<shell::Shell> shell;
+  // Only here are GTK's libraries ever mapped; without the module, headless.
+  std::string module_failure;
 #ifdef PLOVERN_GUI
   if (has_display()) {
     auto data_folder = platform::app_data_folder(context.identifier);
-    shell = shell::make_gtk_shell(
+    auto loaded = shell::load_gtk_shell(
         context, data_folder ? *data_folder / ".window-state.json" : std::filesystem::path());
+    shell = std::move(loaded.shell);
+    module_failure = std::move(loaded.failure);
   }
 #endif
   if (!shell) shell = std::make_unique<shell::HeadlessShell>();
@@ -164,10 +166,14 @@ int run_app(std::vector<std::string> args) {
 
   int code = shell->run({
       .set_up =
-          [&app] {
+          [&app, &module_failure] {
             auto done = set_up_app(app);
             // Said on standard error by the shell, and kept in the log when it is open.
             if (!done) logs::error("set-up-failed", done.error());
+            // The log opens in the set-up step, so the failure is told after it.
+            if (!module_failure.empty())
+              logs::warn("window-module-not-loaded", module_failure,
+                         {{"module", shell::gtk_module_path().string()}});
             return done;
           },
       .on_window_event = [&app](std::string_view window,

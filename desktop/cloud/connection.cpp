@@ -37,7 +37,10 @@ bool safe_header_value(std::string_view value) {
 }
 
 Outcome perform_mapped(CloudConnection& conn, const HttpRequest& request, std::stop_token stop) {
-  auto response = conn.http().perform(request, stop);
+  return map_exchange(conn.http().perform(request, stop));
+}
+
+Outcome map_exchange(std::expected<HttpResponse, TransportFailure> response) {
   if (!response) {
     if (response.error().stopped) return std::unexpected(stopped_error());
     if (response.error().too_large) return std::unexpected(CloudError::server_failed(response.error().text));
@@ -124,6 +127,15 @@ LogLevel level_of(CloudErrorKind kind) {
 }
 
 Outcome attempt(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {
+  auto http = http_request_for(conn, request);
+  if (!http) return std::unexpected(std::move(http.error()));
+  return perform_mapped(conn, *http, stop);
+}
+
+}  // namespace
+
+std::expected<HttpRequest, CloudError> http_request_for(const CloudConnection& conn,
+                                                        const CloudRequest& request) {
   // A token or path that could end a header line never goes out.
   if ((request.token && !safe_header_value(*request.token)) || !safe_header_value(request.path) ||
       request.path.find_first_of(" \t") != std::string::npos)
@@ -137,10 +149,14 @@ Outcome attempt(CloudConnection& conn, const CloudRequest& request, std::stop_to
     http.body = request.body->dump(-1, ' ', false, Json::error_handler_t::replace);
     http.headers.emplace_back("Content-Type", "application/json");
   }
-  return perform_mapped(conn, http, stop);
+  return http;
 }
 
-}  // namespace
+bool repeats_once(const CloudRequest& request, const Outcome& outcome) {
+  return request.method == Method::get && !outcome &&
+         (outcome.error().kind == CloudErrorKind::unreachable ||
+          outcome.error().kind == CloudErrorKind::server_failed);
+}
 
 void log_api_failed(const CloudConnection& conn, Method method, std::string_view path,
                     Clock::time_point start, const CloudError& error) {
@@ -177,10 +193,7 @@ Outcome send_cloud_request(CloudConnection& conn, const CloudRequest& request, s
   auto start = conn.now();
   Outcome outcome = attempt(conn, request, stop);
   log_api_answered(conn, request.method, request.path, start, outcome);
-  const bool repeat = request.method == Method::get && !outcome && !stop.stop_requested() &&
-                      (outcome.error().kind == CloudErrorKind::unreachable ||
-                       outcome.error().kind == CloudErrorKind::server_failed);
-  if (!repeat) return outcome;
+  if (stop.stop_requested() || !repeats_once(request, outcome)) return outcome;
   start = conn.now();
   outcome = attempt(conn, request, stop);
   log_api_answered(conn, request.method, request.path, start, outcome);

@@ -120,5 +120,14 @@ bool safe_header_value(std::string_view value);
 
 // Sends one exchange and maps its failure or refusal to a `CloudError`.
 Outcome perform_mapped(CloudConnection& conn, const HttpRequest& request, std::stop_token stop);
+// The mapping itself, for an exchange made another way.
+Outcome map_exchange(std::expected<HttpResponse, TransportFailure> response);
+// The HTTP exchange of a cloud request (address, bearer token, JSON body),
+// or the failure of one that cannot be sent as it stands.
+std::expected<HttpRequest, CloudError> http_request_for(const CloudConnection& conn,
+                                                        const CloudRequest& request);
+// Whether a failed attempt is sent once more at once: a GET that could not
+// reach the server or that the server failed.
+bool repeats_once(const CloudRequest& request, const Outcome& outcome);
 
 }  // namespace plovern_lib::cloud

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 namespace plovern_lib::cloud {
@@ -25,6 +26,8 @@ struct Transfer {
   // Upload in pieces.
   std::size_t offset = 0;     // bytes handed over
   std::size_t piece_end = 0;  // end of the piece being handed over
+  curl_slist* header_list = nullptr;
+  char errbuf[CURL_ERROR_SIZE] = {};
 };
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -176,8 +179,26 @@ std::string failure_text(std::vector<std::string> texts, std::string_view url) {
 struct HttpClient::Pool {
   std::mutex mutex;
   std::vector<CURL*> idle;
+  // Multi handles keep their connections for the next batch.
+  std::vector<CURLM*> idle_multis;
   ~Pool() {
+    for (CURLM* m : idle_multis) curl_multi_cleanup(m);
     for (CURL* h : idle) curl_easy_cleanup(h);
+  }
+  CURLM* take_multi() {
+    {
+      std::lock_guard lock(mutex);
+      if (!idle_multis.empty()) {
+        CURLM* m = idle_multis.back();
+        idle_multis.pop_back();
+        return m;
+      }
+    }
+    return curl_multi_init();
+  }
+  void give_multi(CURLM* m) {
+    std::lock_guard lock(mutex);
+    idle_multis.push_back(m);
   }
   CURL* take() {
     {
@@ -202,15 +223,10 @@ HttpClient::HttpClient(HttpSettings settings) : settings_(settings), pool_(std::
 }
 HttpClient::~HttpClient() = default;
 
-std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequest& request,
-                                                                  std::stop_token stop) {
-  CURL* h = pool_->take();
-  if (!h) return std::unexpected(TransportFailure{false, false, "the HTTP client could not start"});
-  Transfer t;
-  t.request = &request;
-  t.stop = stop;
-  char errbuf[CURL_ERROR_SIZE] = {};
+namespace {
 
+// Every option of one exchange on its handle; `t` must outlive the transfer.
+void set_up(CURL* h, const HttpSettings& settings, const HttpRequest& request, Transfer& t) {
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -218,13 +234,13 @@ std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequ
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (settings_.ca_file) curl_easy_setopt(h, CURLOPT_CAINFO, settings_.ca_file->c_str());
+  if (settings.ca_file) curl_easy_setopt(h, CURLOPT_CAINFO, settings.ca_file->c_str());
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
   // Idle connections stay in the pool; curl checks a reused one before use.
   curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, 86'400L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.connect_timeout.count()));
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, t.errbuf);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
@@ -238,6 +254,7 @@ std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequ
     list = curl_slist_append(list, (name + ": " + value).c_str());
   // No "Expect: 100-continue" round trip before a body.
   list = curl_slist_append(list, "Expect:");
+  t.header_list = list;
 
   if (request.pieces) {
     curl_easy_setopt(h, CURLOPT_POST, 1L);
@@ -260,31 +277,111 @@ std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequ
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
+}
 
-  const CURLcode rc = curl_easy_perform(h);
+// The exchange's outcome once curl is done with it; the handle may then go
+// back to the pool.
+std::expected<HttpResponse, TransportFailure> conclude(CURL* h, CURLcode rc, Transfer& t) {
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
-  curl_slist_free_all(list);
+  curl_slist_free_all(t.header_list);
+  t.header_list = nullptr;
 
   if (rc != CURLE_OK) {
     TransportFailure failure;
     failure.after_headers = t.headers_done;
-    failure.stopped = rc == CURLE_ABORTED_BY_CALLBACK && stop.stop_requested();
+    failure.stopped = rc == CURLE_ABORTED_BY_CALLBACK && t.stop.stop_requested();
     failure.too_large = t.too_large;
     if (failure.too_large)
-      failure.text = too_large_sentence(request.max_body);
+      failure.text = too_large_sentence(t.request->max_body);
     else if (failure.stopped)
       failure.text = "the request was stopped";
     else
-      failure.text = failure_text({curl_easy_strerror(rc), errbuf}, request.url);
-    pool_->give(h);
+      failure.text = failure_text({curl_easy_strerror(rc), t.errbuf}, t.request->url);
     return std::unexpected(std::move(failure));
   }
   long code = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
-  pool_->give(h);
   t.response.status = static_cast<std::uint16_t>(code);
   return std::move(t.response);
+}
+
+}  // namespace
+
+std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequest& request,
+                                                                  std::stop_token stop) {
+  CURL* h = pool_->take();
+  if (!h) return std::unexpected(TransportFailure{false, false, "the HTTP client could not start"});
+  Transfer t;
+  t.request = &request;
+  t.stop = stop;
+  set_up(h, settings_, request, t);
+  const CURLcode rc = curl_easy_perform(h);
+  auto outcome = conclude(h, rc, t);
+  pool_->give(h);
+  return outcome;
+}
+
+void HttpClient::perform_batch(Batch& batch, std::size_t in_flight, std::stop_token stop) {
+  CURLM* multi = pool_->take_multi();
+  if (!multi) {
+    // No multi handle to be had: one after another on this thread.
+    while (const HttpRequest* request = batch.next())
+      if (!batch.done(*request, perform(*request, stop))) return;
+    return;
+  }
+  {
+    // Gone before the handle goes back to the pool.
+    std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
+    std::map<CURL*, std::unique_ptr<Transfer>> running;
+    bool go_on = true;
+    auto start_more = [&] {
+      while (go_on && running.size() < std::max<std::size_t>(in_flight, 1) && !stop.stop_requested()) {
+        const HttpRequest* request = batch.next();
+        if (!request) return;
+        CURL* h = pool_->take();
+        if (!h) {
+          go_on = batch.done(
+              *request, std::unexpected(TransportFailure{false, false, "the HTTP client could not start"}));
+          continue;
+        }
+        auto t = std::make_unique<Transfer>();
+        t->request = request;
+        t->stop = stop;
+        set_up(h, settings_, *request, *t);
+        curl_multi_add_handle(multi, h);
+        running.emplace(h, std::move(t));
+      }
+    };
+    start_more();
+    while (go_on && !running.empty()) {
+      int active = 0;
+      if (curl_multi_perform(multi, &active) != CURLM_OK) break;
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        CURL* h = message->easy_handle;
+        const CURLcode rc = message->data.result;
+        auto it = running.find(h);
+        curl_multi_remove_handle(multi, h);
+        auto t = std::move(it->second);
+        running.erase(it);
+        auto outcome = conclude(h, rc, *t);
+        pool_->give(h);
+        if (go_on && !stop.stop_requested()) go_on = batch.done(*t->request, std::move(outcome));
+      }
+      if (stop.stop_requested()) go_on = false;
+      start_more();
+      if (go_on && !running.empty()) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    // What still runs is given up: aborted, without an answer.
+    for (auto& [h, t] : running) {
+      curl_multi_remove_handle(multi, h);
+      (void)conclude(h, CURLE_ABORTED_BY_CALLBACK, *t);
+      pool_->give(h);
+    }
+  }
+  pool_->give_multi(multi);
 }
 
 }  // namespace plovern_lib::cloud

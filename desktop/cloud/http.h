@@ -88,6 +88,18 @@ class HttpClient {
 
   std::expected<HttpResponse, TransportFailure> perform(const HttpRequest& request,
                                                         std::stop_token stop = {});
+
+  // Several exchanges at once on one curl multi handle, on the calling
+  // thread: `next` hands out the next request to start (none: nothing more
+  // for now), `done` takes each answer as it completes and answers whether
+  // to go on. At most `in_flight` run at once. When `done` answers false or
+  // `stop` is stopped, what still runs is aborted and gets no `done`, and
+  // nothing more starts. A request stays the caller's until its `done`.
+  struct Batch {
+    std::function<const HttpRequest*()> next;
+    std::function<bool(const HttpRequest&, std::expected<HttpResponse, TransportFailure>)> done;
+  };
+  void perform_batch(Batch& batch, std::size_t in_flight, std::stop_token stop = {});
   const HttpSettings& settings() const { return settings_; }
 
  private:

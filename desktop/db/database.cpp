@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include "desktop/db/fresh_schema.h"
 #include "desktop/db/migrations.h"
 #include "desktop/log.h"
 #include "desktop/platform/files.h"
@@ -29,7 +30,7 @@ Result<int> user_version(Connection& connection) {
 
 namespace {
 
-Result<> apply(Connection& connection, int n, const std::string& script) {
+Result<> apply(Connection& connection, int n, std::string_view script) {
   if (auto r = connection.exec("BEGIN DEFERRED"); !r) return r;
   auto fail = [&](Error e) -> Result<> {
     if (!sqlite3_get_autocommit(connection.handle())) (void)connection.exec("ROLLBACK");
@@ -48,10 +49,15 @@ Result<> apply(Connection& connection, int n, const std::string& script) {
 
 }  // namespace
 
-Result<> migrate(Connection& connection, std::span<const std::string> scripts) {
+Result<> migrate(Connection& connection, std::span<const std::string> scripts, std::string_view fresh) {
   auto version = user_version(connection);
   if (!version) return std::unexpected(version.error());
   Result<> outcome = connection.exec("PRAGMA foreign_keys = 0");
+  // A new file is made whole at once, as the last step would leave it.
+  if (outcome && *version == 0 && !fresh.empty() && !scripts.empty()) {
+    outcome = apply(connection, static_cast<int>(scripts.size()), fresh);
+    version = static_cast<int>(scripts.size());
+  }
   for (std::size_t i = 0; outcome && i < scripts.size(); ++i) {
     const int n = static_cast<int>(i) + 1;
     if (n <= *version) continue;
@@ -68,6 +74,10 @@ Result<Connection> open_database(Connection connection) {
   if (int rc = sqlite3_busy_timeout(connection.handle(), 5000); rc != SQLITE_OK)
     return std::unexpected(connection.last_error());
   if (auto r = connection.exec("PRAGMA foreign_keys = 1"); !r) return std::unexpected(r.error());
+  // With WAL this cannot corrupt the file; a power loss may only take back
+  // the last commits, and a commit no longer waits for the disk. Set first,
+  // so that switching a new file's journal waits for the disk less often.
+  if (auto r = connection.exec("PRAGMA synchronous = NORMAL"); !r) return std::unexpected(r.error());
   // The mode answered is not checked: a file system may force another.
   if (auto r = connection.exec("PRAGMA journal_mode = wal"); !r) return std::unexpected(r.error());
   auto version = user_version(connection);
@@ -79,7 +89,7 @@ Result<Connection> open_database(Connection connection) {
         "database-newer",
         fmt::format("plovern.db is at version {}, newer than this build's last migration {}", *version, last),
         {{"version", *version}, {"last", last}});
-  if (auto r = migrate(connection, migrations()); !r) return std::unexpected(r.error());
+  if (auto r = migrate(connection, migrations(), fresh_schema_script); !r) return std::unexpected(r.error());
   return connection;
 }
 

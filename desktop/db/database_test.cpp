@@ -1,5 +1,6 @@
 #include "desktop/db/database.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -53,6 +54,7 @@ TEST(Database, AFreshFileIsMigratedToTheWholeSchema) {
             "0");
   EXPECT_EQ(testing::rows_text(*conn, "SELECT count(*) FROM sqlite_schema WHERE type = 'table'"), "24");
   EXPECT_EQ(testing::rows_text(*conn, "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(testing::rows_text(*conn, "PRAGMA synchronous"), "1");  // NORMAL
   EXPECT_EQ(testing::rows_text(*conn, "PRAGMA busy_timeout"), "5000");
   EXPECT_EQ(testing::rows_text(*conn, "PRAGMA foreign_keys"), "1");
 
@@ -71,6 +73,40 @@ TEST(Database, AFreshFileIsMigratedToTheWholeSchema) {
   auto orphan = conn->exec("INSERT INTO notes VALUES ('n', 'nobody', 'text', 1)");
   ASSERT_FALSE(orphan);
   EXPECT_EQ(orphan.error().extended_code, SQLITE_CONSTRAINT_FOREIGNKEY);
+}
+
+// A new file is made by one script; it must be the database the 58 steps
+// make: the same schema, the same statements as SQLite stores them, no rows.
+TEST(Database, TheOneScriptMakesWhatTheStepsMake) {
+  TestDatabase stepped;
+  stepped.migrate_to(schema_version);
+  plovern_lib::testing::TestFolder folder;
+  auto fresh = open_database_file(folder.path());
+  ASSERT_TRUE(fresh) << fresh.error().message;
+
+  EXPECT_EQ(*user_version(*fresh), *user_version(stepped.conn));
+  EXPECT_EQ(*describe_schema(*fresh), *describe_schema(stepped.conn));
+  const std::string stored = "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY type, name";
+  EXPECT_EQ(testing::rows_text(*fresh, stored), stepped.query(stored));
+  const std::string tables =
+      "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY "
+      "name)";
+  EXPECT_EQ(testing::rows_text(*fresh, tables), stepped.query(tables));
+  for (const auto& table : {"leads", "settings", "activities", "proposals", "folders", "refs"})
+    EXPECT_EQ(testing::rows_text(*fresh, fmt::format("SELECT count(*) FROM {}", table)), "0") << table;
+}
+
+// Only a new file takes the one script: an older one takes every step left.
+TEST(Database, TheOneScriptIsOnlyForANewFile) {
+  TestDatabase db;
+  db.migrate_to(57);
+  ASSERT_TRUE(migrate(db.conn, migrations(), "THIS IS NOT SQL"));
+  EXPECT_EQ(db.version(), 58);
+  TestDatabase empty;
+  auto failed = migrate(empty.conn, migrations(), "THIS IS NOT SQL");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(empty.version(), 0);
+  EXPECT_EQ(empty.query("SELECT count(*) FROM sqlite_schema"), "0");
 }
 
 TEST(Database, AnUpToDateFileRunsNoMigration) {

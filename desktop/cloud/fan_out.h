@@ -1,0 +1,47 @@
+#pragma once
+
+// Batches of cloud requests sent concurrently on one curl multi handle,
+// whose connections are kept for the next batch, instead of a thread each.
+// Every request takes the road of `send_cloud_request`: built the same way,
+// logged, its refusal mapped, and a failed GET sent once more. The two joins:
+// "wait for all, stop none", and "the first failure answers, the rest are
+// stopped".
+//
+//   std::vector<CloudRequest> reads = ...;
+//   auto got = fan_out(conn, reads, {.join = Join::first_failure}, stop);
+//   if (got.first_failure) return std::unexpected(got.outcomes[*got.first_failure].error());
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <vector>
+
+#include "desktop/cloud/connection.h"
+
+namespace plovern_lib::cloud {
+
+enum class Join : std::uint8_t { all, first_failure };
+
+// Requests in flight at once per call, unless a caller says otherwise.
+inline constexpr std::size_t fan_out_in_flight = 8;
+
+struct FanOut {
+  Join join = Join::all;
+  std::size_t in_flight = fan_out_in_flight;
+};
+
+struct FanOutResult {
+  // One per request, in the requests' order. A request stopped or never
+  // started holds `stopped_error()`.
+  std::vector<Outcome> outcomes;
+  // With Join::first_failure, the request whose failure completed first.
+  std::optional<std::size_t> first_failure;
+};
+
+// Blocks until every request has its outcome. Stopping `stop` aborts those
+// running and starts no more.
+FanOutResult fan_out(CloudConnection& conn, std::span<const CloudRequest> requests, FanOut how = {},
+                     std::stop_token stop = {});
+
+}  // namespace plovern_lib::cloud
