@@ -27,6 +27,10 @@ Result<account::Signed> accept_invitation(AppState& state, const std::string& co
 Result<account::Invited> look_up_invitation(AppState& state, const std::string& code,
                                             std::stop_token stop = {});
 Result<account::Signed> join_org(AppState& state, const std::string& code, std::stop_token stop = {});
+// Creates an org, makes it the working org and tells the window.
+Result<account::Signed> create_org(AppState& state, const std::string& name, std::stop_token stop = {});
+// Makes one of the user's orgs the working org.
+Result<account::Signed> switch_org(AppState& state, const std::string& org, std::stop_token stop = {});
 // Ends the session on the server (its outcome ignored), then forgets it here.
 Result<void> sign_out(AppState& state, std::stop_token stop = {});
 
