@@ -14,7 +14,7 @@ struct Fixture {
   explicit Fixture(std::vector<std::string> windows = {"main"}) : shell(std::move(windows)) {}
   shell::HeadlessShell shell;
   AppContext context = make_app_context(AssetSet::embedded());
-  App app{shell, context, {"plovern"}, {}, {}, {}};
+  App app{shell, context, {"plovern"}, {}, {}, {}, {}};
 };
 
 TEST(WindowTray, HiddenOnlyForTheExactArgument) {

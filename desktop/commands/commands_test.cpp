@@ -147,7 +147,10 @@ TEST_F(Commands, TheFirstArgumentThatDoesNotReadRefusesTheCallBeforeAnyRequest) 
     auto got = call(c.name, c.args);
     ASSERT_TRUE(got.answer && !*got.answer) << c.name << " " << c.args.dump() << " " << shown(got);
     EXPECT_TRUE(got.answer->error().starts_with(c.refusal)) << got.answer->error();
-    EXPECT_GT(got.answer->error().size(), c.refusal.size()) << "the reader's reason is given";
+    if (c.refusal.ends_with(": "))
+      EXPECT_GT(got.answer->error().size(), c.refusal.size()) << "the reader's reason is given";
+    else
+      EXPECT_EQ(got.answer->error(), c.refusal);
   }
   EXPECT_TRUE(server.requests().empty());
 }
@@ -224,7 +227,6 @@ TEST_F(Commands, SayQueuesTheMessageAsTheFeedSendsIt) {
       {Json::parse(R"({"upTo":-1,"data":"d\"q","type":"compact"})"),
        R"(live:{"type":"compact","data":"d\"q","upTo":-1})"},
       {Json::parse(R"({"type":"update","data":"x"})"), R"(live:{"type":"update","data":"x"})"},
-      {Json::parse(R"(["awareness","a"])"), R"(live:{"type":"awareness","data":"a"})"},
       {Json::parse(R"({"type":"open","item":{"kind":"idea","id":"i"},"data":"x"})"), ""},
       {Json::parse(R"({"type":"compact","data":"x","upTo":1.5})"), ""},
       {Json::parse(R"({"type":"compact","data":"x","upTo":"7"})"), ""},

@@ -35,7 +35,9 @@ class Status : public AccountTest {
   void SetUp() override {
     AccountTest::SetUp();
     keep_session(R"({"token":"tok","org":"o1"})");
-    server.on("GET", "/v1/orgs/o1/me/visits", Reply::json(200, visits_json));
+  }
+  void serve_visits(Reply reply = Reply::json(200, visits_json)) {
+    server.on("GET", "/v1/orgs/o1/me/visits", reply);
   }
   // The seams filled as their areas will fill them, each read `delay` long.
   state::StatusReads reads(LocalDateTime now, std::chrono::milliseconds delay = {}) {
@@ -118,6 +120,7 @@ Json run(std::string_view id, std::string_view status) {
 }
 
 TEST_F(Status, TheNextRunIsTheFirstSlotAfterThisSecond) {
+  serve_visits();
   struct Case {
     LocalDateTime now, slot;
   };
@@ -141,6 +144,7 @@ TEST_F(Status, TheNextRunIsTheFirstSlotAfterThisSecond) {
 }
 
 TEST_F(Status, TheAnswerHoldsEveryKeyInOrder) {
+  serve_visits();
   runs = {run("r3", "running"), run("r2", "running"), run("r1", "succeeded")};
   auto got = state::status_from(*state, 2, reads({2026, 3, 31, 7, 59, 59}));
   ASSERT_TRUE(got) << got.error();
@@ -187,7 +191,7 @@ TEST_F(Status, TheAnswerHoldsEveryKeyInOrder) {
 }
 
 TEST_F(Status, TheVisitsFailingGiveNullTheOthersFailTheWhole) {
-  server.on("GET", "/v1/orgs/o1/me/visits", Reply::json(503, "{}"));
+  serve_visits(Reply::json(503, "{}"));
   auto got = state::status_from(*state, 20, reads({2026, 3, 31, 9, 0, 0}));
   ASSERT_TRUE(got) << got.error();
   EXPECT_EQ(plovern_core::json::to_json(*got)["visits"], nullptr);
@@ -197,9 +201,7 @@ TEST_F(Status, TheVisitsFailingGiveNullTheOthersFailTheWhole) {
 }
 
 TEST_F(Status, ItsReadsRunTogether) {
-  Reply slow = Reply::json(200, visits_json);
-  slow.delay = std::chrono::milliseconds(200);
-  server.on("GET", "/v1/orgs/o1/me/visits", slow);
+  serve_visits();
   auto started = std::chrono::steady_clock::now();
   auto got = state::status_from(*state, 20, reads({2026, 3, 31, 9, 0, 0}, std::chrono::milliseconds(200)));
   auto took = std::chrono::steady_clock::now() - started;

@@ -164,7 +164,7 @@ TEST(GtkShell, PageBridgeCapabilityEventsAndNavigation) {
   const AppContext context = make_app_context(AssetSet::embedded());
   auto shell = make_gtk_shell(context, {});
   ASSERT_TRUE(shell) << "GTK did not start";
-  App app{*shell, context, {"plovern"}, {}, {}, {}};
+  App app{*shell, context, {"plovern"}, {}, {}, {}, {}};
   // A signed-out state: the page's own commands reach the command table.
   auto cloud = std::make_shared<CloudClient>(std::make_shared<cloud::CloudConnection>("http://127.0.0.1:9"),
                                              "Plovern on box", std::make_unique<cloud::MemorySessionStore>());
