@@ -197,7 +197,7 @@ TEST(GtkShell, PageBridgeCapabilityEventsAndNavigation) {
                   R"({"ok":false})");
         EXPECT_EQ(call_from_page(*shell, "cancel_upload", R"({"id":7})"),
                   R"({"error":"The command `cancel_upload` could not read its argument `id`: )"
-                  R"(expected a string, found 7"})");
+                  R"(invalid type: integer `7`, expected a string"})");
         // A command run as a task answers on the page through the main loop.
         EXPECT_EQ(call_from_page(*shell, "status"), R"({"error":"You're signed out. Sign in again."})");
         EXPECT_EQ(call_from_page(*shell, "no_such_command"),
