@@ -211,6 +211,21 @@ TEST_F(Commands, CallsOfOneCommandRunSideBySide) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
 }
 
+TEST_F(Commands, AnAsynchronousCommandIsTakenBeforeItsBodyHasRun) {
+  signed_in(R"({"token":"tok","org":"o1"})");
+  Reply held = Reply::json(200, R"({"sessions":[]})");
+  held.hold = true;
+  server.on("GET", "/v1/sessions", held);
+  auto answered = std::make_shared<std::promise<Answer>>();
+  shell::Call c{"sessions", Json::object(), "main", true, [answered](Answer a) { answered->set_value(a); }};
+  EXPECT_TRUE(commands::dispatch(*managed, c));
+  auto future = answered->get_future();
+  EXPECT_EQ(future.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  server.release_held();
+  ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(future.get(), Answer(Json::array()));
+}
+
 // ---------------------------------------------------------------- at once
 
 TEST_F(Commands, SayQueuesTheMessageAsTheFeedSendsIt) {
