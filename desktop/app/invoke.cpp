@@ -2,14 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "desktop/commands/table.h"
+
 namespace plovern_lib {
 
 using shell::Json;
-
-std::map<std::string, CommandHandler, std::less<>>& command_table() {
-  static std::map<std::string, CommandHandler, std::less<>> table;
-  return table;
-}
 
 namespace {
 
@@ -46,11 +43,7 @@ bool handle_invoke(App& app, shell::Call& call) {
     call.respond(run_platform_command(app, *platform, call));
     return true;
   }
-  auto& table = command_table();
-  auto found = table.find(call.command);
-  if (found == table.end()) return false;
-  found->second(app, call);
-  return true;
+  return commands::dispatch(app.managed, call);
 }
 
 }  // namespace plovern_lib

@@ -24,6 +24,16 @@ Result<account::Signed> session_started(AppState& state, Result<account::Signed>
   return signed_in;
 }
 
+// After the working org changed: the log line, the window, the zone.
+Result<account::Signed> org_entered(AppState& state, std::string_view event, Result<account::Signed> entered,
+                                    std::stop_token stop) {
+  if (!entered) return entered;
+  account::log_account_change(state.cloud->connection(), event, &*entered);
+  notify_everything(state);
+  save_time_zone(state, stop);
+  return entered;
+}
+
 }  // namespace
 
 Result<account::Standing> account(AppState& state, std::stop_token stop) {
@@ -52,12 +62,7 @@ Result<account::Invited> look_up_invitation(AppState& state, const std::string& 
 }
 
 Result<account::Signed> join_org(AppState& state, const std::string& code, std::stop_token stop) {
-  auto joined = account::accept_invitation_code(*state.cloud, code, stop);
-  if (!joined) return joined;
-  account::log_account_change(state.cloud->connection(), "org-joined", &*joined);
-  notify_everything(state);
-  save_time_zone(state, stop);
-  return joined;
+  return org_entered(state, "org-joined", account::accept_invitation_code(*state.cloud, code, stop), stop);
 }
 
 Result<account::Signed> create_org(AppState& state, const std::string& name, std::stop_token stop) {
@@ -67,12 +72,7 @@ Result<account::Signed> create_org(AppState& state, const std::string& name, std
 }
 
 Result<account::Signed> switch_org(AppState& state, const std::string& org, std::stop_token stop) {
-  auto entered = account::load_account_orgs(*state.cloud, org, stop);
-  if (!entered) return entered;
-  account::log_account_change(state.cloud->connection(), "org-switched", &*entered);
-  notify_everything(state);
-  save_time_zone(state, stop);
-  return entered;
+  return org_entered(state, "org-switched", account::load_account_orgs(*state.cloud, org, stop), stop);
 }
 
 Result<void> sign_out(AppState& state, std::stop_token stop) {

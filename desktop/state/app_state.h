@@ -40,6 +40,10 @@
 
 namespace plovern_lib {
 
+namespace backup {
+class BackupRecord;
+}
+
 using Updates = updates::Updates;
 // Turns the start at log-in on or off through the shell.
 using LoginItemSetter = std::function<Result<void>(bool on)>;
@@ -63,6 +67,9 @@ struct ExtensionHome {
 // Kept alive for the life of the process.
 struct Background {
   std::shared_ptr<MoveState> mover;
+  // The move's record of its step and tables, which `backup` reads; none
+  // while the app holds no move.
+  std::shared_ptr<backup::BackupRecord> record;
 };
 
 // The organisation's leads with their run candidates, reused for 20 seconds.

@@ -110,8 +110,13 @@ Result<void> set_member_role(AppState& state, const std::string& org, const std:
   return {};
 }
 
+Result<std::vector<cloud::Member>> org_members(AppState& state, const std::string& org,
+                                               std::stop_token stop) {
+  return cloud::fetch_members(*state.cloud, org, stop);
+}
+
 Result<mcp::MemberList> list_org_members(AppState& state, const OrgArgs& args, std::stop_token stop) {
-  auto members = cloud::fetch_members(*state.cloud, args.orgId, stop);
+  auto members = org_members(state, args.orgId, stop);
   if (!members) return std::unexpected(std::move(members.error()));
   return mcp::MemberList{std::move(*members)};
 }

@@ -83,6 +83,9 @@ Result<void> remove_member(AppState& state, const std::string& org, const std::s
                            std::stop_token stop = {});
 Result<void> set_member_role(AppState& state, const std::string& org, const std::string& user,
                              cloud::Role role, std::stop_token stop = {});
+// The members of any of the account's orgs, in the order they joined.
+Result<std::vector<cloud::Member>> org_members(AppState& state, const std::string& org,
+                                               std::stop_token stop = {});
 Result<mcp::MemberList> list_org_members(AppState& state, const OrgArgs& args, std::stop_token stop = {});
 
 }  // namespace state

@@ -18,6 +18,7 @@
 #include "desktop/app/invoke.h"
 #include "desktop/platform/paths.h"
 #include "desktop/scheme/scheme.h"
+#include "desktop/state/test_state.h"
 
 namespace plovern_lib::shell {
 namespace {
@@ -164,7 +165,10 @@ TEST(GtkShell, PageBridgeCapabilityEventsAndNavigation) {
   auto shell = make_gtk_shell(context, {});
   ASSERT_TRUE(shell) << "GTK did not start";
   App app{*shell, context, {"plovern"}, {}, {}, {}, {}};
-  command_table().insert_or_assign("echo_args", [](App&, Call& call) { call.respond(call.args); });
+  // A signed-out state: the page's own commands reach the command table.
+  auto cloud = std::make_shared<CloudClient>(std::make_shared<cloud::CloudConnection>("http://127.0.0.1:9"),
+                                             "Plovern on box", std::make_unique<cloud::MemorySessionStore>());
+  app.managed.manage(testing::make_test_state(cloud));
 
   int code = shell->run({
       .set_up = [&]() -> std::expected<void, std::string> {
@@ -189,7 +193,13 @@ TEST(GtkShell, PageBridgeCapabilityEventsAndNavigation) {
         EXPECT_EQ(call_from_page(*shell, "plugin:opener|open_url", R"({"url":"https://example.com"})"),
                   R"({"error":"opener.open_url not allowed on window \"main\""})");
         // The application's own commands need no grant; unknown names are not handled.
-        EXPECT_EQ(call_from_page(*shell, "echo_args", R"({"a":[1,"b"]})"), R"({"ok":{"a":[1,"b"]}})");
+        EXPECT_EQ(call_from_page(*shell, "cancel_upload", R"({"id":"u1","other":[1,"b"]})"),
+                  R"({"ok":false})");
+        EXPECT_EQ(call_from_page(*shell, "cancel_upload", R"({"id":7})"),
+                  R"({"error":"The command `cancel_upload` could not read its argument `id`: )"
+                  R"(invalid type: integer `7`, expected a string"})");
+        // A command run as a task answers on the page through the main loop.
+        EXPECT_EQ(call_from_page(*shell, "status"), R"({"error":"You're signed out. Sign in again."})");
         EXPECT_EQ(call_from_page(*shell, "no_such_command"),
                   R"({"error":"command no_such_command not found"})");
 

@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <stdexcept>
+
+#include "desktop/backup/progress.h"
+#include "desktop/cloud/changes.h"
+#include "desktop/commands/rows.h"
+#include "desktop/commands/test_calls.h"
+#include "desktop/log.h"
+#include "desktop/state/account_test_fixture.h"
+
+namespace plovern_lib::testing {
+namespace {
+
+using plovern_testing::Reply;
+
+std::vector<std::string> table_names() {
+  std::vector<std::string> names;
+  for (const auto& table : commands::area_tables())
+    for (const auto& row : table) names.emplace_back(row.name);
+  return names;
+}
+
+TEST(CommandTable, HoldsExactlyTheWindowsNames) {
+  std::ifstream in("commands/testdata/command_names.txt");
+  std::vector<std::string> listed;
+  for (std::string line; std::getline(in, line);) listed.push_back(line);
+  ASSERT_EQ(listed.size(), 293u);
+  auto names = table_names();
+  EXPECT_EQ(names.size(), 293u);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "a name twice";
+  std::sort(listed.begin(), listed.end());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, listed);
+  std::set<std::string> at_once;
+  for (const auto& table : commands::area_tables())
+    for (const auto& row : table) {
+      if (row.kind == commands::Kind::at_once) at_once.emplace(row.name);
+      EXPECT_GE(row.name.size(), 3u);
+      EXPECT_LE(row.name.size(), 27u);
+      EXPECT_NE(row.name.size(), 24u);
+      ASSERT_EQ(commands::find_command(row.name), &row);
+    }
+  EXPECT_EQ(at_once, (std::set<std::string>{"say", "diff_progress", "cancel_upload", "presences", "backup"}));
+}
+
+TEST(CommandTable, OtherNamesAreNotTaken) {
+  ManagedState managed;
+  for (const std::string& name : std::vector<std::string>{
+           "Say", " say", "say ", "SAY", "state", "said", "", "sa", "status_", "no_such_command",
+           std::string(24, 'a'), std::string(28, 'a'), std::string("say\0", 4)}) {
+    auto called = call_command(managed, name, Json::object(), std::chrono::milliseconds(50));
+    EXPECT_FALSE(called.taken) << name;
+    EXPECT_EQ(called.answers, 0) << name;
+  }
+}
+
+TEST(CommandTable, PlaceholdersAnswerThatTheirPartIsNotBuilt) {
+  ManagedState managed;
+  for (const char* name : {"search_pulls", "feed", "count_feed", "runs", "run_details", "run_checks",
+                           "claude_code", "open_guide", "add_asset_bytes", "send_message", "pick_picture"})
+    EXPECT_EQ(shown(call_command(managed, name)), "error: This part of Plovern is not built yet.") << name;
+}
+
+TEST(CommandTable, WithoutTheAppsStateTheCommandIsRefusedNamingIt) {
+  ManagedState managed;
+  for (const char* name : {"cancel_upload", "sessions", "status", "say"})
+    EXPECT_EQ(
+        shown(call_command(managed, name, {{"id", "x"}})),
+        fmt::format("error: The command `{}` needs the app's state (`state`), which is not ready.", name));
+}
+
+// A row whose operation fails by a fault, and one that blocks until told.
+std::atomic<int> faults{0};
+Result<bool> faulty(AppState&, const std::string& how, std::stop_token) {
+  ++faults;
+  if (how == "throw") throw std::runtime_error("the list ran out");
+  return true;
+}
+
+class Commands : public AccountTest {
+ protected:
+  void SetUp() override {
+    AccountTest::SetUp();
+    managed = std::make_unique<ManagedState>();
+    managed->manage(state);
+  }
+  // A state over this session, handed to a fresh shell's managed state.
+  void signed_in(std::string_view session) {
+    keep_session(session);
+    managed = std::make_unique<ManagedState>();
+    managed->manage(state);
+  }
+  Called call(std::string name, Json args = Json::object()) {
+    return call_command(*managed, std::move(name), args);
+  }
+  std::unique_ptr<ManagedState> managed;
+};
+
+TEST_F(Commands, AFaultInATaskAnswersItsSentenceAndTheNextCallGoesOn) {
+  static constexpr commands::Command row = commands::command<&faulty>("faulty", "how");
+  for (const char* how : {"throw", "fine"}) {
+    auto answered = std::make_shared<std::promise<Answer>>();
+    shell::Call c{"faulty", {{"how", how}}, "main", true, [answered](Answer a) { answered->set_value(a); }};
+    commands::dispatch_row(row, *managed, c);
+    auto future = answered->get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    auto got = future.get();
+    if (std::string_view(how) == "throw")
+      EXPECT_EQ(got, Answer(std::unexpected("Plovern failed unexpectedly: the list ran out")));
+    else
+      EXPECT_EQ(got, Answer(Json(true)));
+  }
+}
+
+TEST_F(Commands, TheFirstArgumentThatDoesNotReadRefusesTheCallBeforeAnyRequest) {
+  signed_in(R"({"token":"tok","org":"o1"})");
+  struct Case {
+    const char* name;
+    Json args;
+    std::string refusal;  // its start: the reader's reason follows
+  };
+  const std::string missing = "The command `{}` could not read its argument `{}`: missing field `{}`";
+  const Case cases[] = {
+      {"sign_in", Json::object(), fmt::format(fmt::runtime(missing), "sign_in", "email", "email")},
+      {"sign_in", {{"password", 5}}, fmt::format(fmt::runtime(missing), "sign_in", "email", "email")},
+      {"sign_in",
+       {{"email", "ann@x.io"}, {"password", 5}},
+       "The command `sign_in` could not read its argument `password`: "},
+      {"sign_in", {{"email", Json::array()}}, "The command `sign_in` could not read its argument `email`: "},
+      {"set_member_role",
+       {{"org", "o1"}, {"user", "u2"}, {"role", "boss"}},
+       "The command `set_member_role` could not read its argument `role`: "},
+      {"update_account",
+       {{"change", {{"name", "Ann"}, {"age", 3}}}},
+       "The command `update_account` could not read its argument `change`: "},
+      {"cancel_upload", {{"id", nullptr}}, "The command `cancel_upload` could not read its argument `id`: "},
+      {"say",
+       {{"said", {{"type", "open"}, {"item", {{"kind", "idea"}, {"id", "i"}}}, {"data", "x"}}}},
+       "The command `say` could not read its argument `said`: "},
+      {"org_members", Json::array(), fmt::format(fmt::runtime(missing), "org_members", "org", "org")},
+  };
+  for (const auto& c : cases) {
+    auto got = call(c.name, c.args);
+    ASSERT_TRUE(got.answer && !*got.answer) << c.name << " " << c.args.dump() << " " << shown(got);
+    EXPECT_TRUE(got.answer->error().starts_with(c.refusal)) << got.answer->error();
+    if (c.refusal.ends_with(": "))
+      EXPECT_GT(got.answer->error().size(), c.refusal.size()) << "the reader's reason is given";
+    else
+      EXPECT_EQ(got.answer->error(), c.refusal);
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(Commands, AccountCommandsAnswerTheirOperations) {
+  // Signed out: the operation's own sentence, as a plain string.
+  EXPECT_EQ(shown(call("sessions")), "error: You're signed out. Sign in again.");
+  EXPECT_EQ(shown(call("account")), R"({"state":"signed-out"})");
+
+  server.on(
+      "POST", "/v1/sessions",
+      Reply::json(200,
+                  R"({"token":"tok-NEW","user":{"id":"u1","email":"ann@x.io","name":"Ann"},"orgId":"o2"})"));
+  serve_account();
+  server.on("PUT", "/v1/orgs/o1/me/settings", Reply::json(200, "{}"));
+  server.on("PUT", "/v1/orgs/o2/me/settings", Reply::json(200, "{}"));
+  auto signed_in = call("sign_in", {{"email", "ann@x.io"}, {"password", "pw"}, {"unread", true}});
+  ASSERT_TRUE(signed_in.answer && *signed_in.answer) << shown(signed_in);
+  EXPECT_EQ((**signed_in.answer)["org"], "o2");
+
+  auto switched = call("switch_org", {{"org", "o1"}});
+  ASSERT_TRUE(switched.answer && *switched.answer) << shown(switched);
+  EXPECT_EQ((**switched.answer)["org"], "o1");
+  EXPECT_EQ(session_text(), R"({"token":"tok-NEW","org":"o1"})");
+  ASSERT_EQ(log.of("org-switched").size(), 1u);
+  EXPECT_EQ(log.of("org-switched")[0].message, "Working in o1");
+  EXPECT_EQ(shown(call("switch_org", {{"org", "o9"}})), "error: You're not a member of that org.");
+  EXPECT_EQ(log.of("org-switched").size(), 1u);
+
+  server.on("GET", "/v1/orgs/o2/members",
+            Reply::json(200, R"({"members":[{"userId":"u1","email":"ann@x.io","name":"Ann","pictureAt":null,)"
+                             R"("role":"admin","createdAt":5}]})"));
+  EXPECT_EQ(
+      shown(call("org_members", {{"org", "o2"}})),
+      R"([{"userId":"u1","email":"ann@x.io","name":"Ann","pictureAt":null,"role":"admin","createdAt":5}])");
+
+  server.on("POST", "/v1/orgs", Reply::json(200, R"({"id":"o2","name":"Two","role":"admin"})"));
+  auto created = call("create_org", {{"name", "Two"}});
+  ASSERT_TRUE(created.answer && *created.answer) << shown(created);
+  EXPECT_EQ((**created.answer)["org"], "o2");
+  EXPECT_EQ(log.of("org-created").size(), 1u);
+
+  server.on("DELETE", "/v1/sessions/current", Reply::json(200, "{}"));
+  EXPECT_EQ(shown(call("sign_out")), "null");
+  EXPECT_EQ(session_text(), std::nullopt);
+}
+
+TEST_F(Commands, CallsOfOneCommandRunSideBySide) {
+  signed_in(R"({"token":"tok","org":"o1"})");
+  Reply slow = Reply::json(200, R"({"sessions":[]})");
+  slow.delay = std::chrono::milliseconds(300);
+  server.on("GET", "/v1/sessions", slow);
+  auto started = std::chrono::steady_clock::now();
+  std::vector<std::future<Called>> calls;
+  for (int i = 0; i < 4; ++i)
+    calls.push_back(std::async(std::launch::async, [this] { return call("sessions"); }));
+  for (auto& c : calls) EXPECT_EQ(shown(c.get()), "[]");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
+}
+
+TEST_F(Commands, AnAsynchronousCommandIsTakenBeforeItsBodyHasRun) {
+  signed_in(R"({"token":"tok","org":"o1"})");
+  Reply held = Reply::json(200, R"({"sessions":[]})");
+  held.hold = true;
+  server.on("GET", "/v1/sessions", held);
+  auto answered = std::make_shared<std::promise<Answer>>();
+  shell::Call c{"sessions", Json::object(), "main", true, [answered](Answer a) { answered->set_value(a); }};
+  EXPECT_TRUE(commands::dispatch(*managed, c));
+  auto future = answered->get_future();
+  EXPECT_EQ(future.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  server.release_held();
+  ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(future.get(), Answer(Json::array()));
+}
+
+// ---------------------------------------------------------------- at once
+
+TEST_F(Commands, SayQueuesTheMessageAsTheFeedSendsIt) {
+  auto hub = std::make_shared<cloud::LiveHub>([](const cloud::LiveEvent&) {});
+  state->live = hub;
+  struct Case {
+    Json said;
+    std::string queued;  // empty: refused, nothing queued
+  };
+  const Case cases[] = {
+      {{{"type", "close"}}, R"(live:{"type":"close"})"},
+      {Json::parse(R"({"item":{"id":"i1","kind":"org-strategy"},"type":"open"})"),
+       R"(live:{"type":"open","item":{"kind":"org-strategy","id":"i1"}})"},
+      {Json::parse(R"({"upTo":-1,"data":"d\"q","type":"compact"})"),
+       R"(live:{"type":"compact","data":"d\"q","upTo":-1})"},
+      {Json::parse(R"({"type":"update","data":"x"})"), R"(live:{"type":"update","data":"x"})"},
+      {Json::parse(R"({"type":"open","item":{"kind":"idea","id":"i"},"data":"x"})"), ""},
+      {Json::parse(R"({"type":"compact","data":"x","upTo":1.5})"), ""},
+      {Json::parse(R"({"type":"compact","data":"x","upTo":"7"})"), ""},
+      {Json::parse(R"({"type":"open","item":{"kind":"member","id":"m"}})"), ""},
+      {Json::parse(R"({"type":"open","item":{"kind":"asset","id":"a"}})"), ""},
+      {Json::parse(R"({"type":"shout"})"), ""},
+      {Json("close"), ""},
+  };
+  auto receiver = hub->take_receiver();
+  for (const auto& c : cases) {
+    auto got = call("say", {{"said", c.said}});
+    auto text = receiver.pop();
+    if (c.queued.empty()) {
+      EXPECT_TRUE(got.answer && !*got.answer) << c.said.dump();
+      EXPECT_EQ(text, std::nullopt) << c.said.dump();
+    } else {
+      EXPECT_EQ(shown(got), "null") << c.said.dump();
+      EXPECT_EQ(text, c.queued);
+    }
+  }
+  EXPECT_EQ(shown(call("presences")), "[]");
+  hub->set_presences({{"Ann", "ann@x.io", {cloud::ItemKind::lead, "l1"}}});
+  EXPECT_EQ(shown(call("presences")),
+            R"([{"member":"Ann","email":"ann@x.io","item":{"kind":"lead","id":"l1"}}])");
+}
+
+TEST_F(Commands, SayAfterTheFeedIsGoneFails) {
+  auto hub = std::make_shared<cloud::LiveHub>([](const cloud::LiveEvent&) {});
+  state->live = hub;
+  hub->close_receiver();
+  EXPECT_EQ(shown(call("say", {{"said", {{"type", "close"}}}})),
+            "error: The app's connection to the org has stopped.");
+}
+
+TEST_F(Commands, BackupAnswersWhereTheMoveStands) {
+  EXPECT_EQ(shown(call("backup")), R"({"needed":false,"status":{"state":"done"},"tables":[]})");
+  state->background = Background{};
+  EXPECT_EQ(shown(call("backup")), R"({"needed":false,"status":{"state":"done"},"tables":[]})");
+  auto moving = std::make_shared<std::atomic<bool>>(true);
+  auto record = std::make_shared<backup::BackupRecord>(
+      folder.path(), nullptr, moving, [] {}, backup::Marker{});
+  state->background->record = record;
+  EXPECT_EQ(shown(call("backup")), R"({"needed":true,"status":{"state":"needed"},"tables":[]})");
+  record->report_move_status(
+      backup::state::Waiting{{backup::WaitingOn::run, backup::WaitingOn::chat}},
+      {backup::TableReport{backup::MovedTable::leads, 3, 2, 1, {{"l9", "taken already"}}}});
+  EXPECT_EQ(
+      shown(call("backup")),
+      R"({"needed":true,"status":{"state":"waiting","on":["run","chat"]},"tables":[)"
+      R"({"table":"leads","total":3,"sent":2,"merged":1,"skipped":[{"id":"l9","reason":"taken already"}]}]})");
+  record->set_backup_state(backup::state::Sending{backup::MovedTable::activity_tags, 5, 9});
+  EXPECT_EQ(Json::parse(shown(call("backup")))["status"],
+            Json::parse(R"({"state":"sending","table":"activity-tags","sent":5,"total":9})"));
+}
+
+TEST_F(Commands, DiffProgressAnswersTheLatestReport) {
+  EXPECT_EQ(shown(call("diff_progress")), "null");
+  {
+    std::lock_guard lock(state->diff_progress->lock);
+    state->diff_progress->progress =
+        Json::parse(R"({"diff":"d1","step":"Placing files 2 of 3","read":4,"patches":9})");
+  }
+  EXPECT_EQ(shown(call("diff_progress")),
+            R"({"diff":"d1","step":"Placing files 2 of 3","read":4,"patches":9})");
+  {
+    std::lock_guard lock(state->diff_progress->lock);
+    state->diff_progress->progress.reset();
+  }
+  EXPECT_EQ(shown(call("diff_progress")), "null");
+}
+
+TEST_F(Commands, CancelUploadStopsForgetsOrCancelsInAdvance) {
+  auto running = std::make_shared<tasks::Cancel>();
+  {
+    std::lock_guard lock(state->uploads.lock);
+    state->uploads.signals["up1"] = running;
+  }
+  {
+    std::lock_guard lock(state->chosen_files.lock);
+    state->chosen_files.paths["tok1"] = "/tmp/a.png";
+    state->chosen_files.paths["both"] = "/tmp/b.png";
+    state->uploads.signals["both"] = std::make_shared<tasks::Cancel>();
+  }
+  struct Case {
+    const char* id;
+    bool answer;
+  };
+  for (auto [id, answer] : {Case{"up1", true}, Case{"up1", false}, Case{"tok1", true}, Case{"tok1", false},
+                            Case{"both", true}, Case{"none", false}}) {
+    EXPECT_EQ(shown(call("cancel_upload", {{"id", id}})), answer ? "true" : "false") << id;
+  }
+  EXPECT_TRUE(running->fired());
+  std::lock_guard lock(state->uploads.lock);
+  EXPECT_EQ(state->uploads.cancelled, (std::set<std::string>{"up1", "tok1", "none"}));
+  EXPECT_TRUE(state->uploads.signals.empty());
+  std::lock_guard chosen(state->chosen_files.lock);
+  EXPECT_TRUE(state->chosen_files.paths.empty());
+}
+
+}  // namespace
+}  // namespace plovern_lib::testing

@@ -1,0 +1,138 @@
+#pragma once
+
+// The generic frame of a window command's row, for the area files only (it
+// instantiates the record layer's codecs in the area that uses them):
+//
+//   command<&state::sign_in>("sign_in", "email", "password")
+//   at_once<&state::cancel_upload>("cancel_upload", "id")
+//   not_built("search_pulls")
+//
+// The operation's parameters after the AppState are the arguments' types,
+// read by key in the row's order, and its Result's value is the answer.
+
+#include <fmt/format.h>
+
+#include <optional>
+#include <stop_token>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "desktop/commands/table.h"
+#include "desktop/result.h"
+#include "desktop/state/app_state.h"
+#include "json/record.h"
+
+namespace plovern_lib::commands {
+
+namespace detail {
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <class Op>
+struct Operation;
+template <class R, class... A>
+struct Operation<Result<R> (*)(AppState&, A...)> {
+  using Answer = R;
+  using Params = std::tuple<std::decay_t<A>...>;
+  static constexpr std::size_t arity = sizeof...(A);
+};
+
+// One argument by its key: absent is none for an optional argument, else a
+// refusal; present, it must read as T.
+template <class T>
+Result<T> read_argument(const Call& call, std::string_view key) {
+  const auto& args = call.args;
+  auto found = args.is_object() ? args.find(std::string(key)) : args.end();
+  if (found == args.end()) {
+    if constexpr (IsOptional<T>::value) return T{};
+    return std::unexpected(argument_message(call.command, key, fmt::format("missing field `{}`", key)));
+  }
+  auto read = plovern_core::json::from_value<T>(*found);
+  if (!read) return std::unexpected(argument_message(call.command, key, read.error()));
+  return std::move(*read);
+}
+
+template <class R>
+std::expected<Json, std::string> answer_json(Result<R> result) {
+  if (!result) return std::unexpected(std::move(result.error()));
+  try {
+    if constexpr (std::is_void_v<R>)
+      return Json(nullptr);
+    else
+      return plovern_core::json::to_json(*result);
+  } catch (const std::exception& e) {
+    return std::unexpected(std::string(e.what()));
+  }
+}
+
+// Reads the arguments in order (the first failure answers), then runs Op.
+template <auto Op>
+void run_row(const Command& row, const std::shared_ptr<AppState>& state, Call& call, std::stop_token stop) {
+  using Traits = Operation<decltype(Op)>;
+  using Params = typename Traits::Params;
+  constexpr std::size_t n = Traits::arity - 1;  // the stop token is last
+  static_assert(std::is_same_v<std::tuple_element_t<n, Params>, std::stop_token>,
+                "an operation takes its stop token last");
+  if (!state) return call.respond(std::unexpected(missing_state_message(call.command)));
+  Params params;
+  std::optional<std::string> refused;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    auto one = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
+      if (refused) return;
+      auto read = read_argument<std::tuple_element_t<J, Params>>(call, row.keys[J]);
+      if (!read)
+        refused = std::move(read.error());
+      else
+        std::get<J>(params) = std::move(*read);
+    };
+    (void)one;  // no argument to read
+    (one(std::integral_constant<std::size_t, I>{}), ...);
+  }
+  (std::make_index_sequence<n>{});
+  if (refused) return call.respond(std::unexpected(std::move(*refused)));
+  std::get<n>(params) = stop;
+  auto result = std::apply([&](auto&&... p) { return Op(*state, std::move(p)...); }, std::move(params));
+  call.respond(answer_json(std::move(result)));
+}
+
+inline void run_not_built(const Command&, const std::shared_ptr<AppState>&, Call& call, std::stop_token) {
+  call.respond(std::unexpected(std::string(not_built_sentence)));
+}
+
+template <auto Op, class... K>
+constexpr Command make_row(std::string_view name, Kind kind, K... keys) {
+  static_assert(sizeof...(K) + 1 == Operation<decltype(Op)>::arity, "one key for each argument");
+  static_assert(sizeof...(K) <= max_keys);
+  return Command{name, kind, &run_row<Op>, {std::string_view(keys)...}, sizeof...(K), false};
+}
+
+}  // namespace detail
+
+// A row run as its own task.
+template <auto Op, class... K>
+constexpr Command command(std::string_view name, K... keys) {
+  return detail::make_row<Op>(name, Kind::task, keys...);
+}
+
+// A row answered at once on the delivering thread.
+template <auto Op, class... K>
+constexpr Command at_once(std::string_view name, K... keys) {
+  return detail::make_row<Op>(name, Kind::at_once, keys...);
+}
+
+// A row of a later part: it answers that the part is not built yet. Its keys
+// are those its body will read.
+template <class... K>
+constexpr Command not_built(std::string_view name, K... keys) {
+  return Command{name, Kind::task, &detail::run_not_built, {std::string_view(keys)...}, sizeof...(K), false};
+}
+// The same for a body that takes nothing from the call and no app state.
+constexpr Command not_built_stateless(std::string_view name) {
+  return Command{name, Kind::task, &detail::run_not_built, {}, 0, true};
+}
+
+}  // namespace plovern_lib::commands
