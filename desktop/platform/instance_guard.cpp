@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "desktop/platform/files.h"
+#include "desktop/platform/local_socket.h"
 
 namespace plovern_lib::platform {
 
@@ -28,15 +29,6 @@ constexpr std::size_t max_message = 65536;
 // is not one.
 constexpr std::chrono::milliseconds peer_read_limit{1000};
 constexpr std::size_t max_peers = 16;
-
-bool fill_address(const fs::path& path, sockaddr_un& address) {
-  std::memset(&address, 0, sizeof address);
-  address.sun_family = AF_UNIX;
-  const std::string& text = path.native();
-  if (text.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-  return true;
-}
 
 void close_fd(int& fd) {
   if (fd >= 0) ::close(fd);

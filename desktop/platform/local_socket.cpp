@@ -24,6 +24,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string os_error(int code) {
+  return fmt::format("{} (os error {})", error_text(code), code);
+}
+
+}  // namespace
+
 bool fill_address(const fs::path& path, sockaddr_un& address) {
   std::memset(&address, 0, sizeof address);
   address.sun_family = AF_UNIX;
@@ -32,12 +38,6 @@ bool fill_address(const fs::path& path, sockaddr_un& address) {
   std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
   return true;
 }
-
-std::string os_error(int code) {
-  return fmt::format("{} (os error {})", error_text(code), code);
-}
-
-}  // namespace
 
 std::string mcp_socket_name(std::string_view user_name) {
   return fmt::format("net.tamrick.plovern.mcp.{}", user_name);

@@ -14,7 +14,13 @@
 #include <string>
 #include <string_view>
 
+struct sockaddr_un;
+
 namespace plovern_lib::platform {
+
+// Fills a Unix socket address for the path; false when the path is too long
+// for one.
+bool fill_address(const std::filesystem::path& path, sockaddr_un& address);
 
 // "net.tamrick.plovern.mcp.<user name>" in the runtime folder, the name
 // looked up by the process's uid.
