@@ -8,6 +8,18 @@
 
 namespace plovern_lib::state {
 
+std::vector<search::RankedLead> ranked_leads(std::vector<remote::leads::Candidate> candidates,
+                                             const std::vector<std::string>& ranked_tags, std::int64_t now,
+                                             const monitor::LocalDay& local_day) {
+  monitor::order_run_candidates(candidates, ranked_tags, now, local_day);
+  std::vector<search::RankedLead> ranked;
+  ranked.reserve(candidates.size());
+  for (auto& c : candidates)
+    ranked.push_back(search::RankedLead{c.checked_at, c.posted_at, std::move(c.lead_id), monitor::band_of(c),
+                                        monitor::tier_of(c, now)});
+  return ranked;
+}
+
 namespace {
 
 SharedSnapshot fresh_snapshot(AppState& state) {
@@ -35,13 +47,8 @@ Result<SharedSnapshot> fetch_snapshot(AppState& state, const cloud::OrgSession& 
       [&](std::stop_token stop) { return remote::tags::fetch_tag_list(session, stop); });
   if (!read) return std::unexpected(std::move(read.error()));
   auto& [leads, candidates, ranked_tags] = *read;
-  const std::int64_t now = state.clocks.system();
-  monitor::order_run_candidates(candidates, ranked_tags, now, state.clocks.local_day);
-  std::vector<search::RankedLead> ranked;
-  ranked.reserve(candidates.size());
-  for (auto& c : candidates)
-    ranked.push_back(search::RankedLead{c.checked_at, c.posted_at, std::move(c.lead_id), monitor::band_of(c),
-                                        monitor::tier_of(c, now)});
+  auto ranked =
+      ranked_leads(std::move(candidates), ranked_tags, state.clocks.system(), state.clocks.local_day);
   auto snapshot = std::make_shared<const search::LeadsSnapshot>(std::move(leads), std::move(ranked),
                                                                 state.clocks.steady());
   // A fetch that outlived its session (sign-out, sign-in, another org) keeps
