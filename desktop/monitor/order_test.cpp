@@ -11,7 +11,9 @@ using priority::Tier;
 constexpr std::int64_t now = 10'000'000'000'000;
 constexpr std::int64_t day = 86'400'000;
 
-std::optional<std::int64_t> utc_day(std::int64_t ms) { return ms / day; }
+std::optional<std::int64_t> utc_day(std::int64_t ms) {
+  return ms / day;
+}
 
 struct C {
   const char* id;
@@ -27,7 +29,8 @@ struct C {
 std::vector<std::string> order(std::vector<C> list, std::vector<std::string> ranked = {}) {
   std::vector<Candidate> candidates;
   for (auto& c : list)
-    candidates.push_back(Candidate{c.id, c.checked, c.posted, c.looked_up, c.high, c.medium, c.tags, c.stage});
+    candidates.push_back(
+        Candidate{c.id, c.checked, c.posted, c.looked_up, c.high, c.medium, c.tags, c.stage});
   order_run_candidates(candidates, ranked, now, utc_day);
   std::vector<std::string> ids;
   for (const auto& c : candidates) ids.push_back(c.lead_id);
@@ -40,10 +43,14 @@ TEST(RunOrder, Tiers) {
     bool looked_up;
     Tier tier;
   } rows[] = {
-      {now - 1'209'600'000, true, Tier::active},  {now - 1'209'600'001, true, Tier::quiet},
-      {now - 5'184'000'000, true, Tier::quiet},   {now - 5'184'000'001, true, Tier::dormant},
-      {now + day, false, Tier::active},           {std::nullopt, false, Tier::fresh},
-      {std::nullopt, true, Tier::dormant},        {std::numeric_limits<std::int64_t>::min(), true, Tier::dormant},
+      {now - 1'209'600'000, true, Tier::active},
+      {now - 1'209'600'001, true, Tier::quiet},
+      {now - 5'184'000'000, true, Tier::quiet},
+      {now - 5'184'000'001, true, Tier::dormant},
+      {now + day, false, Tier::active},
+      {std::nullopt, false, Tier::fresh},
+      {std::nullopt, true, Tier::dormant},
+      {std::numeric_limits<std::int64_t>::min(), true, Tier::dormant},
       {std::numeric_limits<std::int64_t>::max(), true, Tier::active},
   };
   for (const auto& row : rows) {
@@ -65,13 +72,16 @@ TEST(RunOrder, Keys) {
        {},
        {"f", "a", "d"}},
       {"stage rank before tier",
-       {{"a", active, true, {}, 0, 0, {}, Stage::connected}, {"d", dormant}, {"c", active, true, {}, 0, 0, {},
-                                                                              Stage::cold}},
+       {{"a", active, true, {}, 0, 0, {}, Stage::connected},
+        {"d", dormant},
+        {"c", active, true, {}, 0, 0, {}, Stage::cold}},
        {},
        {"d", "a", "c"}},
       {"converted between messaged and cold",
-       {{"x", active, true, {}, 0, 0, {}, Stage::converted}, {"m", active, true, {}, 0, 0, {}, Stage::messaged},
-        {"k", active, true, {}, 0, 0, {}, Stage::abandoned}, {"w", active, true, {}, 0, 0, {}, Stage::warm}},
+       {{"x", active, true, {}, 0, 0, {}, Stage::converted},
+        {"m", active, true, {}, 0, 0, {}, Stage::messaged},
+        {"k", active, true, {}, 0, 0, {}, Stage::abandoned},
+        {"w", active, true, {}, 0, 0, {}, Stage::warm}},
        {},
        {"w", "m", "x", "k"}},
       {"tier within a stage rank", {{"d", dormant}, {"q", quiet}, {"a", active}}, {}, {"a", "q", "d"}},
@@ -80,12 +90,14 @@ TEST(RunOrder, Keys) {
        {},
        {"never", "early", "late"}},
       {"same day: counts before the exact time",
-       {{"x", active, true, now - 2 * day + 10, 0, 1}, {"y", active, true, now - 2 * day + 5, 0, 0},
+       {{"x", active, true, now - 2 * day + 10, 0, 1},
+        {"y", active, true, now - 2 * day + 5, 0, 0},
         {"z", active, true, now - 2 * day + 20, 2, 0}},
        {},
        {"z", "x", "y"}},
       {"ranked tags after counts, by the best rank",
-       {{"none", active, true, {}, 0, 0, {"t9"}}, {"second", active, true, {}, 0, 0, {"t2"}},
+       {{"none", active, true, {}, 0, 0, {"t9"}},
+        {"second", active, true, {}, 0, 0, {"t2"}},
         {"first", active, true, {}, 0, 0, {"t9", "t1"}}},
        {"t1", "t2"},
        {"first", "second", "none"}},
@@ -93,7 +105,10 @@ TEST(RunOrder, Keys) {
        {{"b", active, true, {}, 0, 0, {"t2"}}, {"a", active, true, {}, 0, 0, {"t1"}}},
        {},
        {"b", "a"}},
-      {"then the exact check time", {{"b", active, true, now - 30}, {"a", active, true, now - 40}}, {}, {"a", "b"}},
+      {"then the exact check time",
+       {{"b", active, true, now - 30}, {"a", active, true, now - 40}},
+       {},
+       {"a", "b"}},
       {"equal keys keep the input order", {{"2", active}, {"1", active}, {"3", active}}, {}, {"2", "1", "3"}},
   };
   for (auto& row : rows) EXPECT_EQ(order(row.list, row.ranked), row.ids) << row.name;
