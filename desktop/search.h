@@ -42,6 +42,7 @@ struct Query {
   std::optional<Order> order;
   std::optional<std::string> cursor;
   std::optional<std::uint32_t> limit;
+  bool operator==(const Query&) const = default;
 };
 
 struct Page {
