@@ -77,6 +77,20 @@ void list_leads(benchmark::State& bench, const char* regex, bool run_order) {
   }
 }
 
+// Each call with an expression the snapshot has not met: the one pass of the
+// expression over every lead that the later pages and counts reuse.
+void list_leads_new_expression(benchmark::State& bench) {
+  auto state = warm_state();
+  std::size_t n = 0;
+  for (auto _ : bench) {
+    auto query = query_with("");
+    query.regex = fmt::format("(?i)fintech|payments|zz{}", n++);
+    auto page = state::list_leads(*state, query);
+    if (!page) bench.SkipWithError(page.error().c_str());
+    benchmark::DoNotOptimize(page);
+  }
+}
+
 void count_leads(benchmark::State& bench, const char* regex) {
   auto state = warm_state();
   auto query = query_with(regex);
@@ -91,6 +105,7 @@ BENCHMARK_CAPTURE(list_leads, anchored_no_case, "(?i)^orvel", false)->Unit(bench
 BENCHMARK_CAPTURE(list_leads, alternatives, "fintech|payments", false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(list_leads, alternatives_run_order, "(?i)fintech|payments", true)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(list_leads_new_expression)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(count_leads, anchored_no_case, "(?i)^orvel")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(count_leads, alternatives, "(?i)fintech|payments")->Unit(benchmark::kMicrosecond);
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "desktop/tasks/joins.h"
 #include "linkedin/address.h"
 #include "unicode/unicode.h"
 
@@ -18,6 +19,11 @@ namespace {
 
 // An agent's expression may not make the engine use more than this.
 constexpr std::int64_t regex_memory = 8 << 20;
+
+// How many leads one part of an expression's first pass takes, and the most
+// parts run at once.
+constexpr std::size_t leads_per_part = 2048;
+constexpr std::size_t most_parts = 8;
 
 constexpr std::array<std::string_view, 12> query_keys = {"profiles",   "search", "regex",    "tiers",
                                                          "importance", "owners", "leadTags", "companyTags",
@@ -80,6 +86,35 @@ LeadsSnapshot::LeadsSnapshot(std::vector<Lead> leads_in, std::vector<RankedLead>
     });
     lowered.push_back(std::move(texts));
   }
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> LeadsSnapshot::regex_matches(const RE2& regex) const {
+  {
+    std::lock_guard lock(lock_);
+    for (const auto& [pattern, matches] : matched_)
+      if (pattern == regex.pattern()) return matches;
+  }
+  // Run without the lock: two callers of one new expression may both run it.
+  // A big snapshot is cut into parts run at once; each part writes only its
+  // own bytes.
+  auto matches = std::make_shared<std::vector<std::uint8_t>>(leads.size());
+  const std::size_t parts = std::clamp<std::size_t>(leads.size() / leads_per_part, 1, most_parts);
+  const std::size_t per_part = (leads.size() + parts - 1) / parts;
+  std::vector<std::move_only_function<int()>> jobs;
+  for (std::size_t start = 0; start < leads.size(); start += per_part)
+    jobs.push_back([&, start, out = matches.get()] {
+      // Its own copy: threads sharing one expression contend on its cache.
+      const RE2 own(regex.pattern(), regex.options());
+      const std::size_t end = std::min(leads.size(), start + per_part);
+      for (std::size_t i = start; i < end; ++i)
+        (*out)[i] = any_text(leads[i], [&](std::string_view text) { return RE2::PartialMatch(text, own); });
+      return 0;
+    });
+  tasks::wait_all(std::move(jobs));
+  std::lock_guard lock(lock_);
+  matched_.emplace_back(regex.pattern(), matches);
+  if (matched_.size() > kept_expressions) matched_.pop_front();
+  return matches;
 }
 
 std::size_t match_lead_query_field(std::string_view key) {
@@ -163,19 +198,27 @@ bool matches_lead_query(const PreparedQuery& query, const Lead& lead, const Rank
   return matches_regex(query, lead);
 }
 
-bool matches_lead_query(const PreparedQuery& query, const LeadsSnapshot& snapshot, std::size_t index,
-                        bool with_tiers) {
-  const Lead& lead = snapshot.leads[index];
-  const auto& at = snapshot.ranked_at[index];
-  if (with_tiers && !matches_tiers(query, at ? &snapshot.ranked[*at] : nullptr)) return false;
-  return matches_fields(query, lead) && matches_words(query, snapshot.lowered[index]) &&
-         matches_regex(query, lead);
+namespace {
+
+// The snapshot's leads that match, by index; `with_tiers` false leaves the
+// tier and band filters aside.
+template <class F>
+void for_each_match(const PreparedQuery& query, const LeadsSnapshot& snapshot, bool with_tiers, F&& take) {
+  std::shared_ptr<const std::vector<std::uint8_t>> regex_hits;
+  if (query.regex) regex_hits = snapshot.regex_matches(*query.regex);
+  for (std::size_t i = 0; i < snapshot.leads.size(); ++i) {
+    const auto& at = snapshot.ranked_at[i];
+    if (with_tiers && !matches_tiers(query, at ? &snapshot.ranked[*at] : nullptr)) continue;
+    if (regex_hits && !(*regex_hits)[i]) continue;
+    if (matches_fields(query, snapshot.leads[i]) && matches_words(query, snapshot.lowered[i])) take(i);
+  }
 }
+
+}  // namespace
 
 Page page_of(const PreparedQuery& query, const LeadsSnapshot& snapshot) {
   std::vector<std::size_t> kept;
-  for (std::size_t i = 0; i < snapshot.leads.size(); ++i)
-    if (matches_lead_query(query, snapshot, i)) kept.push_back(i);
+  for_each_match(query, snapshot, true, [&](std::size_t i) { kept.push_back(i); });
   if (query.order == Order::run) {
     const auto last = std::numeric_limits<std::uint32_t>::max();
     std::ranges::stable_sort(kept, {}, [&](std::size_t i) { return snapshot.ranked_at[i].value_or(last); });
@@ -199,15 +242,14 @@ Counts counts_of(const PreparedQuery& query, const LeadsSnapshot& snapshot) {
   std::array<std::size_t, 4> tiers{};
   std::array<std::array<std::size_t, 3>, 4> bands{};
   std::size_t all = 0;
-  for (std::size_t i = 0; i < snapshot.leads.size(); ++i) {
-    if (!matches_lead_query(query, snapshot, i, false)) continue;
+  for_each_match(query, snapshot, false, [&](std::size_t i) {
     ++all;
     if (const auto& at = snapshot.ranked_at[i]) {
       const auto& ranked = snapshot.ranked[*at];
       ++tiers[static_cast<std::size_t>(ranked.tier)];
       ++bands[static_cast<std::size_t>(ranked.tier)][static_cast<std::size_t>(ranked.band)];
     }
-  }
+  });
   auto bands_of = [&](priority::Tier tier) {
     auto t = static_cast<std::size_t>(tier);
     return Bands{clamp_count(tiers[t]), clamp_count(bands[t][0]), clamp_count(bands[t][1]),

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -94,6 +96,17 @@ struct LeadsSnapshot {
   LeadsSnapshot() = default;
   LeadsSnapshot(std::vector<Lead> leads, std::vector<RankedLead> ranked,
                 std::chrono::steady_clock::time_point taken_at);
+
+  // For each lead, whether the expression matches one of its texts. Kept for
+  // the last few expressions, so paging through one expression, and counting
+  // it, run it over the leads once.
+  std::shared_ptr<const std::vector<std::uint8_t>> regex_matches(const re2::RE2& regex) const;
+
+ private:
+  static constexpr std::size_t kept_expressions = 8;
+  // Guards matched: (pattern, matches), the latest last.
+  mutable std::mutex lock_;
+  mutable std::deque<std::pair<std::string, std::shared_ptr<const std::vector<std::uint8_t>>>> matched_;
 };
 
 struct PreparedQuery {
@@ -116,10 +129,6 @@ std::size_t match_lead_query_field(std::string_view key);
 
 // Fails with "not a valid regular expression: " + the engine's description.
 Result<PreparedQuery> compile_lead_query(const Query& query);
-// The lead at `index` of the snapshot. `with_tiers` false leaves the tier and
-// band filters aside (the counts).
-bool matches_lead_query(const PreparedQuery& query, const LeadsSnapshot& snapshot, std::size_t index,
-                        bool with_tiers = true);
 bool matches_lead_query(const PreparedQuery& query, const Lead& lead, const RankedLead* ranked);
 
 Page page_of(const PreparedQuery& query, const LeadsSnapshot& snapshot);

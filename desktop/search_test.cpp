@@ -211,6 +211,27 @@ TEST(LeadsQuery, MatchingOneLeadWithoutTheSnapshot) {
   EXPECT_FALSE(matches_lead_query(*prepared, snapshot.leads[4], &snapshot.ranked[1]));
 }
 
+TEST(LeadsQuery, AnExpressionOverManyLeadsRunsOnceInParts) {
+  std::vector<Lead> leads(5'000);
+  for (std::size_t i = 0; i < leads.size(); ++i) {
+    leads[i].id = std::to_string(i);
+    leads[i].linkedin_url = "https://www.linkedin.com/in/x" + std::to_string(i);
+    if (i % 7 == 0) leads[i].headline = "Head of Payments";
+  }
+  const LeadsSnapshot snapshot(std::move(leads), {}, {});
+  Query query;
+  query.regex = "Payments$";
+  auto prepared = compile_lead_query(query);
+  EXPECT_EQ(page_of(*prepared, snapshot).total, 715u);
+  auto first = snapshot.regex_matches(*prepared->regex);
+  EXPECT_EQ(counts_of(*prepared, snapshot).all, 715u);
+  EXPECT_EQ(snapshot.regex_matches(*prepared->regex), first);  // kept, not run again
+  query.regex = "(?i)^head";
+  EXPECT_EQ(page_of(*compile_lead_query(query), snapshot).total, 715u);
+  query.regex = "x4999$";
+  EXPECT_EQ(ids_of(page_of(*compile_lead_query(query), snapshot)), std::vector<std::string>{"4999"});
+}
+
 TEST(QueryRecord, Reading) {
   run_all<Query>({
       {"empty", "{}", ""},
