@@ -97,7 +97,7 @@ for kind in "${kinds[@]}"; do
           fail "$name: no word of the log put aside: $(cat "$home/err")"
         grep -q '"event":"started"' "$data/logs.jsonl" || fail "$name: no fresh log" ;;
       */session.json)
-        grep -q "^the session file can't be read: " "$home/err" || fail "$name: no word of the session: $(cat "$home/err")" ;;
+        grep -q "^the session file .*session.json failed: " "$home/err" || fail "$name: no word of the session: $(cat "$home/err")" ;;
       */cloud.json)
         [ "$(cat "$data/cloud.json")" = '{"stage":"needed","copy":null}' ] || fail "$name: the marker was not rewritten" ;;
     esac
