@@ -267,3 +267,27 @@ TEST(QueryRecord, Reading) {
 
 }  // namespace
 }  // namespace plovern_lib::search
+
+namespace plovern_lib::search {
+namespace {
+
+TEST(QueryRecord, Schemas) {
+  const auto& query = *plovern_core::json::root_schema<Query>();
+  EXPECT_EQ(query.at("additionalProperties"), false);
+  const auto& props = query.at("properties");
+  std::vector<std::string> keys;
+  for (auto it = props.begin(); it != props.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"profiles", "search", "regex", "tiers", "importance", "owners",
+                                      "leadTags", "companyTags", "stages", "order", "cursor", "limit"}));
+  for (const char* list : {"tiers", "importance", "owners", "leadTags", "companyTags", "stages"})
+    EXPECT_EQ(props.at(list).at("default"), plovern_core::json::Json::array()) << list;
+  EXPECT_FALSE(query.contains("required"));
+  const auto& page = *plovern_core::json::output_schema<Page>();
+  EXPECT_EQ(page.at("properties").at("total").at("description"), "How many leads match, across every page.");
+  const auto& bands = *plovern_core::json::output_schema<Bands>();
+  EXPECT_EQ(bands.at("properties").at("all").at("format"), "uint32");
+}
+
+}  // namespace
+}  // namespace plovern_lib::search

@@ -54,8 +54,9 @@ Result<bool> delete_tag(AppState& state, const std::string& id, std::stop_token 
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
   auto path = tag_path(id);
-  // An id that names no tag removes nothing, as a 404 would.
-  Result<bool> removed = path ? cloud::delete_org_path(*session, *path, stop) : Result<bool>(false);
+  // An id that can name no tag removes nothing, and nothing is sent.
+  if (!path) return false;
+  auto removed = cloud::delete_org_path(*session, *path, stop);
   if (!removed) return removed;
   leads_changed(state, {Topic::leads});
   return removed;
