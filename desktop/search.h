@@ -92,6 +92,9 @@ struct LeadsSnapshot {
   // lower-cased.
   std::vector<std::optional<std::uint32_t>> ranked_at;
   std::vector<std::vector<std::string>> lowered;
+  // The session it was read with, so no other session is served it.
+  std::string org;
+  std::string token;
 
   LeadsSnapshot() = default;
   LeadsSnapshot(std::vector<Lead> leads, std::vector<RankedLead> ranked,

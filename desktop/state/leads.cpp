@@ -22,14 +22,19 @@ std::vector<search::RankedLead> ranked_leads(std::vector<remote::leads::Candidat
 
 namespace {
 
-SharedSnapshot fresh_snapshot(AppState& state) {
+bool read_with(const search::LeadsSnapshot& snapshot, const cloud::OrgSession& session) {
+  return snapshot.org == session.org && snapshot.token == session.token;
+}
+
+SharedSnapshot fresh_snapshot(AppState& state, const cloud::OrgSession& session) {
   SharedSnapshot kept;
   {
     std::lock_guard lock(state.leads.lock);
     kept = state.leads.snapshot;
   }
   // One whose instant lies ahead of the clock counts as fresh too.
-  if (kept && state.clocks.steady() - kept->taken_at < snapshot_lifetime) return kept;
+  if (kept && read_with(*kept, session) && state.clocks.steady() - kept->taken_at < snapshot_lifetime)
+    return kept;
   return nullptr;
 }
 
@@ -40,7 +45,7 @@ bool same_session(AppState& state, const cloud::OrgSession& session) {
 
 Result<SharedSnapshot> fetch_snapshot(AppState& state, const cloud::OrgSession& session) {
   // Another caller's fetch may have finished while this one was queued.
-  if (auto kept = fresh_snapshot(state)) return kept;
+  if (auto kept = fresh_snapshot(state, session)) return kept;
   auto read = tasks::all_succeed<std::string>(
       std::stop_token{}, [&](std::stop_token stop) { return remote::leads::fetch_all_leads(session, stop); },
       [&](std::stop_token stop) { return remote::leads::fetch_run_candidates(session, stop); },
@@ -49,8 +54,11 @@ Result<SharedSnapshot> fetch_snapshot(AppState& state, const cloud::OrgSession& 
   auto& [leads, candidates, ranked_tags] = *read;
   auto ranked =
       ranked_leads(std::move(candidates), ranked_tags, state.clocks.system(), state.clocks.local_day);
-  auto snapshot = std::make_shared<const search::LeadsSnapshot>(std::move(leads), std::move(ranked),
-                                                                state.clocks.steady());
+  auto made =
+      std::make_shared<search::LeadsSnapshot>(std::move(leads), std::move(ranked), state.clocks.steady());
+  made->org = session.org;
+  made->token = session.token;
+  std::shared_ptr<const search::LeadsSnapshot> snapshot = std::move(made);
   // A fetch that outlived its session (sign-out, sign-in, another org) keeps
   // nothing, but its caller still gets what it asked for.
   if (same_session(state, session)) {
@@ -66,11 +74,16 @@ Result<SharedSnapshot> fetch_snapshot(AppState& state, const cloud::OrgSession& 
 Result<SharedSnapshot> fetch_leads_and_candidates(AppState& state, std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
-  if (auto kept = fresh_snapshot(state)) return kept;
-  auto fetched = state.leads_refresh.run(
-      [&state, session = std::move(*session)]() { return fetch_snapshot(state, session); }, stop);
-  if (!fetched) return std::unexpected(std::string("Plovern stopped before the leads were read."));
-  return std::move(*fetched);
+  if (auto kept = fresh_snapshot(state, *session)) return kept;
+  // A fetch in flight for another session (before a sign-in or a change of
+  // org) is waited out, and then this session's own is made.
+  for (int round = 0; round < 2; ++round) {
+    auto fetched = state.leads_refresh.run(
+        [&state, session = *session]() { return fetch_snapshot(state, session); }, stop);
+    if (!fetched) return std::unexpected(std::string("Plovern stopped before the leads were read."));
+    if (!*fetched || read_with(***fetched, *session)) return std::move(*fetched);
+  }
+  return std::unexpected(std::string("The session changed while the leads were read. Try again."));
 }
 
 Result<search::Page> list_leads(AppState& state, const search::Query& query, std::stop_token stop) {

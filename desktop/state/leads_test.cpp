@@ -1,6 +1,7 @@
 #include "desktop/state/leads.h"
 
 #include <future>
+#include <thread>
 
 #include "desktop/state/account_test_fixture.h"
 #include "desktop/state/tags.h"
@@ -90,6 +91,12 @@ TEST_F(LeadsSnapshotTest, AFailedReadKeepsTheOldSnapshot) {
   auto failed = state::list_leads(*state, {});
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "Plovern's server failed (500). Try again.");
+  // The abandoned reads still finish on their own tasks (shared GETs run to
+  // their end); wait for their answers before the test's log goes.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (log.of("api-answered").size() < 7 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::lock_guard lock(state->leads.lock);
   ASSERT_TRUE(state->leads.snapshot);
   EXPECT_EQ(state->leads.snapshot->leads.size(), 2u);
@@ -135,6 +142,23 @@ TEST_F(LeadsSnapshotTest, SignedOutSendsNothing) {
   EXPECT_EQ(state::list_leads(*state, {}).error(), "You're signed out. Sign in again.");
   EXPECT_EQ(state::count_leads(*state, {}).error(), "You're signed out. Sign in again.");
   EXPECT_TRUE(server.requests().empty());
+}
+
+}  // namespace
+}  // namespace plovern_lib
+
+namespace plovern_lib {
+namespace {
+
+TEST_F(LeadsSnapshotTest, AnotherOrgsSnapshotIsNeverServed) {
+  listed();
+  // The org changes without the snapshot being dropped: the next query reads the new org's.
+  state->cloud->start_session(cloud::Saved{"tok", "o2"});
+  server.on("GET", "/v1/orgs/o2/leads/all", Reply::json(200, R"({"leads":[]})"));
+  server.on("GET", "/v1/orgs/o2/runs/candidates", Reply::json(200, R"({"leads":[]})"));
+  server.on("GET", "/v1/orgs/o2/tags", Reply::json(200, R"({"tags":[]})"));
+  EXPECT_TRUE(listed().empty());
+  EXPECT_EQ(server.count("GET", "/v1/orgs/o2/leads/all"), 1u);
 }
 
 }  // namespace
