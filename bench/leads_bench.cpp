@@ -55,8 +55,11 @@ std::shared_ptr<AppState> warm_state() {
     candidates.push_back(std::move(c));
   }
   auto ranked = state::ranked_leads(std::move(candidates), {"a3", "a1"}, now, monitor::computer_local_day());
-  state->leads.snapshot = std::make_shared<const search::LeadsSnapshot>(std::move(leads), std::move(ranked),
-                                                                        state->clocks.steady());
+  auto snapshot =
+      std::make_shared<search::LeadsSnapshot>(std::move(leads), std::move(ranked), state->clocks.steady());
+  snapshot->org = "o1";
+  snapshot->token = "tok";
+  state->leads.snapshot = std::move(snapshot);
   return state;
 }
 
