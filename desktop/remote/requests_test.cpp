@@ -382,3 +382,26 @@ TEST_F(RemoteCalls, A401ForgetsTheSession) {
 
 }  // namespace
 }  // namespace plovern_lib
+
+namespace plovern_lib {
+namespace {
+
+TEST_F(RemoteCalls, MemberVisits) {
+  const std::string counts = R"({"plovern":1,"own":2})";
+  const std::string base =
+      R"({"plan":"sales-navigator","profiles":{"day":)" + counts + R"(,"week":)" + counts + R"(,"month":)" +
+      counts + R"(,"extra":1},"limits":{"day":0,"week":null},)" +
+      R"("levels":{"day":"near","week":"calm","month":"calm","worst":"near"},"byKind":[],"days":[])";
+  server.once("GET", "/v1/orgs/o%201/me/visits", Reply::json(200, base + "}"));
+  auto read = remote::visits::fetch_member_visits(session(), "/me/visits");
+  ASSERT_TRUE(read) << read.error().text;
+  EXPECT_EQ(read->limits.day, 0u);
+  EXPECT_FALSE(read->limits.week || read->limits.month);
+  EXPECT_EQ(read->engagements, plovern_core::visits::EngagementCounts{});
+  server.once("GET", "/v1/orgs/o%201/me/visits", Reply::json(200, base + R"(,"engagements":null})"));
+  EXPECT_EQ(remote::visits::fetch_member_visits(session(), "/me/visits").error().text,
+            "the server answered 200 OK in an unexpected shape");
+}
+
+}  // namespace
+}  // namespace plovern_lib
