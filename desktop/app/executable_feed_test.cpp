@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -90,10 +91,14 @@ TEST(Executable, SignedInItOpensTheChangeFeedAndFollowsIt) {
   ASSERT_EQ(::posix_spawn(&pid, exe, nullptr, nullptr, argv, envp.data()), 0);
 
   ASSERT_TRUE(eventually([&] { return sent.load(); })) << read_text(data / "logs.jsonl");
-  const auto upgrade = ws.requests().at(0);
-  EXPECT_EQ(upgrade.request_line, "GET /v1/orgs/o1/changes HTTP/1.1");
-  EXPECT_EQ(upgrade.header("Authorization"), "Bearer tok-SECRET");
-  EXPECT_EQ(upgrade.header("Upgrade"), "websocket");
+  // The time zone's save may come first on its own connection.
+  const auto requests = ws.requests();
+  auto upgrade = std::find_if(requests.begin(), requests.end(),
+                              [](const auto& r) { return r.request_line.starts_with("GET "); });
+  ASSERT_NE(upgrade, requests.end());
+  EXPECT_EQ(upgrade->request_line, "GET /v1/orgs/o1/changes HTTP/1.1");
+  EXPECT_EQ(upgrade->header("Authorization"), "Bearer tok-SECRET");
+  EXPECT_EQ(upgrade->header("Upgrade"), "websocket");
   // It follows the feed: the batch is taken and logged by its topics.
   EXPECT_TRUE(eventually([&] {
     return read_text(data / "logs.jsonl").find(R"("event":"changed","message":"refs, tags")") !=
