@@ -32,7 +32,9 @@
 
 #include "desktop/cloud/account.h"
 #include "desktop/cloud/changes.h"
+#include "desktop/monitor/order.h"
 #include "desktop/result.h"
+#include "desktop/search.h"
 #include "desktop/state/services.h"
 #include "desktop/tasks/cancel.h"
 #include "desktop/tasks/single_flight.h"
@@ -72,13 +74,24 @@ struct Background {
   std::shared_ptr<backup::BackupRecord> record;
 };
 
-// The organisation's leads with their run candidates, reused for 20 seconds.
-struct LeadsSnapshot {
-  Json leads = Json::array();
-  Json candidates = Json::array();
-  std::chrono::steady_clock::time_point taken{};
-};
+// The organisation's leads with their run order, reused for 20 seconds.
+using search::LeadsSnapshot;
 using SharedSnapshot = std::shared_ptr<const LeadsSnapshot>;
+
+// The clocks the state's operations read, so tests can set them.
+struct Clocks {
+  std::function<std::chrono::steady_clock::time_point()> steady = [] {
+    return std::chrono::steady_clock::now();
+  };
+  // Unix milliseconds.
+  std::function<std::int64_t()> system = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  // The local calendar day of an instant (days since 1970 in the computer's zone).
+  monitor::LocalDay local_day = monitor::computer_local_day();
+};
 
 struct LeadsSlot {
   // Guards snapshot; readers copy the shared pointer and work without it.
@@ -159,6 +172,7 @@ class AppState {
   // The three below are given by set-up once, before the state is shared.
   std::optional<Background> background;
   LeadsSlot leads;
+  Clocks clocks;
   tasks::SingleFlight<Result<SharedSnapshot>> leads_refresh;
   Recent<Json> recent_publications;
   Recent<Json> recent_channels;

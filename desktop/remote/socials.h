@@ -1,0 +1,56 @@
+#pragma once
+
+// The organisation's Publora accounts, and the check that a text given as a
+// Publora API key looks like one before it is stored or sent.
+
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "channels/platform.h"
+#include "desktop/models/socials.h"
+#include "desktop/result.h"
+#include "json/describe.h"
+
+namespace plovern_lib {
+
+namespace models::socials {
+
+// Which accounts to list; neither member lists them all.
+struct AccountFilter {
+  std::optional<plovern_core::channels::Platform> platform;
+  std::optional<std::string> key;  // a key's id
+  bool operator==(const AccountFilter&) const = default;
+};
+
+struct AccountList {
+  std::vector<PubloraAccount> accounts;
+};
+
+}  // namespace models::socials
+
+namespace remote::socials {
+
+// None when the text may be a key (the empty text too: callers take "" as
+// removing the key), else the refusal. Never echoes the text.
+std::optional<std::string> check_publora_key_text(std::string_view text);
+
+}  // namespace remote::socials
+}  // namespace plovern_lib
+
+namespace plovern_core::json {
+template <>
+inline constexpr auto description<plovern_lib::models::socials::AccountFilter> = [] {
+  using T = plovern_lib::models::socials::AccountFilter;
+  return record<T>("plovern_lib::models::socials::AccountFilter", closed.no_array_form(), "",
+                   field("platform", &T::platform, optional), field("key", &T::key, optional));
+}();
+template <>
+inline constexpr auto description<plovern_lib::models::socials::AccountList> = [] {
+  using T = plovern_lib::models::socials::AccountList;
+  return record<T>("plovern_lib::models::socials::AccountList", open, "",
+                   field("accounts", &T::accounts, required));
+}();
+}  // namespace plovern_core::json

@@ -1,0 +1,136 @@
+#pragma once
+
+// A lead's marks set by hand, and the records of its stage: marks, moves,
+// connections, readings an agent gives and the stage preview's counts.
+
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "desktop/cloud/client.h"
+#include "desktop/result.h"
+#include "ids/ids.h"
+#include "json/describe.h"
+#include "json/json.h"
+#include "stages/connection.h"
+#include "stages/mark.h"
+#include "stages/stage.h"
+
+namespace plovern_lib::remote::stages {
+
+using plovern_core::ids::UserId;
+using plovern_core::stages::connection::ConnectionSource;
+using plovern_core::stages::connection::ConnectionState;
+using plovern_core::stages::mark::Mark;
+using plovern_core::stages::stage::Stage;
+
+struct LeadMark {
+  Mark mark = Mark::messaged;
+  UserId member_id;
+  std::int64_t created_at = 0;
+  bool operator==(const LeadMark&) const = default;
+};
+
+struct StageChange {
+  std::optional<Stage> from_stage;
+  Stage to_stage = Stage::new_;
+  std::int64_t changed_at = 0;
+  bool operator==(const StageChange&) const = default;
+};
+
+struct MemberConnection {
+  UserId member_id;
+  ConnectionState state = ConnectionState::not_connected;
+  ConnectionSource source = ConnectionSource::page;
+  std::int64_t since = 0;
+  std::int64_t seen_at = 0;
+  bool operator==(const MemberConnection&) const = default;
+};
+
+struct ConnectionReading {
+  std::string lead_url;
+  ConnectionState state = ConnectionState::not_connected;
+  ConnectionSource source = ConnectionSource::page;
+  std::int64_t seen_at = 0;
+  bool operator==(const ConnectionReading&) const = default;
+};
+
+struct StageCount {
+  Stage stage = Stage::new_;
+  std::uint32_t saved = 0;
+  std::uint32_t proposed = 0;
+  bool operator==(const StageCount&) const = default;
+};
+
+// PUT and DELETE /leads/{id}/marks/{mark}, each with the body {}.
+Result<void> put_lead_mark(const cloud::OrgSession& session, const std::string& lead_id, Mark mark,
+                           std::stop_token stop = {});
+Result<void> delete_lead_mark(const cloud::OrgSession& session, const std::string& lead_id, Mark mark,
+                              std::stop_token stop = {});
+
+// An agent's list of readings; the first that does not fit fails it all.
+Result<std::vector<ConnectionReading>> read_connection_readings(const plovern_core::json::Json& value);
+
+}  // namespace plovern_lib::remote::stages
+
+namespace plovern_core::json {
+template <>
+inline constexpr auto description<plovern_lib::remote::stages::LeadMark> = [] {
+  using T = plovern_lib::remote::stages::LeadMark;
+  return record<T>("plovern_lib::remote::stages::LeadMark", open, "A member's mark on a lead.",
+                   field("mark", &T::mark, required),
+                   field("memberId", &T::member_id, required, "The member who set it."),
+                   field("createdAt", &T::created_at, required, "When, in milliseconds since 1970."));
+}();
+template <>
+inline constexpr auto description<plovern_lib::remote::stages::StageChange> = [] {
+  using T = plovern_lib::remote::stages::StageChange;
+  return record<T>("plovern_lib::remote::stages::StageChange", open,
+                   "One move of a lead from one stage to another.",
+                   field("fromStage", &T::from_stage, required, "The stage it left; null for its first."),
+                   field("toStage", &T::to_stage, required),
+                   field("changedAt", &T::changed_at, required, "When, in milliseconds since 1970."));
+}();
+template <>
+inline constexpr auto description<plovern_lib::remote::stages::MemberConnection> = [] {
+  using T = plovern_lib::remote::stages::MemberConnection;
+  return record<T>(
+      "plovern_lib::remote::stages::MemberConnection", open,
+      "A lead's connection with one member's LinkedIn account, as last read.",
+      field("memberId", &T::member_id, required), field("state", &T::state, required),
+      field("source", &T::source, required),
+      field("since", &T::since, required,
+            "Since when it has been in this state, in milliseconds since 1970."),
+      field("seenAt", &T::seen_at, required, "When it was last read, in milliseconds since 1970."));
+}();
+// clang-format off
+template <>
+inline constexpr auto description<plovern_lib::remote::stages::ConnectionReading> = [] {
+  using T = plovern_lib::remote::stages::ConnectionReading;
+  return record<T>("plovern_lib::remote::stages::ConnectionReading", closed.no_array_form(),
+      "A reading of how a lead stands to the user's LinkedIn account, as the extension read it from\n"
+      "the lead's profile, the user set it, or Claude recorded it when the user said so.\n\n"
+      "```json\n"
+      "{ \"leadUrl\": \"https://www.linkedin.com/in/maya-thornton/\", \"state\": \"invited\", \"source\": \"page\",\n"
+      "  \"seenAt\": 1795348800000 }\n"
+      "```",
+      field("leadUrl", &T::lead_url, required, "The lead's LinkedIn profile, in any form."),
+      field("state", &T::state, required,
+            "`connected` (1st degree), `invited` (the user's invitation pending) or `not-connected`."),
+      field("source", &T::source, required,
+            "`page` (read from the lead's profile), `manual` (the user set it) or `claude` (the user\n"
+            "told Claude)."),
+      field("seenAt", &T::seen_at, required, "When it was read, in milliseconds since 1970."));
+}();
+// clang-format on
+template <>
+inline constexpr auto description<plovern_lib::remote::stages::StageCount> = [] {
+  using T = plovern_lib::remote::stages::StageCount;
+  return record<T>("plovern_lib::remote::stages::StageCount", open,
+                   "How many of the org's leads one stage holds, by the saved stage settings and by others.",
+                   field("stage", &T::stage, required), field("saved", &T::saved, required),
+                   field("proposed", &T::proposed, required));
+}();
+}  // namespace plovern_core::json

@@ -1,0 +1,25 @@
+#pragma once
+
+// Requests answered by one lead tag or company tag, or by one lead. Their
+// callers clear the session on a 401 and word a 404 themselves.
+
+#include <optional>
+#include <stop_token>
+#include <string_view>
+
+#include "desktop/cloud/client.h"
+#include "desktop/models/leads.h"
+#include "desktop/models/tagging.h"
+#include "json/json.h"
+
+namespace plovern_lib::remote::tagging {
+
+std::expected<models::tagging::SubjectTag, cloud::CloudError> send_subject_tag_request(
+    const cloud::OrgSession& session, cloud::Method method, std::string_view area_path,
+    std::optional<plovern_core::json::Json> body = std::nullopt, std::stop_token stop = {});
+
+std::expected<models::leads::Lead, cloud::CloudError> request_lead(
+    const cloud::OrgSession& session, cloud::Method method, std::string_view area_path,
+    std::optional<plovern_core::json::Json> body = std::nullopt, std::stop_token stop = {});
+
+}  // namespace plovern_lib::remote::tagging

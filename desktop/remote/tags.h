@@ -1,0 +1,66 @@
+#pragma once
+
+// The organisation's activity tags: what a post or comment is about.
+
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "desktop/cloud/client.h"
+#include "desktop/result.h"
+#include "json/describe.h"
+
+namespace plovern_lib::models::tags {
+
+struct Tag {
+  std::string id;
+  std::string name;
+  std::string description;
+  std::optional<std::uint32_t> priority;  // 0 the highest; none while unranked
+  std::int64_t created_at = 0;
+  bool operator==(const Tag&) const = default;
+};
+
+// A list answer of tags, in the order they were added.
+template <class T>
+struct TagsOf {
+  std::vector<T> tags;
+};
+using Tags = TagsOf<Tag>;
+
+}  // namespace plovern_lib::models::tags
+
+namespace plovern_lib::remote::tags {
+
+using models::tags::Tag;
+
+// GET /tags, in the server's order.
+Result<std::vector<Tag>> fetch_tags(const cloud::OrgSession& session, std::stop_token stop = {});
+// The ids of the ranked tags, by priority (stable), the highest first.
+Result<std::vector<std::string>> fetch_tag_list(const cloud::OrgSession& session, std::stop_token stop = {});
+std::vector<std::string> ranked_tag_ids(const std::vector<Tag>& tags);
+
+// The window's forms.
+std::string tag_to_json(const Tag& tag);
+std::string serialize_tag_list(const std::vector<Tag>& tags);
+
+}  // namespace plovern_lib::remote::tags
+
+namespace plovern_core::json {
+template <>
+inline constexpr auto description<plovern_lib::models::tags::Tag> = [] {
+  using T = plovern_lib::models::tags::Tag;
+  return record<T>("plovern_lib::models::tags::Tag", open, "", field("id", &T::id, required),
+                   field("name", &T::name, required),
+                   field("description", &T::description, required,
+                         "What it means, which Claude follows to decide whether an activity gets it."),
+                   field("priority", &T::priority, optional), field("createdAt", &T::created_at, required));
+}();
+template <class E>
+inline constexpr auto description<plovern_lib::models::tags::TagsOf<E>> = [] {
+  using T = plovern_lib::models::tags::TagsOf<E>;
+  return record<T>("plovern_lib::models::tags::Tags", open, "", field("tags", &T::tags, required));
+}();
+}  // namespace plovern_core::json

@@ -1,0 +1,262 @@
+#include "desktop/search.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <unordered_map>
+
+#include "desktop/tasks/joins.h"
+#include "linkedin/address.h"
+#include "unicode/unicode.h"
+
+namespace plovern_lib::search {
+
+namespace unicode = plovern_core::unicode;
+
+namespace {
+
+// An agent's expression may not make the engine use more than this.
+constexpr std::int64_t regex_memory = 8 << 20;
+
+// How many leads one part of an expression's first pass takes, and the most
+// parts run at once.
+constexpr std::size_t leads_per_part = 2048;
+constexpr std::size_t most_parts = 8;
+
+constexpr std::array<std::string_view, 12> query_keys = {"profiles",   "search", "regex",    "tiers",
+                                                         "importance", "owners", "leadTags", "companyTags",
+                                                         "stages",     "order",  "cursor",   "limit"};
+
+template <class T>
+bool holds(const std::vector<T>& list, const T& value) {
+  return std::ranges::find(list, value) != list.end();
+}
+
+// The lead's texts in matching order: name, headline, location (each when
+// present), then the profile address.
+template <class F>
+bool any_text(const Lead& lead, F&& test) {
+  for (const auto* field : {&lead.name, &lead.headline, &lead.location})
+    if (*field && test(std::string_view(**field))) return true;
+  return test(std::string_view(lead.linkedin_url));
+}
+
+std::vector<std::string> split_words(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    auto rest = unicode::trim_start(text.substr(at));
+    at = text.size() - rest.size();
+    if (rest.empty()) break;
+    std::size_t end = at;
+    while (end < text.size()) {
+      auto c = unicode::decode_at(text, end);
+      if (unicode::is_white_space(c.code_point)) break;
+      end += c.size;
+    }
+    words.push_back(unicode::to_lower(text.substr(at, end - at)));
+    at = end;
+  }
+  return words;
+}
+
+std::uint32_t clamp_count(std::size_t n) {
+  return static_cast<std::uint32_t>(std::min<std::size_t>(n, std::numeric_limits<std::uint32_t>::max()));
+}
+
+}  // namespace
+
+LeadsSnapshot::LeadsSnapshot(std::vector<Lead> leads_in, std::vector<RankedLead> ranked_in,
+                             std::chrono::steady_clock::time_point taken)
+    : leads(std::move(leads_in)), ranked(std::move(ranked_in)), taken_at(taken) {
+  std::unordered_map<std::string_view, std::uint32_t> index;
+  index.reserve(ranked.size());
+  for (std::uint32_t i = 0; i < ranked.size(); ++i) index[ranked[i].lead_id] = i;
+  ranked_at.reserve(leads.size());
+  lowered.reserve(leads.size());
+  for (const auto& lead : leads) {
+    auto found = index.find(lead.id);
+    ranked_at.push_back(found == index.end() ? std::nullopt : std::optional(found->second));
+    std::vector<std::string> texts;
+    any_text(lead, [&](std::string_view text) {
+      texts.push_back(unicode::to_lower(text));
+      return false;
+    });
+    lowered.push_back(std::move(texts));
+  }
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> LeadsSnapshot::regex_matches(const RE2& regex) const {
+  {
+    std::lock_guard lock(lock_);
+    for (const auto& [pattern, matches] : matched_)
+      if (pattern == regex.pattern()) return matches;
+  }
+  // Run without the lock: two callers of one new expression may both run it.
+  // A big snapshot is cut into parts run at once; each part writes only its
+  // own bytes.
+  auto matches = std::make_shared<std::vector<std::uint8_t>>(leads.size());
+  const std::size_t parts = std::clamp<std::size_t>(leads.size() / leads_per_part, 1, most_parts);
+  const std::size_t per_part = (leads.size() + parts - 1) / parts;
+  std::vector<std::move_only_function<int()>> jobs;
+  for (std::size_t start = 0; start < leads.size(); start += per_part)
+    jobs.push_back([&, start, out = matches.get()] {
+      // Its own copy: threads sharing one expression contend on its cache.
+      const RE2 own(regex.pattern(), regex.options());
+      const std::size_t end = std::min(leads.size(), start + per_part);
+      for (std::size_t i = start; i < end; ++i)
+        (*out)[i] = any_text(leads[i], [&](std::string_view text) { return RE2::PartialMatch(text, own); });
+      return 0;
+    });
+  tasks::wait_all(std::move(jobs));
+  std::lock_guard lock(lock_);
+  matched_.emplace_back(regex.pattern(), matches);
+  if (matched_.size() > kept_expressions) matched_.pop_front();
+  return matches;
+}
+
+std::size_t match_lead_query_field(std::string_view key) {
+  return static_cast<std::size_t>(std::ranges::find(query_keys, key) - query_keys.begin());
+}
+
+Result<PreparedQuery> compile_lead_query(const Query& query) {
+  PreparedQuery prepared;
+  if (query.regex) {
+    RE2::Options options;
+    options.set_log_errors(false);
+    options.set_max_mem(regex_memory);
+    auto regex = std::make_shared<const RE2>(*query.regex, options);
+    if (!regex->ok()) return std::unexpected("not a valid regular expression: " + regex->error());
+    prepared.regex = std::move(regex);
+  }
+  if (query.profiles) {
+    prepared.profiles.emplace();
+    for (const auto& profile : *query.profiles)
+      if (auto url = plovern_core::linkedin::canonical_profile_url(profile)) prepared.profiles->insert(*url);
+  }
+  if (query.search) prepared.words = split_words(*query.search);
+  prepared.tiers = query.tiers;
+  prepared.bands = query.importance;
+  prepared.owners = query.owners;
+  prepared.lead_tags = query.lead_tags;
+  prepared.company_tags = query.company_tags;
+  prepared.stages = query.stages;
+  prepared.order = query.order.value_or(Order::added);
+  prepared.cursor = query.cursor;
+  prepared.limit = query.limit;
+  return prepared;
+}
+
+namespace {
+
+bool matches_tiers(const PreparedQuery& q, const RankedLead* ranked) {
+  if (!ranked) return q.tiers.empty() && q.bands.empty();
+  return (q.tiers.empty() || holds(q.tiers, ranked->tier)) &&
+         (q.bands.empty() || holds(q.bands, ranked->band));
+}
+
+bool any_of_ids(const std::vector<std::string>& wanted, const std::vector<std::string>& carried) {
+  return std::ranges::any_of(carried, [&](const std::string& id) { return holds(wanted, id); });
+}
+
+// Every condition but the tiers, bands and texts.
+bool matches_fields(const PreparedQuery& q, const Lead& lead) {
+  if (!q.owners.empty() && !holds(q.owners, lead.owner_id)) return false;
+  if (!q.lead_tags.empty() && !any_of_ids(q.lead_tags, lead.tag_ids)) return false;
+  if (!q.company_tags.empty() && !any_of_ids(q.company_tags, lead.company_tag_ids)) return false;
+  if (!q.stages.empty() && (!lead.stage || !holds(q.stages, *lead.stage))) return false;
+  if (q.profiles && !q.profiles->contains(lead.linkedin_url)) return false;
+  return true;
+}
+
+bool matches_regex(const PreparedQuery& q, const Lead& lead) {
+  return !q.regex || any_text(lead, [&](std::string_view text) { return RE2::PartialMatch(text, *q.regex); });
+}
+
+template <class Texts>
+bool matches_words(const PreparedQuery& q, const Texts& texts) {
+  for (const auto& word : q.words)
+    if (std::ranges::none_of(texts, [&](std::string_view text) { return text.find(word) != text.npos; }))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+bool matches_lead_query(const PreparedQuery& query, const Lead& lead, const RankedLead* ranked) {
+  if (!matches_tiers(query, ranked) || !matches_fields(query, lead)) return false;
+  if (!query.words.empty()) {
+    std::vector<std::string> texts;
+    any_text(lead, [&](std::string_view text) {
+      texts.push_back(unicode::to_lower(text));
+      return false;
+    });
+    if (!matches_words(query, texts)) return false;
+  }
+  return matches_regex(query, lead);
+}
+
+namespace {
+
+// The snapshot's leads that match, by index; `with_tiers` false leaves the
+// tier and band filters aside.
+template <class F>
+void for_each_match(const PreparedQuery& query, const LeadsSnapshot& snapshot, bool with_tiers, F&& take) {
+  std::shared_ptr<const std::vector<std::uint8_t>> regex_hits;
+  if (query.regex) regex_hits = snapshot.regex_matches(*query.regex);
+  for (std::size_t i = 0; i < snapshot.leads.size(); ++i) {
+    const auto& at = snapshot.ranked_at[i];
+    if (with_tiers && !matches_tiers(query, at ? &snapshot.ranked[*at] : nullptr)) continue;
+    if (regex_hits && !(*regex_hits)[i]) continue;
+    if (matches_fields(query, snapshot.leads[i]) && matches_words(query, snapshot.lowered[i])) take(i);
+  }
+}
+
+}  // namespace
+
+Page page_of(const PreparedQuery& query, const LeadsSnapshot& snapshot) {
+  std::vector<std::size_t> kept;
+  for_each_match(query, snapshot, true, [&](std::size_t i) { kept.push_back(i); });
+  if (query.order == Order::run) {
+    const auto last = std::numeric_limits<std::uint32_t>::max();
+    std::ranges::stable_sort(kept, {}, [&](std::size_t i) { return snapshot.ranked_at[i].value_or(last); });
+  }
+  Page page;
+  page.total = clamp_count(kept.size());
+  std::size_t start = 0;
+  if (query.cursor) {
+    auto found =
+        std::ranges::find_if(kept, [&](std::size_t i) { return snapshot.leads[i].id == *query.cursor; });
+    start = static_cast<std::size_t>(found - kept.begin());
+  }
+  const std::size_t size = std::clamp<std::uint32_t>(query.limit.value_or(50), 1, 100);
+  const std::size_t end = std::min(kept.size(), start + size);
+  for (std::size_t k = start; k < end; ++k) page.leads.push_back(snapshot.leads[kept[k]]);
+  if (end < kept.size()) page.next = snapshot.leads[kept[end]].id;
+  return page;
+}
+
+Counts counts_of(const PreparedQuery& query, const LeadsSnapshot& snapshot) {
+  std::array<std::size_t, 4> tiers{};
+  std::array<std::array<std::size_t, 3>, 4> bands{};
+  std::size_t all = 0;
+  for_each_match(query, snapshot, false, [&](std::size_t i) {
+    ++all;
+    if (const auto& at = snapshot.ranked_at[i]) {
+      const auto& ranked = snapshot.ranked[*at];
+      ++tiers[static_cast<std::size_t>(ranked.tier)];
+      ++bands[static_cast<std::size_t>(ranked.tier)][static_cast<std::size_t>(ranked.band)];
+    }
+  });
+  auto bands_of = [&](priority::Tier tier) {
+    auto t = static_cast<std::size_t>(tier);
+    return Bands{clamp_count(tiers[t]), clamp_count(bands[t][0]), clamp_count(bands[t][1]),
+                 clamp_count(bands[t][2])};
+  };
+  return Counts{clamp_count(all), clamp_count(tiers[0]), bands_of(priority::Tier::active),
+                bands_of(priority::Tier::quiet), clamp_count(tiers[3])};
+}
+
+}  // namespace plovern_lib::search

@@ -1,0 +1,293 @@
+#include "desktop/search.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "desktop/state/leads.h"
+#include "json/cases.h"
+#include "json/record.h"
+
+namespace plovern_lib::search {
+namespace {
+
+namespace json = plovern_core::json;
+using json::cases::run_all;
+using remote::leads::Candidate;
+
+constexpr std::int64_t now = 10'000'000'000'000;
+constexpr std::int64_t day = 86'400'000;
+
+// Ten leads in the order they were added; a8 to a10 are no run candidates.
+constexpr const char* fixture_leads = R"([
+  {"id":"a1","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/orvel-dunn","name":"Orvel Dunn",
+   "headline":"Recruiter at Fintech","location":"Berlin","createdAt":1,"tagIds":["t1"],"companyTagIds":["c1"],
+   "stage":"warm"},
+  {"id":"a2","ownerId":"u2","linkedinUrl":"https://www.linkedin.com/in/maya","name":"Maya",
+   "headline":"orvel fan","location":"Cairo","createdAt":2,"tagIds":["t2"]},
+  {"id":"a3","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/x3","createdAt":3,"stage":"connected",
+   "companyTagIds":["c2","c1"]},
+  {"id":"a4","ownerId":"u2","linkedinUrl":"https://www.linkedin.com/in/x4","name":"ORVEL four",
+   "location":"berlin","createdAt":4,"stage":"cold"},
+  {"id":"a5","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/x5","headline":"RECRUITER",
+   "createdAt":5},
+  {"id":"a6","ownerId":"u3","linkedinUrl":"https://www.linkedin.com/in/x6","createdAt":6,"stage":"warm"},
+  {"id":"a7","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/x7","name":"Payments person",
+   "createdAt":7},
+  {"id":"a8","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/x8","createdAt":8},
+  {"id":"a9","ownerId":"u2","linkedinUrl":"https://www.linkedin.com/in/x9","createdAt":9},
+  {"id":"a10","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/x10","createdAt":10}])";
+
+Candidate candidate(std::string id, std::optional<std::int64_t> posted, bool looked_up, std::uint32_t high,
+                    std::uint32_t medium, std::optional<std::int64_t> checked = std::nullopt) {
+  return Candidate{std::move(id), checked, posted, looked_up, high, medium, {}, std::nullopt};
+}
+
+// Every day in UTC, so the order does not hang on the machine's zone.
+std::optional<std::int64_t> utc_day(std::int64_t ms) {
+  return ms / day;
+}
+
+LeadsSnapshot fixture() {
+  auto leads = json::from_text<std::vector<Lead>>(fixture_leads);
+  EXPECT_TRUE(leads) << leads.error();
+  std::vector<Candidate> candidates = {
+      candidate("a1", now - 1'209'600'000, true, 1, 0, now - 3 * day),  // active, high
+      candidate("a2", now - 1'209'600'001, true, 0, 2, now - 2 * day),  // quiet, medium
+      candidate("a3", now - 5'184'000'000, true, 0, 0, now - 5 * day),  // quiet, other
+      candidate("a4", now - 5'184'000'001, true, 3, 0, now - day),      // dormant, high
+      candidate("a5", std::nullopt, false, 0, 0),                       // fresh
+      candidate("a6", std::nullopt, true, 0, 0, now - 4 * day),         // dormant
+      candidate("a7", now + day, true, 0, 0, now - day),                // active (a post ahead)
+  };
+  return LeadsSnapshot(std::move(*leads), state::ranked_leads(std::move(candidates), {}, now, utc_day), {});
+}
+
+struct Row {
+  const char* name;
+  const char* query;
+  std::vector<std::string> ids;  // the page's leads
+  std::uint32_t total;
+  std::optional<std::string> next;
+};
+
+std::vector<std::string> ids_of(const Page& page) {
+  std::vector<std::string> ids;
+  for (const auto& lead : page.leads) ids.push_back(lead.id);
+  return ids;
+}
+
+Page run(const LeadsSnapshot& snapshot, std::string_view query_text) {
+  auto query = json::from_text<Query>(query_text);
+  EXPECT_TRUE(query) << query.error();
+  auto prepared = compile_lead_query(*query);
+  EXPECT_TRUE(prepared) << prepared.error();
+  return page_of(*prepared, snapshot);
+}
+
+TEST(LeadsQuery, MatchingPagingAndTiers) {
+  const auto snapshot = fixture();
+  using V = std::vector<std::string>;
+  const V all = {"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "a10"};
+  const Row rows[] = {
+      {"no arguments: every lead, oldest first", "{}", all, 10, std::nullopt},
+      {"limit 0 is 1", R"({"limit":0})", {"a1"}, 10, "a2"},
+      {"limit 3", R"({"limit":3})", {"a1", "a2", "a3"}, 10, "a4"},
+      {"limit 500 is 100", R"({"limit":500})", all, 10, std::nullopt},
+      {"from a cursor", R"({"limit":3,"cursor":"a9"})", {"a9", "a10"}, 10, std::nullopt},
+      {"unknown cursor: empty page", R"({"cursor":"zz"})", {}, 10, std::nullopt},
+      {"cursor of a lead that does not match", R"({"cursor":"a2","stages":["warm"]})", {}, 2, std::nullopt},
+      {"profiles []: none", R"({"profiles":[]})", {}, 0, std::nullopt},
+      {"profiles null: all", R"({"profiles":null})", all, 10, std::nullopt},
+      {"profiles in another form",
+       R"({"profiles":["linkedin.com/in/Maya/","not a profile"]})",
+       {"a2"},
+       1,
+       std::nullopt},
+      {"profiles none usable", R"({"profiles":["https://example.com/in/maya"]})", {}, 0, std::nullopt},
+      {"fresh", R"({"tiers":["fresh"]})", {"a5"}, 1, std::nullopt},
+      {"active: exactly 14 days and a post ahead", R"({"tiers":["active"]})", {"a1", "a7"}, 2, std::nullopt},
+      {"quiet: 14 days and 1 ms, exactly 60 days", R"({"tiers":["quiet"]})", {"a2", "a3"}, 2, std::nullopt},
+      {"dormant: 60 days and 1 ms, looked up", R"({"tiers":["dormant"]})", {"a4", "a6"}, 2, std::nullopt},
+      {"bands", R"({"importance":["high"]})", {"a1", "a4"}, 2, std::nullopt},
+      {"tier and band together",
+       R"({"tiers":["quiet"],"importance":["medium","other"]})",
+       {"a2", "a3"},
+       2,
+       std::nullopt},
+      {"no candidate: out of every tier filter",
+       R"({"importance":["other"]})",
+       {"a3", "a5", "a6", "a7"},
+       4,
+       std::nullopt},
+      {"owners", R"({"owners":["u2","u3"]})", {"a2", "a4", "a6", "a9"}, 4, std::nullopt},
+      {"lead tags", R"({"leadTags":["t2","t9"]})", {"a2"}, 1, std::nullopt},
+      {"company tags", R"({"companyTags":["c1"]})", {"a1", "a3"}, 2, std::nullopt},
+      {"stages leave out the undecided",
+       R"({"stages":["warm","cold"]})",
+       {"a1", "a4", "a6"},
+       3,
+       std::nullopt},
+      {"two words in two fields, any case", R"({"search":"  RECRUITER   berlin "})", {"a1"}, 1, std::nullopt},
+      {"one word", R"({"search":"recruiter"})", {"a1", "a5"}, 2, std::nullopt},
+      {"blank search filters nothing", R"({"search":" \t"})", all, 10, std::nullopt},
+      {"a word inside the address", R"({"search":"in/x1"})", {"a10"}, 1, std::nullopt},
+      {"(?i) at the start", R"({"regex":"(?i)^orvel"})", {"a1", "a2", "a4"}, 3, std::nullopt},
+      {"case-sensitive without it", R"({"regex":"^orvel"})", {"a2"}, 1, std::nullopt},
+      {"alternatives", R"({"regex":"fintech|Payments"})", {"a7"}, 1, std::nullopt},
+      {"every filter together",
+       R"({"regex":"(?i)orvel","owners":["u1"],"search":"dunn"})",
+       {"a1"},
+       1,
+       std::nullopt},
+      {"run order, then the others as added",
+       R"({"order":"run"})",
+       {"a5", "a1", "a7", "a3", "a2", "a6", "a4", "a8", "a9", "a10"},
+       10,
+       std::nullopt},
+      {"run order paged", R"({"order":"run","limit":4,"cursor":"a7"})", {"a7", "a3", "a2", "a6"}, 10, "a4"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto page = run(snapshot, row.query);
+    EXPECT_EQ(ids_of(page), row.ids);
+    EXPECT_EQ(page.total, row.total);
+    EXPECT_EQ(page.next, row.next);
+  }
+}
+
+TEST(LeadsQuery, CursorWalkMeetsEveryMatchOnce) {
+  const auto snapshot = fixture();
+  for (const char* order : {"added", "run"}) {
+    SCOPED_TRACE(order);
+    std::multiset<std::string> seen;
+    std::optional<std::string> cursor;
+    int pages = 0;
+    do {
+      json::Json q = {{"limit", 3}, {"order", order}, {"importance", json::Json::array({"other", "high"})}};
+      if (cursor) q["cursor"] = *cursor;
+      auto page = run(snapshot, q.dump());
+      EXPECT_EQ(page.total, 6u);
+      for (const auto& lead : page.leads) seen.insert(lead.id);
+      cursor = page.next;
+    } while (cursor && ++pages < 10);
+    EXPECT_EQ(seen, (std::multiset<std::string>{"a1", "a3", "a4", "a5", "a6", "a7"}));
+  }
+}
+
+TEST(LeadsQuery, Counts) {
+  const auto snapshot = fixture();
+  auto count = [&](std::string_view text) {
+    auto prepared = compile_lead_query(*json::from_text<Query>(text));
+    return counts_of(*prepared, snapshot);
+  };
+  // Tiers and importance do not count; leads without a candidate count in all only.
+  EXPECT_EQ(json::to_text(count(R"({"tiers":["fresh"],"importance":["high"],"limit":1})")),
+            R"({"all":10,"fresh":1,"active":{"all":2,"high":1,"medium":0,"other":1},)"
+            R"("quiet":{"all":2,"high":0,"medium":1,"other":1},"dormant":2})");
+  EXPECT_EQ(json::to_text(count(R"({"owners":["u2"]})")),
+            R"({"all":3,"fresh":0,"active":{"all":0,"high":0,"medium":0,"other":0},)"
+            R"("quiet":{"all":1,"high":0,"medium":1,"other":0},"dormant":1})");
+}
+
+TEST(LeadsQuery, BadExpression) {
+  Query query;
+  query.regex = "(";
+  auto prepared = compile_lead_query(query);
+  ASSERT_FALSE(prepared);
+  EXPECT_EQ(prepared.error(), "not a valid regular expression: missing ): (");
+  // An expression past the memory cap is refused, not run.
+  query.regex = "((((a{100}){100}){100}){100})";
+  prepared = compile_lead_query(query);
+  ASSERT_FALSE(prepared);
+  EXPECT_TRUE(prepared.error().starts_with("not a valid regular expression: ")) << prepared.error();
+}
+
+TEST(LeadsQuery, MatchingOneLeadWithoutTheSnapshot) {
+  const auto snapshot = fixture();
+  auto prepared = compile_lead_query(*json::from_text<Query>(R"({"search":"orvel","tiers":["active"]})"));
+  EXPECT_TRUE(matches_lead_query(*prepared, snapshot.leads[0], &snapshot.ranked[1]));
+  EXPECT_FALSE(matches_lead_query(*prepared, snapshot.leads[0], nullptr));
+  EXPECT_FALSE(matches_lead_query(*prepared, snapshot.leads[4], &snapshot.ranked[1]));
+}
+
+TEST(LeadsQuery, AnExpressionOverManyLeadsRunsOnceInParts) {
+  std::vector<Lead> leads(5'000);
+  for (std::size_t i = 0; i < leads.size(); ++i) {
+    leads[i].id = std::to_string(i);
+    leads[i].linkedin_url = "https://www.linkedin.com/in/x" + std::to_string(i);
+    if (i % 7 == 0) leads[i].headline = "Head of Payments";
+  }
+  const LeadsSnapshot snapshot(std::move(leads), {}, {});
+  Query query;
+  query.regex = "Payments$";
+  auto prepared = compile_lead_query(query);
+  EXPECT_EQ(page_of(*prepared, snapshot).total, 715u);
+  auto first = snapshot.regex_matches(*prepared->regex);
+  EXPECT_EQ(counts_of(*prepared, snapshot).all, 715u);
+  EXPECT_EQ(snapshot.regex_matches(*prepared->regex), first);  // kept, not run again
+  query.regex = "(?i)^head";
+  EXPECT_EQ(page_of(*compile_lead_query(query), snapshot).total, 715u);
+  query.regex = "x4999$";
+  EXPECT_EQ(ids_of(page_of(*compile_lead_query(query), snapshot)), std::vector<std::string>{"4999"});
+}
+
+TEST(QueryRecord, Reading) {
+  run_all<Query>({
+      {"empty", "{}", ""},
+      {"every field",
+       R"({"profiles":["x"],"search":"a","regex":"b","tiers":["fresh"],"importance":["other"],)"
+       R"("owners":["u"],"leadTags":["t"],"companyTags":["c"],"stages":["new"],"order":"run",)"
+       R"("cursor":"a1","limit":4294967295})",
+       ""},
+      {"nulls where allowed",
+       R"({"profiles":null,"search":null,"regex":null,"order":null,"cursor":null,"limit":null})", ""},
+      {"null list", R"({"tiers":null})", "invalid type: null, expected a sequence"},
+      {"extra key", R"({"fields":1})",
+       "unknown field `fields`, expected one of `profiles`, `search`, `regex`, `tiers`, `importance`, "
+       "`owners`, "
+       "`leadTags`, `companyTags`, `stages`, `order`, `cursor`, `limit`"},
+      {"another case", R"({"Limit":1})",
+       "unknown field `Limit`, expected one of `profiles`, `search`, `regex`, `tiers`, `importance`, "
+       "`owners`, "
+       "`leadTags`, `companyTags`, `stages`, `order`, `cursor`, `limit`"},
+      {"twice", R"({"limit":1,"limit":2})", "duplicate field `limit`"},
+      {"negative limit", R"({"limit":-1})", "invalid value: integer `-1`, expected u32"},
+      {"fractional limit", R"({"limit":1.5})", "invalid type: floating point `1.5`, expected u32"},
+      {"too big", R"({"limit":4294967296})", "invalid value: integer `4294967296`, expected u32"},
+      {"unknown tier", R"({"tiers":["Fresh"]})",
+       "unknown variant `Fresh`, expected one of `fresh`, `active`, `quiet`, `dormant`"},
+      {"unknown order", R"({"order":"newest"})", "unknown variant `newest`, expected `added` or `run`"},
+  });
+  EXPECT_EQ(match_lead_query_field("profiles"), 0u);
+  EXPECT_EQ(match_lead_query_field("limit"), 11u);
+  EXPECT_EQ(match_lead_query_field("Limit"), 12u);
+  EXPECT_EQ(match_lead_query_field("fields"), 12u);
+}
+
+}  // namespace
+}  // namespace plovern_lib::search
+
+namespace plovern_lib::search {
+namespace {
+
+TEST(QueryRecord, Schemas) {
+  const auto& query = *plovern_core::json::root_schema<Query>();
+  EXPECT_EQ(query.at("additionalProperties"), false);
+  const auto& props = query.at("properties");
+  std::vector<std::string> keys;
+  for (auto it = props.begin(); it != props.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"profiles", "search", "regex", "tiers", "importance", "owners",
+                                      "leadTags", "companyTags", "stages", "order", "cursor", "limit"}));
+  for (const char* list : {"tiers", "importance", "owners", "leadTags", "companyTags", "stages"})
+    EXPECT_EQ(props.at(list).at("default"), plovern_core::json::Json::array()) << list;
+  EXPECT_FALSE(query.contains("required"));
+  const auto& page = *plovern_core::json::output_schema<Page>();
+  EXPECT_EQ(page.at("properties").at("total").at("description"), "How many leads match, across every page.");
+  const auto& bands = *plovern_core::json::output_schema<Bands>();
+  EXPECT_EQ(bands.at("properties").at("all").at("format"), "uint32");
+}
+
+}  // namespace
+}  // namespace plovern_lib::search
