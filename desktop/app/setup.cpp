@@ -349,7 +349,7 @@ std::expected<void, std::string> set_up_app(App& app) {
   step("app-state");
   auto state = std::make_shared<AppState>(*db, monitor, knowledge, skills, notifier, workers, login_item,
                                           *resources / "extension", *downloads, version, updates, cloud);
-  state->background = Background{.mover = *move};
+  state->background = Background{.mover = *move, .record = nullptr};
   state->live = live;
   state->diff_progress = progress;
 

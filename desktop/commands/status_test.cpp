@@ -97,7 +97,7 @@ class Status : public AccountTest {
     };
     r.member_visits = [=](const cloud::OrgSession& s, std::stop_token stop) {
       wait(stop);
-      return state::fetch_member_visits(s, stop);
+      return state::fetch_own_visits(s, stop);
     };
     r.clock.now = [now] { return now; };
     r.clock.to_millis = [](const LocalDateTime& at) -> std::optional<std::int64_t> { return utc_millis(at); };

@@ -17,9 +17,9 @@ std::optional<std::int64_t> utc_day(std::int64_t ms) {
 
 struct C {
   const char* id;
-  std::optional<std::int64_t> posted;
+  std::optional<std::int64_t> posted = std::nullopt;
   bool looked_up = true;
-  std::optional<std::int64_t> checked;
+  std::optional<std::int64_t> checked = std::nullopt;
   std::uint32_t high = 0;
   std::uint32_t medium = 0;
   std::vector<std::string> tags = {};

@@ -222,7 +222,7 @@ TEST_F(RemoteCalls, RequestShapes) {
        "", "error: the server answered 200 OK in an unexpected shape"},
       {"a member's visits", "GET", "/members/u%2F2/visits", Reply::refusal(403, "Only admins may."),
        [](AppState&, S s) {
-         return text_of(remote::visits::fetch_member_visits(s, "/members/u%2F2/visits"));
+         return text_of(remote::visits::fetch_member_visits(s, "u/2"));
        },
        "/members/u%2F2/visits", "", "error: Only admins may."},
   };
@@ -393,13 +393,13 @@ TEST_F(RemoteCalls, MemberVisits) {
       counts + R"(,"extra":1},"limits":{"day":0,"week":null},)" +
       R"("levels":{"day":"near","week":"calm","month":"calm","worst":"near"},"byKind":[],"days":[])";
   server.once("GET", "/v1/orgs/o%201/me/visits", Reply::json(200, base + "}"));
-  auto read = remote::visits::fetch_member_visits(session(), "/me/visits");
+  auto read = remote::visits::fetch_member_visits(session(), std::nullopt);
   ASSERT_TRUE(read) << read.error().text;
   EXPECT_EQ(read->limits.day, 0u);
   EXPECT_FALSE(read->limits.week || read->limits.month);
   EXPECT_EQ(read->engagements, plovern_core::visits::EngagementCounts{});
   server.once("GET", "/v1/orgs/o%201/me/visits", Reply::json(200, base + R"(,"engagements":null})"));
-  EXPECT_EQ(remote::visits::fetch_member_visits(session(), "/me/visits").error().text,
+  EXPECT_EQ(remote::visits::fetch_member_visits(session(), std::nullopt).error().text,
             "the server answered 200 OK in an unexpected shape");
 }
 

@@ -20,8 +20,8 @@ namespace models::socials {
 
 // Which accounts to list; neither member lists them all.
 struct AccountFilter {
-  std::optional<plovern_core::channels::Platform> platform;
-  std::optional<std::string> key;  // a key's id
+  std::optional<plovern_core::channels::Platform> platform = std::nullopt;
+  std::optional<std::string> key = std::nullopt;  // a key's id
   bool operator==(const AccountFilter&) const = default;
 };
 

@@ -1,5 +1,6 @@
 #include "desktop/remote/visits.h"
 
+#include "desktop/cloud/path.h"
 #include "desktop/cloud/requests.h"
 #include "json/record.h"
 
@@ -12,9 +13,16 @@ Result<std::vector<SentVisit>> read_sent_visits(const json::Json& value) {
 }
 
 std::expected<MemberVisits, cloud::CloudError> fetch_member_visits(const cloud::OrgSession& session,
-                                                                   std::string_view path,
+                                                                   std::optional<std::string_view> member,
                                                                    std::stop_token stop) {
-  return cloud::request_org_json<MemberVisits>(session, cloud::Method::get, path, std::nullopt, stop);
+  cloud::PathBuilder path;
+  if (member)
+    path.word("members").id(*member).word("visits");
+  else
+    path.word("me").word("visits");
+  auto built = path.build();
+  if (!built) return std::unexpected(cloud::CloudError::not_found("there is no such member"));
+  return cloud::request_org_json<MemberVisits>(session, cloud::Method::get, *built, std::nullopt, stop);
 }
 
 }  // namespace plovern_lib::remote::visits

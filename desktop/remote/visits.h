@@ -42,9 +42,10 @@ inline constexpr std::size_t visits_per_request = 100;
 // An agent's list of visits; the first that does not fit fails it all.
 Result<std::vector<SentVisit>> read_sent_visits(const plovern_core::json::Json& value);
 
-// GET /v1/orgs/{org} + path ("/me/visits" or "/members/{id}/visits").
+// GET /v1/orgs/{org}/me/visits, or a member's /members/{id}/visits; an id
+// that cannot be a path segment is NotFound and sends nothing.
 std::expected<MemberVisits, cloud::CloudError> fetch_member_visits(const cloud::OrgSession& session,
-                                                                   std::string_view path,
+                                                                   std::optional<std::string_view> member,
                                                                    std::stop_token stop = {});
 
 }  // namespace plovern_lib::remote::visits

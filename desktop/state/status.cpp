@@ -1,5 +1,7 @@
 #include "desktop/state/status.h"
 
+#include "desktop/remote/visits.h"
+
 #include <date/date.h>
 #include <time.h>
 
@@ -78,9 +80,11 @@ LocalClock system_local_clock() {
   return clock;
 }
 
-Result<plovern_core::visits::MemberVisits> fetch_member_visits(const cloud::OrgSession& session,
-                                                               std::stop_token stop) {
-  return cloud::get_org_json<plovern_core::visits::MemberVisits>(session, "/me/visits", stop);
+Result<plovern_core::visits::MemberVisits> fetch_own_visits(const cloud::OrgSession& session,
+                                                            std::stop_token stop) {
+  auto read = remote::visits::fetch_member_visits(session, std::nullopt, stop);
+  if (!read) return std::unexpected(std::move(read.error().text));
+  return std::move(*read);
 }
 
 StatusReads built_status_reads() {
@@ -104,7 +108,7 @@ StatusReads built_status_reads() {
   reads.leads_count = [](AppState&, std::stop_token) { return seam_not_built<std::uint64_t>(); };
   reads.to_review = [](AppState&, std::stop_token) { return seam_not_built<Json>(); };
   reads.member_visits = [](const cloud::OrgSession& session, std::stop_token stop) {
-    return fetch_member_visits(session, stop);
+    return fetch_own_visits(session, stop);
   };
   reads.clock = system_local_clock();
   return reads;

@@ -91,14 +91,14 @@ struct StatusReads {
   LocalClock clock;
 };
 
-// GET /me/visits.
-Result<plovern_core::visits::MemberVisits> fetch_member_visits(const cloud::OrgSession& session,
-                                                               std::stop_token stop = {});
-
 // The reads of this build: the visits and the clock are real; the seams
 // `org_settings`, `runs`, `member_settings`, `proposals_count`,
 // `schedules_count`, `leads_count` and `to_review` answer not built.
 StatusReads built_status_reads();
+
+// The signed-in member's own visits (GET /me/visits), as the status shows them.
+Result<plovern_core::visits::MemberVisits> fetch_own_visits(const cloud::OrgSession& session,
+                                                            std::stop_token stop = {});
 
 struct Status {
   std::optional<Json> running;
