@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "json/describe.h"
+#include "json/json.h"
 
 namespace plovern_lib::transcript {
 
@@ -89,17 +90,17 @@ inline constexpr auto description<plovern_lib::transcript::Outcome> = [] {
 template <>
 inline constexpr auto description<plovern_lib::transcript::steps::Text> = [] {
   using T = plovern_lib::transcript::steps::Text;
-  return record<T>("plovern_lib::transcript::TextStep", closed, "", field("text", &T::text, required));
+  return record<T>("plovern_lib::transcript::TextStep", open, "", field("text", &T::text, required));
 }();
 template <>
 inline constexpr auto description<plovern_lib::transcript::steps::Thinking> = [] {
   using T = plovern_lib::transcript::steps::Thinking;
-  return record<T>("plovern_lib::transcript::ThinkingStep", closed, "", field("text", &T::text, required));
+  return record<T>("plovern_lib::transcript::ThinkingStep", open, "", field("text", &T::text, required));
 }();
 template <>
 inline constexpr auto description<plovern_lib::transcript::steps::Tool> = [] {
   using T = plovern_lib::transcript::steps::Tool;
-  return record<T>("plovern_lib::transcript::ToolStep", closed, "", field("name", &T::name, required),
+  return record<T>("plovern_lib::transcript::ToolStep", open, "", field("name", &T::name, required),
                    field("input", &T::input, required), field("output", &T::output, optional),
                    field("failed", &T::failed, required));
 }();
@@ -107,7 +108,7 @@ template <>
 inline constexpr auto description<plovern_lib::transcript::Step> = [] {
   namespace s = plovern_lib::transcript::steps;
   return tagged_union<plovern_lib::transcript::Step>(
-      "plovern_lib::transcript::Step", "kind", closed,
+      "plovern_lib::transcript::Step", "kind", open,
       "One thing Claude did. A JSON union tagged by `kind`:\n\n"
       "```json\n"
       "{ \"kind\": \"text\", \"text\": \"Let me look at their recent posts.\" }\n"
@@ -125,7 +126,7 @@ template <>
 inline constexpr auto description<plovern_lib::transcript::End> = [] {
   using T = plovern_lib::transcript::End;
   return record<T>(
-      "plovern_lib::transcript::End", closed, "How an attempt ended, from Claude Code's last message.",
+      "plovern_lib::transcript::End", open, "How an attempt ended, from Claude Code's last message.",
       field("answer", &T::answer, optional, "Its answer, as the schema asked; `None` when it gave none."),
       field("error", &T::error, optional, "Claude Code's own error, when it reported one."),
       field("costUsd", &T::cost_usd, optional), field("durationMs", &T::duration_ms, optional),
@@ -135,7 +136,7 @@ template <>
 inline constexpr auto description<plovern_lib::transcript::Attempt> = [] {
   using T = plovern_lib::transcript::Attempt;
   return record<T>(
-      "plovern_lib::transcript::Attempt", closed, "", field("outcome", &T::outcome, required),
+      "plovern_lib::transcript::Attempt", open, "", field("outcome", &T::outcome, required),
       field("reason", &T::reason, optional),
       field("model", &T::model, optional,
             "The model that answered, from Claude Code's setup message; `None` if it never started."),
@@ -149,7 +150,7 @@ template <>
 inline constexpr auto description<plovern_lib::transcript::Transcript> = [] {
   using T = plovern_lib::transcript::Transcript;
   return record<T>(
-      "plovern_lib::transcript::Transcript", closed, "A transcript as the window shows it.",
+      "plovern_lib::transcript::Transcript", open, "A transcript as the window shows it.",
       field("system", &T::system, required, "The system prompt, as Markdown."),
       field("prompt", &T::prompt, required,
             "The question: the lead and what they posted or commented, as Markdown."),

@@ -60,12 +60,14 @@ bool blank(std::string_view text) {
 
 std::optional<std::int64_t> whole_number(const Json* value) {
   if (!value) return std::nullopt;
-  if (value->is_number_integer()) return value->get<std::int64_t>();
+  // An unsigned number counts as an integer too: past the signed range it
+  // would wrap.
   if (value->is_number_unsigned()) {
     auto n = value->get<std::uint64_t>();
-    if (n <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-      return static_cast<std::int64_t>(n);
+    if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(n);
   }
+  if (value->is_number_integer()) return value->get<std::int64_t>();
   return std::nullopt;
 }
 
