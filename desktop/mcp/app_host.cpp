@@ -15,8 +15,8 @@ class AppHost final : public Host {
  public:
   explicit AppHost(std::shared_ptr<AppState> state) : state_(std::move(state)) {}
   AppState& state() override { return *state_; }
-  bool signed_in() const override { return plovern_lib::signed_in(*state_); }
-  bool moving_to_cloud() const override { return plovern_lib::moving_to_cloud(*state_); }
+  bool signed_in() const override { return state::signed_in(*state_); }
+  bool moving_to_cloud() const override { return state::moving_to_cloud(*state_); }
   void submit(std::function<void()> task) override {
     tasks::submit([task = std::move(task)](std::stop_token) { task(); });
   }
