@@ -32,7 +32,7 @@ template <>
 inline constexpr auto description<plovern_lib::state::ActivityCard> = [] {
   using T = plovern_lib::state::ActivityCard;
   return record<T>(
-      "plovern_lib::state::ActivityCard", open,
+      "plovern_lib::state::ActivityCard", open.exact_array_form(),
       "A lead's activity as the user reviews it: the post or comment, what Claude proposed for it\n"
       "(`None` while it has none), what is scheduled for it, the earliest made first, what was\n"
       "done on LinkedIn, the earliest first, and what people did in answer to the user's comments\n"
