@@ -3,7 +3,9 @@
 // An activity with what was done about it: the card every command and tool
 // that changes one activity answers.
 
+#include <expected>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "desktop/models/activities.h"
@@ -24,6 +26,10 @@ struct ActivityCard {
   std::vector<models::responses::Response> responses;
   bool operator==(const ActivityCard&) const = default;
 };
+
+// The card as compact JSON, every member in order, absent ones as null: what
+// every window command on one activity answers.
+std::expected<std::string, std::string> serialize_activity_card(ActivityCard card);
 
 }  // namespace plovern_lib::state
 

@@ -7,6 +7,7 @@
 
 #include "desktop/cloud/requests.h"
 #include "desktop/remote/proposals.h"
+#include "desktop/remote/review.h"
 #include "desktop/remote/schedules.h"
 #include "desktop/remote/transcripts.h"
 #include "desktop/state/app_state.h"
@@ -43,6 +44,31 @@ bulk::Many count_cancelled(const std::optional<std::vector<std::string>>& asked,
 }
 
 }  // namespace
+
+Result<std::optional<ProposalCard>> proposal(AppState& state, std::string_view id, std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  auto found = remote::fetch_proposal(*session, id, stop);
+  if (!found) return std::unexpected(std::move(found.error()));
+  if (!*found) return std::optional<ProposalCard>{};
+  auto activity = remote::fetch_activity(*session, (*found)->activity_id, stop);
+  if (!activity) return std::unexpected(std::move(activity.error()));
+  ProposalCard card;
+  card.proposal = std::move(**found);
+  card.activity = std::move(*activity);
+  return std::optional<ProposalCard>(std::move(card));
+}
+
+Result<std::optional<models::proposals::proposal::Proposal>> activity_proposal(AppState& state,
+                                                                               std::string_view activity_id,
+                                                                               std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  auto activity = remote::fetch_activity(*session, activity_id, stop);
+  if (!activity) return std::unexpected(std::move(activity.error()));
+  if (!*activity || !(*activity)->proposal_id) return std::optional<models::proposals::proposal::Proposal>{};
+  return remote::fetch_proposal(*session, *(*activity)->proposal_id, stop);
+}
 
 Result<bulk::Many> send_cancel_proposals(AppState& state, const std::optional<std::vector<std::string>>& ids,
                                          std::stop_token stop) {

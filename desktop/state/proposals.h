@@ -37,6 +37,15 @@ struct ProposalPage {
 inline constexpr std::string_view not_waiting_proposal =
     "It is not one of your proposals waiting to be written: unknown, written, failed, or cancelled already.";
 
+// The proposal with the activity it answers (none when the server no longer
+// has that activity); none when there is no such proposal.
+Result<std::optional<ProposalCard>> proposal(AppState& state, std::string_view id, std::stop_token stop = {});
+// The proposal of an activity; none for no such activity, one without a
+// proposal (after that one request), or a proposal the server no longer has.
+Result<std::optional<models::proposals::proposal::Proposal>> activity_proposal(AppState& state,
+                                                                               std::string_view activity_id,
+                                                                               std::stop_token stop = {});
+
 // Cancels the proposals named (none: all still waiting), stops the writer on
 // those it was writing, and tells the window. A failure after some were
 // cancelled still stops the writer for those, and says how many they were.

@@ -136,5 +136,36 @@ TEST_F(Proposals, PagesPairEachProposalWithItsActivity) {
   EXPECT_TRUE(window().empty());
 }
 
+TEST_F(Proposals, AProposalWithItsActivity) {
+  server.on("GET", "/v1/orgs/o1/proposals/p1", Reply::json(200, proposal_json("p1", "a1")));
+  server.on("GET", "/v1/orgs/o1/proposals/p2", Reply::json(200, proposal_json("p2", "gone")));
+  server.on("GET", "/v1/orgs/o1/proposals/p3", Reply::json(200, proposal_json("p3", "a3")));
+  server.on("GET", "/v1/orgs/o1/proposals/p9", Reply::refusal(404, "No such proposal."));
+  server.on("GET", "/v1/orgs/o1/activities/a1", Reply::json(200, activity_json("a1", "p1")));
+  server.on("GET", "/v1/orgs/o1/activities/gone", Reply::refusal(404, "No such activity."));
+  server.on("GET", "/v1/orgs/o1/activities/a3", Reply::json(500, ""));
+  server.on("GET", "/v1/orgs/o1/activities/bare", Reply::json(200, activity_json("bare")));
+  server.on("GET", "/v1/orgs/o1/activities/lost", Reply::json(200, activity_json("lost", "p9")));
+
+  auto card = state::proposal(*state, "p1").value();
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->activity->id, "a1");
+  EXPECT_TRUE(json::to_text(*card).starts_with(R"({"proposal":{"id":"p1")"));
+  auto orphan = state::proposal(*state, "p2").value();
+  ASSERT_TRUE(orphan);
+  EXPECT_FALSE(orphan->activity);
+  EXPECT_TRUE(json::to_text(*orphan).ends_with(R"("activity":null})"));
+  EXPECT_EQ(state::proposal(*state, "p3").error(), "Plovern's server failed (500). Try again.");
+  EXPECT_FALSE(state::proposal(*state, "p9").value());
+
+  EXPECT_EQ(state::activity_proposal(*state, "a1").value()->id, "p1");
+  const auto before = server.requests().size();
+  EXPECT_FALSE(state::activity_proposal(*state, "bare").value());
+  EXPECT_EQ(server.requests().size(), before + 1);
+  EXPECT_FALSE(state::activity_proposal(*state, "gone").value());
+  EXPECT_FALSE(state::activity_proposal(*state, "lost").value());
+  EXPECT_TRUE(window().empty());
+}
+
 }  // namespace
 }  // namespace plovern_lib

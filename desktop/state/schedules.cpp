@@ -1,6 +1,7 @@
 #include "desktop/state/schedules.h"
 
 #include "desktop/cloud/requests.h"
+#include "desktop/remote/review.h"
 #include "desktop/remote/schedules.h"
 #include "desktop/state/app_state.h"
 #include "json/record.h"
@@ -48,6 +49,20 @@ Result<SchedulePage> schedules(AppState& state, const std::vector<plovern_core::
     page.schedules.push_back(std::move(card));
   }
   return page;
+}
+
+Result<ActivityCard> schedule_engagement(AppState& state, std::string_view activity_id,
+                                         const plovern_core::schedules::Engage& engage, bool now,
+                                         std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  auto scheduled = remote::send_schedule_engagement(*session, activity_id, engage, now, stop);
+  // The window reads both again whatever the server answered.
+  state.notify_changed({Topic::schedules, Topic::activities});
+  if (!scheduled) return std::unexpected(std::move(scheduled.error()));
+  auto card = remote::fetch_activity_card(*session, activity_id, stop);
+  if (!card) return std::unexpected("The schedule was made, but " + card.error());
+  return card;
 }
 
 Result<void> cancel_schedule(AppState& state, std::string_view id, std::stop_token stop) {

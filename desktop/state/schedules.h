@@ -13,7 +13,9 @@
 #include "desktop/models/activities.h"
 #include "desktop/models/schedules.h"
 #include "desktop/result.h"
+#include "desktop/state/activity_card.h"
 #include "json/describe.h"
+#include "schedules/engage.h"
 #include "schedules/status.h"
 
 namespace plovern_lib {
@@ -36,6 +38,13 @@ struct SchedulePage {
 Result<SchedulePage> schedules(AppState& state, const std::vector<plovern_core::schedules::Status>& statuses,
                                const std::optional<std::string>& from, std::uint32_t limit,
                                std::stop_token stop = {});
+// Schedules what the user chose (with now, all of it goes out at once),
+// tells the window of the schedules and activities whatever the answer, and
+// answers the activity's card read back. Once the schedule is made, a failed
+// read-back says so: "The schedule was made, but " and the read's sentence.
+Result<ActivityCard> schedule_engagement(AppState& state, std::string_view activity_id,
+                                         const plovern_core::schedules::Engage& engage, bool now,
+                                         std::stop_token stop = {});
 Result<void> cancel_schedule(AppState& state, std::string_view id, std::stop_token stop = {});
 Result<void> retry_schedule(AppState& state, std::string_view id, std::stop_token stop = {});
 

@@ -1,6 +1,7 @@
 #include "desktop/state/schedules.h"
 
 #include "desktop/remote/schedules.h"
+#include "desktop/state/activity_card.h"
 #include "desktop/state/signed_in_fixture.h"
 #include "json/record.h"
 
@@ -81,6 +82,40 @@ TEST_F(Schedules, EngagementBodiesAndNow) {
   ASSERT_TRUE(remote::send_schedule_engagement(session, "a/1", {std::nullopt, false, std::nullopt}, true));
   EXPECT_EQ(server.requests().back().target, "/v1/orgs/o1/activities/a%2F1/schedules?now=true");
   EXPECT_EQ(server.requests().back().body, R"({"reaction":null,"repost":false,"comment":null})");
+}
+
+TEST_F(Schedules, SchedulingTellsTheWindowAndReadsTheCardBack) {
+  using plovern_core::engagements::Reaction;
+  const std::string card = R"({"activity":)" + activity_json("a1", "p1") +
+                           R"(,"proposal":null,"schedules":[],"engagements":[],"responses":[]})";
+  server.on("POST", "/v1/orgs/o1/activities/a1/schedules", Reply::json(200, R"({"scheduled":1})"));
+  server.on("POST", "/v1/orgs/o1/activities/a2/schedules", Reply::refusal(400, "Scheduling is off."));
+  server.on("POST", "/v1/orgs/o1/activities/a3/schedules", Reply::json(200, "{}"));
+  server.on("POST", "/v1/orgs/o1/activities/cards", [&](const plovern_testing::Recorded& r) {
+    if (r.body.find("a3") != std::string::npos) return Reply::json(200, R"({"cards":[]})");
+    return Reply::json(200, R"({"cards":[)" + card + "]}");
+  });
+  const std::string both = R"(monitor-changed ["schedules","activities"])";
+
+  auto made = state::schedule_engagement(*state, "a1", {Reaction::like, false, std::nullopt}, true);
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_EQ(made->activity.id, "a1");
+  EXPECT_EQ(state::serialize_activity_card(*made).value(),
+            json::to_text(*json::from_text<state::ActivityCard>(card)));
+  EXPECT_NE(state::serialize_activity_card(*made).value().find(R"("proposal":null)"), std::string::npos);
+  EXPECT_EQ(window(), std::vector<std::string>{both});
+
+  EXPECT_EQ(state::schedule_engagement(*state, "a2", {}, false).error(), "Scheduling is off.");
+  EXPECT_EQ(window(), std::vector<std::string>(2, both));
+  EXPECT_EQ(state::schedule_engagement(*state, "a3", {}, false).error(),
+            "The schedule was made, but no activity with id a3");
+  EXPECT_EQ(window(), std::vector<std::string>(3, both));
+
+  keep_session("");
+  const auto before = server.requests().size();
+  EXPECT_EQ(state::schedule_engagement(*state, "a1", {}, false).error(), testing::signed_out);
+  EXPECT_EQ(server.requests().size(), before);
+  EXPECT_EQ(window().size(), 3u);
 }
 
 TEST_F(Schedules, CancelAndRetryNotifyOnlyAfterSuccess) {
