@@ -1,5 +1,6 @@
 #include "desktop/remote/transcripts.h"
 
+#include "desktop/mcp/transcript.h"
 #include "desktop/state/proposals.h"
 #include "desktop/state/signed_in_fixture.h"
 #include "json/record.h"
@@ -79,6 +80,19 @@ TEST_F(TranscriptReads, FromTheServer) {
   EXPECT_EQ(state::read_proposal_transcript(*state, "p4").error(),
             "the server answered 200 OK in an unexpected shape");
   EXPECT_TRUE(window().empty());
+
+  auto answer = mcp::get_proposal_transcript(*state, "p1");
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_TRUE(json::to_text(*answer).starts_with(R"({"transcript":{"system":"# You write comments",)"));
+  EXPECT_EQ(mcp::get_proposal_transcript(*state, "p/2").error(),
+            "proposal p/2 has no transcript: still being written, or written before transcripts were kept");
+  EXPECT_EQ(mcp::get_proposal_transcript(*state, "p3").error(),
+            "the stored transcript is not in its expected shape");
+  const auto& schema = *json::output_schema<mcp::TranscriptResult>();
+  EXPECT_EQ(schema["properties"]["transcript"]["$ref"], "#/$defs/Transcript") << schema.dump();
+  for (const char* def : {"Transcript", "Attempt", "Step", "End", "Outcome"})
+    EXPECT_TRUE(schema["$defs"].contains(def)) << def;
+
   keep_session("");
   const auto before = server.requests().size();
   EXPECT_EQ(state::read_proposal_transcript(*state, "p1").error(), testing::signed_out);
