@@ -86,6 +86,21 @@ struct Activities {
   bool operator==(const Activities&) const = default;
 };
 
+// How many activities of a list are at each importance.
+struct ImportanceCounts {
+  std::int64_t high = 0;
+  std::int64_t medium = 0;
+  std::int64_t low = 0;
+  bool operator==(const ImportanceCounts&) const = default;
+};
+
+// One page of the feed, in the server's order.
+struct FeedPage {
+  std::vector<Activity> activities;
+  std::optional<std::string> next;  // none after the last page
+  bool operator==(const FeedPage&) const = default;
+};
+
 }  // namespace plovern_lib::models::activities
 
 namespace plovern_core::json {
@@ -191,5 +206,26 @@ inline constexpr auto description<plovern_lib::models::activities::Activities> =
   using T = plovern_lib::models::activities::Activities;
   return record<T>("plovern_lib::models::activities::Activities", open.exact_array_form(), "",
                    field("activities", &T::activities, required));
+}();
+
+template <>
+inline constexpr auto description<plovern_lib::models::activities::ImportanceCounts> = [] {
+  using T = plovern_lib::models::activities::ImportanceCounts;
+  return record<T>(
+      "plovern_lib::models::activities::ImportanceCounts", open,
+      "How many activities of a list are at each level of importance, the unranked ones with medium:\n"
+      "those waiting for the user's review, or the feed's. The counts of the Activity screen's\n"
+      "sub-tabs.",
+      field("high", &T::high, required), field("medium", &T::medium, required),
+      field("low", &T::low, required));
+}();
+
+template <>
+inline constexpr auto description<plovern_lib::models::activities::FeedPage> = [] {
+  using T = plovern_lib::models::activities::FeedPage;
+  return record<T>(
+      "plovern_lib::models::activities::FeedPage", open,
+      "A page of the feed, and the activity the next page starts at; `None` after the last page.",
+      field("activities", &T::activities, required), field("next", &T::next, optional));
 }();
 }  // namespace plovern_core::json

@@ -3,3 +3,15 @@
 #include "json/record.h"
 
 PLOVERN_JSON_CODEC(plovern_lib::state::ActivityCard);
+
+namespace plovern_lib::state {
+
+std::expected<std::string, std::string> serialize_activity_card(ActivityCard card) {
+  try {
+    return plovern_core::json::to_text(card);
+  } catch (const std::exception& e) {
+    return std::unexpected(std::string(e.what()));
+  }
+}
+
+}  // namespace plovern_lib::state

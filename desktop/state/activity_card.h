@@ -3,7 +3,9 @@
 // An activity with what was done about it: the card every command and tool
 // that changes one activity answers.
 
+#include <expected>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "desktop/models/activities.h"
@@ -25,6 +27,10 @@ struct ActivityCard {
   bool operator==(const ActivityCard&) const = default;
 };
 
+// The card as compact JSON, every member in order, absent ones as null: what
+// every window command on one activity answers.
+std::expected<std::string, std::string> serialize_activity_card(ActivityCard card);
+
 }  // namespace plovern_lib::state
 
 namespace plovern_core::json {
@@ -32,7 +38,7 @@ template <>
 inline constexpr auto description<plovern_lib::state::ActivityCard> = [] {
   using T = plovern_lib::state::ActivityCard;
   return record<T>(
-      "plovern_lib::state::ActivityCard", open,
+      "plovern_lib::state::ActivityCard", open.exact_array_form(),
       "A lead's activity as the user reviews it: the post or comment, what Claude proposed for it\n"
       "(`None` while it has none), what is scheduled for it, the earliest made first, what was\n"
       "done on LinkedIn, the earliest first, and what people did in answer to the user's comments\n"

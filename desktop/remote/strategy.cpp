@@ -1,0 +1,70 @@
+#include "desktop/remote/strategy.h"
+
+#include "desktop/cloud/requests.h"
+#include "desktop/state/app_state.h"
+#include "json/record.h"
+
+PLOVERN_JSON_CODEC(plovern_lib::remote::OrgStrategy);
+PLOVERN_JSON_CODEC(plovern_lib::remote::OwnStrategy);
+PLOVERN_JSON_CODEC(std::optional<plovern_lib::remote::OrgDraft>);
+PLOVERN_JSON_CODEC(std::optional<plovern_lib::remote::OwnDraft>);
+
+namespace plovern_lib::remote {
+
+using plovern_core::json::Json;
+
+namespace {
+template <class T>
+Result<T> request(const cloud::OrgSession& session, cloud::Method method, std::string_view area_path,
+                  std::optional<Json> body, std::stop_token stop) {
+  return cloud::forget_session_if_signed_out(
+      *session.client, session.token,
+      cloud::request_org_json<T>(session, method, area_path, std::move(body), stop));
+}
+}  // namespace
+
+Result<OrgStrategy> request_org_strategy(const cloud::OrgSession& session, cloud::Method method,
+                                         std::string_view area_path, std::optional<Json> body,
+                                         std::stop_token stop) {
+  return request<OrgStrategy>(session, method, area_path, std::move(body), stop);
+}
+
+Result<OwnStrategy> request_own_strategy(const cloud::OrgSession& session, cloud::Method method,
+                                         std::string_view area_path, std::optional<Json> body,
+                                         std::stop_token stop) {
+  return request<OwnStrategy>(session, method, area_path, std::move(body), stop);
+}
+
+Result<std::optional<OrgDraft>> decode_org_strategy_draft(const cloud::OrgSession& session,
+                                                          cloud::Method method, std::string_view area_path,
+                                                          std::optional<Json> body, std::stop_token stop) {
+  return request<std::optional<OrgDraft>>(session, method, area_path, std::move(body), stop);
+}
+
+Result<std::optional<OwnDraft>> decode_own_strategy_draft(const cloud::OrgSession& session,
+                                                          cloud::Method method, std::string_view area_path,
+                                                          std::optional<Json> body, std::stop_token stop) {
+  return request<std::optional<OwnDraft>>(session, method, area_path, std::move(body), stop);
+}
+
+Result<OrgStrategy> fetch_org_strategy(const cloud::OrgSession& session, std::stop_token stop) {
+  return request_org_strategy(session, cloud::Method::get, "/strategy", std::nullopt, stop);
+}
+
+Result<OwnStrategy> fetch_own_strategy(const cloud::OrgSession& session, std::stop_token stop) {
+  return request_own_strategy(session, cloud::Method::get, "/me/strategy", std::nullopt, stop);
+}
+
+Result<OwnStrategy> fetch_member_strategy(AppState& state, std::string_view member_id, std::stop_token stop) {
+  static constexpr std::string_view no_member = "No member of this org has that id.";
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  auto path = cloud::PathBuilder().word("members").id(member_id).word("strategy").build();
+  if (!path) return std::unexpected(std::string(no_member));
+  auto read = cloud::request_org_json<OwnStrategy>(*session, cloud::Method::get, *path, std::nullopt, stop);
+  if (!read && read.error().kind == cloud::CloudErrorKind::not_found)
+    return std::unexpected(std::string(no_member));
+  return cloud::forget_session_if_signed_out(*session->client, session->token, std::move(read));
+}
+
+}  // namespace plovern_lib::remote

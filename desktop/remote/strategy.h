@@ -1,0 +1,54 @@
+#pragma once
+
+// The organisation's and the members' published strategies with their
+// versions, and the drafts. A strategy never saved reads as an empty one
+// with a null version; a draft answer of null is no draft.
+
+#include <optional>
+#include <stop_token>
+#include <string_view>
+
+#include "desktop/cloud/client.h"
+#include "desktop/result.h"
+#include "strategy/versions.h"
+
+namespace plovern_lib {
+class AppState;
+namespace remote {
+
+using OrgStrategy = plovern_core::strategy::versions::Versioned<plovern_core::strategy::org::Strategy>;
+using OwnStrategy =
+    plovern_core::strategy::versions::Versioned<plovern_core::strategy::member::MemberStrategy>;
+using OrgDraft = plovern_core::strategy::versions::Draft<plovern_core::strategy::org::Strategy>;
+using OwnDraft = plovern_core::strategy::versions::Draft<plovern_core::strategy::member::MemberStrategy>;
+
+// GET /strategy.
+Result<OrgStrategy> fetch_org_strategy(const cloud::OrgSession& session, std::stop_token stop = {});
+// GET /me/strategy.
+Result<OwnStrategy> fetch_own_strategy(const cloud::OrgSession& session, std::stop_token stop = {});
+// GET /members/{id}/strategy; an id the org does not have answers "No member
+// of this org has that id.".
+Result<OwnStrategy> fetch_member_strategy(AppState& state, std::string_view member_id,
+                                          std::stop_token stop = {});
+
+// The requests that answer a published strategy (the reads, and the PUTs
+// that publish).
+Result<OrgStrategy> request_org_strategy(const cloud::OrgSession& session, cloud::Method method,
+                                         std::string_view area_path,
+                                         std::optional<plovern_core::json::Json> body = std::nullopt,
+                                         std::stop_token stop = {});
+Result<OwnStrategy> request_own_strategy(const cloud::OrgSession& session, cloud::Method method,
+                                         std::string_view area_path,
+                                         std::optional<plovern_core::json::Json> body = std::nullopt,
+                                         std::stop_token stop = {});
+// GET or PUT /strategy/draft and /me/strategy/draft: the draft as it now
+// stands, or none.
+Result<std::optional<OrgDraft>> decode_org_strategy_draft(
+    const cloud::OrgSession& session, cloud::Method method, std::string_view area_path,
+    std::optional<plovern_core::json::Json> body = std::nullopt, std::stop_token stop = {});
+Result<std::optional<OwnDraft>> decode_own_strategy_draft(
+    const cloud::OrgSession& session, cloud::Method method, std::string_view area_path,
+    std::optional<plovern_core::json::Json> body = std::nullopt, std::stop_token stop = {});
+
+}  // namespace remote
+}  // namespace plovern_lib

@@ -1,0 +1,148 @@
+#include "desktop/state/proposals.h"
+
+#include <fmt/format.h>
+
+#include <set>
+#include <unordered_set>
+
+#include "desktop/cloud/requests.h"
+#include "desktop/remote/proposals.h"
+#include "desktop/remote/review.h"
+#include "desktop/remote/schedules.h"
+#include "desktop/remote/transcripts.h"
+#include "desktop/state/app_state.h"
+#include "desktop/state/changes.h"
+#include "json/record.h"
+
+PLOVERN_JSON_CODEC(plovern_lib::state::ProposalCard);
+PLOVERN_JSON_CODEC(plovern_lib::state::ProposalPage);
+PLOVERN_JSON_CODEC(plovern_lib::state::bulk::Many);
+
+namespace plovern_lib::state {
+
+namespace {
+
+// What a cancel of the ids asked for did, each id counted once, at its
+// first mention.
+bulk::Many count_cancelled(const std::optional<std::vector<std::string>>& asked,
+                           const std::vector<std::string>& cancelled) {
+  bulk::Many many;
+  if (!asked) {
+    many.done = cancelled.size();
+    return many;
+  }
+  const std::unordered_set<std::string> done(cancelled.begin(), cancelled.end());
+  std::unordered_set<std::string> met;
+  for (const auto& id : *asked) {
+    if (!met.insert(id).second) continue;
+    if (done.contains(id))
+      ++many.done;
+    else
+      many.skipped.push_back({id, std::string(not_waiting_proposal)});
+  }
+  return many;
+}
+
+}  // namespace
+
+Result<std::optional<ProposalCard>> proposal(AppState& state, std::string_view id, std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  auto found = remote::fetch_proposal(*session, id, stop);
+  if (!found) return std::unexpected(std::move(found.error()));
+  if (!*found) return std::optional<ProposalCard>{};
+  auto activity = remote::fetch_activity(*session, (*found)->activity_id, stop);
+  if (!activity) return std::unexpected(std::move(activity.error()));
+  ProposalCard card;
+  card.proposal = std::move(**found);
+  card.activity = std::move(*activity);
+  return std::optional<ProposalCard>(std::move(card));
+}
+
+Result<std::optional<models::proposals::proposal::Proposal>> activity_proposal(AppState& state,
+                                                                               std::string_view activity_id,
+                                                                               std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  auto activity = remote::fetch_activity(*session, activity_id, stop);
+  if (!activity) return std::unexpected(std::move(activity.error()));
+  if (!*activity || !(*activity)->proposal_id) return std::optional<models::proposals::proposal::Proposal>{};
+  return remote::fetch_proposal(*session, *(*activity)->proposal_id, stop);
+}
+
+Result<bulk::Many> send_cancel_proposals(AppState& state, const std::optional<std::vector<std::string>>& ids,
+                                         std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  auto cancelled = remote::send_cancel_schedules(*session, "/proposals/cancel", ids, stop);
+  if (cancelled.failure) {
+    // What the earlier requests cancelled stays cancelled: the writer must
+    // not go on writing one of those.
+    if (cancelled.ids.empty()) return std::unexpected(std::move(*cancelled.failure));
+    stop_writing(state, cancelled.ids);
+    return std::unexpected(fmt::format("{} ({} cancelled before that stay cancelled.)", *cancelled.failure,
+                                       cancelled.ids.size()));
+  }
+  stop_writing(state, cancelled.ids);
+  state.notify_changed({Topic::proposals});
+  return count_cancelled(ids, cancelled.ids);
+}
+
+Result<bool> send_retry_proposal(AppState& state, std::string_view id, std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  auto path = cloud::PathBuilder().word("proposals").id(id).word("retry").build();
+  bool retried = false;
+  if (path) {
+    auto answer = remote::send_proposal_request(*session, cloud::Method::post, *path,
+                                                plovern_core::json::Json::object(), stop);
+    if (answer) {
+      retried = true;
+    } else if (answer.error().kind != cloud::CloudErrorKind::conflict) {
+      auto text = cloud::forget_session_if_signed_out(*session->client, session->token, std::move(answer));
+      return std::unexpected(std::move(text.error()));
+    }
+  }
+  wake_writer(state);
+  state.notify_changed({Topic::proposals});
+  return retried;
+}
+
+Result<ProposalPage> fetch_proposals_page(AppState& state, plovern_core::proposals::Status status,
+                                          const std::optional<std::string>& from, std::uint32_t limit,
+                                          std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  auto answer = remote::fetch_proposals_page_answer(*session, status, from, limit, stop);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  ProposalPage page;
+  page.next = std::move(answer->next);
+  page.proposals.reserve(answer->proposals.size());
+  for (auto& proposal : answer->proposals) {
+    ProposalCard card;
+    card.proposal = std::move(proposal);
+    for (const auto& activity : answer->activities) {
+      if (activity.id != card.proposal.activity_id) continue;
+      card.activity = activity;
+      break;
+    }
+    page.proposals.push_back(std::move(card));
+  }
+  return page;
+}
+
+Result<std::optional<transcript::Transcript>> read_proposal_transcript(AppState& state, std::string_view id,
+                                                                       std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  auto path = cloud::PathBuilder().word("proposals").id(id).word("transcript").build();
+  if (!path) return std::optional<transcript::Transcript>{};
+  auto stored = remote::fetch_transcript(*session, *path, stop);
+  if (!stored) return std::unexpected(std::move(stored.error()));
+  if (!*stored) return std::optional<transcript::Transcript>{};
+  auto read = remote::read_stored_transcript(**stored);
+  if (!read) return std::unexpected(std::move(read.error()));
+  return std::optional<transcript::Transcript>(std::move(*read));
+}
+
+}  // namespace plovern_lib::state
