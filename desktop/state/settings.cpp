@@ -2,9 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "desktop/cloud/requests.h"
+#include "desktop/models/publora_host.h"
 #include "desktop/remote/settings.h"
+#include "desktop/remote/socials.h"
 #include "desktop/state/app_state.h"
+#include "desktop/state/socials.h"
 #include "json/record.h"
 #include "unicode/unicode.h"
 
@@ -155,6 +160,32 @@ Result<void> set_apify_token(AppState& state, std::string_view text, std::stop_t
   auto token = plovern_core::unicode::trim(text);
   if (auto refused = check_apify_token(token)) return std::unexpected(std::move(*refused));
   return set_org_secret(state, "apify-token", std::string(token), stop);
+}
+
+Result<void> set_publora_key(AppState& state, std::string_view text, std::stop_token stop) {
+  auto key = plovern_core::unicode::trim(text);
+  if (auto refused = remote::socials::check_publora_key_text(key))
+    return std::unexpected(std::move(*refused));
+  return set_org_secret(state, "publora-key", std::string(key), stop);
+}
+
+Result<void> set_publora_platform(AppState& state, const std::string& platform_id, std::stop_token stop) {
+  auto accounts =
+      fetch_publora_accounts(state, {.platform = plovern_core::channels::Platform::linkedin}, stop);
+  if (!accounts) return std::unexpected(std::move(accounts.error()));
+  const bool reached = std::any_of(accounts->begin(), accounts->end(),
+                                   [&](const auto& account) { return account.platform_id == platform_id; });
+  if (!reached)
+    return std::unexpected(
+        fmt::format("no key of the org reaches the LinkedIn account {}: connect it on https://{}",
+                    platform_id, models::publora_web_host));
+  return member_setting(state, "publoraPlatform", platform_id, stop);
+}
+
+Result<std::vector<models::tags::Tag>> tags(AppState& state, std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  return remote::tags::fetch_tags(*session, stop);
 }
 
 Result<plovern_core::settings::ImportanceLevels> importance_levels(AppState& state, std::stop_token stop) {

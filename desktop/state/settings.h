@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/remote/tags.h"
 #include "desktop/result.h"
 #include "json/json.h"
 #include "publora/connection.h"
@@ -57,6 +58,13 @@ Result<void> set_importance_levels(AppState& state, const plovern_core::settings
                                    std::stop_token stop = {});
 
 Result<void> set_apify_token(AppState& state, std::string_view text, std::stop_token stop = {});
+// The Publora key, trimmed; an empty text removes it.
+Result<void> set_publora_key(AppState& state, std::string_view text, std::stop_token stop = {});
+// The LinkedIn account the member's engagements go out as, if a key of the
+// org reaches it.
+Result<void> set_publora_platform(AppState& state, const std::string& platform_id, std::stop_token stop = {});
+// The org's tags, in the order they were added.
+Result<std::vector<models::tags::Tag>> tags(AppState& state, std::stop_token stop = {});
 
 Result<plovern_core::settings::ImportanceLevels> importance_levels(AppState& state,
                                                                    std::stop_token stop = {});

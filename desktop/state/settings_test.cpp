@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "desktop/models/publora_host.h"
 #include "desktop/remote/settings.h"
 #include "desktop/state/signed_in_fixture.h"
 #include "json/record.h"
@@ -35,6 +36,8 @@ class SettingOps : public SignedInTest {
 };
 
 TEST_F(SettingOps, ChecksAnswerBeforeAnythingIsSent) {
+  const std::string publora_refusal = "that does not look like a Publora API key: copy it from https://" +
+                                      std::string(models::publora_web_host) + ", under Settings, then API";
   struct Case {
     const char* name;
     Setter set;
@@ -60,6 +63,10 @@ TEST_F(SettingOps, ChecksAnswerBeforeAnythingIsSent) {
        "an Apify API token has no spaces in it"},
       {"token no-break space", [](AppState& s) { return state::set_apify_token(s, "apify\u00a0cd"); },
        "an Apify API token has no spaces in it"},
+      {"publora key link", [](AppState& s) { return state::set_publora_key(s, "https://app.example/k"); },
+       publora_refusal.c_str()},
+      {"publora key space", [](AppState& s) { return state::set_publora_key(s, " pub_ab cd "); },
+       publora_refusal.c_str()},
   };
   for (bool signed_in : {true, false}) {
     if (!signed_in) keep_session("");
@@ -170,6 +177,45 @@ TEST_F(SettingOps, TheApifyToken) {
   EXPECT_EQ(remote::fetch_apify_token(session).error(), "Plovern's server failed (404). Try again.");
   EXPECT_EQ(server.count("GET", "/v1/orgs/o1/secrets/apify-token"), before + 2);
   EXPECT_EQ(log.text().find("t0k"), std::string::npos);
+}
+
+TEST_F(SettingOps, ThePubloraKeyAndIdentity) {
+  const std::string key = "pub_Zq8VERYSECRET";
+  server.on("PUT", "/v1/orgs/o1/secrets/publora-key", Reply::json(200, R"({"hint":"pub_…CRET"})"));
+  server.on("DELETE", "/v1/orgs/o1/secrets/publora-key", Reply::json(200, "{}"));
+  ASSERT_TRUE(state::set_publora_key(*state, "  " + key + "\n"));
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(json::Json::parse(server.requests()[0].body), json::Json::parse(R"({"value":")" + key + R"("})"));
+  // An empty text takes the key off.
+  ASSERT_TRUE(state::set_publora_key(*state, " "));
+  EXPECT_EQ(server.count("DELETE", "/v1/orgs/o1/secrets/publora-key"), 1u);
+
+  constexpr const char* accounts =
+      R"({"accounts":[{"id":"a1","platformId":"linkedin-Tz9W5i6ZYG","platform":"linkedin","keyIds":[],)"
+      R"("seenAt":1,"createdAt":2,"updatedAt":3}]})";
+  server.on("GET", "/v1/orgs/o1/publora/accounts", Reply::json(200, accounts));
+  const auto puts = server.count("PUT", "/v1/orgs/o1/me/settings");
+  // Matched byte for byte: another case is another account.
+  EXPECT_EQ(state::set_publora_platform(*state, "linkedin-tz9w5i6zyg").error(),
+            "no key of the org reaches the LinkedIn account linkedin-tz9w5i6zyg: connect it on https://" +
+                std::string(models::publora_web_host));
+  EXPECT_EQ(server.count("PUT", "/v1/orgs/o1/me/settings"), puts);
+  ASSERT_TRUE(state::set_publora_platform(*state, "linkedin-Tz9W5i6ZYG"));
+  EXPECT_EQ(server.requests().back().target, "/v1/orgs/o1/me/settings");
+  EXPECT_EQ(json::Json::parse(server.requests().back().body),
+            json::Json::parse(R"({"publoraPlatform":"linkedin-Tz9W5i6ZYG"})"));
+  bool asked_for_linkedin = false;
+  for (const auto& request : server.requests())
+    asked_for_linkedin |= request.target == "/v1/orgs/o1/publora/accounts?platform=linkedin";
+  EXPECT_TRUE(asked_for_linkedin);
+
+  server.once("GET", "/v1/orgs/o1/tags",
+              Reply::json(200, R"({"tags":[{"id":"t2","name":"b","description":"","createdAt":2},)"
+                               R"({"id":"t1","name":"a","description":"","createdAt":1}]})"));
+  auto tags = state::tags(*state);
+  ASSERT_TRUE(tags) << tags.error();
+  ASSERT_EQ(tags->size(), 2u);
+  EXPECT_EQ((*tags)[0].id, "t2");
 }
 
 TEST_F(SettingOps, Reads) {
