@@ -78,7 +78,9 @@ TEST(SelfChecks, KeysFollowTheBriefAndTheNotes) {
   EXPECT_EQ(std::count(fewer.begin(), fewer.end(), "emoji"), 0);
   EXPECT_EQ(std::count(fewer.begin(), fewer.end(), "noHashtagsOrLinks"), 0);
   full.style.emoji = style::Emoji::mirror;
-  EXPECT_EQ(build_self_checks(full, {})[13].description,
+  auto mirror = build_self_checks(full, {});
+  EXPECT_EQ(std::find_if(mirror.begin(), mirror.end(), [](const SelfCheck& c) { return c.key == "emoji"; })
+                ->description,
             "It has no emoji, unless the lead uses them in their activity.");
 }
 

@@ -108,8 +108,8 @@ inline constexpr auto description<r_::Answer> = [] {
   return record<T>("plovern_lib::ranking::Answer", closed, "", field("summary", &T::summary, optional),
                    field("leadRecap", &T::lead_recap, required), field("language", &T::language, required),
                    field("choices", &T::choices, required),
-                   field("pickRationale", &T::pick_rationale, required),
-                   field("pick", &T::pick, required), field("suggestion", &T::suggestion, optional));
+                   field("pickRationale", &T::pick_rationale, required), field("pick", &T::pick, required),
+                   field("suggestion", &T::suggestion, optional));
 }();
 
 }  // namespace plovern_core::json

@@ -91,7 +91,7 @@ TEST(ReadWriterAnswer, RefusalSentences) {
        false, levels(true, false, false), "importance checked medium, never described"},
       {"low without its own fit",
        with(reply_answer(), "importance", Json{{"high", fit(false)}, {"level", "low"}}), false,
-       levels(true, false, false), "importance checked low, never described"},
+       levels(true, false, false), "importance is low, but its own check says low does not fit"},
       {"low level, not described, only high checked", with(reply_answer(), "importance", only_high_checked),
        false, levels(true, false, false), "importance is low, but its own check says low does not fit"},
       {"high that does not fit",
