@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "desktop/writer/prompt.h"
+
 namespace plovern_lib::writer {
 namespace {
 
 namespace style = plovern_core::strategy::style;
+using prompt::join_texts;
 
 Json string_of(std::string_view description) {
   return Json{{"type", "string"}, {"description", description}};
@@ -91,15 +94,6 @@ constexpr std::string_view suggestion_clause =
 
 std::string quote_word(std::string_view word) {
   return fmt::format("\"{}\"", word);
-}
-
-std::string join(const std::vector<std::string>& parts, std::string_view by) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += by;
-    out += parts[i];
-  }
-  return out;
 }
 
 constexpr std::string_view importance_text =
@@ -237,15 +231,15 @@ std::vector<SelfCheck> build_self_checks(const plovern_core::strategy::brief::Br
     checks.push_back({"noHashtagsOrLinks", "It has no hashtags or links."});
   if (s.mentions == false) checks.push_back({"noMentions", "It has no @-mentions."});
   if (!s.avoid.empty())
-    checks.push_back({"avoidedWords", fmt::format("It uses none of these: {}.", join(s.avoid, ", "))});
+    checks.push_back({"avoidedWords", fmt::format("It uses none of these: {}.", join_texts(s.avoid, ", "))});
   if (!s.prefer.empty()) {
     std::vector<std::string> pieces;
     for (const auto& preference : s.prefer) {
       std::vector<std::string> words;
       for (const auto& word : preference.instead_of) words.push_back(quote_word(word));
-      pieces.push_back(fmt::format("{}, not {}", quote_word(preference.term), join(words, " or ")));
+      pieces.push_back(fmt::format("{}, not {}", quote_word(preference.term), join_texts(words, " or ")));
     }
-    checks.push_back({"preferredTerms", fmt::format("It says {}.", join(pieces, "; "))});
+    checks.push_back({"preferredTerms", fmt::format("It says {}.", join_texts(pieces, "; "))});
   }
   return checks;
 }

@@ -25,15 +25,6 @@ std::string strip_one(std::string body) {
   return body;
 }
 
-std::string join(const std::vector<std::string>& parts, std::string_view by) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += by;
-    out += parts[i];
-  }
-  return out;
-}
-
 std::string whole_or(const std::optional<std::string>& text, std::string_view fallback) {
   return text && !text->empty() ? *text : std::string(fallback);
 }
@@ -120,10 +111,19 @@ std::string done_line(const std::vector<PastEngagement>& engagements) {
       parts.push_back(fmt::format("commented: \"{}\"", clip_text(comment->text)));
     }
   }
-  return fmt::format("Done: {}", join(parts, "; "));
+  return fmt::format("Done: {}", join_texts(parts, "; "));
 }
 
 }  // namespace
+
+std::string join_texts(const std::vector<std::string>& parts, std::string_view by) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += by;
+    out += parts[i];
+  }
+  return out;
+}
 
 std::string Section::render() const {
   if (heading.empty()) return body;
@@ -133,7 +133,7 @@ std::string Section::render() const {
 std::string join_sections(const std::vector<Section>& sections) {
   std::vector<std::string> texts;
   for (const auto& s : sections) texts.push_back(s.render());
-  return join(texts, "\n\n");
+  return join_texts(texts, "\n\n");
 }
 
 std::string clip_text(std::string_view text) {
@@ -208,7 +208,7 @@ std::string describe_media(const media::Media& m) {
     clause = " They are attached as images after this question: look at them.";
   else if (pictures > 6)
     clause = fmt::format(" The first {} images are attached after this question: look at them.", 6);
-  return fmt::format("It shows {}.{}", join(parts, "; "), clause);
+  return fmt::format("It shows {}.{}", join_texts(parts, "; "), clause);
 }
 
 Section role_text() {
@@ -279,7 +279,7 @@ Section strategy_intro_section() {
 Section recent_activity_section(const std::vector<Activity>& list) {
   std::vector<std::string> lines;
   for (const auto& a : list) lines.push_back(describe_feed_activity(a));
-  const std::string items = lines.empty() ? "(nothing else yet)" : join(lines, "\n");
+  const std::string items = lines.empty() ? "(nothing else yet)" : join_texts(lines, "\n");
   return {"Their recent activity",
           strip_one(fmt::format("Newest first, besides the one you answer:\n{}\n", items))};
 }
@@ -289,7 +289,7 @@ Section past_proposals_section(const std::vector<PastActivity>& past) {
   for (const auto& p : past)
     items.push_back(fmt::format("{}\n  {}\n  {}", describe_feed_activity(p.activity),
                                 proposed_line(p.proposal), done_line(p.engagements)));
-  const std::string list = items.empty() ? "(nothing yet)" : join(items, "\n");
+  const std::string list = items.empty() ? "(nothing yet)" : join_texts(items, "\n");
   return {"What came of your earlier proposals to this lead",
           strip_one(fmt::format(
               "Newest first: their earlier posts and comments that the user is done with, what you\n"
@@ -301,7 +301,7 @@ Section lead_notes_section(const std::vector<std::string>& notes) {
   std::vector<std::string> lines;
   for (const auto& n : notes) lines.push_back(fmt::format("- {}", n));
   return {"What the user taught you about this lead",
-          strip_one(fmt::format("{}\n", lines.empty() ? "(nothing yet)" : join(lines, "\n")))};
+          strip_one(fmt::format("{}\n", lines.empty() ? "(nothing yet)" : join_texts(lines, "\n")))};
 }
 
 Section lead_section(std::string_view name, std::string_view profile, std::optional<stage::Stage> s) {

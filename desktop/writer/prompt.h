@@ -25,6 +25,9 @@ struct Section {
   std::string render() const;
 };
 
+// The texts with `by` between each two.
+std::string join_texts(const std::vector<std::string>& parts, std::string_view by);
+
 // Sections joined with a blank line between them.
 std::string join_sections(const std::vector<Section>& sections);
 
