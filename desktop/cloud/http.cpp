@@ -22,6 +22,7 @@ struct Transfer {
   HttpResponse response;
   bool headers_done = false;
   bool too_large = false;
+  std::optional<std::string> peer_refusal;
   std::stop_token stop;
   // Upload in pieces.
   std::size_t offset = 0;     // bytes handed over
@@ -29,6 +30,12 @@ struct Transfer {
   curl_slist* header_list = nullptr;
   char errbuf[CURL_ERROR_SIZE] = {};
 };
+
+int on_prereq(void* user, char* peer_ip, char*, int, int) {
+  auto* t = static_cast<Transfer*>(user);
+  t->peer_refusal = t->request->refuse_peer(peer_ip ? peer_ip : "");
+  return t->peer_refusal ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+}
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -249,6 +256,11 @@ void set_up(CURL* h, const HttpSettings& settings, const HttpRequest& request, T
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
 
+  if (request.refuse_peer) {
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &on_prereq);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &t);
+  }
+
   curl_slist* list = nullptr;
   for (const auto& [name, value] : request.headers)
     list = curl_slist_append(list, (name + ": " + value).c_str());
@@ -293,7 +305,10 @@ std::expected<HttpResponse, TransportFailure> conclude(CURL* h, CURLcode rc, Tra
     if (t.headers_done) failure.status = t.response.status;
     failure.stopped = rc == CURLE_ABORTED_BY_CALLBACK && t.stop.stop_requested();
     failure.too_large = t.too_large;
-    if (failure.too_large)
+    failure.peer_refused = t.peer_refusal.has_value();
+    if (failure.peer_refused)
+      failure.text = *t.peer_refusal;
+    else if (failure.too_large)
       failure.text = too_large_sentence(t.request->max_body);
     else if (failure.stopped)
       failure.text = "the request was stopped";

@@ -47,6 +47,10 @@ struct HttpRequest {
   UploadPieces* pieces = nullptr;
   std::chrono::milliseconds timeout{20'000};
   std::size_t max_body = max_answer_bytes;
+  // Asked, once the connection is made or reused, whether the peer's
+  // address ("127.0.0.1", "::1") may be talked to; a refusal aborts the
+  // exchange and becomes the failure's text. None: every peer may.
+  std::function<std::optional<std::string>(std::string_view peer_ip)> refuse_peer;
 };
 
 struct HttpResponse {
@@ -69,6 +73,8 @@ struct TransportFailure {
   std::string text;
   // The answer's status, when its headers had come.
   std::uint16_t status = 0;
+  // `refuse_peer` refused the peer; the text is its sentence.
+  bool peer_refused = false;
 };
 
 struct HttpSettings {

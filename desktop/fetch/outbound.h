@@ -1,0 +1,55 @@
+#pragma once
+
+// The one fetcher for addresses that come from scraped content or an agent:
+// http and https only, each redirect followed by hand and checked again, at
+// most 10 of them, the size cap held while the body arrives, a short
+// time-out, stoppable. Release builds also refuse to talk to this computer
+// (loopback) or the link-local network (where cloud metadata services
+// answer), checked on the address actually connected to, on every hop.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "desktop/cloud/http.h"
+#include "plovern/build_settings.h"
+
+namespace plovern_lib::fetch {
+
+inline constexpr int max_redirects = 10;
+
+struct OutboundRequest {
+  std::string url;
+  std::size_t max_bytes = 0;
+  // For the whole fetch, redirects included.
+  std::chrono::milliseconds timeout{30'000};
+  // Development builds serve their tests from 127.0.0.1.
+  bool allow_loopback = build::dev_build;
+};
+
+struct OutboundAnswer {
+  std::string url;  // where the body came from, after the redirects
+  std::uint16_t status = 0;
+  cloud::Headers headers;
+  std::string body;
+};
+
+// A 2xx answer, or one sentence on why there is none.
+std::expected<OutboundAnswer, std::string> fetch_outbound(cloud::HttpClient& http,
+                                                          const OutboundRequest& request,
+                                                          std::stop_token stop = {});
+
+// Why a peer address may not be talked to: loopback, link-local, or the
+// "this host" range, in IPv4, IPv6 and IPv4-mapped forms; none otherwise.
+std::optional<std::string> refuse_local_peer(std::string_view ip);
+
+// The address with its scheme checked (http or https, in any case); `base`
+// resolves a relative one, as a Location header may be.
+std::expected<std::string, std::string> checked_address(std::string_view url, std::string_view base = {});
+
+}  // namespace plovern_lib::fetch

@@ -1,0 +1,109 @@
+#include "testing/web_host.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace plovern_testing {
+namespace {
+
+constexpr std::size_t over_cap = 5'242'880 + 1;
+
+}  // namespace
+
+const std::string& web_png() {
+  // The 8-byte signature and a 1x1 IHDR are enough for a picture's type.
+  static const std::string bytes =
+      std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 29);
+  return bytes;
+}
+
+const std::string& web_jpeg() {
+  static const std::string bytes =
+      std::string("\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0\xff\xd9", 22);
+  return bytes;
+}
+
+struct WebHost::Impl {
+  httplib::Server server;
+  std::thread thread;
+  int port = 0;
+  std::atomic<int> requests{0};
+};
+
+WebHost::WebHost() : impl_(std::make_unique<Impl>()) {
+  auto& s = impl_->server;
+  auto count = [this] { impl_->requests.fetch_add(1); };
+  s.Get("/photo.png", [count](const httplib::Request&, httplib::Response& res) {
+    count();
+    res.set_content(web_png(), "image/png");
+  });
+  s.Get("/photo.jpg", [count](const httplib::Request&, httplib::Response& res) {
+    count();
+    res.set_content(web_jpeg(), "Image/JPEG; charset=binary");
+  });
+  s.Get("/missing", [count](const httplib::Request&, httplib::Response& res) {
+    count();
+    res.status = 404;
+    res.set_content("no such picture", "text/plain");
+  });
+  s.Get("/big.jpg", [count](const httplib::Request&, httplib::Response& res) {
+    count();
+    res.set_content(std::string(over_cap, 'x'), "image/jpeg");
+  });
+  s.Get("/big-chunked.jpg", [count](const httplib::Request&, httplib::Response& res) {
+    count();
+    res.set_chunked_content_provider("image/jpeg", [](std::size_t offset, httplib::DataSink& sink) {
+      if (offset >= over_cap) {
+        sink.done();
+        return true;
+      }
+      const std::string piece(std::min<std::size_t>(65'536, over_cap - offset), 'x');
+      return sink.write(piece.data(), piece.size());
+    });
+  });
+  s.Get("/page.html", [count](const httplib::Request&, httplib::Response& res) {
+    count();
+    res.set_content("<p>not a picture</p>", "text/html");
+  });
+  s.Get(R"(/hop/(\d+))", [count](const httplib::Request& req, httplib::Response& res) {
+    count();
+    const int n = std::stoi(req.matches[1]);
+    // Relative and absolute-path forms both occur in the wild.
+    res.set_redirect(n == 0 ? "/photo.png" : std::to_string(n - 1), 302);
+  });
+  s.Get("/loop", [count](const httplib::Request&, httplib::Response& res) {
+    count();
+    res.set_redirect("/loop", 301);
+  });
+  s.Get("/to-file", [count](const httplib::Request&, httplib::Response& res) {
+    count();
+    res.set_redirect("file:///etc/passwd", 302);
+  });
+  s.Get("/slow", [count](const httplib::Request&, httplib::Response& res) {
+    count();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    res.set_content(web_png(), "image/png");
+  });
+  impl_->port = s.bind_to_any_port("127.0.0.1");
+  if (impl_->port <= 0) throw std::runtime_error("the stand-in web host could not listen");
+  impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+  while (!s.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+WebHost::~WebHost() {
+  impl_->server.stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+std::string WebHost::url() const {
+  return "http://127.0.0.1:" + std::to_string(impl_->port);
+}
+
+int WebHost::requests() const {
+  return impl_->requests.load();
+}
+
+}  // namespace plovern_testing
