@@ -143,8 +143,9 @@ int run_app(std::vector<std::string> args) {
   const AppContext context = std::move(*made);
 
   std::unique_ptr<shell::Shell> shell;
-  // Only here are GTK's libraries ever mapped; without the module, headless.
-  std::string module_failure;
+  // Only here are GTK's libraries ever mapped, and the module inside the
+  // executable read; when it cannot be loaded, headless.
+  std::string module_failure, module;
 #ifdef PLOVERN_GUI
   if (has_display()) {
     auto data_folder = platform::app_data_folder(context.identifier);
@@ -152,6 +153,7 @@ int run_app(std::vector<std::string> args) {
         context, data_folder ? *data_folder / ".window-state.json" : std::filesystem::path());
     shell = std::move(loaded.shell);
     module_failure = std::move(loaded.failure);
+    module = std::move(loaded.module);
   }
 #endif
   if (!shell) shell = std::make_unique<shell::HeadlessShell>();
@@ -166,14 +168,13 @@ int run_app(std::vector<std::string> args) {
 
   int code = shell->run({
       .set_up =
-          [&app, &module_failure] {
+          [&app, &module_failure, &module] {
             auto done = set_up_app(app);
             // Said on standard error by the shell, and kept in the log when it is open.
             if (!done) logs::error("set-up-failed", done.error());
             // The log opens in the set-up step, so the failure is told after it.
             if (!module_failure.empty())
-              logs::warn("window-module-not-loaded", module_failure,
-                         {{"module", shell::gtk_module_path().string()}});
+              logs::warn("window-module-not-loaded", module_failure, {{"module", module}});
             return done;
           },
       .on_window_event = [&app](std::string_view window,

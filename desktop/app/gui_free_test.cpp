@@ -10,16 +10,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "desktop/app/config.h"
 #include "desktop/test_folder.h"
 
 namespace plovern_lib {
@@ -126,15 +134,15 @@ class GuiFree : public ::testing::Test {
     exe_ = exe;
   }
   std::vector<std::string> environment(const char* display = nullptr) const {
-    std::vector<std::string> env{"HOME=" + home_.path().string(),
-                                 "PLOVERN_RUNTIME_DIR=" + (home_.path() / "run").string(),
+    std::vector<std::string> env{"HOME=" + home_->path().string(),
+                                 "PLOVERN_RUNTIME_DIR=" + (home_->path() / "run").string(),
                                  "PATH=/usr/bin:/bin",
                                  // LeakSanitizer cannot trace a process already traced.
                                  "ASAN_OPTIONS=detect_leaks=0"};
     if (display) env.push_back(std::string("DISPLAY=") + display);
     return env;
   }
-  std::filesystem::path data() const { return home_.path() / ".local/share/net.tamrick.plovern"; }
+  std::filesystem::path data() const { return home_->path() / ".local/share/net.tamrick.plovern"; }
   // Waits until the set-up step has written the move marker.
   bool set_up() const {
     for (int i = 0; i < 1200; ++i) {
@@ -145,7 +153,8 @@ class GuiFree : public ::testing::Test {
   }
 
   std::filesystem::path exe_;
-  testing::TestFolder home_;
+  // A new one for each run of a table.
+  std::optional<testing::TestFolder> home_{std::in_place};
 };
 
 TEST_F(GuiFree, TheHeadlessApplicationAndTheRelaysMapNone) {
@@ -163,24 +172,133 @@ TEST_F(GuiFree, TheHeadlessApplicationAndTheRelaysMapNone) {
   EXPECT_EQ(gui_libraries(app.maps()), std::vector<std::string>{});
 }
 
-// With a display but no module beside the executable: headless, and said so.
-TEST_F(GuiFree, WithoutItsModuleTheApplicationRunsHeadless) {
-  const auto lone = home_.path() / "bin" / "plovern";
-  std::filesystem::create_directories(lone.parent_path());
-  std::filesystem::copy_file(exe_, lone);
-  TracedRun app(lone, {"--hidden"}, environment(":0"));
-  ASSERT_TRUE(set_up());
-  // The line is written right after the set-up step.
-  std::string log;
-  for (int i = 0; i < 200 && log.find("window-module-not-loaded") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    log = read_all(data() / "logs.jsonl");
+// Where the module's bytes start in the executable's file, if they are in it.
+std::optional<std::size_t> module_offset(const std::string& exe, const std::string& module) {
+  // Long enough to be the module's alone, not another ELF header.
+  const std::string_view head(module.data(), std::min<std::size_t>(module.size(), 65536));
+  const auto at =
+      std::search(exe.begin(), exe.end(), std::boyer_moore_horspool_searcher(head.begin(), head.end()));
+  if (at == exe.end() || exe.compare(at - exe.begin(), module.size(), module) != 0) return std::nullopt;
+  return at - exe.begin();
+}
+
+// The executable's copy with its window module's bytes passed through
+// `spoil`; empty when the module is not found in it.
+std::string with_spoiled_module(const std::string& exe, const std::string& module,
+                                const std::function<void(char* bytes, std::size_t size)>& spoil) {
+  const auto at = module_offset(exe, module);
+  if (!at) return {};
+  std::string out = exe;
+  spoil(out.data() + *at, module.size());
+  return out;
+}
+
+struct PageCount {
+  std::size_t mapped = 0, resident = 0;
+};
+
+// How many pages of the bytes [offset, offset + size) of `file` the process
+// maps, and how many of them are in its memory (its page map's present bit).
+PageCount file_pages(pid_t pid, const std::filesystem::path& file, std::size_t offset, std::size_t size) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const auto proc = "/proc/" + std::to_string(pid);
+  PageCount count;
+  const int pagemap = ::open((proc + "/pagemap").c_str(), O_RDONLY | O_CLOEXEC);
+  if (pagemap < 0) return count;
+  std::istringstream lines(read_all(proc + "/maps"));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.ends_with(" " + file.string())) continue;
+    unsigned long start = 0, end = 0, map_offset = 0;
+    char perms[5] = {};
+    if (std::sscanf(line.c_str(), "%lx-%lx %4s %lx", &start, &end, perms, &map_offset) != 4) continue;
+    const auto from = std::max<std::size_t>(offset, map_offset) / page * page;
+    const auto to = std::min<std::size_t>(offset + size, map_offset + (end - start));
+    for (auto at = from; at < to; at += page) {
+      std::uint64_t entry = 0;
+      const auto address = start + (at - map_offset);
+      ++count.mapped;
+      if (::pread(pagemap, &entry, sizeof entry, static_cast<off_t>(address / page * sizeof entry)) ==
+              sizeof entry &&
+          (entry >> 63) != 0)
+        ++count.resident;
+    }
   }
-  EXPECT_NE(log.find(R"("level":"warn","event":"window-module-not-loaded")"), std::string::npos) << log;
-  EXPECT_NE(log.find("plovern-gtk.so"), std::string::npos) << log;
+  ::close(pagemap);
+  return count;
+}
+
+// The headless application never reads the module inside the executable: of
+// its pages only the few the system maps in around a touched neighbour are
+// in memory (it maps up to 64 KiB around a fault).
+TEST_F(GuiFree, TheHeadlessApplicationLeavesTheModuleUnread) {
+  const char* module_file = std::getenv("PLOVERN_GTK_MODULE");
+  if (!module_file) GTEST_SKIP() << "PLOVERN_GTK_MODULE names the module built into the executable";
+  const std::string module = read_all(module_file);
+  const auto offset = module_offset(read_all(exe_), module);
+  ASSERT_TRUE(offset) << "the module is not inside the executable";
+  TracedRun app(exe_, {"--hidden"}, environment());
+  ASSERT_TRUE(set_up());
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const auto pages = file_pages(app.pid(), std::filesystem::canonical(exe_), *offset, module.size());
+  const auto status = read_all("/proc/" + std::to_string(app.pid()) + "/status");
+  const auto rss = status.find("VmRSS:");
+  std::cout << "idle headless " << status.substr(rss, status.find('\n', rss) - rss) << "; module "
+            << module.size() << " bytes, " << pages.resident << " of its " << pages.mapped
+            << " pages in memory\n";
+  EXPECT_GE(pages.mapped, module.size() / 4096);
+  EXPECT_LE(pages.resident, 32u);
   ::kill(app.pid(), SIGTERM);
   EXPECT_EQ(app.wait(), 0);
-  EXPECT_EQ(gui_libraries(app.maps()), std::vector<std::string>{});
+}
+
+// With a display but a module that cannot be loaded or is refused: headless,
+// and said so.
+TEST_F(GuiFree, WithoutAWorkingModuleTheApplicationRunsHeadless) {
+  const char* module_file = std::getenv("PLOVERN_GTK_MODULE");
+  if (!module_file) GTEST_SKIP() << "PLOVERN_GTK_MODULE names the module built into the executable";
+  const std::string exe = read_all(exe_), module = read_all(module_file);
+  struct Case {
+    const char* name;
+    std::function<void(char*, std::size_t)> spoil;
+    const char* failure;
+    // A module that loads but is refused has mapped what it links.
+    bool maps_no_gui;
+  };
+  const Case cases[] = {
+      {"broken", [](char* bytes, std::size_t) { std::memcpy(bytes, "XXXX", 4); }, "invalid ELF header", true},
+      {"of another version",
+       [](char* bytes, std::size_t size) {
+         const std::string_view all(bytes, size);
+         for (auto at = all.find(app_version); at != std::string_view::npos;
+              at = all.find(app_version, at + 1))
+           bytes[at] = 'x';
+       },
+       "the window's module is of version \\\"x", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    home_.emplace();
+    const auto copy = home_->path() / "bin" / "plovern";
+    std::filesystem::create_directories(copy.parent_path());
+    const auto spoiled = with_spoiled_module(exe, module, c.spoil);
+    ASSERT_FALSE(spoiled.empty()) << "the module is not inside the executable";
+    std::ofstream(copy, std::ios::binary) << spoiled;
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+    TracedRun app(copy, {"--hidden"}, environment(":0"));
+    ASSERT_TRUE(set_up());
+    // The line is written right after the set-up step.
+    std::string log;
+    for (int i = 0; i < 200 && log.find("window-module-not-loaded") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      log = read_all(data() / "logs.jsonl");
+    }
+    EXPECT_NE(log.find(R"("level":"warn","event":"window-module-not-loaded")"), std::string::npos) << log;
+    EXPECT_NE(log.find(c.failure), std::string::npos) << log;
+    EXPECT_NE(log.find(R"("module":"plovern-gtk.so")"), std::string::npos) << log;
+    ::kill(app.pid(), SIGTERM);
+    EXPECT_EQ(app.wait(), 0);
+    if (c.maps_no_gui) EXPECT_EQ(gui_libraries(app.maps()), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #pragma once
 
-// The GTK shell lives in a module of its own beside the executable
-// ("plovern-gtk.so"), loaded only by the desktop mode when there is a
-// display. The relays and the headless shell never map a GUI library.
+// The GTK shell lives in a module of its own ("plovern-gtk.so"), carried
+// inside the executable and loaded only by the desktop mode when there is a
+// display. The relays and the headless shell never map a GUI library, nor
+// touch the module's bytes.
 
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "desktop/app/config.h"
@@ -27,14 +29,17 @@ struct LoadedShell {
   std::unique_ptr<Shell> shell;
   // Why the module could not be loaded; empty when it was.
   std::string failure;
+  // The module tried: its file, or its name when it was the executable's own.
+  std::string module;
 };
 
-// Loads the module from `module` (by default beside the executable) and
-// makes the GTK shell. The module stays loaded for the life of the process.
+// Loads the module from the file `module`, by default from a copy in memory
+// of the one inside the executable, and makes the GTK shell. The module stays
+// loaded for the life of the process.
 LoadedShell load_gtk_shell(const AppContext& context, const std::filesystem::path& window_state_file,
                            std::filesystem::path module = {});
 
-// The module's place: beside the running executable.
-std::filesystem::path gtk_module_path();
+// The bytes of the module inside the executable; empty where none was built in.
+std::span<const std::byte> embedded_gtk_module();
 
 }  // namespace plovern_lib::shell

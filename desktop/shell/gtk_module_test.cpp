@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "desktop/test_folder.h"
 
 namespace plovern_lib::shell {
@@ -15,8 +17,12 @@ TEST(GtkModule, ShellOnlyFromAModuleOfThisBuild) {
     std::filesystem::path module;
     std::string failure;
   };
+  std::ofstream(folder.path() / "broken.so") << std::string(4096, 'x');
   const Case cases[] = {
       {"missing", folder.path() / gtk_module_name, "cannot open shared object file"},
+      {"broken", folder.path() / "broken.so", "invalid ELF header"},
+      // The test program carries no module of its own to copy out.
+      {"embedded", "", "this executable carries no window module"},
       // Any library without the module's entries stands for one of another build.
       {"another library", "libz.so.1",
        std::string("the window's module is of version \"\", not ") + std::string(app_version)},
@@ -26,7 +32,7 @@ TEST(GtkModule, ShellOnlyFromAModuleOfThisBuild) {
     EXPECT_FALSE(loaded.shell) << c.name;
     EXPECT_NE(loaded.failure.find(c.failure), std::string::npos) << c.name << ": " << loaded.failure;
   }
-  EXPECT_EQ(gtk_module_path().filename(), gtk_module_name);
+  EXPECT_TRUE(embedded_gtk_module().empty());
 }
 
 }  // namespace

@@ -3,14 +3,17 @@
 # `xvfb-run -a dbus-run-session`): the window "Plovern" appears at 1200 by
 # 800, a second start ends with 0 and shows the first one's window, the tray
 # item opens the window and quits the application, and a start with
-# --hidden keeps the window hidden. Leaves a screenshot in $2.
+# --hidden keeps the window hidden. The executable runs alone in a folder of
+# its own: the window's module is the one inside it. Leaves a screenshot in $2.
 #   window_test.sh <plovern> <artefact folder>
 set -euo pipefail
-exe=$1
 artefacts=$2
 mkdir -p "$artefacts"
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+mkdir "$work/alone"
+exe=$work/alone/plovern
+cp "$1" "$exe"
 export WEBKIT_DISABLE_DMABUF_RENDERER=1
 # System libraries under the window keep memory until exit; that is not ours.
 export ASAN_OPTIONS=detect_leaks=0
