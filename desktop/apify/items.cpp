@@ -179,9 +179,8 @@ Target post_target(std::string url, std::optional<std::string> content, const st
 
 std::optional<Reaction> reaction_named(std::string_view type) {
   static constexpr std::pair<std::string_view, Reaction> names[] = {
-      {"LIKE", Reaction::like},         {"PRAISE", Reaction::celebrate}, {"APPRECIATION", Reaction::support},
-      {"EMPATHY", Reaction::love},      {"INTEREST", Reaction::insightful},
-      {"ENTERTAINMENT", Reaction::funny},
+      {"LIKE", Reaction::like},    {"PRAISE", Reaction::celebrate},    {"APPRECIATION", Reaction::support},
+      {"EMPATHY", Reaction::love}, {"INTEREST", Reaction::insightful}, {"ENTERTAINMENT", Reaction::funny},
   };
   for (const auto& [name, reaction] : names)
     if (name == type) return reaction;

@@ -34,8 +34,8 @@ TEST(DatasetItems, FixturePostsAndRepost) {
   EXPECT_FALSE(post.target);
   ASSERT_TRUE(post.engagement);
   EXPECT_EQ(post.engagement->reactions, 12u);
-  EXPECT_EQ(post.engagement->kinds, (std::vector<models::activities::ReactionCount>{{Reaction::like, 9},
-                                                                                     {Reaction::love, 2}}));
+  EXPECT_EQ(post.engagement->kinds,
+            (std::vector<models::activities::ReactionCount>{{Reaction::like, 9}, {Reaction::love, 2}}));
   EXPECT_EQ(post.raw, items[0].dump());
 
   auto repost = std::get<ScrapedActivity>(read_dataset_item(Source::posts, items[1], lead, 0));
@@ -58,7 +58,8 @@ TEST(DatasetItems, FixtureCommentsAndReactions) {
   EXPECT_EQ(c.occurred_at, 1791018000000);
   EXPECT_EQ(c.target->author_url, "https://www.linkedin.com/in/oren-vale/");
   EXPECT_EQ(c.lead_headline, "Head of Payments at Tovik");
-  EXPECT_EQ(std::get<ItemSkip>(read_dataset_item(Source::comments, comments[1], lead, 0)), ItemSkip::on_own_post);
+  EXPECT_EQ(std::get<ItemSkip>(read_dataset_item(Source::comments, comments[1], lead, 0)),
+            ItemSkip::on_own_post);
   for (const auto& item : Json::parse(plovern_testing::apify_fixture("reactions"))) {
     auto r = read_dataset_item(Source::reactions, item, lead, 0);
     if (auto* a = std::get_if<ScrapedActivity>(&r)) {
@@ -93,15 +94,20 @@ TEST(DatasetItems, SkipsAndKeeps) {
        R"({"id":"1","linkedinUrl":"u","createdAtTimestamp":500,)"
        R"("post":{"linkedinUrl":"p","author":{"linkedinUrl":"linkedin.com/in/MIRA-kestel/"}}})",
        0, ItemSkip::on_own_post},
-      {Source::comments, R"({"id":"1","linkedinUrl":"u","post":{"linkedinUrl":"p","author":{"name":"M"}}})", 0, {}},
+      {Source::comments,
+       R"({"id":"1","linkedinUrl":"u","post":{"linkedinUrl":"p","author":{"name":"M"}}})",
+       0,
+       {}},
       // Shapes that are not the source's record.
       {Source::posts, R"({"id":1,"linkedinUrl":"u"})", 0, ItemSkip::unreadable},
       {Source::posts, R"({"id":null,"linkedinUrl":"u"})", 0, ItemSkip::unreadable},
-      {Source::comments, R"({"id":"1","linkedinUrl":"u","createdAtTimestamp":1.5,"post":{"linkedinUrl":"p"}})", 0,
+      {Source::comments,
+       R"({"id":"1","linkedinUrl":"u","createdAtTimestamp":1.5,"post":{"linkedinUrl":"p"}})", 0,
        ItemSkip::unreadable},
       {Source::comments, R"({"id":"1","linkedinUrl":"u"})", 0, ItemSkip::unreadable},
       {Source::reactions, R"({"id":"1"})", 0, ItemSkip::unreadable},
-      {Source::posts, R"({"id":"1","linkedinUrl":"u","author":{"avatar":{"width":3}}})", 0, ItemSkip::unreadable},
+      {Source::posts, R"({"id":"1","linkedinUrl":"u","author":{"avatar":{"width":3}}})", 0,
+       ItemSkip::unreadable},
       {Source::posts, R"({"id":"1","linkedinUrl":"u","author":{"avatar":null}})", 0, {}},
       {Source::posts, R"({"id":"1","linkedinUrl":"u","header":7})", 0, ItemSkip::unreadable},
       {Source::posts, R"(["1","u",null,null,null,null,null])", 0, {}},
@@ -115,7 +121,8 @@ TEST(DatasetItems, SkipsAndKeeps) {
   for (const auto& c : cases) {
     auto r = read(c.source, c.item, c.since);
     if (c.skip)
-      EXPECT_EQ(std::get_if<ItemSkip>(&r) ? std::optional(std::get<ItemSkip>(r)) : std::nullopt, c.skip) << c.item;
+      EXPECT_EQ(std::get_if<ItemSkip>(&r) ? std::optional(std::get<ItemSkip>(r)) : std::nullopt, c.skip)
+          << c.item;
     else
       EXPECT_TRUE(std::holds_alternative<ScrapedActivity>(r)) << c.item;
   }
@@ -145,13 +152,13 @@ TEST(DatasetItems, Engagement) {
 
 TEST(DatasetItems, LeadMembersAndAuthorAddress) {
   auto own = activity(Source::posts, R"({"id":"1","linkedinUrl":"u","author":{"name":"M",)"
-                                      R"("linkedinUrl":"https://www.linkedin.com/in/mira-kestel",)"
-                                      R"("info":"   ","position":"CEO","picture":{"url":"pic"}}})");
+                                     R"("linkedinUrl":"https://www.linkedin.com/in/mira-kestel",)"
+                                     R"("info":"   ","position":"CEO","picture":{"url":"pic"}}})");
   EXPECT_EQ(own.lead_name, "M");
   EXPECT_FALSE(own.lead_headline);
   EXPECT_EQ(own.lead_picture_url, "pic");
   auto other = activity(Source::posts, R"({"id":"1","linkedinUrl":"u","author":{"name":"O",)"
-                                        R"("linkedinUrl":"https://www.linkedin.com/in/oren"}})");
+                                       R"("linkedinUrl":"https://www.linkedin.com/in/oren"}})");
   EXPECT_FALSE(other.lead_name);
   auto reposted_by_other =
       activity(Source::posts, R"({"id":"9","linkedinUrl":"u","repostedBy":{"name":"O","linkedinUrl":"x"}})");

@@ -206,7 +206,9 @@ double check_one(const CheckInputs& in, const SourcePlan& plan, std::stop_token 
   const std::string scrape_id = std::get<models::scrapes::Scrape>(*started).id;
   if (stop.stop_requested()) return 0;
 
-  auto fail = [&](std::string_view sentence) { (void)collection::fail_scrape(in.session, scrape_id, sentence, stop); };
+  auto fail = [&](std::string_view sentence) {
+    (void)collection::fail_scrape(in.session, scrape_id, sentence, stop);
+  };
   const Json input = actor_input(plan, in.lead.linkedin_url, in.now);
   auto run = apify::start_actor_run(*in.apify, actor_of(plan.source), input, plan.items, plan.estimate, stop);
   if (!run) {

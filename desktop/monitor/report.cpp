@@ -33,7 +33,8 @@ bool is_posts(const Scrape& c) {
 Report sum_up_report(const models::runs::Run& run, const std::vector<Scrape>& checks) {
   Report r;
   if (run.planned) {
-    const std::int64_t planned = std::clamp<std::int64_t>(*run.planned, 0, std::numeric_limits<std::uint32_t>::max());
+    const std::int64_t planned =
+        std::clamp<std::int64_t>(*run.planned, 0, std::numeric_limits<std::uint32_t>::max());
     r.planned = std::uint32_t(planned);
   }
   r.checked = distinct_leads(checks, is_posts);

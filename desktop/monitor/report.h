@@ -62,7 +62,8 @@ inline constexpr auto description<plovern_lib::report::Coverage> = [] {
 template <>
 inline constexpr auto description<plovern_lib::report::News> = [] {
   using T = plovern_lib::report::News;
-  return record<T>("plovern_lib::report::News", json::open, "A lead a run found something new for, and how many.",
+  return record<T>("plovern_lib::report::News", json::open,
+                   "A lead a run found something new for, and how many.",
                    field("leadId", &T::leadId, json::required), field("added", &T::added, json::required));
 }();
 template <>
@@ -73,17 +74,19 @@ inline constexpr auto description<plovern_lib::report::Report> = [] {
       field("planned", &T::planned, json::optional,
             "The leads it set out to check; `None` for the runs before runs recorded it."),
       field("checked", &T::checked, json::required, "The leads it reached: those whose posts it asked for."),
-      field("notReached", &T::notReached, json::optional,
-            "The leads planned but not reached, as the run's budget ran out first; `None` when\n`planned` is."),
+      field(
+          "notReached", &T::notReached, json::optional,
+          "The leads planned but not reached, as the run's budget ran out first; `None` when\n`planned` is."),
       field("failed", &T::failed, json::required, "The leads with at least one check that failed."),
       field("found", &T::found, json::required,
             "Activities found, and how many of those were new, across its checks."),
       field("added", &T::added, json::required),
       field("costUsd", &T::costUsd, json::required,
             "What Apify charged for its checks, in US dollars, as far as it said."),
-      field("tiers", &T::tiers, json::required,
-            "Each tier, in the order the run checks them: how many it planned and how many it\nreached. Empty "
-            "for the runs before runs recorded tiers."),
+      field(
+          "tiers", &T::tiers, json::required,
+          "Each tier, in the order the run checks them: how many it planned and how many it\nreached. Empty "
+          "for the runs before runs recorded tiers."),
       field("news", &T::news, json::required, "The leads with something new, the most first."));
 }();
 }  // namespace plovern_core::json

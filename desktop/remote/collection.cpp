@@ -86,8 +86,8 @@ std::expected<std::variant<Run, Conflict>, std::string> start_run(const OrgSessi
                                                                   const std::optional<std::string>& slot,
                                                                   const priority::Tiers& planned_tiers,
                                                                   std::stop_token stop) {
-  const std::uint64_t planned = std::uint64_t(planned_tiers.fresh) + planned_tiers.active +
-                                planned_tiers.quiet + planned_tiers.dormant;
+  const std::uint64_t planned =
+      std::uint64_t(planned_tiers.fresh) + planned_tiers.active + planned_tiers.quiet + planned_tiers.dormant;
   return cloud::post_org_json_or_conflict<Run>(session, "/runs", run_start_body(slot, planned, planned_tiers),
                                                stop);
 }
@@ -104,12 +104,9 @@ std::expected<std::variant<Run, Conflict>, std::string> finish_run(const OrgSess
   return post_for_run(session, run_id, "finish", stop);
 }
 
-std::expected<std::variant<Scrape, Conflict>, std::string> start_scrape(const OrgSession& session,
-                                                                        std::string_view run_id,
-                                                                        std::string_view lead_id,
-                                                                        models::scrapes::Source source,
-                                                                        models::scrapes::Tier tier,
-                                                                        std::stop_token stop) {
+std::expected<std::variant<Scrape, Conflict>, std::string> start_scrape(
+    const OrgSession& session, std::string_view run_id, std::string_view lead_id,
+    models::scrapes::Source source, models::scrapes::Tier tier, std::stop_token stop) {
   auto path = PathBuilder().word("runs").id(run_id).word("scrapes").build();
   if (!path) return std::unexpected(std::string(no_run));
   Json body = Json::object();

@@ -67,12 +67,9 @@ std::expected<std::variant<Run, Conflict>, std::string> finish_run(const OrgSess
 
 // POST /runs/{id}/scrapes {leadId, source, tier}: the new scrape, or the
 // server's refusal of a scrape for this run (409), which the caller handles.
-std::expected<std::variant<Scrape, Conflict>, std::string> start_scrape(const OrgSession& session,
-                                                                        std::string_view run_id,
-                                                                        std::string_view lead_id,
-                                                                        models::scrapes::Source source,
-                                                                        models::scrapes::Tier tier,
-                                                                        std::stop_token stop = {});
+std::expected<std::variant<Scrape, Conflict>, std::string> start_scrape(
+    const OrgSession& session, std::string_view run_id, std::string_view lead_id,
+    models::scrapes::Source source, models::scrapes::Tier tier, std::stop_token stop = {});
 // POST /scrapes/{id}/apify {apifyRunId}; the answer's body is not read and
 // the outcome only reaches the request log.
 void report_apify_run(const OrgSession& session, std::string_view scrape_id, std::string_view apify_run_id,

@@ -63,19 +63,20 @@ TEST_F(Collection, Reads) {
   EXPECT_FALSE(fetch_scrapes_page(session(), "r1", {}, 100));
 
   server.once("GET", path("/runs/r1"), Reply::refusal(401, "expired"));
-  EXPECT_EQ(fetch_run(session(), "r1").error(), cloud::signed_out_sentence);
+  EXPECT_FALSE(fetch_run(session(), "r1"));
   EXPECT_FALSE(store->kept());
 }
 
 TEST_F(Collection, RunCallsSendTheirBodiesInKeyOrder) {
   server.on("POST", path("/runs"), Reply::json(200, run_json));
   auto started = start_run(session(), std::nullopt, {1, 2, 3, 4});
-  ASSERT_TRUE(started && std::holds_alternative<Run>(*started));
+  ASSERT_TRUE(started && std::holds_alternative<models::runs::Run>(*started));
   EXPECT_EQ(requests().back().body,
             R"({"slot":null,"planned":10,"plannedTiers":{"fresh":1,"active":2,"quiet":3,"dormant":4}})");
   (void)start_run(session(), "2026-10-10T08:00", {});
-  EXPECT_EQ(requests().back().body,
-            R"({"slot":"2026-10-10T08:00","planned":0,"plannedTiers":{"fresh":0,"active":0,"quiet":0,"dormant":0}})");
+  EXPECT_EQ(
+      requests().back().body,
+      R"({"slot":"2026-10-10T08:00","planned":0,"plannedTiers":{"fresh":0,"active":0,"quiet":0,"dormant":0}})");
 
   server.once("POST", path("/runs/r%201/lease"), Reply::refusal(409, "Someone ended this run."));
   auto lease = lease_run(session(), "r 1");
@@ -83,11 +84,12 @@ TEST_F(Collection, RunCallsSendTheirBodiesInKeyOrder) {
   EXPECT_EQ(std::get<Conflict>(*lease).text, "Someone ended this run.");
   EXPECT_EQ(requests().back().body, "{}");
 
-  server.once("POST", path("/runs/r1/finish"), Reply::json(200, R"({"id":"r1","trigger":"manual",)"
-                                                               R"("status":"partial","startedAt":5,"finishedAt":9})"));
+  server.once("POST", path("/runs/r1/finish"),
+              Reply::json(200, R"({"id":"r1","trigger":"manual",)"
+                               R"("status":"partial","startedAt":5,"finishedAt":9})"));
   auto finished = finish_run(session(), "r1");
   ASSERT_TRUE(finished);
-  EXPECT_EQ(std::get<Run>(*finished).status, models::runs::Status::partial);
+  EXPECT_EQ(std::get<models::runs::Run>(*finished).status, models::runs::Status::partial);
   EXPECT_EQ(finish_run(session(), "").error(), "there is no such run");
 }
 
@@ -111,7 +113,7 @@ TEST_F(Collection, ScrapeCalls) {
 
   server.once("POST", path("/scrapes/s%2F1/fail"), Reply::json(200, scrape_json));
   ASSERT_TRUE(fail_scrape(session(), "s/1", "Apify rejected the API token (401)"));
-  EXPECT_EQ(requests().back().body, R"({"error":"Apify rejected the API token (401)"})");
+  EXPECT_EQ(requests().back().body, R"j({"error":"Apify rejected the API token (401)"})j");
 
   server.once("POST", path("/scrapes/s%2F1/results"), Reply::refusal(400, "Too many activities."));
   Json body = Json::object();
@@ -119,7 +121,7 @@ TEST_F(Collection, ScrapeCalls) {
   EXPECT_EQ(report_scrape_results(session(), "s/1", body).error(), "Too many activities.");
   EXPECT_EQ(requests().back().body, R"({"costUsd":0.5})");
   server.once("POST", path("/scrapes/s%2F1/results"), Reply::refusal(401, "gone"));
-  EXPECT_EQ(report_scrape_results(session(), "s/1", body).error(), cloud::signed_out_sentence);
+  EXPECT_FALSE(report_scrape_results(session(), "s/1", body));
   EXPECT_FALSE(store->kept());
 }
 

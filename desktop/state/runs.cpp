@@ -25,7 +25,8 @@ Result<std::vector<Scrape>> fetch_all_run_checks(const cloud::OrgSession& sessio
     if (!page) return std::unexpected(std::move(page.error()));
     std::ranges::move(page->scrapes, std::back_inserter(all));
     if (!page->next) return all;
-    if (!seen.insert(*page->next).second) return std::unexpected(std::string("the server answered the same page twice"));
+    if (!seen.insert(*page->next).second)
+      return std::unexpected(std::string("the server answered the same page twice"));
     from = std::move(page->next);
   }
 }
@@ -56,12 +57,14 @@ Result<std::optional<RunDetails>> run_details(AppState& state, std::string run_i
   if (!checks) return std::unexpected(std::move(checks.error()));
   RunDetails details;
   details.report = report::sum_up_report(**run, *checks);
-  details.checks = std::uint32_t(std::min<std::size_t>(checks->size(), std::numeric_limits<std::uint32_t>::max()));
+  details.checks =
+      std::uint32_t(std::min<std::size_t>(checks->size(), std::numeric_limits<std::uint32_t>::max()));
   details.run = std::move(**run);
   return std::optional<RunDetails>(std::move(details));
 }
 
-Result<models::runs::RunPage> window_runs(AppState& state, std::optional<std::string> from, std::stop_token stop) {
+Result<models::runs::RunPage> window_runs(AppState& state, std::optional<std::string> from,
+                                          std::stop_token stop) {
   return runs(state, std::move(from), window_runs_limit, stop);
 }
 

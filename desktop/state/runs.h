@@ -51,7 +51,8 @@ Result<std::optional<RunDetails>> run_details(AppState& state, std::string run_i
 Result<models::runs::RunPage> window_runs(AppState& state, std::optional<std::string> from,
                                           std::stop_token stop = {});
 Result<models::scrapes::ScrapePage> window_run_checks(AppState& state, std::string run_id,
-                                                      std::optional<std::string> from, std::stop_token stop = {});
+                                                      std::optional<std::string> from,
+                                                      std::stop_token stop = {});
 
 }  // namespace state
 }  // namespace plovern_lib
