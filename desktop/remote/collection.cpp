@@ -101,7 +101,7 @@ std::expected<std::variant<Run, Conflict>, std::string> lease_run(const OrgSessi
 std::expected<std::variant<Run, Conflict>, std::string> finish_run(const OrgSession& session,
                                                                    std::string_view run_id,
                                                                    std::stop_token stop) {
-  return post_for_run(session, run_id, "finish", stop);
+  return cloud::finish_run<Run>(session, run_id, stop);
 }
 
 std::expected<std::variant<Scrape, Conflict>, std::string> start_scrape(
