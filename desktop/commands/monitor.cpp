@@ -1,6 +1,7 @@
 // The monitor's screens: the status overview and the runs with their checks.
 
 #include "desktop/commands/rows.h"
+#include "desktop/state/runs.h"
 #include "desktop/state/status.h"
 
 namespace plovern_lib::commands {
@@ -8,10 +9,9 @@ namespace plovern_lib::commands {
 namespace {
 constexpr Command rows[] = {
     command<&state::status>("status"),
-    // The runs' reads and records come with the monitor's runs.
-    not_built("runs", "from"),
-    not_built("run_details", "runId"),
-    not_built("run_checks", "runId", "from"),
+    command<&state::window_runs>("runs", "from"),
+    command<&state::run_details>("run_details", "runId"),
+    command<&state::window_run_checks>("run_checks", "runId", "from"),
 };
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "desktop/cloud/requests.h"
 #include "desktop/db/settings.h"
+#include "desktop/remote/collection.h"
 #include "desktop/state/app_state.h"
 #include "desktop/tasks/joins.h"
 #include "desktop/updater/updater.h"
@@ -93,8 +94,13 @@ StatusReads built_status_reads() {
   reads.org_settings = [](const cloud::OrgSession&, std::stop_token) {
     return seam_not_built<OrgSettingsSeen>();
   };
-  reads.runs = [](const cloud::OrgSession&, std::uint32_t, std::stop_token) {
-    return seam_not_built<std::vector<Json>>();
+  reads.runs = [](const cloud::OrgSession& session, std::uint32_t limit,
+                  std::stop_token stop) -> Result<std::vector<Json>> {
+    auto page = remote::collection::fetch_runs_page(session, std::nullopt, limit, stop);
+    if (!page) return std::unexpected(std::move(page.error()));
+    std::vector<Json> out;
+    for (const auto& run : page->runs) out.push_back(models::runs::write_run(run));
+    return out;
   };
   reads.member_settings = [](const cloud::OrgSession&, std::stop_token) {
     return seam_not_built<MemberSettingsSeen>();

@@ -91,8 +91,8 @@ struct StatusReads {
   LocalClock clock;
 };
 
-// The reads of this build: the visits and the clock are real; the seams
-// `org_settings`, `runs`, `member_settings`, `proposals_count`,
+// The reads of this build: the visits, the runs and the clock are real; the seams
+// `org_settings`, `member_settings`, `proposals_count`,
 // `schedules_count`, `leads_count` and `to_review` answer not built.
 StatusReads built_status_reads();
 

@@ -1,0 +1,76 @@
+#include "desktop/state/runs.h"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+
+#include "desktop/remote/collection.h"
+#include "desktop/state/app_state.h"
+#include "desktop/tasks/joins.h"
+#include "json/record.h"
+
+namespace plovern_lib::state {
+
+namespace collection = remote::collection;
+using models::runs::Run;
+using models::scrapes::Scrape;
+
+Result<std::vector<Scrape>> fetch_all_run_checks(const cloud::OrgSession& session, const std::string& run_id,
+                                                 std::stop_token stop) {
+  std::vector<Scrape> all;
+  std::set<std::string> seen;
+  std::optional<std::string> from;
+  while (true) {
+    auto page = collection::fetch_scrapes_page(session, run_id, from, checks_page_limit, stop);
+    if (!page) return std::unexpected(std::move(page.error()));
+    std::ranges::move(page->scrapes, std::back_inserter(all));
+    if (!page->next) return all;
+    if (!seen.insert(*page->next).second)
+      return std::unexpected(std::string("the server answered the same page twice"));
+    from = std::move(page->next);
+  }
+}
+
+Result<models::runs::RunPage> runs(AppState& state, std::optional<std::string> from, std::uint32_t limit,
+                                   std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  return collection::fetch_runs_page(*session, from, limit, stop);
+}
+
+Result<models::scrapes::ScrapePage> run_checks(AppState& state, std::string run_id,
+                                               std::optional<std::string> from, std::uint32_t limit,
+                                               std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  return collection::fetch_scrapes_page(*session, run_id, from, limit, stop);
+}
+
+Result<std::optional<RunDetails>> run_details(AppState& state, std::string run_id, std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  // Neither read stops the other; the run's answer decides first.
+  auto [run, checks] = tasks::wait_all([&] { return collection::fetch_run(*session, run_id, stop); },
+                                       [&] { return fetch_all_run_checks(*session, run_id, stop); });
+  if (run && !*run) return std::optional<RunDetails>{};
+  if (!run) return std::unexpected(std::move(run.error()));
+  if (!checks) return std::unexpected(std::move(checks.error()));
+  RunDetails details;
+  details.report = report::sum_up_report(**run, *checks);
+  details.checks =
+      std::uint32_t(std::min<std::size_t>(checks->size(), std::numeric_limits<std::uint32_t>::max()));
+  details.run = std::move(**run);
+  return std::optional<RunDetails>(std::move(details));
+}
+
+Result<models::runs::RunPage> window_runs(AppState& state, std::optional<std::string> from,
+                                          std::stop_token stop) {
+  return runs(state, std::move(from), window_runs_limit, stop);
+}
+
+Result<models::scrapes::ScrapePage> window_run_checks(AppState& state, std::string run_id,
+                                                      std::optional<std::string> from, std::stop_token stop) {
+  return run_checks(state, std::move(run_id), std::move(from), checks_page_limit, stop);
+}
+
+}  // namespace plovern_lib::state
