@@ -4,21 +4,17 @@
 // its band within the tier by the importance of its recent posts.
 
 #include "json/describe.h"
+#include "priority/tier.h"
 
 namespace plovern_lib::priority {
 
 // In the order runs check them.
-enum class Tier { fresh, active, quiet, dormant };
+using plovern_core::priority::Tier;
 enum class Band { high, medium, other };
 
 }  // namespace plovern_lib::priority
 
 namespace plovern_core::json {
-template <>
-inline constexpr auto description<plovern_lib::priority::Tier> = enumeration<plovern_lib::priority::Tier>(
-    "plovern_lib::priority::Tier", value(plovern_lib::priority::Tier::fresh, "fresh"),
-    value(plovern_lib::priority::Tier::active, "active"), value(plovern_lib::priority::Tier::quiet, "quiet"),
-    value(plovern_lib::priority::Tier::dormant, "dormant"));
 template <>
 inline constexpr auto description<plovern_lib::priority::Band> = enumeration<plovern_lib::priority::Band>(
     "plovern_lib::priority::Band", value(plovern_lib::priority::Band::high, "high"),

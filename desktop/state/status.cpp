@@ -1,7 +1,5 @@
 #include "desktop/state/status.h"
 
-#include "desktop/remote/visits.h"
-
 #include <date/date.h>
 #include <time.h>
 
@@ -11,7 +9,13 @@
 #include "desktop/cloud/requests.h"
 #include "desktop/db/settings.h"
 #include "desktop/remote/collection.h"
+#include "desktop/remote/proposals.h"
+#include "desktop/remote/schedules.h"
+#include "desktop/remote/settings.h"
+#include "desktop/remote/visits.h"
 #include "desktop/state/app_state.h"
+#include "desktop/state/leads.h"
+#include "desktop/state/settings.h"
 #include "desktop/tasks/joins.h"
 #include "desktop/updater/updater.h"
 #include "json/record.h"
@@ -91,8 +95,19 @@ Result<plovern_core::visits::MemberVisits> fetch_own_visits(const cloud::OrgSess
 StatusReads built_status_reads() {
   StatusReads reads;
   // Seams: each is the owning area's read once it is in this build.
-  reads.org_settings = [](const cloud::OrgSession&, std::stop_token) {
-    return seam_not_built<OrgSettingsSeen>();
+  reads.org_settings = [](const cloud::OrgSession& session, std::stop_token stop) -> Result<OrgSettingsSeen> {
+    auto read = remote::fetch_org_settings(session, stop);
+    if (!read) return std::unexpected(std::move(read.error()));
+    return OrgSettingsSeen{.autoRunSince = read->auto_run_since ? std::optional<std::int64_t>(
+                                                                      std::int64_t(*read->auto_run_since))
+                                                                : std::nullopt,
+                           .collectComments = read->collect_comments,
+                           .runBudgetCents = read->run_budget_cents,
+                           .postsPerLead = read->posts_per_lead,
+                           .defaultOwnerId = read->default_owner_id,
+                           .apifyToken = read->secrets.apify_token,
+                           .publoraKey = read->secrets.publora_key,
+                           .githubToken = read->secrets.github_token};
   };
   reads.runs = [](const cloud::OrgSession& session, std::uint32_t limit,
                   std::stop_token stop) -> Result<std::vector<Json>> {
@@ -102,16 +117,44 @@ StatusReads built_status_reads() {
     for (const auto& run : page->runs) out.push_back(models::runs::write_run(run));
     return out;
   };
-  reads.member_settings = [](const cloud::OrgSession&, std::stop_token) {
-    return seam_not_built<MemberSettingsSeen>();
+  reads.member_settings = [](const cloud::OrgSession& session,
+                             std::stop_token stop) -> Result<MemberSettingsSeen> {
+    auto read = remote::fetch_member_settings(session, stop);
+    if (!read) return std::unexpected(std::move(read.error()));
+    return MemberSettingsSeen{.publoraPlatform = read->publora_platform,
+                              .scheduling = read->scheduling,
+                              .autoReact = read->auto_react,
+                              .autoRepost = read->auto_repost,
+                              .dailyLimit = read->daily_limit,
+                              .pace = write_pace(read->pace),
+                              .advanced = read->advanced,
+                              .model = read->model,
+                              .effort = read->effort};
   };
-  reads.proposals_count = [](const cloud::OrgSession&, std::string_view, std::stop_token) {
-    return seam_not_built<std::int64_t>();
+  reads.proposals_count = [](const cloud::OrgSession& session, std::string_view word,
+                             std::stop_token stop) -> Result<std::int64_t> {
+    auto status = plovern_core::json::from_value<plovern_core::proposals::Status>(Json(std::string(word)));
+    if (!status) return std::unexpected(std::move(status.error()));
+    return remote::fetch_proposals_count(session, *status, stop);
   };
-  reads.schedules_count = [](const cloud::OrgSession&, std::string_view, std::stop_token) {
-    return seam_not_built<std::int64_t>();
+  reads.schedules_count = [](const cloud::OrgSession& session, std::string_view words,
+                             std::stop_token stop) -> Result<std::int64_t> {
+    std::vector<plovern_core::schedules::Status> statuses;
+    for (std::size_t at = 0; at <= words.size();) {
+      const auto comma = std::min(words.find(',', at), words.size());
+      auto status = plovern_core::json::from_value<plovern_core::schedules::Status>(
+          Json(std::string(words.substr(at, comma - at))));
+      if (!status) return std::unexpected(std::move(status.error()));
+      statuses.push_back(*status);
+      at = comma + 1;
+    }
+    return remote::fetch_schedules_count(session, statuses, stop);
   };
-  reads.leads_count = [](AppState&, std::stop_token) { return seam_not_built<std::uint64_t>(); };
+  reads.leads_count = [](AppState& state, std::stop_token stop) -> Result<std::uint64_t> {
+    auto counts = count_leads(state, search::Query{}, stop);
+    if (!counts) return std::unexpected(std::move(counts.error()));
+    return counts->all;
+  };
   reads.to_review = [](AppState&, std::stop_token) { return seam_not_built<Json>(); };
   reads.member_visits = [](const cloud::OrgSession& session, std::stop_token stop) {
     return fetch_own_visits(session, stop);
