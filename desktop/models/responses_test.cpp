@@ -50,7 +50,8 @@ constexpr const char* kPersonSchema = R"json({
   "type": "object",
   "additionalProperties": false,
   "properties": { "name": { "type": "string" }, "url": { "type": ["string", "null"] } },
-  "required": ["name"]
+  "required": ["name"],
+  "$defs": {}
 })json";
 
 const std::string kResponseSchema = R"json({
