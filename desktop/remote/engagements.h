@@ -26,6 +26,7 @@ using plovern_core::engagements::ByHand;
 // The listing's answer.
 struct Engagements {
   std::vector<models::engagements::Engagement> engagements;
+  bool operator==(const Engagements&) const = default;
 };
 
 // Puts `reaction` (the reaction's word) into an object being written.

@@ -40,6 +40,7 @@ using state::ActivityCard;
 // The answer of one chunk of POST /activities/cards.
 struct Cards {
   std::vector<ActivityCard> cards;
+  bool operator==(const Cards&) const = default;
 };
 
 // The server's answer to a change of one activity: the activity's own
@@ -50,6 +51,7 @@ struct Acted {
   std::vector<models::schedules::Schedule> schedules;
   std::vector<models::engagements::Engagement> engagements;
   std::vector<models::responses::Response> responses;
+  bool operator==(const Acted&) const = default;
 };
 ActivityCard card_of(Acted acted);
 
@@ -61,6 +63,7 @@ std::string_view shelf_name(Shelf shelf);
 struct ReviewCards {
   std::vector<ActivityCard> cards;
   std::optional<std::string> next;  // none after the last page
+  bool operator==(const ReviewCards&) const = default;
 };
 
 // A page limit as sent: 0 asks for 1, anything above 100 for 100.

@@ -2,35 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "desktop/schedule/local_time.h"
-#include "desktop/state/account_test_fixture.h"
+#include "desktop/remote/test_cards.h"
 #include "json/record.h"
 
 namespace plovern_lib {
 namespace {
 
 namespace json = plovern_core::json;
+using namespace testing::cards;
 using plovern_testing::Recorded;
 using plovern_testing::Reply;
 
-std::string activity_json(std::string_view id, std::string_view kind = "post") {
-  return R"({"id":")" + std::string(id) + R"(","leadId":"l1","leadUrl":"https://in/l1","kind":")" +
-         std::string(kind) + R"(","url":"https://p/1","media":{"images":[]},"tags":[],"createdAt":5})";
-}
-std::string card_json(std::string_view id, std::string_view kind = "post") {
-  return R"({"activity":)" + activity_json(id, kind) + R"(,"schedules":[],"engagements":[],"responses":[]})";
-}
-// The flattened answer of a change of one activity.
-std::string acted_json(std::string_view id, std::string_view kind = "post") {
-  std::string activity = activity_json(id, kind);
-  activity.pop_back();
-  return activity + R"(,"proposal":null,"schedules":[],"engagements":[],"responses":[]})";
-}
-std::string cards_json(const std::vector<std::string>& ids) {
-  std::string out = R"({"cards":[)";
-  for (std::size_t i = 0; i < ids.size(); ++i) out += (i ? "," : "") + card_json(ids[i]);
-  return out + "]}";
-}
 std::vector<std::string> card_ids(const std::vector<state::ActivityCard>& cards) {
   std::vector<std::string> ids;
   for (const auto& c : cards) ids.push_back(c.activity.id);
@@ -41,18 +23,8 @@ std::vector<std::string> numbered(std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) ids.push_back("a" + std::to_string(i));
   return ids;
 }
-// The ids a card request asked for.
-std::vector<std::string> asked(const Recorded& r) {
-  return json::Json::parse(r.body).at("ids").get<std::vector<std::string>>();
-}
-
-class Review : public testing::AccountTest {
+class Review : public SignedInTest {
  protected:
-  void SetUp() override {
-    AccountTest::SetUp();
-    keep_session(R"({"token":"tok","org":"o.1"})");
-  }
-  cloud::OrgSession session() { return *cloud::require_org_session(cloud); }
   // Each card request answers the cards of the ids it asked for, after
   // `delay` for a chunk starting with `slow`.
   void serve_cards(std::string slow = "", std::chrono::milliseconds delay = {}) {

@@ -1,0 +1,67 @@
+// Reads the cloud's answers of the review feed and its engagements, and the
+// by-hand record the tools take, from arbitrary text. The first byte picks
+// the record; whatever reads must write, and read back from the written text
+// and from the written value equal to itself.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "desktop/models/activities.h"
+#include "desktop/remote/engagements.h"
+#include "desktop/remote/review.h"
+#include "desktop/state/review.h"
+#include "engagements/by_hand.h"
+#include "json/json.h"
+
+namespace {
+namespace json = plovern_core::json;
+using namespace plovern_lib;
+
+template <class T>
+void check(std::string_view text) {
+  const auto first = json::from_text<T>(text);
+  if (!first) return;
+  const std::string written = json::to_text(*first);
+  const auto again = json::from_text<T>(written);
+  const auto parsed = json::from_value<T>(json::to_json(*first));
+  if (!again || !(*again == *first) || !parsed || !(*parsed == *first)) {
+    std::fprintf(stderr, "written record does not read back equal:\n%s\n", written.c_str());
+    std::abort();
+  }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  switch (data[0] % 8) {
+    case 0:
+      check<remote::Cards>(text);
+      break;
+    case 1:
+      check<remote::Acted>(text);
+      break;
+    case 2:
+      check<remote::ReviewCards>(text);
+      break;
+    case 3:
+      check<models::activities::ImportanceCounts>(text);
+      break;
+    case 4:
+      check<models::activities::FeedPage>(text);
+      break;
+    case 5:
+      check<remote::Engagements>(text);
+      break;
+    case 6:
+      check<plovern_core::engagements::ByHand>(text);
+      break;
+    default:
+      check<state::ToReview>(text);
+      break;
+  }
+  return 0;
+}
