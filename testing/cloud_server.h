@@ -45,14 +45,14 @@ struct Reply {
   int status = 200;
   std::string body;
   std::string content_type = "application/json";
-  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::pair<std::string, std::string>> headers = {};
   // Waited before answering.
   std::chrono::milliseconds delay{0};
   // Held until release_held() (or the server stops) before answering.
   bool hold = false;
   // Send the headers with the full length but only this many body bytes,
   // then (unless stall) close the connection.
-  std::optional<std::size_t> cut_at;
+  std::optional<std::size_t> cut_at = std::nullopt;
   // After cut_at bytes, wait until the server stops instead of closing.
   bool stall = false;
 

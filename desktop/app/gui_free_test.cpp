@@ -297,7 +297,9 @@ TEST_F(GuiFree, WithoutAWorkingModuleTheApplicationRunsHeadless) {
     EXPECT_NE(log.find(R"("module":"plovern-gtk.so")"), std::string::npos) << log;
     ::kill(app.pid(), SIGTERM);
     EXPECT_EQ(app.wait(), 0);
-    if (c.maps_no_gui) EXPECT_EQ(gui_libraries(app.maps()), std::vector<std::string>{});
+    if (c.maps_no_gui) {
+      EXPECT_EQ(gui_libraries(app.maps()), std::vector<std::string>{});
+    }
   }
 }
 

@@ -1,14 +1,14 @@
 // The activity feed: a page at a time, and its counts by importance.
 
 #include "desktop/commands/rows.h"
+#include "desktop/state/review.h"
 
 namespace plovern_lib::commands {
 
 namespace {
 constexpr Command rows[] = {
-    // The feed's reads and records come with the review feed.
-    not_built("feed", "query"),
-    not_built("count_feed", "kind", "leadIds"),
+    command<&state::window_feed>("feed", "query"),
+    command<&state::count_feed>("count_feed", "kind", "leadIds"),
 };
 }  // namespace
 

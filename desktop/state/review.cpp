@@ -141,4 +141,8 @@ Result<ActivityCard> delete_activity(AppState& state, std::string_view id, std::
   return act(state, id, "remove", stop);
 }
 
+Result<models::activities::FeedPage> window_feed(AppState& state, FeedQuery query, std::stop_token stop) {
+  return feed(state, query, window_feed_limit, stop);
+}
+
 }  // namespace plovern_lib::state

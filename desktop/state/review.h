@@ -53,6 +53,9 @@ struct ToReview {
 // GET /feed?kind&leads&importance&from&limit.
 Result<models::activities::FeedPage> feed(AppState& state, const FeedQuery& query, std::uint32_t limit,
                                           std::stop_token stop = {});
+// The window's feed, 50 activities a page.
+inline constexpr std::uint32_t window_feed_limit = 50;
+Result<models::activities::FeedPage> window_feed(AppState& state, FeedQuery query, std::stop_token stop = {});
 // GET /feed/counts?kind&leads.
 Result<models::activities::ImportanceCounts> count_feed(AppState& state,
                                                         std::optional<plovern_core::activities::Kind> kind,

@@ -15,6 +15,7 @@
 #include "desktop/remote/visits.h"
 #include "desktop/state/app_state.h"
 #include "desktop/state/leads.h"
+#include "desktop/state/review.h"
 #include "desktop/state/settings.h"
 #include "desktop/tasks/joins.h"
 #include "desktop/updater/updater.h"
@@ -155,7 +156,11 @@ StatusReads built_status_reads() {
     if (!counts) return std::unexpected(std::move(counts.error()));
     return counts->all;
   };
-  reads.to_review = [](AppState&, std::stop_token) { return seam_not_built<Json>(); };
+  reads.to_review = [](AppState& state, std::stop_token stop) -> Result<Json> {
+    auto counts = to_review(state, stop);
+    if (!counts) return std::unexpected(std::move(counts.error()));
+    return plovern_core::json::to_json(*counts);
+  };
   reads.member_visits = [](const cloud::OrgSession& session, std::stop_token stop) {
     return fetch_own_visits(session, stop);
   };
