@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "desktop/account/session_file.h"
+#include "desktop/agent/launch.h"
 #include "desktop/app/claude_desktop.h"
 #include "desktop/app/window_tray.h"
 #include "desktop/cloud/requests.h"
@@ -358,6 +359,8 @@ std::expected<void, std::string> set_up_app(App& app) {
   app.managed.manage(updates);
 
   step("tasks");
+  // Prompt files of Claude Code runs that an earlier process did not live to delete.
+  if (auto prompts = agent::prompt_folder()) agent::remove_left_prompt_files(*prompts);
   spawn_mcp_server(app, state);
   spawn_changes_feed(app, cloud, state);
   start_time_zone_task(app, state);

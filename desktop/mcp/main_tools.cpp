@@ -11,6 +11,7 @@
 #include "desktop/state/account.h"
 #include "desktop/state/me.h"
 #include "desktop/state/org_people.h"
+#include "desktop/state/status.h"
 
 namespace plovern_lib::mcp {
 
@@ -28,6 +29,9 @@ Result<cloud::User> update_account(AppState& state, const cloud::AccountChange& 
 Result<cloud::User> set_picture(AppState& state, const PictureArgs& args) {
   return state::set_picture(state, args.path);
 }
+Result<state::Status> get_status(AppState& state) {
+  return state::status(state);
+}
 Result<MemberList> list_org_members(AppState& state, const OrgArgs& args) {
   return state::list_org_members(state, args);
 }
@@ -36,7 +40,7 @@ Result<MemberList> list_org_members(AppState& state, const OrgArgs& args) {
 
 // clang-format off
 const Tool main_tools_rows[] = {
-    planned("get_status", texts::get_status),
+    tool<state::Status, &get_status>("get_status", texts::get_status),
     tool<AccountView, &get_account>("get_account", texts::get_account),
     tool<OrgArgs, MemberList, &list_org_members>("list_org_members", texts::list_org_members),
     tool<cloud::AccountChange, cloud::User, &update_account>("update_account", texts::update_account),

@@ -299,7 +299,7 @@ TEST(McpSession, CallsToolsReadingArgumentsStrictlyAndLogsThem) {
       {"get_logs", R"({"limit":-1})", "failed to deserialize parameters: invalid value", false},
       {"list_org_members", "", "failed to deserialize parameters: missing field `orgId`", false},
       {"list_org_members", R"({"orgId":"o1"})", "You're signed out. Sign in again.", false},
-      {"get_status", R"({"anything":1})", std::string(not_built_sentence), false},
+      {"get_status", R"({"anything":1})", "You're signed out. Sign in again.", false},
       {"check_for_update", R"({"x":{"x":1,"x":2}})", "this development copy", false},
       {"no_such_tool", "", "", true},
   };

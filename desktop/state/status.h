@@ -150,7 +150,8 @@ inline constexpr auto description<plovern_lib::state::Status> = [] {
   using T = plovern_lib::state::Status;
   return record<T>(
       "plovern_lib::state::Status", json::open, "Where the monitor stands and how it is set up.",
-      field("running", &T::running, json::optional), field("recent", &T::recent, json::required),
+      field("running", &T::running, json::optional, "The run in progress, if any."),
+      field("recent", &T::recent, json::required, "The latest runs, newest first."),
       field("nextRunAt", &T::nextRunAt, json::optional), field("schedule", &T::schedule, json::required),
       field("autoRun", &T::autoRun, json::required),
       field("apifyTokenHint", &T::apifyTokenHint, json::optional),
@@ -165,12 +166,21 @@ inline constexpr auto description<plovern_lib::state::Status> = [] {
       field("mockPublora", &T::mockPublora, json::optional),
       field("scheduling", &T::scheduling, json::required), field("autoReact", &T::autoReact, json::required),
       field("autoRepost", &T::autoRepost, json::required),
-      field("dailyLimit", &T::dailyLimit, json::optional), field("pace", &T::pace, json::required),
+      field("dailyLimit", &T::dailyLimit, json::optional),
+      field("pace", &T::pace, json::required,
+            "The user's pace, learned from LinkedIn's limits (api/src/publisher): until when their\n"
+            "account is paused after one (null when it is not), the gaps between two parts in minutes\n"
+            "(10 to 20 until a limit stretches them), the most it sends in 24 hours (null before\n"
+            "any limit), and the limits not yet forgiven."),
       field("advanced", &T::advanced, json::required), field("model", &T::model, json::required),
       field("effort", &T::effort, json::required), field("writing", &T::writing, json::required),
       field("failedWriting", &T::failedWriting, json::required), field("queued", &T::queued, json::required),
       field("failed", &T::failed, json::required), field("leads", &T::leads, json::required),
-      field("toReview", &T::toReview, json::required), field("version", &T::version, json::required),
-      field("update", &T::update, json::required), field("visits", &T::visits, json::optional));
+      field("toReview", &T::toReview, json::required,
+            "How many activities wait for the user's review, in all and at each level of importance."),
+      field("version", &T::version, json::required),
+      field("update", &T::update, json::required,
+            "Whether a newer release is out to install, as last checked (src/updates)."),
+      field("visits", &T::visits, json::optional));
 }();
 }  // namespace plovern_core::json

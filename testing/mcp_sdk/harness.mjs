@@ -93,7 +93,7 @@ try {
   assert.equal(account.isError, false, JSON.stringify(account));
   assert.equal(account.structuredContent.account.state, 'unreachable', JSON.stringify(account));
 
-  // get_status answers that it is not built yet until its operation lands.
+  // get_status needs the server, which refuses here: an error result.
   const status = await client.callTool({ name: 'get_status', arguments: {} });
   assert.equal(status.isError, true);
   await client.close();
