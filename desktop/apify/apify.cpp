@@ -204,12 +204,7 @@ std::string describe_apify_error(const ApifyError& error) {
 }
 
 std::string apify_base_url() {
-  std::string url = build::apify_url;
-  if constexpr (build::dev_build) {
-    if (auto local = platform::environment("PLOVERN_APIFY_URL"); !local.empty()) url = local;
-  }
-  while (!url.empty() && url.back() == '/') url.pop_back();
-  return url;
+  return platform::peer_base_url(build::apify_url, "PLOVERN_APIFY_URL");
 }
 
 }  // namespace plovern_lib::apify

@@ -49,12 +49,7 @@ constexpr std::string_view arch =
 }  // namespace
 
 std::string cloud_base_url() {
-  std::string url = build::cloud_url;
-  if constexpr (build::dev_build) {
-    if (auto local = platform::environment("PLOVERN_CLOUD_URL"); !local.empty()) url = local;
-  }
-  while (!url.empty() && url.back() == '/') url.pop_back();
-  return url;
+  return platform::peer_base_url(build::cloud_url, "PLOVERN_CLOUD_URL");
 }
 
 std::shared_ptr<cloud::CloudConnection> make_cloud_client() {

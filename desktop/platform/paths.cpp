@@ -22,6 +22,15 @@ std::string environment(const char* name) {
   return value ? std::string(value) : std::string();
 }
 
+std::string peer_base_url(std::string_view built, const char* development_variable) {
+  std::string url(built);
+  if constexpr (build::dev_build) {
+    if (auto local = environment(development_variable); !local.empty()) url = local;
+  }
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url;
+}
+
 std::expected<fs::path, std::string> home_folder() {
   if (auto home = environment("HOME"); !home.empty()) return fs::path(home);
   if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && *entry->pw_dir)

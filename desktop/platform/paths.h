@@ -14,6 +14,10 @@ namespace plovern_lib::platform {
 // An environment variable, or empty when unset.
 std::string environment(const char* name);
 
+// A peer's base address: the build's, or in a development build the
+// variable's when it is set; without a final slash.
+std::string peer_base_url(std::string_view built, const char* development_variable);
+
 // $HOME, else the password database's home folder.
 std::expected<std::filesystem::path, std::string> home_folder();
 // $XDG_DATA_HOME when absolute, else ~/.local/share.
