@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto value = Json::parse(text, nullptr, false);
   if (value.is_discarded()) return 0;
   const std::vector<SelfCheck> checks = {{"readyToPost", "Ready."}, {"note1", "A note."}};
-  Ranking full{{{"a", "Hiring", "jobs"}, {"b", "Launch", "news"}}, {"big", "mid", "small"}};
+  Ranking full{{{"a", "Hiring", "jobs", {}, 0}, {"b", "Launch", "news", {}, 0}}, {"big", "mid", "small"}};
   const Ranking none;
   for (bool is_post : {true, false}) {
     check(read_writer_answer(value, checks, is_post, full), full);

@@ -41,6 +41,11 @@ void FakeClaude::script(const std::vector<std::string>& lines, std::string_view 
   for (const auto& line : lines) out << line << '\n';
 }
 
+void FakeClaude::script_run(std::size_t run, const std::vector<std::string>& lines) {
+  std::ofstream out(folder_ / fmt::format("claude.run.{}", run), std::ios::binary | std::ios::trunc);
+  for (const auto& line : lines) out << line << '\n';
+}
+
 std::vector<nlohmann::ordered_json> FakeClaude::records() const {
   std::vector<nlohmann::ordered_json> all;
   std::ifstream in(folder_ / "claude.records");

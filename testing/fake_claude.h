@@ -6,7 +6,7 @@
 //   plovern_testing::FakeClaude claude;
 //   claude.script({fake::out(R"({"type":"result","is_error":false,"result":"hi"})")});
 //   ... run claude.program() ...
-//   claude.records()   // one JSON object per run: argv, stdin, prompt, fds, cwd, pid
+//   claude.records()   // one JSON object per run: argv, stdin, prompt, prompt_mode, fds, cwd, pid
 
 #include <sys/types.h>
 
@@ -34,6 +34,9 @@ class FakeClaude {
   // The script of every run, or of the runs whose first argument is
   // `first_argument`.
   void script(const std::vector<std::string>& lines, std::string_view first_argument = {});
+  // The script of the run of that number only (counted from 1), before the
+  // common one.
+  void script_run(std::size_t run, const std::vector<std::string>& lines);
   // One object per run so far, in order.
   std::vector<nlohmann::ordered_json> records() const;
   // The pid a `grandchild` line wrote, once it has.

@@ -26,6 +26,7 @@
 #include "desktop/state/changes.h"
 #include "desktop/state/time_zone.h"
 #include "desktop/tasks/pool.h"
+#include "desktop/writer/writer.h"
 #include "json/record.h"
 #include "plovern/build_settings.h"
 #include "unicode/unicode.h"
@@ -125,11 +126,20 @@ std::expected<void, std::string> apply_login_item(bool wanted) {
 // The workers below are started by their own subsystems; start-up keeps only
 // what it hands on.
 
-std::shared_ptr<WriterHandle> spawn_writer(App& app, const std::shared_ptr<CloudClient>&,
-                                           const std::shared_ptr<KnowledgeStore>&,
-                                           const std::shared_ptr<SkillsStore>&, ChangeNotifier) {
+std::shared_ptr<WriterHandle> spawn_writer(App& app, const std::shared_ptr<CloudClient>& cloud,
+                                           const std::shared_ptr<KnowledgeStore>& knowledge,
+                                           const std::shared_ptr<SkillsStore>& skills,
+                                           ChangeNotifier notifier) {
   app.tasks.emplace_back("proposal-writer");
-  return std::make_shared<WriterHandle>();
+  auto handle = std::make_shared<WriterHandle>();
+  auto announce = [notifier = std::move(notifier)] {
+    if (notifier) notifier({Topic::proposals});
+  };
+  auto writer =
+      std::make_shared<writer::ProposalWriter>(cloud, knowledge, skills, std::move(announce), handle);
+  // Stopped and joined with the app's threads, before the state goes.
+  app.threads.push_back(writer::spawn_writer(std::move(writer)));
+  return handle;
 }
 
 std::shared_ptr<DifferHandle> spawn_differ(App& app, const std::filesystem::path&,

@@ -20,10 +20,12 @@ std::string proposal_json(std::string_view id, std::string_view activity) {
 
 class Proposals : public SignedInTest {
  protected:
-  bool writer_told(const std::string& id) { return state->workers.writer->take_stopped().contains(id); }
+  // The writer as if it were writing `id`; the token tells whether it was stopped.
+  std::stop_token writing(const std::string& id) { return state->workers.writer->start_writing(id); }
 };
 
 TEST_F(Proposals, CancellingCountsEachAskedIdOnce) {
+  auto c = writing("c");
   server.on("POST", "/v1/orgs/o1/proposals/cancel", Reply::json(200, R"({"ids":["a","c","z"]})"));
   auto many = state::send_cancel_proposals(*state, std::vector<std::string>{"a", "b", "a", "c"});
   ASSERT_TRUE(many) << many.error();
@@ -32,8 +34,20 @@ TEST_F(Proposals, CancellingCountsEachAskedIdOnce) {
       json::to_text(*many),
       R"({"done":2,"skipped":[{"id":"b","reason":"It is not one of your proposals waiting to be written: )"
       R"(unknown, written, failed, or cancelled already."}]})");
-  EXPECT_EQ(state->workers.writer->take_stopped(), (std::set<std::string>{"a", "c", "z"}));
-  EXPECT_EQ(window(), (std::vector<std::string>{R"(monitor-changed ["proposals"])"}));
+  // The server's "z" was not asked for, yet stops a write of it as well.
+  EXPECT_TRUE(c.stop_requested());
+  auto z = writing("z");
+  server.once("POST", "/v1/orgs/o1/proposals/cancel", Reply::json(200, R"({"ids":["a","c","z"]})"));
+  ASSERT_TRUE(state::send_cancel_proposals(*state, std::vector<std::string>{"a"}));
+  EXPECT_TRUE(z.stop_requested());
+  auto b = writing("b");
+  server.once("POST", "/v1/orgs/o1/proposals/cancel", Reply::json(200, R"({"ids":["a","c","z"]})"));
+  ASSERT_TRUE(state::send_cancel_proposals(*state, std::vector<std::string>{"a", "b", "a", "c"}));
+  EXPECT_FALSE(b.stop_requested());
+  state->workers.writer->done_writing();
+  EXPECT_EQ(window(),
+            (std::vector<std::string>{R"(monitor-changed ["proposals"])", R"(monitor-changed ["proposals"])",
+                                      R"(monitor-changed ["proposals"])"}));
 
   server.once("POST", "/v1/orgs/o1/proposals/cancel", Reply::json(200, R"({"ids":[]})"));
   auto all = state::send_cancel_proposals(*state, std::nullopt);
@@ -44,23 +58,25 @@ TEST_F(Proposals, CancellingCountsEachAskedIdOnce) {
   EXPECT_EQ(json::to_text(state::send_cancel_proposals(*state, std::vector<std::string>{}).value()),
             R"({"done":0,"skipped":[]})");
   EXPECT_EQ(server.requests().size(), before);
-  EXPECT_EQ(window().size(), 3u);
+  EXPECT_EQ(window().size(), 5u);
 }
 
 TEST_F(Proposals, ACancelFailingInALaterChunkStillStopsTheWriterForTheCancelled) {
   std::vector<std::string> ids;
   for (int i = 0; i < 1500; ++i) ids.push_back("p" + std::to_string(i));
+  auto p2 = writing("p2");
   server.once("POST", "/v1/orgs/o1/proposals/cancel", Reply::json(200, R"({"ids":["p1","p2"]})"));
   server.on("POST", "/v1/orgs/o1/proposals/cancel", Reply::json(503, "{}"));
   auto many = state::send_cancel_proposals(*state, ids);
   EXPECT_EQ(many.error(),
             "Plovern's server failed (503). Try again. (2 cancelled before that stay cancelled.)");
-  EXPECT_EQ(state->workers.writer->take_stopped(), (std::set<std::string>{"p1", "p2"}));
+  EXPECT_TRUE(p2.stop_requested());
   EXPECT_TRUE(window().empty());
 
+  auto p1 = writing("p1");
   EXPECT_EQ(state::send_cancel_proposals(*state, std::nullopt).error(),
             "Plovern's server failed (503). Try again.");
-  EXPECT_TRUE(state->workers.writer->take_stopped().empty());
+  EXPECT_FALSE(p1.stop_requested());
 
   keep_session("");
   const auto before = server.requests().size();

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -48,20 +49,30 @@ struct MoveState {
   bool no_marker_at_start = false;
 };
 
-// The proposal writer's side that others reach: its wake-up and the ids of
-// the proposals it is told to stop writing.
+// The proposal writer's side that others reach: its wake-up, and the
+// proposal it is writing now with the signal that stops that write.
 class WriterHandle {
  public:
   tasks::Wake wake;
-  // The writer stops the proposal it is writing when its id is among these.
+  // Stops the proposal being written when its id is among these. An id not
+  // being written is ignored, and nothing carries over to a later proposal.
   void stop_writing(const std::vector<std::string>& ids);
-  // The ids told since the last take, for the writer.
-  std::set<std::string> take_stopped();
+
+  // The writer's own: `id` is being written until done_writing(); the token
+  // fires when stop_writing names it, also before the write has begun.
+  std::stop_token start_writing(std::string id);
+  void done_writing();
+  // The proposal being written, if any.
+  std::optional<std::string> writing() const;
 
  private:
-  // Guards stopped_.
-  std::mutex lock_;
-  std::set<std::string> stopped_;
+  struct Current {
+    std::string id;
+    std::stop_source stop;
+  };
+  // Guards current_; held only to set, clear or compare it.
+  mutable std::mutex lock_;
+  std::optional<Current> current_;
 };
 
 // The pull-request differ's wake-up.

@@ -173,7 +173,7 @@ Json build_stored_attempt(std::vector<Json> messages, std::string_view outcome,
 }
 
 std::vector<SelfCheck> build_self_checks(const plovern_core::strategy::brief::Brief& brief,
-                                         const std::vector<std::string>& notes) {
+                                         const std::vector<models::notes::Note>& notes) {
   std::vector<SelfCheck> checks = {
       {"readyToPost", "It is ready to post as it is, in plain text, with nothing to fill in."},
       {"inTheirLanguage",
@@ -203,8 +203,8 @@ std::vector<SelfCheck> build_self_checks(const plovern_core::strategy::brief::Br
     checks.push_back({"userInstructions",
                       fmt::format("It follows every one of the user's instructions. {}", suggestion_clause)});
   for (std::size_t n = 1; n <= notes.size(); ++n)
-    checks.push_back({fmt::format("note{}", n),
-                      fmt::format("It follows the user's note: {}. {}", notes[n - 1], suggestion_clause)});
+    checks.push_back({fmt::format("note{}", n), fmt::format("It follows the user's note: {}. {}",
+                                                            notes[n - 1].text, suggestion_clause)});
   const auto& traits = brief.voice.traits;
   for (std::size_t n = 1; n <= traits.size(); ++n) {
     const auto& trait = traits[n - 1];

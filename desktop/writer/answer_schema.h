@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/models/notes.h"
 #include "desktop/writer/ranking.h"
 #include "json/json.h"
 #include "strategy/brief.h"
@@ -37,7 +38,7 @@ Json build_stored_attempt(std::vector<Json> messages, std::string_view outcome,
 // The fixed checks, then the user's instructions, each note, each voice trait
 // and what the style sets for comments.
 std::vector<SelfCheck> build_self_checks(const plovern_core::strategy::brief::Brief& brief,
-                                         const std::vector<std::string>& notes);
+                                         const std::vector<models::notes::Note>& notes);
 
 // `importance` when a level is described, `tags` when there are tags.
 std::vector<RankingPart> build_ranking_parts(const ranking::Ranking& ranking);

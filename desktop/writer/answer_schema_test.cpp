@@ -24,7 +24,7 @@ TEST(AnswerSchema, CommentWithNothingMoreMatchesItsGolden) {
 TEST(AnswerSchema, PostWithBothRankingPartsMatchesItsGolden) {
   ranking::Ranking r;
   r.levels.high = "A launch or funding.";
-  r.tags = {{"t1", "Hiring", "A job is offered"}};
+  r.tags = {{"t1", "Hiring", "A job is offered", {}, 0}};
   plovern_core::strategy::brief::Brief brief;
   brief.style.prefer = {{"clients", {"customers", "users"}}};
   auto checks = build_self_checks(brief, {});
@@ -52,7 +52,7 @@ TEST(SelfChecks, KeysFollowTheBriefAndTheNotes) {
   full.style.links = style::Links::never;
   full.style.mentions = false;
   full.style.avoid = {"synergy", "leverage"};
-  auto checks = build_self_checks(full, {"No jokes", "Mention Dubai"});
+  auto checks = build_self_checks(full, {{"n1", "l1", "No jokes", 1}, {"n2", "l1", "Mention Dubai", 2}});
   auto expected = fixed;
   for (const char* k : {"userInstructions", "note1", "note2", "trait1", "trait2", "length", "emoji",
                         "noHashtagsOrLinks", "noMentions", "avoidedWords"})
@@ -87,7 +87,7 @@ TEST(SelfChecks, KeysFollowTheBriefAndTheNotes) {
 TEST(RankingParts, PresentOnlyWhenAskedFor) {
   EXPECT_TRUE(build_ranking_parts({}).empty());
   ranking::Ranking tags_only;
-  tags_only.tags = {{"a", "A", "x"}, {"b", "B", "y"}};
+  tags_only.tags = {{"a", "A", "x", {}, 0}, {"b", "B", "y", {}, 0}};
   auto parts = build_ranking_parts(tags_only);
   ASSERT_EQ(parts.size(), 1u);
   EXPECT_EQ(parts[0].first, "tags");

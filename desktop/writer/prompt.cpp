@@ -96,15 +96,15 @@ std::string proposed_line(const std::optional<models::proposals::proposal::Propo
   return line;
 }
 
-std::string done_line(const std::vector<PastEngagement>& engagements) {
+std::string done_line(const std::vector<models::engagements::Engagement>& engagements) {
   if (engagements.empty()) return "Done: nothing, the user let it pass";
   std::vector<std::string> parts;
   for (const auto& e : engagements) {
     namespace parts_ = plovern_core::engagements::parts;
     if (const auto* react = std::get_if<parts_::React>(&e.content)) {
       const auto name = word_of(react->reaction);
-      parts.push_back(e.undone ? fmt::format("reacted with {}, then took it back", name)
-                               : fmt::format("reacted with {}", name));
+      parts.push_back(e.undone_at ? fmt::format("reacted with {}, then took it back", name)
+                                  : fmt::format("reacted with {}", name));
     } else if (std::holds_alternative<parts_::Repost>(e.content)) {
       parts.push_back("reposted");
     } else if (const auto* comment = std::get_if<parts_::Comment>(&e.content)) {
@@ -284,7 +284,7 @@ Section recent_activity_section(const std::vector<Activity>& list) {
           strip_one(fmt::format("Newest first, besides the one you answer:\n{}\n", items))};
 }
 
-Section past_proposals_section(const std::vector<PastActivity>& past) {
+Section past_proposals_section(const std::vector<writer::Past>& past) {
   std::vector<std::string> items;
   for (const auto& p : past)
     items.push_back(fmt::format("{}\n  {}\n  {}", describe_feed_activity(p.activity),
@@ -297,9 +297,9 @@ Section past_proposals_section(const std::vector<PastActivity>& past) {
               list))};
 }
 
-Section lead_notes_section(const std::vector<std::string>& notes) {
+Section lead_notes_section(const std::vector<models::notes::Note>& notes) {
   std::vector<std::string> lines;
-  for (const auto& n : notes) lines.push_back(fmt::format("- {}", n));
+  for (const auto& n : notes) lines.push_back(fmt::format("- {}", n.text));
   return {"What the user taught you about this lead",
           strip_one(fmt::format("{}\n", lines.empty() ? "(nothing yet)" : join_texts(lines, "\n")))};
 }

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "desktop/models/activities.h"
+#include "desktop/models/notes.h"
 #include "desktop/models/proposals/proposal.h"
-#include "engagements/content.h"
+#include "desktop/writer/past.h"
 #include "media/media.h"
 
 namespace plovern_lib::prompt {
@@ -47,21 +48,9 @@ Section notes_rule_section();
 Section truth_section();
 Section strategy_intro_section();
 
-// What was done with a past activity on LinkedIn.
-struct PastEngagement {
-  plovern_core::engagements::Content content;
-  bool undone = false;  // a reaction taken back
-};
-
-struct PastActivity {
-  Activity activity;
-  std::optional<models::proposals::proposal::Proposal> proposal;
-  std::vector<PastEngagement> engagements;
-};
-
 Section recent_activity_section(const std::vector<Activity>& activities);
-Section past_proposals_section(const std::vector<PastActivity>& past);
-Section lead_notes_section(const std::vector<std::string>& notes);
+Section past_proposals_section(const std::vector<writer::Past>& past);
+Section lead_notes_section(const std::vector<models::notes::Note>& notes);
 Section lead_section(std::string_view name, std::string_view profile,
                      std::optional<plovern_core::stages::stage::Stage> stage);
 Section answer_post_section(const Activity& activity);

@@ -48,7 +48,7 @@ TEST(PromptSections, QuestionForAPostWithNoStageAndNoOtherActivity) {
 TEST(PromptSections, QuestionForAReplyWithHistory) {
   auto comment = activity(Kind::comment, "I disagree with the second point.");
   comment.target = models::activities::Target{"https://x/p", "Three lessons from scaling.", "Sam", {}, {}};
-  PastActivity past{activity(Kind::post, "Our launch day.", 1'706'788'800'000), {}, {}};
+  writer::Past past{activity(Kind::post, "Our launch day.", 1'706'788'800'000), {}, {}};
   past.proposal.emplace();
   past.proposal->status = plovern_core::proposals::Status::written;
   past.proposal->suggestion = plovern_core::proposals::Suggestion{
@@ -56,18 +56,20 @@ TEST(PromptSections, QuestionForAReplyWithHistory) {
   past.proposal->choices.resize(2);
   past.proposal->choices[1].text = "Congratulations on the launch!";
   past.proposal->choices[1].pick = true;
-  past.engagements = {
-      {plovern_core::engagements::parts::React{plovern_core::engagements::Reaction::like}, true},
-      {plovern_core::engagements::parts::Comment{"Well done."}, false}};
+  past.engagements.resize(2);
+  past.engagements[0].content =
+      plovern_core::engagements::parts::React{plovern_core::engagements::Reaction::like};
+  past.engagements[0].undone_at = 1'708'000'000'000;
+  past.engagements[1].content = plovern_core::engagements::parts::Comment{"Well done."};
   auto reaction = activity(Kind::reaction, "ignored", 1'708'430'400'000);
   auto earlier = activity(Kind::comment, "Fair point.", std::nullopt);
   earlier.target = models::activities::Target{"https://x/q", {}, "Sam", {}, {}};
-  EXPECT_EQ(
-      join_sections({lead_section("Dana Reed", "https://www.linkedin.com/in/dana-reed",
-                                  plovern_core::stages::stage::Stage::warm),
-                     lead_notes_section({"Never mention her old employer."}), past_proposals_section({past}),
-                     recent_activity_section({reaction, earlier}), answer_comment_section(comment)}),
-      golden("question_reply.txt"));
+  EXPECT_EQ(join_sections({lead_section("Dana Reed", "https://www.linkedin.com/in/dana-reed",
+                                        plovern_core::stages::stage::Stage::warm),
+                           lead_notes_section({{"n1", "l1", "Never mention her old employer.", 1}}),
+                           past_proposals_section({past}), recent_activity_section({reaction, earlier}),
+                           answer_comment_section(comment)}),
+            golden("question_reply.txt"));
 }
 
 TEST(PromptSections, RepostWithACardPicture) {
@@ -91,7 +93,7 @@ TEST(PromptSections, SmallRenderers) {
   one.images = {{media::ImageKind::video, "u", {}, {}}};
   EXPECT_EQ(describe_media(one),
             "It shows 1 video cover. It is attached as an image after this question: look at it.");
-  PastActivity failed{activity(Kind::post, "x"), models::proposals::proposal::Proposal{}, {}};
+  writer::Past failed{activity(Kind::post, "x"), models::proposals::proposal::Proposal{}, {}};
   failed.proposal->status = plovern_core::proposals::Status::failed;
   EXPECT_NE(past_proposals_section({failed}).body.find(
                 "  Your proposal for it was never written.\n  Done: nothing, "

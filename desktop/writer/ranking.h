@@ -15,6 +15,7 @@
 
 #include "activities/activity_kinds.h"
 #include "checks/proposal_checks.h"
+#include "desktop/remote/tags.h"
 #include "json/json.h"
 #include "proposals/suggestion.h"
 #include "settings/importance.h"
@@ -25,16 +26,9 @@ namespace plovern_lib::ranking {
 using plovern_core::json::Json;
 using Importance = plovern_core::activities::Importance;
 
-// One of the organisation's activity tags, as its settings list it.
-struct ActivityTag {
-  std::string id;
-  std::string name;
-  std::string description;
-};
-
 // What the organisation asks the writer to judge besides the choices.
 struct Ranking {
-  std::vector<ActivityTag> tags;  // in the server's order
+  std::vector<models::tags::Tag> tags;  // in the server's order
   plovern_core::settings::ImportanceLevels levels;
 };
 

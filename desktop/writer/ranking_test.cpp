@@ -39,7 +39,7 @@ Json applies(bool yes) {
 }
 
 Ranking three_tags() {
-  return {{{"t1", "Hiring", "d"}, {"t2", "Launch", "d"}, {"t3", "Event", "d"}}, {}};
+  return {{{"t1", "Hiring", "d", {}, 0}, {"t2", "Launch", "d", {}, 0}, {"t3", "Event", "d", {}, 0}}, {}};
 }
 
 Ranking levels(bool high, bool medium, bool low) {

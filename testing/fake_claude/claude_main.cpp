@@ -3,10 +3,13 @@
 //
 // Started as PATH/claude, it reads its script from PATH/claude.script.ARG
 // when that file exists (ARG being its first argument, so "--version" and
-// "auth" can have scripts of their own), else from PATH/claude.script. Before
-// acting it reads its standard input to the end and appends one JSON line to
-// PATH/claude.records: {"argv", "stdin", "prompt" (the text of the file after
-// --system-prompt-file, or null), "fds" (its open descriptors), "cwd", "pid"}.
+// "auth" can have scripts of their own), else from PATH/claude.run.N (N the
+// number of this run, counted from 1 over the runs recorded before it), else
+// from PATH/claude.script. Before acting it reads its standard input to the
+// end and appends one JSON line to PATH/claude.records: {"argv", "stdin",
+// "prompt" (the text of the file after --system-prompt-file, or null),
+// "prompt_mode" (that file's permission bits, or null), "fds" (its open
+// descriptors), "cwd", "pid"}.
 //
 // Script lines, in order (TEXT takes \\, \n, \r, \t and \xHH escapes):
 //   out TEXT        TEXT and a line feed on standard output
@@ -23,6 +26,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,9 +112,20 @@ int main(int argc, char** argv) {
   for (const auto& a : args) record["argv"].push_back(a);
   record["stdin"] = input;
   record["prompt"] = nullptr;
+  record["prompt_mode"] = nullptr;
   for (std::size_t i = 1; i + 1 < args.size(); ++i) {
     std::string prompt;
-    if (args[i] == "--system-prompt-file" && read_file(args[i + 1], prompt)) record["prompt"] = prompt;
+    if (args[i] != "--system-prompt-file") continue;
+    if (read_file(args[i + 1], prompt)) record["prompt"] = prompt;
+    struct stat st {};
+    if (::stat(args[i + 1].c_str(), &st) == 0) record["prompt_mode"] = st.st_mode & 07777;
+  }
+  // Runs recorded before this one, for the script of this run's number.
+  std::size_t earlier = 0;
+  {
+    std::string recorded;
+    read_file(self + ".records", recorded);
+    earlier = static_cast<std::size_t>(std::count(recorded.begin(), recorded.end(), '\n'));
   }
   record["fds"] = fds;
   char cwd[4096];
@@ -126,7 +141,9 @@ int main(int argc, char** argv) {
   }
 
   std::string script;
-  if (!(argc > 1 && read_file(self + ".script." + args[1], script))) read_file(self + ".script", script);
+  if (!(argc > 1 && read_file(self + ".script." + args[1], script)) &&
+      !read_file(self + ".run." + std::to_string(earlier + 1), script))
+    read_file(self + ".script", script);
   std::istringstream lines(script);
   std::string line;
   while (std::getline(lines, line)) {

@@ -1,0 +1,121 @@
+#include "desktop/writer/lead_context.h"
+
+#include <algorithm>
+#include <variant>
+
+#include "desktop/cloud/requests.h"
+#include "desktop/knowledge/kept.h"
+#include "desktop/remote/notes.h"
+#include "desktop/remote/strategy.h"
+#include "desktop/skills/prompt_skills.h"
+#include "desktop/tasks/joins.h"
+#include "json/record.h"
+
+namespace plovern_lib::writer {
+
+namespace brief = plovern_core::strategy::brief;
+
+namespace {
+
+std::string clamped(std::uint32_t limit) {
+  return std::to_string(std::clamp<std::uint32_t>(limit, 1, 100));
+}
+
+template <class T>
+std::expected<T, WriteError> as_message(Result<T> got) {
+  if (!got) return std::unexpected(WriteError::message(std::move(got.error())));
+  return std::move(*got);
+}
+
+std::expected<std::monostate, WriteError> as_done(std::expected<void, std::string> got, bool knowledge) {
+  if (got) return std::monostate{};
+  return std::unexpected(knowledge ? WriteError::knowledge(std::move(got.error()))
+                                   : WriteError::message(std::move(got.error())));
+}
+
+struct Briefed {
+  brief::Brief brief;
+  std::optional<std::string> strategy_id;
+  std::optional<std::string> member_strategy_id;
+};
+
+Result<Briefed> make_lead_brief(const cloud::OrgSession& session, plovern_core::proposals::Kind kind,
+                                std::stop_token stop) {
+  auto both = tasks::all_succeed<std::string>(
+      stop, [&](std::stop_token s) { return remote::fetch_org_strategy(session, s); },
+      [&](std::stop_token s) { return remote::fetch_own_strategy(session, s); });
+  if (!both) return std::unexpected(std::move(both.error()));
+  auto& [org, own] = *both;
+  const auto task = kind == plovern_core::proposals::Kind::reply ? brief::Task::reply : brief::Task::comment;
+  Briefed out{brief::make_brief(org.strategy, own.strategy, task), std::nullopt, std::nullopt};
+  std::erase_if(out.brief.examples, [](const auto& example) { return !example.text; });
+  if (org.version) out.strategy_id = org.version->id;
+  if (own.version) out.member_strategy_id = own.version->id;
+  return out;
+}
+
+}  // namespace
+
+Result<std::vector<Activity>> fetch_lead_feed(const cloud::OrgSession& session, std::string_view lead_id,
+                                              std::uint32_t limit, std::stop_token stop) {
+  auto path = cloud::PathBuilder()
+                  .word("feed")
+                  .query("leads", std::string(lead_id))
+                  .query("limit", clamped(limit))
+                  .build();
+  if (!path) return std::unexpected(std::string("there is no such lead"));
+  auto feed = cloud::get_org_json<Feed>(session, *path, stop);
+  if (!feed) return std::unexpected(std::move(feed.error()));
+  return std::move(feed->activities);
+}
+
+Result<std::vector<Past>> fetch_lead_past(const cloud::OrgSession& session, std::string_view lead_id,
+                                          std::string_view except, std::uint32_t limit,
+                                          std::stop_token stop) {
+  auto path = cloud::PathBuilder()
+                  .word("leads")
+                  .id(lead_id)
+                  .word("past")
+                  .query("except", std::string(except))
+                  .query("limit", clamped(limit))
+                  .build();
+  if (!path) return std::unexpected(std::string("there is no such lead"));
+  auto past = cloud::get_org_json<PastList>(session, *path, stop);
+  if (!past) return std::unexpected(std::move(past.error()));
+  return std::move(past->past);
+}
+
+std::expected<LeadContext, WriteError> gather_lead_context(const cloud::OrgSession& session,
+                                                           const Activity& activity,
+                                                           plovern_core::proposals::Kind kind,
+                                                           const KnowledgeStore& knowledge,
+                                                           const SkillsStore& skills, std::stop_token stop) {
+  auto all = tasks::all_succeed<WriteError>(
+      stop,
+      [&](std::stop_token s) {
+        return as_message(fetch_lead_feed(session, activity.lead_id, feed_limit, s));
+      },
+      [&](std::stop_token s) { return as_message(remote::fetch_lead_notes(session, activity.lead_id, s)); },
+      [&](std::stop_token s) {
+        return as_message(fetch_lead_past(session, activity.lead_id, activity.id, past_limit, s));
+      },
+      [&](std::stop_token s) { return as_message(remote::fetch_member_settings(session, s)); },
+      [&](std::stop_token s) { return as_message(make_lead_brief(session, kind, s)); },
+      [&](std::stop_token s) { return as_done(knowledge::read_knowledge(knowledge, session, s), true); },
+      [&](std::stop_token s) { return as_done(skills::mirror_org_skills(skills, session, s), false); },
+      [&](std::stop_token s) { return as_message(remote::fetch_org_settings(session, s)); },
+      [&](std::stop_token s) { return as_message(remote::tags::fetch_tags(session, s)); });
+  if (!all) return std::unexpected(std::move(all.error()));
+  auto& [feed, notes, past, member, briefed, known, mirrored, org, tags] = *all;
+  return LeadContext{std::move(feed),
+                     std::move(notes),
+                     std::move(past),
+                     std::move(member),
+                     std::move(briefed.brief),
+                     std::move(briefed.strategy_id),
+                     std::move(briefed.member_strategy_id),
+                     std::move(org),
+                     std::move(tags)};
+}
+
+}  // namespace plovern_lib::writer

@@ -1,0 +1,58 @@
+#pragma once
+
+// What the server answers the writer about a lead: their recent activity, and
+// what came of earlier proposals to them.
+
+#include <optional>
+#include <vector>
+
+#include "desktop/models/activities.h"
+#include "desktop/models/engagements.h"
+#include "desktop/models/proposals/proposal.h"
+#include "json/describe.h"
+
+namespace plovern_lib::writer {
+
+using models::activities::Activity;
+
+// The lead's recent activity, in the server's order.
+struct Feed {
+  std::vector<Activity> activities;
+  bool operator==(const Feed&) const = default;
+};
+
+// One earlier proposal to the lead: the activity it answered, the proposal
+// (none when the server has none) and what was done on LinkedIn.
+struct Past {
+  Activity activity;
+  std::optional<models::proposals::proposal::Proposal> proposal;
+  std::vector<models::engagements::Engagement> engagements;
+  bool operator==(const Past&) const = default;
+};
+
+struct PastList {
+  std::vector<Past> past;
+  bool operator==(const PastList&) const = default;
+};
+
+}  // namespace plovern_lib::writer
+
+namespace plovern_core::json {
+template <>
+inline constexpr auto description<plovern_lib::writer::Feed> = [] {
+  using T = plovern_lib::writer::Feed;
+  return record<T>("plovern_lib::writer::Feed", open, "", field("activities", &T::activities, required));
+}();
+template <>
+inline constexpr auto description<plovern_lib::writer::Past> = [] {
+  using T = plovern_lib::writer::Past;
+  return record<T>("plovern_lib::writer::Past", open, "", field("activity", &T::activity, required),
+                   field("proposal", &T::proposal, optional),
+                   field("engagements", &T::engagements, required));
+}();
+template <>
+inline constexpr auto description<plovern_lib::writer::PastList> = [] {
+  using T = plovern_lib::writer::PastList;
+  return record<T>("plovern_lib::writer::PastList", open, "", field("past", &T::past, required));
+}();
+}  // namespace plovern_core::json
