@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "desktop/log.h"
 #include "desktop/scheme/scheme.h"
@@ -170,6 +171,27 @@ TEST_F(SetUp, MovedMarkerKeepsTheSession) {
   EXPECT_TRUE(state->background->mover->done);
   EXPECT_TRUE(fs::exists(data() / "session.json"));
   EXPECT_EQ(read_text(data() / "cloud.json"), R"({"stage":"moved","copy":"/backup/copy.db"})");
+}
+
+TEST_F(SetUp, TheWriterLeasesWhenSignedInAndStopsWithTheApp) {
+  plovern_testing::CloudServer server;
+  server.on("POST", "/v1/orgs/o1/proposals/lease", plovern_testing::Reply{.status = 204, .body = ""});
+  ::setenv("PLOVERN_CLOUD_URL", server.url().c_str(), 1);
+  write(data() / "cloud.json", R"(["moved","/backup/copy.db"])");
+  write(data() / "session.json", R"({"org":"o1","token":"t1"})");
+  ASSERT_TRUE(run());
+  auto leases = [&](std::size_t n) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.count("POST", "/v1/orgs/o1/proposals/lease") < n &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return server.count("POST", "/v1/orgs/o1/proposals/lease");
+  };
+  EXPECT_EQ(leases(1), 1u);
+  // Nothing to write: it waits until woken.
+  app->managed.try_get<AppState>()->workers.writer->wake.wake();
+  EXPECT_EQ(leases(2), 2u);
+  app.reset();
 }
 
 TEST_F(SetUp, MalformedMarkerCountsAsNoneAndSignsOut) {
