@@ -318,6 +318,28 @@ TEST_F(Writer, ARefusalIsAskedAgainWithTheSameInputs) {
   EXPECT_TRUE(body["transcript"]["schema"]["properties"].contains("importance"));
 }
 
+TEST(WriterRanking, NoLevelDescribedAndNoTagsAskForNeither) {
+  Harness w;
+  w.server.on(
+      "GET", "/v1/orgs/o1/settings",
+      Reply::json(200, R"({"runBudgetCents":100,"postsPerLead":2,"collectComments":true,"importance":{},)"
+                       R"("mockPublora":false,"secrets":{}})"));
+  w.server.on("GET", "/v1/orgs/o1/tags", Reply::json(200, R"({"tags":[]})"));
+  w.serve_context();
+  w.lease_once();
+  OJson answer = passing_answer(true);
+  answer.erase("importance");
+  answer.erase("tags");
+  w.claude.script(answering(answer));
+  EXPECT_EQ(run_writer_pass(*w.writer, {}), PassEnd::next);
+  const auto [kind, body] = w.outcome();
+  ASSERT_EQ(kind, "answer") << body.dump();
+  EXPECT_TRUE(body["importance"].is_null());
+  EXPECT_EQ(body["tagIds"], OJson::array());
+  EXPECT_FALSE(body["transcript"]["schema"]["properties"].contains("importance"));
+  EXPECT_FALSE(body["transcript"]["schema"]["properties"].contains("tags"));
+}
+
 TEST_F(Writer, FailuresThatArePosted) {
   struct Case {
     const char* name;
