@@ -339,7 +339,11 @@ std::expected<Run, RunError> run_monitor_pass(MonitorHandle& monitor, std::optio
     std::stop_source drop;
     std::stop_callback quit(stop, [&drop] { drop.request_stop(); });
     std::jthread lease([&, drop](std::stop_token lease_stop) {
-      keep_lease(*session, run.id, timing.lease_every, drop, lease_stop);
+      try {
+        keep_lease(*session, run.id, timing.lease_every, drop, lease_stop);
+      } catch (...) {
+        logs::error("task-failed", tasks::fault_sentence(tasks::current_fault_text()));
+      }
     });
     check_leads(monitor, *session, run, *loaded, now, drop);
   }

@@ -48,7 +48,7 @@ std::string lead_url(int i) {
                 : fmt::format("https://www.linkedin.com/in/l{}", i);
 }
 std::int64_t posted_at(int i) {
-  return now - (i < 7 ? 2 : i < 14 ? 30 : 90) * day;
+  return now - (i < 7 ? 3 : i < 14 ? 30 : 90) * day;
 }
 
 class MonitorPass : public SignedInTest {
@@ -56,6 +56,10 @@ class MonitorPass : public SignedInTest {
   void SetUp() override {
     SignedInTest::SetUp();
     own_log = !logs::log_is_open() && logs::open_log(folder.path());
+    wire();
+  }
+  // The state's monitor as set-up builds it, against the stand-ins.
+  void wire() {
     monitor = state->monitor;
     monitor->run_marker = folder.path() / "run";
     monitor->cloud = cloud;
@@ -168,7 +172,7 @@ TEST_F(MonitorPass, AManualRunChecksEightAtATimeUntilItsBudgetIsSpent) {
             R"({"slot":null,"planned":21,"plannedTiers":{"fresh":0,"active":8,"quiet":7,"dormant":6}})");
   EXPECT_EQ(scrapes, 12);
   EXPECT_LE(apify.peak_open_runs(), 8u);
-  EXPECT_EQ(apify.peak_open_runs(), 8u);
+  EXPECT_EQ(apify.peak_open_starts(), 8u) << apify.peak_open_runs();
   for (const auto& r : posted("/runs/r1/scrapes")) {
     const auto lead = Json::parse(r.body)["leadId"].get<std::string>();
     EXPECT_NE(lead, "gone");
@@ -236,7 +240,9 @@ TEST_F(MonitorPass, ALostLeaseCancelsTheChecksAndStillClosesTheRun) {
   EXPECT_TRUE(posted("/fail").empty());
   EXPECT_EQ(posted("/runs/r1/finish").size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(monitor->run_marker));
-  if (own_log) EXPECT_EQ(logged("run-ended").size(), 1u);
+  if (own_log) {
+    EXPECT_EQ(logged("run-ended").size(), 1u);
+  }
 }
 
 TEST_F(MonitorPass, AScrapeRefusedStopsTakingLeads) {
@@ -315,8 +321,8 @@ TEST_F(MonitorPass, RefusalsToStart) {
        "add your Apify API token in Settings first"},
       {"no lead", [&] { twice("/leads/all", Reply::json(200, R"({"leads":[]})")); },
        "add a lead to monitor first"},
-      {"a read fails", [&] { twice("/settings", Reply::json(500, "{}")); },
-       "Plovern's server failed (500). Try again."},
+      {"a read fails", [&] { twice("/settings", Reply::refusal(403, "Only members read the settings.")); },
+       "Only members read the settings."},
   };
   serve_org(5);
   for (const auto& c : cases) {
@@ -342,9 +348,12 @@ TEST_F(MonitorPass, RefusalsToStart) {
   EXPECT_EQ(monitor::run_monitor_pass(*monitor, std::nullopt).error(),
             RunError{RunError::Conflict{"A run is already going."}});
   EXPECT_FALSE(std::filesystem::exists(monitor->run_marker));
-  if (own_log) EXPECT_TRUE(logged("run-started").empty());
+  if (own_log) {
+    EXPECT_TRUE(logged("run-started").empty());
+  }
 
   keep_session("");
+  wire();
   EXPECT_EQ(state::run_now(*state).error(), signed_out);
 }
 
@@ -393,15 +402,20 @@ TEST_F(MonitorPass, EndRunAnswersTheRunAndTellsTheWindow) {
   const Json extra = Json{{"runId", "r1"}, {"other", 1}};
   EXPECT_FALSE(find("end_run")->call(*state, {extra, ""}));
   const Json none = Json::object();
-  auto refused = find("run_now")->call(*state, {none, ""});
-  ASSERT_TRUE(refused);
-  EXPECT_EQ((*refused)["isError"], true);
+  {
+    std::lock_guard held(monitor->run_lock);
+    auto refused = find("run_now")->call(*state, {none, ""});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ((*refused)["isError"], true);
+    EXPECT_EQ((*refused)["content"][0]["text"], "a run is already in progress");
+  }
 
   serve_org(0);
   serve_run();
   auto started = find("run_now")->call(*state, {none, ""});
   ASSERT_TRUE(started);
-  EXPECT_EQ((*started)["structuredContent"]["message"], "The run started. get_status shows its progress.");
+  EXPECT_EQ((*started)["structuredContent"]["message"], "The run started. get_status shows its progress.")
+      << started->dump();
   EXPECT_TRUE(run_over("/runs/r1/finish", 4));
 }
 
