@@ -165,12 +165,6 @@ std::expected<Loaded, RunError> load_everything(const cloud::OrgSession& session
   return Loaded{std::move(inputs), std::move(candidates), std::move(ranked)};
 }
 
-struct Money {
-  double budget = 0;
-  double spent = 0;
-  double reserved = 0;
-};
-
 // Takes the candidates in order while their estimates fit what is left of
 // the budget; dropped when `drop` fires.
 void check_leads(MonitorHandle& monitor, const cloud::OrgSession& session, const Run& run,
@@ -178,7 +172,7 @@ void check_leads(MonitorHandle& monitor, const cloud::OrgSession& session, const
   const RunTiming& timing = monitor.timing;
   const apify::ApifyClient client(timing.apify_base.empty() ? apify::apify_base_url() : timing.apify_base,
                                   loaded.inputs.token, timing.apify_timeout);
-  Money money{loaded.inputs.budget, 0, 0};
+  RunMoney money{loaded.inputs.budget, 0, 0};
   auto last_notice = Steady::now();
   std::unordered_map<std::string_view, const models::leads::Lead*> leads;
   for (const auto& lead : loaded.inputs.leads) leads.emplace(lead.id, &lead);
@@ -209,7 +203,7 @@ void check_leads(MonitorHandle& monitor, const cloud::OrgSession& session, const
     book(checks.wait_until_below(checks_at_once));
     bool fits = false;
     while (!drop.stop_requested()) {
-      fits = money.spent + money.reserved + estimate <= money.budget + budget_tolerance;
+      fits = fits_budget(money, estimate);
       if (fits || checks.running() == 0) break;
       book(checks.wait_for_one());
     }
@@ -263,6 +257,10 @@ std::string describe_run_error(const RunError& error) {
     std::string operator()(const RunError::Failed& f) const { return f.text; }
   };
   return std::visit(Sentence{}, error.value);
+}
+
+bool fits_budget(const RunMoney& money, double estimate) {
+  return money.spent + money.reserved + estimate <= money.budget + budget_tolerance;
 }
 
 std::expected<RunInputs, RunError> load_run_inputs(const cloud::OrgSession& session, std::stop_token stop) {

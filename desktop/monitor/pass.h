@@ -64,6 +64,17 @@ struct RunInputs {
   double budget = 0;
 };
 
+// A run's money in US dollars: its budget, what its finished checks booked
+// and the estimates of those under way.
+struct RunMoney {
+  double budget = 0;
+  double spent = 0;
+  double reserved = 0;
+};
+
+// Whether a lead's estimate fits what is left of the budget, within rounding.
+bool fits_budget(const RunMoney& money, double estimate);
+
 // The token, the leads and the org's settings, read at once; the first
 // failure answers. No token, then no lead, refuse.
 std::expected<RunInputs, RunError> load_run_inputs(const cloud::OrgSession& session,

@@ -218,6 +218,42 @@ TEST_F(MonitorPass, AManualRunChecksEightAtATimeUntilItsBudgetIsSpent) {
   EXPECT_EQ(ended[0].context.dump(), R"({"run":"r1","status":"succeeded","ms":0})");
 }
 
+TEST(RunBudget, AnEstimateFitsWithinRounding) {
+  struct Case {
+    monitor::RunMoney money;
+    double estimate;
+    bool fits;
+  };
+  const Case cases[] = {
+      {{0.3, 0.1, 0.2}, 0, true},  // 0.1 + 0.2 is a hair over 0.3 in binary
+      {{0.3, 0.1, 0.1}, 0.1, true}, {{0.3, 0.1, 0.1}, 0.10000001, false}, {{0, 0, 0}, 0.00105, false},
+      {{0, 0, 0}, 0, true},         {{0.05, 0.06, 0}, 0, false},  // a charge above its estimate overspent
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(monitor::fits_budget(c.money, c.estimate), c.fits) << c.money.spent << " " << c.estimate;
+}
+
+TEST_F(MonitorPass, BookingsBelowTheEstimatesMakeRoomForTheNextLead) {
+  // One cent and three leads estimated at $0.00405 each: two are reserved at
+  // once; the third waits for a booking, and fits when the actor charged the
+  // least ($0.00105 for no items), not when it charged the estimate.
+  struct Case {
+    const char* what;
+    std::optional<double> usage;
+    int checked;
+  };
+  const Case cases[] = {{"the least charge", {}, 3}, {"the estimate charged", 0.00405, 2}};
+  serve_org(1, 3);
+  serve_run();
+  for (const auto& c : cases) {
+    if (c.usage)
+      for (int i = 0; i < 3; ++i) apify.script("harvestapi~linkedin-profile-posts", {.usage_usd = c.usage});
+    const int before = scrapes;
+    ASSERT_TRUE(monitor::run_monitor_pass(*monitor, std::nullopt)) << c.what;
+    EXPECT_EQ(scrapes - before, c.checked) << c.what;
+  }
+}
+
 TEST_F(MonitorPass, ALostLeaseCancelsTheChecksAndStillClosesTheRun) {
   serve_org(100);
   serve_run();
