@@ -16,8 +16,6 @@ constexpr Command rows[] = {
     not_built("delete_chat", "id"),
     not_built("search_references", "query", "kind", "from"),
     // General commands
-    not_built("run_now"),
-    not_built("end_run", "runId"),
     not_built("check_for_update"),
     not_built("install_update"),
     not_built("set_apify_token", "token"),

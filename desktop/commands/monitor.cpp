@@ -12,6 +12,8 @@ constexpr Command rows[] = {
     command<&state::window_runs>("runs", "from"),
     command<&state::run_details>("run_details", "runId"),
     command<&state::window_run_checks>("run_checks", "runId", "from"),
+    command<&state::run_now>("run_now"),
+    command<&state::end_run>("end_run", "runId"),
 };
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "desktop/mcp/account_texts.h"
 #include "desktop/mcp/log_tools.h"
 #include "desktop/mcp/rows.h"
+#include "desktop/mcp/run_tools.h"
 #include "desktop/mcp/tools.h"
 #include "desktop/state/account.h"
 #include "desktop/state/me.h"
@@ -67,8 +68,8 @@ const Tool main_tools_rows[] = {
     planned("view_activity_media"),
     planned("get_run"),
     planned("list_run_checks"),
-    planned("run_now"),
-    planned("end_run"),
+    tool<Done, &run_now>("run_now", run_now_description),
+    tool<RunArgs, models::runs::Run, &end_run>("end_run", end_run_description),
     tool<UpdateCheck, &check_for_update>("check_for_update", check_for_update_description),
     tool<LogsArgs, Logged, &get_logs>("get_logs", get_logs_description),
     planned("install_update"),

@@ -4,6 +4,7 @@
 #include <limits>
 #include <set>
 
+#include "desktop/monitor/pass.h"
 #include "desktop/remote/collection.h"
 #include "desktop/state/app_state.h"
 #include "desktop/tasks/joins.h"
@@ -61,6 +62,22 @@ Result<std::optional<RunDetails>> run_details(AppState& state, std::string run_i
       std::uint32_t(std::min<std::size_t>(checks->size(), std::numeric_limits<std::uint32_t>::max()));
   details.run = std::move(**run);
   return std::optional<RunDetails>(std::move(details));
+}
+
+Result<void> run_now(AppState& state, std::stop_token stop) {
+  auto started = monitor::start_run_by_hand(state.monitor, stop);
+  if (!started) return std::unexpected(monitor::describe_run_error(started.error()));
+  return {};
+}
+
+Result<Run> end_run(AppState& state, std::string run_id, std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  auto ended = collection::finish_run(*session, run_id, stop);
+  if (!ended) return std::unexpected(std::move(ended.error()));
+  if (auto* refused = std::get_if<cloud::Conflict>(&*ended)) return std::unexpected(std::move(refused->text));
+  state.notify_changed({Topic::runs});
+  return std::get<Run>(std::move(*ended));
 }
 
 Result<models::runs::RunPage> window_runs(AppState& state, std::optional<std::string> from,

@@ -47,6 +47,14 @@ Result<models::scrapes::ScrapePage> run_checks(AppState& state, std::string run_
 // None when the server does not know the run.
 Result<std::optional<RunDetails>> run_details(AppState& state, std::string run_id, std::stop_token stop = {});
 
+// Starts a run now, outside the schedule, as a task of its own, and answers
+// once it started; the refusals are the monitor's sentences.
+Result<void> run_now(AppState& state, std::stop_token stop = {});
+// Ends a run on the server, meant for one stuck running, and answers it as it
+// ended. A run under way in this application goes on: only the server's
+// record changes.
+Result<models::runs::Run> end_run(AppState& state, std::string run_id, std::stop_token stop = {});
+
 // The window's commands: the run list 20 at a time, the checks 100 at a time.
 Result<models::runs::RunPage> window_runs(AppState& state, std::optional<std::string> from,
                                           std::stop_token stop = {});
