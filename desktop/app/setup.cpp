@@ -17,6 +17,7 @@
 #include "desktop/mcp/bridge.h"
 #include "desktop/mcp/host.h"
 #include "desktop/mcp/server.h"
+#include "desktop/monitor/scheduler.h"
 #include "desktop/platform/autostart.h"
 #include "desktop/platform/files.h"
 #include "desktop/platform/local_socket.h"
@@ -167,8 +168,17 @@ std::shared_ptr<Updates> start_updates(App& app, ChangeNotifier notifier) {
 }
 
 void spawn_monitor_loop(App& app, const std::shared_ptr<CloudClient>&,
-                        const std::shared_ptr<MonitorHandle>&) {
+                        const std::shared_ptr<MonitorHandle>& monitor) {
   app.tasks.emplace_back("monitor-scheduler");
+  // PLACEHOLDER until the monitor pass lands: bind it here as
+  //   [monitor](const std::string& slot, std::stop_token stop) {
+  //     (void)monitor::run_monitor_pass(*monitor, slot, stop);
+  //   }
+  // (its answer is dropped). Until then a due slot runs nothing.
+  monitor::MonitorPass pass = [](const std::string&, std::stop_token) {};
+  // Stopped and joined with the app's threads, before the managed state and
+  // the application state go.
+  app.threads.push_back(monitor::spawn_monitor_scheduler(monitor, std::move(pass)));
 }
 
 void spawn_mcp_server(App& app, const std::shared_ptr<AppState>& state) {
