@@ -298,6 +298,8 @@ TEST_F(SchedulerTick, RecoveryOfALeftoverRun) {
        Reply::json(200, models::runs::write_run(attempt(Status::running, 120)).dump()), true, 1},
       {"finish failed, the run unknown", "r1", Reply::refusal(500, "busy"),
        Reply::refusal(404, "No such run."), false, 1},
+      {"finish answered with something but a run", "r1", Reply::json(200, R"({"id":"r1"})"),
+       Reply::refusal(404, "No such run."), false, 1},
       // A GET the server failed is sent once more at once.
       {"finish failed, the read too", "r1", Reply::refusal(500, "busy"), Reply::refusal(503, "down"), true,
        2},
