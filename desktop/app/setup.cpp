@@ -170,9 +170,10 @@ std::shared_ptr<Updates> start_updates(App& app, ChangeNotifier notifier) {
 void spawn_monitor_loop(App& app, const std::shared_ptr<CloudClient>&,
                         const std::shared_ptr<MonitorHandle>& monitor) {
   app.tasks.emplace_back("monitor-scheduler");
-  // PLACEHOLDER until the monitor pass lands: bind it here as
-  //   [monitor](const std::string& slot, std::stop_token stop) {
-  //     (void)monitor::run_monitor_pass(*monitor, slot, stop);
+  // PLACEHOLDER until the monitor pass lands: bind it here (with
+  // "desktop/monitor/pass.h") as
+  //   [handle = monitor](const std::string& slot, std::stop_token stop) {
+  //     (void)monitor::run_monitor_pass(*handle, slot, stop);
   //   }
   // (its answer is dropped). Until then a due slot runs nothing.
   monitor::MonitorPass pass = [](const std::string&, std::stop_token) {};
