@@ -7,25 +7,13 @@
 #include <future>
 #include <thread>
 
-#include "desktop/cloud/requests.h"
-#include "desktop/platform/files.h"
+#include "desktop/monitor/leftover_run.h"
 #include "desktop/platform/paths.h"
 #include "desktop/tasks/pool.h"
-#include "unicode/unicode.h"
 
 extern char** environ;
 
 namespace plovern_lib {
-
-std::optional<std::string> read_run_marker(const std::filesystem::path& path) {
-  auto text = platform::read_file(path, platform::start_file_cap);
-  if (!text) return std::nullopt;
-  const std::string& all = *text;
-  if (!plovern_core::unicode::is_valid_utf8(all)) return std::nullopt;
-  std::string trimmed(plovern_core::unicode::trim(all));
-  if (trimmed.empty()) return std::nullopt;
-  return trimmed;
-}
 
 void finish_interrupted_run(const std::shared_ptr<MonitorHandle>& monitor, std::stop_token stop) {
   // A run in progress holds the lock; only probe it.
@@ -33,16 +21,13 @@ void finish_interrupted_run(const std::shared_ptr<MonitorHandle>& monitor, std::
     monitor->run_lock.unlock();
     return;
   }
-  auto id = read_run_marker(monitor->run_marker);
+  auto id = monitor::read_run_marker(monitor->run_marker);
   if (!id) return;
   auto session = cloud::require_org_session(monitor->cloud);
   if (!session) return;
-  // Accepted, or already finished (409): the marker has done its work. Any
-  // other failure leaves it for the monitor's loop at the next start.
-  if (auto finished = cloud::finish_run<Json>(*session, *id, stop)) {
-    std::error_code ec;
-    std::filesystem::remove(monitor->run_marker, ec);
-  }
+  // One try: a marker it cannot remove is left for the scheduler's recovery
+  // after the next start.
+  (void)monitor::close_marked_run(*session, monitor->run_marker, *id, stop);
 }
 
 void on_exit_event(App& app, const std::function<void()>& release_guard, std::chrono::milliseconds limit) {

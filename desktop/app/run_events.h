@@ -18,8 +18,6 @@ namespace plovern_lib {
 
 inline constexpr std::chrono::seconds exit_step_limit{3};
 
-// The marker's trimmed text; none when it is missing, unreadable or blank.
-std::optional<std::string> read_run_marker(const std::filesystem::path& path);
 void finish_interrupted_run(const std::shared_ptr<MonitorHandle>& monitor, std::stop_token stop = {});
 // The exit event: the interrupted run's finish (within `limit`), then the
 // single-instance guard given up and, when an installed update asked for

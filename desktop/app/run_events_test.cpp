@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "desktop/monitor/leftover_run.h"
 #include "desktop/shell/headless_shell.h"
 #include "desktop/test_folder.h"
 #include "testing/cloud_server.h"
@@ -14,7 +15,7 @@ namespace {
 TEST(RunEvents, RunMarkerIsTrimmedOrNothing) {
   testing::TestFolder folder;
   auto path = folder.path() / "run";
-  EXPECT_FALSE(read_run_marker(path));
+  EXPECT_FALSE(monitor::read_run_marker(path));
   struct Case {
     std::string text;
     std::optional<std::string> want;
@@ -23,7 +24,7 @@ TEST(RunEvents, RunMarkerIsTrimmedOrNothing) {
                         {"", std::nullopt}, {"\xff\xfe", std::nullopt}, {"\u00a0r3\u2003", "r3"}};
   for (const auto& c : cases) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
-    EXPECT_EQ(read_run_marker(path), c.want) << c.text;
+    EXPECT_EQ(monitor::read_run_marker(path), c.want) << c.text;
   }
 }
 
@@ -54,6 +55,9 @@ TEST(RunEvents, ExitWithoutSetUpOrRunDoesNothing) {
 
 namespace plovern_lib {
 namespace {
+
+constexpr const char* finished_run =
+    R"({"id":"r1","trigger":"manual","slot":null,"status":"partial","startedAt":1,"finishedAt":2})";
 
 // A monitor run in progress (its lock held, its id in the marker) when the
 // application exits, against a stand-in server.
@@ -86,7 +90,7 @@ TEST_F(InterruptedRun, AcceptedOrConflictingFinishRemovesTheMarker) {
   for (int status : {200, 409}) {
     std::ofstream(monitor->run_marker) << " r1\n";
     server.once("POST", "/v1/orgs/o1/runs/r1/finish",
-                status == 200 ? plovern_testing::Reply::json(200, R"({"id":"r1"})")
+                status == 200 ? plovern_testing::Reply::json(200, finished_run)
                               : plovern_testing::Reply::refusal(409, "already finished"));
     on_exit_event(app, [] {});
     EXPECT_FALSE(marker_left()) << status;

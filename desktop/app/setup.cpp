@@ -17,6 +17,8 @@
 #include "desktop/mcp/bridge.h"
 #include "desktop/mcp/host.h"
 #include "desktop/mcp/server.h"
+#include "desktop/monitor/pass.h"
+#include "desktop/monitor/scheduler.h"
 #include "desktop/platform/autostart.h"
 #include "desktop/platform/files.h"
 #include "desktop/platform/local_socket.h"
@@ -177,8 +179,16 @@ std::shared_ptr<Updates> start_updates(App& app, ChangeNotifier notifier) {
 }
 
 void spawn_monitor_loop(App& app, const std::shared_ptr<CloudClient>&,
-                        const std::shared_ptr<MonitorHandle>&) {
+                        const std::shared_ptr<MonitorHandle>& monitor) {
   app.tasks.emplace_back("monitor-scheduler");
+  // A scheduled run's answer is dropped: the server, the log and the window
+  // event show what it did.
+  monitor::MonitorPass pass = [handle = monitor](const std::string& slot, std::stop_token stop) {
+    (void)monitor::run_monitor_pass(*handle, slot, stop);
+  };
+  // Stopped and joined with the app's threads, before the managed state and
+  // the application state go.
+  app.threads.push_back(monitor::spawn_monitor_scheduler(monitor, std::move(pass)));
 }
 
 void spawn_mcp_server(App& app, const std::shared_ptr<AppState>& state) {

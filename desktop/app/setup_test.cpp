@@ -194,6 +194,24 @@ TEST_F(SetUp, TheWriterLeasesWhenSignedInAndStopsWithTheApp) {
   app.reset();
 }
 
+TEST_F(SetUp, TheSchedulerClosesARunTheLastStartLeftOpen) {
+  plovern_testing::CloudServer server;
+  ::setenv("PLOVERN_CLOUD_URL", server.url().c_str(), 1);
+  server.on("POST", "/v1/orgs/o1/runs/r9/finish",
+            plovern_testing::Reply::json(
+                200, R"({"id":"r9","trigger":"manual","status":"failed","startedAt":1,"finishedAt":2})"));
+  write(data() / "cloud.json", R"({"stage":"moved","copy":null})");
+  write(data() / "session.json", R"({"org":"o1","token":"t1"})");
+  write(data() / "run", "r9\n");
+  ASSERT_TRUE(run());
+  ASSERT_TRUE(server.wait_for_requests(1));
+  for (int i = 0; i < 500 && fs::exists(data() / "run"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(fs::exists(data() / "run"));
+  EXPECT_EQ(server.count("POST", "/v1/orgs/o1/runs/r9/finish"), 1u);
+  app.reset();  // the scheduler's thread is stopped and joined with the app
+}
+
 TEST_F(SetUp, MalformedMarkerCountsAsNoneAndSignsOut) {
   write(data() / "cloud.json", "{not json");
   write(data() / "session.json", R"({"org":"o1","token":"t1"})");

@@ -1,0 +1,18 @@
+#include "desktop/tasks/ticker.h"
+
+namespace plovern_lib::tasks {
+
+bool Ticker::wait(std::stop_token stop) {
+  {
+    std::unique_lock lock(mutex_);
+    never_.wait_until(lock, stop, next_, [] { return false; });
+  }
+  if (stop.stop_requested()) return false;
+  const auto now = Clock::now();
+  // The first tick due after now, on the grid of the ticks before.
+  const auto periods = period_.count() > 0 ? (now - next_) / period_ + 1 : 1;
+  next_ += period_ * periods;
+  return true;
+}
+
+}  // namespace plovern_lib::tasks
