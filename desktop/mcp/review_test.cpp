@@ -489,3 +489,56 @@ TEST_F(ReviewTools, ReviewPagesAreFittedBeforeTheProjection) {
 
 }  // namespace
 }  // namespace plovern_lib::mcp
+
+namespace plovern_lib::mcp {
+namespace {
+
+TEST(ReviewToolSchemas, AsPublished) {
+  auto input = [](std::string_view name) { return *full_tool_set().find(name)->input_schema(); };
+  auto output = [](std::string_view name) { return full_tool_set().find(name)->output_schema(); };
+  const Json review = input("review");
+  EXPECT_EQ(review["properties"]["limit"]["format"], "uint32");
+  EXPECT_EQ(review["additionalProperties"], false);
+  EXPECT_FALSE(review.contains("required"));
+  EXPECT_TRUE(review["$defs"].contains("plovern_core::activities::Importance"));
+  EXPECT_EQ(full_tool_set().find("count_to_review")->input_schema(), empty_input_schema());
+
+  const Json schedule = input("schedule_engagement");
+  EXPECT_EQ(schedule["required"], Json::parse(R"(["activityId","engage","now"])"));
+  const Json& engage = schedule["$defs"]["Engage"];
+  EXPECT_EQ(engage["additionalProperties"], false);
+  EXPECT_TRUE(engage["description"].get<std::string>().starts_with("The engagement the user chose"));
+  EXPECT_EQ(engage["required"], Json::parse(R"(["repost"])"));
+  EXPECT_TRUE(schedule["$defs"].contains("plovern_core::engagements::Reaction"));
+
+  const Json by_hand = input("record_by_hand_on_activity");
+  std::vector<std::string> defs;
+  for (const auto& [key, value] : by_hand["$defs"].items()) defs.push_back(key);
+  std::sort(defs.begin(), defs.end());
+  EXPECT_EQ(defs, (std::vector<std::string>{"ByHand", "plovern_core::activities::Kind",
+                                            "plovern_core::engagements::Reaction"}));
+
+  const Json notified = input("record_response");
+  EXPECT_EQ(notified["required"], Json::parse(R"(["commentUrn","response","by","madeAt"])"));
+  EXPECT_FALSE(notified.contains("description"));
+  EXPECT_TRUE(notified["$defs"].contains("Content") && notified["$defs"].contains("Person"));
+  for (const auto& form : notified["$defs"]["Content"]["oneOf"]) {
+    EXPECT_EQ(std::prev(form["properties"].end()).key(), "part") << form.dump();
+    EXPECT_EQ(form["required"][0], "part") << form.dump();
+  }
+  const Json replies = input("complete_replies");
+  EXPECT_EQ(replies["$defs"]["ShownReply"]["additionalProperties"], false);
+
+  // One schema, made once, for every tool that answers the cards it recorded.
+  EXPECT_EQ(output("record_response"), output("complete_replies"));
+  EXPECT_EQ(output("record_by_hand_on_activity"), output("complete_replies"));
+  EXPECT_EQ(output("settle_activity"), output("schedule_engagement"));
+  EXPECT_EQ(output("review"), output("list_archived"));
+  EXPECT_EQ((*output("list_engagements"))["required"], Json::parse(R"(["engagements"])"));
+  EXPECT_EQ((*output("list_engagements"))["properties"]["engagements"]["items"]["$ref"],
+            "#/$defs/Engagement");
+  EXPECT_EQ((*output("review"))["properties"]["activities"]["items"]["$ref"], "#/$defs/ActivityCard");
+}
+
+}  // namespace
+}  // namespace plovern_lib::mcp
