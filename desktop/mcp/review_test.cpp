@@ -405,7 +405,14 @@ TEST_F(ReviewTools, ConflictsAndReadBacks) {
             Json::parse(R"({"activities":[]})"));
   EXPECT_TRUE(window().empty());
 
-  // Answers of another shape.
+  // Answers of another shape, an empty one among them.
+  server.once("POST", o + "/engaged", Reply::json(204, ""));
+  EXPECT_EQ(sentence("record_by_hand_on_activity",
+                     R"({"kind":"post","linkedinId":"7","made":{"part":"unreaction"}})"),
+            "the server answered 204 No Content in an unexpected shape");
+  server.once("POST", o + "/responses/shown", Reply::json(200, R"({"activities":[{"id":"a"}]})"));
+  EXPECT_TRUE(sentence("complete_replies", R"({"replies":[{"urn":"r","text":"t"}]})")
+                  .starts_with("the server answered in an unexpected shape (missing field `"));
   server.on("POST", o + "/engaged/comments", Reply::json(200, R"({"activity":[]})"));
   EXPECT_EQ(sentence("activities_for_comments", R"({"commentUrns":["u"]})"),
             "the server answered in an unexpected shape (missing field `activities`)");
@@ -479,6 +486,11 @@ TEST_F(ReviewTools, ReviewPagesAreFittedBeforeTheProjection) {
   Json projected = apply_fields(whole, std::vector<std::string>{"activities.activity.id", "next"});
   EXPECT_EQ(projected["structuredContent"],
             Json::parse(R"({"activities":[{"activity":{"id":"a"}},{"activity":{"id":"b"}}],"next":"c"})"));
+  // Passed back, the cut card's id is where the next page starts.
+  server.once("GET", o + "/review/cards",
+              Reply::json(200, R"({"cards":[)" + card_json("c") + R"(],"next":null})"));
+  EXPECT_EQ(content("review", R"({"cursor":"c"})")["activities"][0]["activity"]["id"], "c");
+  EXPECT_EQ(server.requests().back().target, o + std::string("/review/cards?shelf=waiting&from=c&limit=50"));
   // A small page keeps the server's next.
   server.once("GET", o + "/review/cards",
               Reply::json(200, R"({"cards":[)" + card_json("a") + R"(],"next":"z"})"));
