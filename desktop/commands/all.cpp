@@ -11,11 +11,13 @@ Table at_once_commands();
 Table account_commands();
 Table monitor_commands();
 Table feed_commands();
+Table review_commands();
 Table later_commands();
 
 std::span<const Table> area_tables() {
-  static const std::array<Table, 5> tables = {
-      at_once_commands(), account_commands(), monitor_commands(), feed_commands(), later_commands(),
+  static const std::array<Table, 6> tables = {
+      at_once_commands(), account_commands(), monitor_commands(),
+      feed_commands(),    review_commands(),  later_commands(),
   };
   return tables;
 }

@@ -2,11 +2,11 @@
 
 #include <set>
 
-#include "desktop/state/test_state.h"
 #include "desktop/mcp/account.h"
 #include "desktop/mcp/answers.h"
 #include "desktop/mcp/session.h"
 #include "desktop/mcp/tools.h"
+#include "desktop/state/test_state.h"
 #include "json/record.h"
 
 namespace plovern_lib::mcp {
@@ -21,7 +21,8 @@ TEST(ToolRegistry, MergesEveryFamilyInOrderWithoutReplacing) {
     std::string_view first;
   };
   const Family families[] = {
-      {main_tools, 120, "get_status"},
+      {main_tools, 101, "get_status"},
+      {review_tools, 19, "record_engagement"},
       {content_tools, 20, "list_ideas"},
       {asset_tools, 8, "list_assets"},
       {ref_tools, 8, "list_refs"},

@@ -8,6 +8,7 @@ import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { AjvJsonSchemaValidator } from '@modelcontextprotocol/sdk/validation/ajv';
 import { makeHome, connect, stopApp, waitGone, removeHome } from './app.mjs';
+import { reviewTools } from './review.mjs';
 
 const exe = process.argv[2];
 
@@ -102,6 +103,7 @@ try {
   assert.equal((await extension.listTools()).tools.length, 302);
   await extension.close();
   await chromeHost();
+  await reviewTools(exe);
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {
   failed = true;
