@@ -1,0 +1,48 @@
+#pragma once
+
+// The argument records of the tools that name one activity, one proposal or
+// one lead by its id. Each refuses other keys.
+
+#include <string>
+
+#include "json/describe.h"
+
+namespace plovern_lib::mcp {
+
+struct ActivityItemArgs {
+  std::string activity_id;
+  bool operator==(const ActivityItemArgs&) const = default;
+};
+
+struct ProposalArgs {
+  std::string proposal_id;
+  bool operator==(const ProposalArgs&) const = default;
+};
+
+struct LeadArgs {
+  std::string lead_id;
+  bool operator==(const LeadArgs&) const = default;
+};
+
+}  // namespace plovern_lib::mcp
+
+namespace plovern_core::json {
+template <>
+inline constexpr auto description<plovern_lib::mcp::ActivityItemArgs> = [] {
+  using T = plovern_lib::mcp::ActivityItemArgs;
+  return record<T>("plovern_lib::mcp::ActivityItemArgs", closed, "",
+                   field("activityId", &T::activity_id, required, "The activity's id, from get_activity."));
+}();
+template <>
+inline constexpr auto description<plovern_lib::mcp::ProposalArgs> = [] {
+  using T = plovern_lib::mcp::ProposalArgs;
+  return record<T>("plovern_lib::mcp::ProposalArgs", closed, "",
+                   field("proposalId", &T::proposal_id, required, "The proposal's id, from list_proposals."));
+}();
+template <>
+inline constexpr auto description<plovern_lib::mcp::LeadArgs> = [] {
+  using T = plovern_lib::mcp::LeadArgs;
+  return record<T>("plovern_lib::mcp::LeadArgs", closed, "",
+                   field("leadId", &T::lead_id, required, "The lead's id, from list_leads."));
+}();
+}  // namespace plovern_core::json
