@@ -6,9 +6,10 @@ namespace plovern_lib::mcp {
 namespace {
 
 const ToolTable full_set_tables[] = {
-    main_tools,    content_tools, asset_tools,   ref_tools,      publication_tools, strategy_tools,
-    skills_tools,  github_tools,  issues_tools,  projects_tools, pulls_tools,       annotations_tools,
-    company_tools, tagging_tools, publora_tools, visit_tools,    stage_tools,       page_tools,
+    main_tools,        review_tools,   content_tools,     asset_tools,   ref_tools,
+    publication_tools, strategy_tools, skills_tools,      github_tools,  issues_tools,
+    projects_tools,    pulls_tools,    annotations_tools, company_tools, tagging_tools,
+    publora_tools,     visit_tools,    stage_tools,       page_tools,
 };
 // The main set's areas of the activity feed, proposals, lead notes and tags.
 const ToolTable feed_side_tables[] = {feed_tools, proposal_tools, note_tools, tag_tools};

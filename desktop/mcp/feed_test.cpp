@@ -96,6 +96,61 @@ TEST_F(FeedTools, PicturesThatDoNotComeAreLeftOutAndNotReplaced) {
   EXPECT_EQ(full_tool_set().find("view_activity_media")->output_schema, nullptr);
 }
 
+// An activity whose text makes its written form about `bytes` long.
+std::string long_activity(std::string_view id, std::size_t bytes) {
+  Json activity = Json::parse(testing::activity_json(id));
+  activity["text"] = std::string(bytes, 't');
+  return activity.dump();
+}
+std::string feed_page(const std::vector<std::string>& activities, std::string_view next = {}) {
+  std::string out = R"({"activities":[)";
+  for (std::size_t i = 0; i < activities.size(); ++i) out += (i ? "," : "") + activities[i];
+  if (!next.empty())
+    out += R"(],"next":")" + std::string(next) + R"("})";
+  else
+    out += "]}";
+  return out;
+}
+
+TEST_F(FeedTools, AFeedPageIsAskedWithItsFiltersAndFittedToOneAnswer) {
+  server.on("GET", "/v1/orgs/o1/feed", Reply::json(200, feed_page({testing::activity_json("a1")}, "a2")));
+  const std::pair<const char*, const char*> asked[] = {
+      {"{}", "/v1/orgs/o1/feed?limit=50"},
+      {R"({"limit":0,"leadIds":[]})", "/v1/orgs/o1/feed?limit=1"},
+      {R"({"limit":500,"leadIds":null,"kind":null})", "/v1/orgs/o1/feed?limit=100"},
+      {R"({"kind":"reaction","leadIds":["l1","l2"],"importance":"low","cursor":"a/9","limit":7})",
+       "/v1/orgs/o1/feed?kind=reaction&leads=l1%2Cl2&importance=low&from=a%2F9&limit=7"},
+  };
+  for (const auto& [args, target] : asked) {
+    EXPECT_EQ(Json::parse(ask("get_activity", args))["next"], "a2") << args;
+    EXPECT_EQ(server.requests().back().target, target) << args;
+  }
+  EXPECT_EQ(ask("get_activity", R"({"kind":"repost"})").rfind("rpc -32602 ", 0), 0u);
+
+  struct Fit {
+    std::vector<std::string> page;
+    std::string next;  // the server's
+    std::size_t kept;
+    Json answered_next;
+  };
+  const Fit fits[] = {
+      {{long_activity("a1", 15'000), long_activity("a2", 15'000), long_activity("a3", 15'000)},
+       "a4",
+       2,
+       "a3"},
+      {{long_activity("a1", 50'000), long_activity("a2", 10)}, "", 1, "a2"},
+      {{long_activity("a1", 50'000)}, "a2", 1, "a2"},
+      {{long_activity("a1", 10), long_activity("a2", 10)}, "", 2, nullptr},
+      {{}, "", 0, nullptr},
+  };
+  for (const auto& f : fits) {
+    server.once("GET", "/v1/orgs/o1/feed", Reply::json(200, feed_page(f.page, f.next)));
+    const Json page = Json::parse(ask("get_activity", "{}"));
+    EXPECT_EQ(page["activities"].size(), f.kept) << f.page.size();
+    EXPECT_EQ(page["next"], f.answered_next) << f.page.size();
+  }
+}
+
 TEST_F(FeedTools, TheItemIsPassedOnAsStored) {
   for (const char* stored : {R"({"likes":3,"images":["x"]})", R"([1,"two"])", R"("plain")"}) {
     server.once("GET", "/v1/orgs/o1/activities/a%2E1/raw", Reply::json(200, stored));

@@ -1,7 +1,7 @@
-// The main tools: the monitor and its runs, the account, leads, the review
-// feed, proposals, engagements, schedules, tags, knowledge, settings,
-// updates, the log and the extension. Rows whose operations are not in this
-// build yet are placeholders that keep the name listed.
+// The main tools: the monitor and its runs, the account, leads, the feed,
+// proposals, schedules, tags, knowledge, settings, updates, the log and the
+// extension (the review's own are in review.cpp). Rows whose operations are
+// not in this build yet are placeholders that keep the name listed.
 #include "desktop/cloud/account.h"
 #include "desktop/mcp/account.h"
 #include "desktop/mcp/account_texts.h"
@@ -102,28 +102,11 @@ const Tool main_tools_rows[] = {
     planned("set_run_budget"),
     planned("set_posts_per_lead"),
     planned("set_daily_limit"),
-    planned("record_engagement"),
-    planned("list_engagements"),
-    planned("complete_replies"),
     planned("record_profile_views"),
     planned("profile_viewers"),
     planned("list_profile_views"),
     planned("list_channels"),
     planned("set_channel_owner"),
-    planned("list_responses"),
-    planned("delete_engagement"),
-    planned("review"),
-    planned("list_snoozed"),
-    planned("snooze_activity"),
-    planned("wake_activity"),
-    planned("count_to_review"),
-    planned("activities_for_comments"),
-    planned("settle_activity"),
-    planned("list_archived"),
-    planned("archive_activity"),
-    planned("unarchive_activity"),
-    planned("delete_activity"),
-    planned("schedule_engagement"),
     planned("schedule_activities"),
     planned("settle_activities"),
     planned("snooze_activities"),
@@ -134,8 +117,6 @@ const Tool main_tools_rows[] = {
     planned("list_schedules"),
     planned("retry_schedule"),
     planned("cancel_schedule"),
-    planned("record_by_hand_on_activity"),
-    planned("record_response"),
 };
 // clang-format on
 const ToolTable main_tools{main_tools_rows};

@@ -1,18 +1,14 @@
 #pragma once
 
-// The argument records of the tools that name one activity, one proposal or
-// one lead by its id. Each refuses other keys.
+// The argument records of the tools that name one proposal or one lead by
+// its id (one activity's are in args.h). Each refuses other keys.
 
 #include <string>
 
+#include "desktop/mcp/args.h"
 #include "json/describe.h"
 
 namespace plovern_lib::mcp {
-
-struct ActivityItemArgs {
-  std::string activity_id;
-  bool operator==(const ActivityItemArgs&) const = default;
-};
 
 struct ProposalArgs {
   std::string proposal_id;
@@ -27,12 +23,6 @@ struct LeadArgs {
 }  // namespace plovern_lib::mcp
 
 namespace plovern_core::json {
-template <>
-inline constexpr auto description<plovern_lib::mcp::ActivityItemArgs> = [] {
-  using T = plovern_lib::mcp::ActivityItemArgs;
-  return record<T>("plovern_lib::mcp::ActivityItemArgs", closed, "",
-                   field("activityId", &T::activity_id, required, "The activity's id, from get_activity."));
-}();
 template <>
 inline constexpr auto description<plovern_lib::mcp::ProposalArgs> = [] {
   using T = plovern_lib::mcp::ProposalArgs;

@@ -168,6 +168,52 @@ TEST_F(ProposalTools, RetryAnswersChangedAndWakesTheWriterOnA409Too) {
   EXPECT_EQ(window().size(), 2u);
 }
 
+TEST_F(ProposalTools, AProposalPageIsAskedByStatusAndFittedToOneAnswer) {
+  auto proposal = [](std::string_view id, std::string_view activity, std::size_t bytes) {
+    Json p = Json::parse(proposal_json);
+    p["id"] = id;
+    p["activityId"] = activity;
+    p["choices"][0]["text"] = std::string(bytes, 'w');
+    return p;
+  };
+  auto page = [&](std::vector<Json> proposals, std::optional<std::string> next) {
+    return Json{{"proposals", std::move(proposals)},
+                {"activities", Json::array({Json::parse(testing::activity_json("a1"))})},
+                {"next", next ? Json(*next) : Json()}}
+        .dump();
+  };
+  server.on("GET", "/v1/orgs/o1/proposals", Reply::json(200, page({proposal("p1", "a1", 5)}, "p2")));
+  const std::pair<const char*, const char*> asked[] = {
+      {R"({"status":"written"})", "/v1/orgs/o1/proposals?status=written&limit=50"},
+      {R"({"status":"failed","limit":0})", "/v1/orgs/o1/proposals?status=failed&limit=1"},
+      {R"({"status":"cancelled","cursor":"p/1","limit":500})",
+       "/v1/orgs/o1/proposals?status=cancelled&from=p%2F1&limit=100"},
+  };
+  for (const auto& [args, target] : asked) {
+    const Json answer = Json::parse(ask("list_proposals", args));
+    EXPECT_EQ(answer["next"], "p2") << args;
+    EXPECT_EQ(answer["proposals"][0]["activity"]["id"], "a1") << args;
+    EXPECT_EQ(server.requests().back().target, target) << args;
+  }
+  EXPECT_EQ(ask("list_proposals", R"({"status":"done"})").rfind("rpc -32602 ", 0), 0u);
+  EXPECT_EQ(ask("list_proposals", "{}"),
+            "rpc -32602 failed to deserialize parameters: missing field `status`");
+
+  server.once("GET", "/v1/orgs/o1/proposals",
+              Reply::json(200, page({proposal("p1", "a1", 45'000), proposal("p2", "a9", 5)}, std::nullopt)));
+  Json answer = Json::parse(ask("list_proposals", R"({"status":"written"})"));
+  EXPECT_EQ(answer["proposals"].size(), 1u);
+  EXPECT_EQ(answer["next"], "p2");
+  server.once("GET", "/v1/orgs/o1/proposals",
+              Reply::json(200, page({proposal("p1", "a1", 5), proposal("p2", "a9", 5)}, std::nullopt)));
+  answer = Json::parse(ask("list_proposals", R"({"status":"written"})"));
+  EXPECT_EQ(answer["proposals"].size(), 2u);
+  EXPECT_TRUE(answer["next"].is_null());
+  EXPECT_TRUE(answer["proposals"][1]["activity"].is_null());
+  server.once("GET", "/v1/orgs/o1/proposals", Reply::json(200, page({}, std::nullopt)));
+  EXPECT_EQ(ask("list_proposals", R"({"status":"written"})"), R"({"proposals":[],"next":null})");
+}
+
 // Written by hand from the records' documentation.
 TEST(ProposalToolSchemas, ReviseAndSuggestInputsAndTheSharedProposalOutput) {
   const std::string dialect = json::schema_dialect;

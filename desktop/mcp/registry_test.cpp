@@ -2,11 +2,11 @@
 
 #include <set>
 
-#include "desktop/state/test_state.h"
 #include "desktop/mcp/account.h"
 #include "desktop/mcp/answers.h"
 #include "desktop/mcp/session.h"
 #include "desktop/mcp/tools.h"
+#include "desktop/state/test_state.h"
 #include "json/record.h"
 
 namespace plovern_lib::mcp {
@@ -21,7 +21,8 @@ TEST(ToolRegistry, MergesEveryFamilyInOrderWithoutReplacing) {
     std::string_view first;
   };
   const Family families[] = {
-      {main_tools, 96, "get_status"},
+      {main_tools, 77, "get_status"},
+      {review_tools, 19, "record_engagement"},
       {feed_tools, 4, "get_activity"},
       {proposal_tools, 7, "get_proposal_transcript"},
       {note_tools, 4, "get_lead_notes"},
@@ -54,12 +55,12 @@ TEST(ToolRegistry, MergesEveryFamilyInOrderWithoutReplacing) {
   EXPECT_EQ(full_tool_set().replaced, 0u);
   EXPECT_EQ(extension_tool_set().replaced, 0u);
   // The main set's 120: main_tools and the areas split off it.
-  EXPECT_EQ(
-      main_tools.size() + feed_tools.size() + proposal_tools.size() + note_tools.size() + tag_tools.size(),
-      120u);
+  EXPECT_EQ(main_tools.size() + review_tools.size() + feed_tools.size() + proposal_tools.size() +
+                note_tools.size() + tag_tools.size(),
+            120u);
   EXPECT_EQ(main_tools[25].name, "check_for_update");
   EXPECT_EQ(main_tools[26].name, "get_logs");
-  EXPECT_EQ(main_tools.back().name, "record_response");
+  EXPECT_EQ(main_tools.back().name, "cancel_schedule");
   EXPECT_EQ(proposal_tools.back().name, "suggest_proposal");
   for (const auto& [name, tool] : extension_tool_set().tools) {
     EXPECT_TRUE(!name.empty() &&

@@ -9,10 +9,14 @@ Json error_result(std::string_view sentence) {
               {"isError", true}};
 }
 
+std::string compact_text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::strict);
+}
+
 CallOutcome record_result(const Json& record) {
   std::string text;
   try {
-    text = record.dump(-1, ' ', false, Json::error_handler_t::strict);
+    text = compact_text(record);
   } catch (const std::exception& e) {
     return std::unexpected(
         RpcError{-32603, std::string("Failed to serialize structured content: ") + e.what()});

@@ -55,6 +55,10 @@ using ToolTable = std::span<const Tool>;
 
 // The answer of a tool whose operation failed: its sentence, flagged.
 Json error_result(std::string_view sentence);
+// A record's compact JSON text as an answer carries it; throws what the
+// writer throws for text that is not valid UTF-8.
+std::string compact_text(const Json& value);
+
 // The answer of a tool whose operation succeeded: the record's JSON as the
 // structured content and as the one text item.
 CallOutcome record_result(const Json& record);

@@ -206,10 +206,7 @@ Result<ActivityCard> send_snooze_activity(AppState& state, std::string_view id, 
 }
 
 Result<ActivityCard> send_snooze_activity(AppState& state, std::string_view id, std::stop_token stop) {
-  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
-  return send_snooze_activity(state, id, now, schedule::Zone::computer(), stop);
+  return send_snooze_activity(state, id, state.clocks.system(), schedule::Zone::computer(), stop);
 }
 
 }  // namespace plovern_lib::remote

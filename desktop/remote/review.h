@@ -133,7 +133,7 @@ Result<ActivityCard> send_settle_activity(const OrgSession& session, std::string
 // /activities/{id}/snooze {"until": ms}; notifies activities on success.
 Result<ActivityCard> send_snooze_activity(AppState& state, std::string_view id, std::int64_t now_ms,
                                           const schedule::Zone& zone, std::stop_token stop = {});
-// The same from the system clock, in the computer's zone.
+// The same from the state's clock, in the computer's zone.
 Result<ActivityCard> send_snooze_activity(AppState& state, std::string_view id, std::stop_token stop = {});
 
 }  // namespace plovern_lib::remote

@@ -3,6 +3,8 @@
 // Cards, activities and the server's answers naming them, for the review
 // tests; with a signed-in state against the stand-in server.
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,32 @@ inline std::string cards_json(const std::vector<std::string>& ids) {
 // The ids a card request asked for.
 inline std::vector<std::string> asked(const plovern_testing::Recorded& r) {
   return plovern_core::json::Json::parse(r.body).at("ids").get<std::vector<std::string>>();
+}
+
+// Unix milliseconds of a UTC date and time.
+inline std::int64_t utc(int y, unsigned m, unsigned d, int h, int min = 0) {
+  using namespace std::chrono;
+  const auto at = sys_days{year_month_day{year{y}, month{m}, day{d}}} + hours{h} + minutes{min};
+  return duration_cast<milliseconds>(at.time_since_epoch()).count();
+}
+
+// A snooze made at `now` in `zone`, and the local midnight it asks for.
+struct SnoozeCase {
+  const char* zone;
+  std::int64_t now;
+  std::int64_t until;
+};
+inline std::vector<SnoozeCase> snooze_cases() {
+  return {
+      {"Europe/Berlin", utc(2026, 6, 10, 21, 59), utc(2026, 6, 10, 22)},  // 23:59 -> a minute later
+      {"Europe/Berlin", utc(2026, 6, 10, 22), utc(2026, 6, 11, 22)},      // 00:00 -> a day later
+      {"Europe/Berlin", utc(2026, 3, 28, 12), utc(2026, 3, 28, 23)},      // the night clocks go forward
+      {"Europe/Berlin", utc(2026, 10, 24, 12), utc(2026, 10, 24, 22)},    // the night clocks go back
+      {"America/Havana", utc(2026, 3, 7, 17), utc(2026, 3, 8, 5)},        // midnight skipped: 01:00
+      {"America/Havana", utc(2026, 11, 1, 0), utc(2026, 11, 1, 4)},       // midnight twice: the first
+      {"America/Santiago", utc(2026, 9, 5, 16), utc(2026, 9, 6, 4)},      // midnight skipped: 01:00
+      {"America/Santiago", utc(2026, 4, 5, 3, 30), utc(2026, 4, 5, 4)},   // in the repeated hour
+  };
 }
 
 // Signed in to the org "o.1" (sent as "o%2E1").

@@ -26,12 +26,6 @@ using plovern_testing::Reply;
 constexpr const char* org = "/v1/orgs/o%2E1";
 constexpr const char* counts = R"({"high":2,"medium":5,"low":1,"other":[1]})";
 
-std::int64_t utc(int y, unsigned m, unsigned d, int h, int min = 0) {
-  using namespace std::chrono;
-  const auto at = sys_days{year_month_day{year{y}, month{m}, day{d}}} + hours{h} + minutes{min};
-  return duration_cast<milliseconds>(at.time_since_epoch()).count();
-}
-
 // "METHOD target body" of each request, in order.
 std::vector<std::string> shapes(const std::vector<Recorded>& requests) {
   std::vector<std::string> out;
@@ -239,21 +233,7 @@ TEST_F(ReviewOps, SettledAlreadyAnswersTheCardReadBack) {
 TEST_F(ReviewOps, SnoozeAsksForTheNextLocalMidnight) {
   const std::string o = org;
   server.on("POST", o + "/activities/a%2E1/snooze", Reply::json(200, acted_json("a.1")));
-  struct Case {
-    const char* zone;
-    std::int64_t now;
-    std::int64_t until;
-  };
-  const std::vector<Case> cases = {
-      {"Europe/Berlin", utc(2026, 6, 10, 21, 59), utc(2026, 6, 10, 22)},  // 23:59 -> a minute later
-      {"Europe/Berlin", utc(2026, 6, 10, 22), utc(2026, 6, 11, 22)},      // 00:00 -> a day later
-      {"Europe/Berlin", utc(2026, 3, 28, 12), utc(2026, 3, 28, 23)},      // the night clocks go forward
-      {"America/Havana", utc(2026, 3, 7, 17), utc(2026, 3, 8, 5)},        // midnight skipped: 01:00
-      {"America/Havana", utc(2026, 11, 1, 0), utc(2026, 11, 1, 4)},       // midnight twice: the first
-      {"America/Santiago", utc(2026, 9, 5, 16), utc(2026, 9, 6, 4)},      // midnight skipped: 01:00
-      {"America/Santiago", utc(2026, 4, 5, 3, 30), utc(2026, 4, 5, 4)},   // in the repeated hour
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : snooze_cases()) {
     auto zone = schedule::Zone::named(c.zone);
     ASSERT_TRUE(zone);
     ASSERT_TRUE(remote::send_snooze_activity(*state, "a.1", c.now, *zone)) << c.zone;

@@ -9,6 +9,7 @@ import { existsSync } from 'node:fs';
 import { AjvJsonSchemaValidator } from '@modelcontextprotocol/sdk/validation/ajv';
 import { makeHome, connect, stopApp, waitGone, removeHome } from './app.mjs';
 import { startCloud } from './cloud.mjs';
+import { reviewTools } from './review.mjs';
 
 const exe = process.argv[2];
 
@@ -154,6 +155,7 @@ try {
   await extension.close();
   await chromeHost();
   await reviewSide();
+  await reviewTools(exe);
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {
   failed = true;
