@@ -2,6 +2,8 @@
 
 #include "desktop/mcp/tool_test_support.h"
 #include "desktop/state/activity_tags.h"
+#include "json/cases.h"
+#include "json/record.h"
 
 namespace plovern_lib::mcp {
 namespace {
@@ -152,6 +154,55 @@ TEST_F(TagTools, ImportanceOfOneActivityAndWhatEachLevelMeans) {
   server.on("GET", "/v1/orgs/o1/settings", Reply::json(200, testing::org_settings_json));
   EXPECT_EQ(ask("get_importance_levels", R"({"ignored":true})"),
             R"({"high":"Launches","medium":null,"low":null})");
+}
+
+}  // namespace
+}  // namespace plovern_lib::mcp
+
+namespace plovern_lib::mcp {
+namespace {
+
+namespace json = plovern_core::json;
+
+// Written by hand from the records' documentation.
+TEST(TagToolSchemas, TagsTagAndChanged) {
+  const std::string dialect = json::schema_dialect;
+  const auto& set = full_tool_set();
+  const std::string tag = R"({
+    "type": "object",
+    "properties": {
+      "id": { "type": "string" },
+      "name": { "description": "\"Job post\"; unique whatever its case.", "type": "string" },
+      "description": { "description": "What it means, which Claude follows to decide whether an activity gets it.",
+                       "type": "string" },
+      "priority": { "description": "Its place among the tags the user ranked by interest, 0 the highest; `None` when not\nranked. Runs check first the leads whose posts carry the highest-ranked tag\n(src/priority).",
+                    "type": ["integer", "null"], "format": "uint32", "minimum": 0 },
+      "createdAt": { "type": "integer", "format": "int64" }
+    },
+    "required": ["id", "name", "description", "createdAt"]
+  })";
+  EXPECT_TRUE(json::cases::same_schema(*set.find("list_tags")->output_schema(), R"({
+    "$schema": ")" + dialect + R"(", "type": "object",
+    "properties": { "tags": { "type": "array", "items": { "$ref": "#/$defs/Tag" } } },
+    "required": ["tags"], "$defs": { "Tag": )" + tag + R"( } })"));
+  Json root = Json::parse(tag);
+  root["$schema"] = dialect;
+  root["$defs"] = Json::object();
+  EXPECT_TRUE(json::cases::same_schema(*set.find("add_tag")->output_schema(), root.dump()));
+  EXPECT_EQ(set.find("add_tag")->output_schema(), set.find("update_tag")->output_schema());
+  EXPECT_EQ(set.find("list_tags")->output_schema(), set.find("set_priority_tags")->output_schema());
+  EXPECT_TRUE(json::cases::same_schema(*set.find("remove_tag")->output_schema(), R"({
+    "$schema": ")" + dialect + R"(", "type": "object",
+    "properties": { "changed": { "description": "False when nothing matched: the proposal was not in a state that allows it, or the id\nis unknown.", "type": "boolean" } },
+    "required": ["changed"], "$defs": {} })"));
+  for (const char* name : {"retry_proposal", "remove_lead_note"})
+    EXPECT_EQ(set.find(name)->output_schema(), set.find("remove_tag")->output_schema()) << name;
+  const Json importance = *set.find("set_activity_importance")->input_schema();
+  EXPECT_EQ(importance["properties"]["importance"]["$ref"], "#/$defs/plovern_core::activities::Importance");
+  EXPECT_EQ(importance["$defs"]["plovern_core::activities::Importance"],
+            Json::parse(R"({"type":"string","enum":["high","medium","low"]})"));
+  EXPECT_EQ(set.find("get_importance_levels")->input_schema(), empty_input_schema());
+  EXPECT_EQ((*set.find("set_importance_levels")->input_schema())["additionalProperties"], false);
 }
 
 }  // namespace
