@@ -5,6 +5,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace plovern_testing {
 namespace {
@@ -23,6 +24,23 @@ const std::string& web_png() {
 const std::string& web_jpeg() {
   static const std::string bytes =
       std::string("\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0\xff\xd9", 22);
+  return bytes;
+}
+
+const std::string& web_gif() {
+  static const std::string bytes = std::string("GIF89a\x01\0\x01\0\0\0\0;", 13);
+  return bytes;
+}
+
+const std::string& web_webp() {
+  static const std::string bytes =
+      std::string("RIFF\x1a\0\0\0WEBPVP8L\x0d\0\0\0\x2f\0\0\0\x10\x07\x10\x11\x11\x88\x88\xfe\x07\0", 34);
+  return bytes;
+}
+
+// A JPEG's signature, then filler up to exactly the pictures' cap.
+const std::string& exact_jpeg() {
+  static const std::string bytes = web_jpeg() + std::string(5'242'880 - web_jpeg().size(), 'x');
   return bytes;
 }
 
@@ -63,6 +81,32 @@ WebHost::WebHost() : impl_(std::make_unique<Impl>()) {
       const std::string piece(std::min<std::size_t>(65'536, over_cap - offset), 'x');
       return sink.write(piece.data(), piece.size());
     });
+  });
+  // Pictures the outbound fetcher keeps or skips by their type and bytes.
+  const std::pair<const char*, std::pair<std::string, std::string>> typed[] = {
+      {"/photo.gif", {web_gif(), "image/gif"}},
+      {"/photo.webp", {web_webp(), "image/webp"}},
+      {"/mislabelled.png", {web_jpeg(), "image/png"}},
+      {"/drawing.svg", {"<svg xmlns=\"http://www.w3.org/2000/svg\"/>", "image/svg+xml"}},
+      {"/bytes", {web_jpeg(), "application/octet-stream"}},
+      {"/text.jpg", {"not a picture at all", "image/jpeg"}},
+      {"/accented-type.jpg", {web_jpeg(), "image/jpeg; name=\xc3\xa9"}},
+      {"/exact.jpg", {exact_jpeg(), "image/jpeg"}},
+  };
+  for (const auto& [path, served] : typed)
+    s.Get(path, [count, body = served.first, type = served.second](const httplib::Request&,
+                                                                   httplib::Response& res) {
+      count();
+      res.set_content(body, type);
+    });
+  s.Get("/no-type.jpg", [count](const httplib::Request&, httplib::Response& res) {
+    count();
+    res.body = web_jpeg();
+  });
+  s.Get("/fail", [count](const httplib::Request&, httplib::Response& res) {
+    count();
+    res.status = 500;
+    res.set_content(web_jpeg(), "image/jpeg");
   });
   s.Get("/page.html", [count](const httplib::Request&, httplib::Response& res) {
     count();

@@ -11,6 +11,14 @@
 //   /loop                    redirects to itself, for ever
 //   /to-file                 redirects to a file: address
 //   /slow                    answers after 3 seconds
+//   /photo.gif, /photo.webp  a GIF and a WebP picture
+//   /exact.jpg               a JPEG of exactly 5 MiB
+//   /mislabelled.png         JPEG bytes labelled image/png
+//   /drawing.svg, /bytes     an SVG drawing; JPEG bytes as application/octet-stream
+//   /text.jpg                text labelled image/jpeg
+//   /no-type.jpg             JPEG bytes without a Content-Type
+//   /accented-type.jpg       JPEG bytes whose Content-Type is not plain ASCII
+//   /fail                    500, with JPEG bytes
 
 #include <atomic>
 #include <memory>
@@ -21,6 +29,9 @@ namespace plovern_testing {
 // The bytes served as /photo.png and /photo.jpg.
 const std::string& web_png();
 const std::string& web_jpeg();
+const std::string& web_gif();
+const std::string& web_webp();
+const std::string& exact_jpeg();
 
 class WebHost {
  public:

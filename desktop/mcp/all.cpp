@@ -11,10 +11,13 @@ const ToolTable full_set_tables[] = {
     projects_tools,    pulls_tools,    annotations_tools, company_tools, tagging_tools,
     publora_tools,     visit_tools,    stage_tools,       page_tools,
 };
+// The main set's areas of the activity feed, proposals, lead notes and tags.
+const ToolTable feed_side_tables[] = {feed_tools, proposal_tools, note_tools, tag_tools};
 
 ToolSet merged(bool with_chat) {
   ToolSet set;
   for (const auto& table : full_set_tables) set.merge(table);
+  for (const auto& table : feed_side_tables) set.merge(table);
   if (with_chat) set.merge(chat_tools);
   return set;
 }

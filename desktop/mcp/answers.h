@@ -1,7 +1,8 @@
 #pragma once
 
 // The answers many tools share: `Done`, one sentence saying what a tool that
-// changes something did, and `Removed`, whether a removal found its item.
+// changes something did, `Removed`, whether a removal found its item, and
+// `Changed`, whether a removal, a retry or a change matched anything.
 
 #include <string>
 
@@ -19,6 +20,11 @@ struct Removed {
   bool operator==(const Removed&) const = default;
 };
 
+struct Changed {
+  bool changed = false;
+  bool operator==(const Changed&) const = default;
+};
+
 }  // namespace plovern_lib::mcp
 
 namespace plovern_core::json {
@@ -33,5 +39,14 @@ inline constexpr auto description<plovern_lib::mcp::Removed> = [] {
   return record<T>("plovern_lib::mcp::Removed", open, "",
                    field("removed", &T::removed, required,
                          "False when nothing matched: no lead on the list, or no profile on the blocklist."));
+}();
+template <>
+inline constexpr auto description<plovern_lib::mcp::Changed> = [] {
+  using T = plovern_lib::mcp::Changed;
+  return record<T>(
+      "plovern_lib::mcp::Changed", open, "",
+      field("changed", &T::changed, required,
+            "False when nothing matched: the proposal was not in a state that allows it, or the id\n"
+            "is unknown."));
 }();
 }  // namespace plovern_core::json

@@ -21,8 +21,12 @@ TEST(ToolRegistry, MergesEveryFamilyInOrderWithoutReplacing) {
     std::string_view first;
   };
   const Family families[] = {
-      {main_tools, 101, "get_status"},
+      {main_tools, 77, "get_status"},
       {review_tools, 19, "record_engagement"},
+      {feed_tools, 4, "get_activity"},
+      {proposal_tools, 7, "get_proposal_transcript"},
+      {note_tools, 4, "get_lead_notes"},
+      {tag_tools, 9, "get_importance_levels"},
       {content_tools, 20, "list_ideas"},
       {asset_tools, 8, "list_assets"},
       {ref_tools, 8, "list_refs"},
@@ -50,9 +54,14 @@ TEST(ToolRegistry, MergesEveryFamilyInOrderWithoutReplacing) {
   EXPECT_EQ(extension_tool_set().tools.size(), 302u);
   EXPECT_EQ(full_tool_set().replaced, 0u);
   EXPECT_EQ(extension_tool_set().replaced, 0u);
-  EXPECT_EQ(main_tools[29].name, "check_for_update");
-  EXPECT_EQ(main_tools[30].name, "get_logs");
-  EXPECT_EQ(main_tools.back().name, "suggest_proposal");
+  // The main set's 120: main_tools and the areas split off it.
+  EXPECT_EQ(main_tools.size() + review_tools.size() + feed_tools.size() + proposal_tools.size() +
+                note_tools.size() + tag_tools.size(),
+            120u);
+  EXPECT_EQ(main_tools[25].name, "check_for_update");
+  EXPECT_EQ(main_tools[26].name, "get_logs");
+  EXPECT_EQ(main_tools.back().name, "cancel_schedule");
+  EXPECT_EQ(proposal_tools.back().name, "suggest_proposal");
   for (const auto& [name, tool] : extension_tool_set().tools) {
     EXPECT_TRUE(!name.empty() &&
                 name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") == std::string_view::npos)

@@ -14,6 +14,9 @@ namespace plovern_lib::mcp {
 extern const ToolTable main_tools, review_tools, content_tools, asset_tools, ref_tools, publication_tools,
     strategy_tools, skills_tools, github_tools, issues_tools, projects_tools, pulls_tools, annotations_tools,
     company_tools, tagging_tools, publora_tools, visit_tools, stage_tools, page_tools, chat_tools;
+// The main set's areas beside main_tools: the activity feed, proposals,
+// lead notes, activity tags and importance.
+extern const ToolTable feed_tools, proposal_tools, note_tools, tag_tools;
 
 // Tools by name, in byte order of the names.
 struct ToolSet {

@@ -52,11 +52,16 @@ namespace plovern_core::json {
 template <>
 inline constexpr auto description<plovern_lib::models::tags::Tag> = [] {
   using T = plovern_lib::models::tags::Tag;
-  return record<T>("plovern_lib::models::tags::Tag", open, "", field("id", &T::id, required),
-                   field("name", &T::name, required),
-                   field("description", &T::description, required,
-                         "What it means, which Claude follows to decide whether an activity gets it."),
-                   field("priority", &T::priority, optional), field("createdAt", &T::created_at, required));
+  return record<T>(
+      "plovern_lib::models::tags::Tag", open, "", field("id", &T::id, required),
+      field("name", &T::name, required, "\"Job post\"; unique whatever its case."),
+      field("description", &T::description, required,
+            "What it means, which Claude follows to decide whether an activity gets it."),
+      field("priority", &T::priority, optional,
+            "Its place among the tags the user ranked by interest, 0 the highest; `None` when not\n"
+            "ranked. Runs check first the leads whose posts carry the highest-ranked tag\n"
+            "(src/priority)."),
+      field("createdAt", &T::created_at, required));
 }();
 template <class E>
 inline constexpr auto description<plovern_lib::models::tags::TagsOf<E>> = [] {

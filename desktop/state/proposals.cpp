@@ -43,7 +43,53 @@ bulk::Many count_cancelled(const std::optional<std::vector<std::string>>& asked,
   return many;
 }
 
+using models::proposals::proposal::Proposal;
+
+// PUT under the proposal; the window hears of it once the server took it.
+Result<Proposal> put_proposal_change(AppState& state, const cloud::OrgSession& session, std::string_view id,
+                                     std::string_view what, plovern_core::json::Json body,
+                                     std::stop_token stop) {
+  auto path = cloud::PathBuilder().word("proposals").id(id).word(what).build();
+  if (!path) return std::unexpected("no proposal with id " + std::string(id));
+  auto answer = cloud::forget_session_if_signed_out(
+      *session.client, session.token,
+      remote::send_proposal_request(session, cloud::Method::put, *path, std::move(body), stop));
+  if (answer) state.notify_changed({Topic::proposals});
+  return answer;
+}
+
 }  // namespace
+
+Result<Proposal> suggest_proposal(AppState& state, std::string_view id,
+                                  plovern_core::proposals::Suggestion suggestion, std::stop_token stop) {
+  auto checked = plovern_core::checks::check_suggestion_present(std::move(suggestion), true);
+  if (!checked) return std::unexpected(std::string("the suggestion needs a reason"));
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  plovern_core::json::Json body;
+  try {
+    body = plovern_core::json::to_json(**checked);
+  } catch (const std::exception& e) {
+    return std::unexpected(std::string("the suggestion can't be sent (") + e.what() + ")");
+  }
+  return put_proposal_change(state, *session, id, "suggestion", std::move(body), stop);
+}
+
+Result<Proposal> revise_proposal(AppState& state, std::string_view id,
+                                 std::vector<plovern_core::checks::Choice> choices, std::size_t pick,
+                                 std::stop_token stop) {
+  auto checked = plovern_core::checks::check_proposal_choices(std::move(choices), pick);
+  if (!checked) return std::unexpected(std::move(checked.error()));
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  plovern_core::json::Json body = {{"choices", plovern_core::json::Json::array()}, {"pick", 0}};
+  for (std::size_t i = 0; i < checked->size(); ++i) {
+    const auto& choice = (*checked)[i];
+    body["choices"].push_back({{"text", choice.text}, {"reason", choice.reason}});
+    if (choice.picked) body["pick"] = i + 1;
+  }
+  return put_proposal_change(state, *session, id, "choices", std::move(body), stop);
+}
 
 Result<std::optional<ProposalCard>> proposal(AppState& state, std::string_view id, std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "checks/proposal_checks.h"
 #include "desktop/agent/transcript.h"
 #include "desktop/models/activities.h"
 #include "desktop/models/proposals/proposal.h"
@@ -54,6 +55,17 @@ Result<bulk::Many> send_cancel_proposals(AppState& state, const std::optional<st
 // true when the server took the retry, false for its 409; either way the
 // writer is woken and the window told.
 Result<bool> send_retry_proposal(AppState& state, std::string_view id, std::stop_token stop = {});
+// PUT /proposals/{id}/suggestion with the reason trimmed; a blank reason is
+// refused before the session is looked at. Any kind or status is sent: the
+// server decides.
+Result<models::proposals::proposal::Proposal> suggest_proposal(AppState& state, std::string_view id,
+                                                               plovern_core::proposals::Suggestion suggestion,
+                                                               std::stop_token stop = {});
+// PUT /proposals/{id}/choices with the three choices trimmed and the pick,
+// once check_proposal_choices passed them; nothing is sent otherwise.
+Result<models::proposals::proposal::Proposal> revise_proposal(
+    AppState& state, std::string_view id, std::vector<plovern_core::checks::Choice> choices, std::size_t pick,
+    std::stop_token stop = {});
 // One page of one status, each proposal with the first activity of the page
 // it answers (none when the page holds none).
 Result<ProposalPage> fetch_proposals_page(AppState& state, plovern_core::proposals::Status status,

@@ -8,6 +8,7 @@ import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { AjvJsonSchemaValidator } from '@modelcontextprotocol/sdk/validation/ajv';
 import { makeHome, connect, stopApp, waitGone, removeHome } from './app.mjs';
+import { startCloud } from './cloud.mjs';
 import { reviewTools } from './review.mjs';
 
 const exe = process.argv[2];
@@ -44,6 +45,56 @@ async function chromeHost() {
   host.stdin.end();
   assert.equal(await ended, 0);
 }
+// Against a cloud stand-in that answers: a call of each review-side family,
+// each answer checked by the SDK against the tool's output schema.
+async function reviewSide() {
+  const cloud = await startCloud();
+  const side = makeHome();
+  side.env.PLOVERN_CLOUD_URL = cloud.url;
+  try {
+    const client = await connect(exe, side, 'claude-code');
+    const names = new Set((await client.listTools()).tools.map((t) => t.name));
+    for (const name of ['get_activity', 'count_activity', 'get_activity_item', 'view_activity_media',
+      'get_proposal_transcript', 'list_proposals', 'get_proposal', 'get_activity_proposal', 'retry_proposal',
+      'revise_proposal', 'suggest_proposal', 'get_lead_notes', 'add_lead_note', 'remove_lead_note',
+      'update_lead_note', 'get_importance_levels', 'set_importance_levels', 'list_tags', 'add_tag', 'update_tag',
+      'set_priority_tags', 'remove_tag', 'set_activity_importance', 'set_activity_tags'])
+      assert.ok(names.has(name), name);
+    const ok = async (name, args) => {
+      const answer = await client.callTool({ name, arguments: args });
+      assert.equal(answer.isError, false, `${name}: ${JSON.stringify(answer)}`);
+      return answer;
+    };
+    assert.deepEqual((await ok('count_activity', {})).structuredContent, { high: 1, medium: 2, low: 3 });
+    assert.equal((await ok('get_activity_item', { activityId: 'a1' })).structuredContent.item.likes, 3);
+    const proposal = await ok('get_activity_proposal', { activityId: 'a1' });
+    assert.equal(proposal.structuredContent.choices[0].pick, true);
+    const card = await ok('get_proposal', { proposalId: 'p1' });
+    assert.equal(card.structuredContent.activity.id, 'a1');
+    assert.equal((await ok('get_lead_notes', { leadId: 'l1' })).structuredContent.notes.length, 1);
+    assert.equal((await ok('list_tags', {})).structuredContent.tags[0].priority, null);
+
+    // Pictures as image blocks after a text block, and no structured content.
+    const media = await ok('view_activity_media', { activityId: 'a1' });
+    assert.equal(media.structuredContent, undefined);
+    assert.equal(JSON.parse(media.content[0].text).attached, 2);
+    assert.deepEqual(media.content.slice(1).map((b) => [b.type, b.mimeType, b.data]),
+      [['image', 'image/png', cloud.png.toString('base64')], ['image', 'image/png', cloud.png.toString('base64')]]);
+
+    // Checked before any request.
+    const revised = await client.callTool({ name: 'revise_proposal', arguments:
+      { proposalId: 'p1', choices: [{ text: 'a', reason: '' }, { text: 'b', reason: '' }], pick: 1 } });
+    assert.equal(revised.isError, true);
+    assert.equal(revised.content[0].text, '2 choices instead of 3');
+    await client.close();
+  } finally {
+    stopApp(side);
+    await waitGone(side.socket);
+    removeHome(side);
+    await cloud.close();
+  }
+}
+
 const home = makeHome();
 let failed = false;
 try {
@@ -103,6 +154,7 @@ try {
   assert.equal((await extension.listTools()).tools.length, 302);
   await extension.close();
   await chromeHost();
+  await reviewSide();
   await reviewTools(exe);
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {

@@ -47,7 +47,7 @@ constexpr const char* kProposalSchema = R"json({
       "required": ["id", "position", "text", "reason", "pick"]
     },
     "Suggestion": {
-      "description": "What is suggested for a lead's post: the reaction, then nothing more, a repost or a comment,\nand why, in one line for the user.",
+      "description": "What Claude suggests doing with a lead's post, and why in a line for the user: always a\nreaction, then at most one thing more. Closed, so nothing else rides along:\n\n```json\n{ \"reaction\": \"celebrate\", \"action\": \"none\", \"reason\": \"A milestone to cheer.\" }\n{ \"reaction\": \"like\", \"action\": \"repost\", \"reason\": \"Useful to your audience.\" }\n{ \"reaction\": \"insightful\", \"action\": \"comment\", \"reason\": \"Asks a question you can answer.\" }\n```\n\nA reply has none: it is only ever answered.",
       "type": "object",
       "additionalProperties": false,
       "properties": {

@@ -23,8 +23,15 @@ namespace plovern_core::json {
 template <>
 inline constexpr auto description<proposals::Suggestion> = record<proposals::Suggestion>(
     "plovern_core::proposals::Suggestion", closed,
-    "What is suggested for a lead's post: the reaction, then nothing more, a repost or a comment,\n"
-    "and why, in one line for the user.",
+    "What Claude suggests doing with a lead's post, and why in a line for the user: always a\n"
+    "reaction, then at most one thing more. Closed, so nothing else rides along:\n\n"
+    "```json\n"
+    "{ \"reaction\": \"celebrate\", \"action\": \"none\", \"reason\": \"A milestone to cheer.\" }\n"
+    "{ \"reaction\": \"like\", \"action\": \"repost\", \"reason\": \"Useful to your audience.\" }\n"
+    "{ \"reaction\": \"insightful\", \"action\": \"comment\", \"reason\": \"Asks a question you can "
+    "answer.\" }\n"
+    "```\n\n"
+    "A reply has none: it is only ever answered.",
     field("reaction", &proposals::Suggestion::reaction, required),
     field("action", &proposals::Suggestion::action, required),
     field("reason", &proposals::Suggestion::reason, required));

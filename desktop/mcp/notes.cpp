@@ -1,0 +1,46 @@
+// The lead note tools: what every proposal for a lead is written to follow.
+#include "desktop/mcp/notes.h"
+
+#include "desktop/mcp/answers.h"
+#include "desktop/mcp/one_item.h"
+#include "desktop/mcp/rows.h"
+#include "desktop/mcp/tools.h"
+#include "desktop/state/notes.h"
+
+namespace plovern_lib::mcp {
+
+namespace {
+
+using models::notes::Note;
+using models::notes::Notes;
+
+Result<Notes> get_lead_notes(AppState& state, const LeadArgs& args) {
+  auto notes = state::lead_notes(state, args.lead_id);
+  if (!notes) return std::unexpected(std::move(notes.error()));
+  return Notes{std::move(*notes)};
+}
+Result<Note> add_lead_note(AppState& state, const LeadNoteArgs& args) {
+  return state::send_new_note(state, args.lead_id, args.text);
+}
+Result<Changed> remove_lead_note(AppState& state, const NoteArgs& args) {
+  auto removed = state::send_remove_note(state, args.note_id);
+  if (!removed) return std::unexpected(std::move(removed.error()));
+  return Changed{*removed};
+}
+Result<Note> update_lead_note(AppState& state, const NoteTextArgs& args) {
+  return state::send_note_change(state, args.note_id, args.text);
+}
+
+}  // namespace
+
+// clang-format off
+const Tool note_tools_rows[] = {
+    tool<LeadArgs, Notes, &get_lead_notes>("get_lead_notes", "The user's notes about engaging with a lead, oldest first. Every proposal for the lead is written to follow all of them."),
+    tool<LeadNoteArgs, Note, &add_lead_note>("add_lead_note", "Saves a note about engaging with a lead, for every proposal for them from now on. Save what the user asks you to remember, one note per thing, in their words."),
+    tool<NoteArgs, Changed, &remove_lead_note>("remove_lead_note", "Forgets a note about a lead."),
+    tool<NoteTextArgs, Note, &update_lead_note>("update_lead_note", "Rewrites a note about a lead, e.g. to make it clearer or merge another into it (then remove the other)."),
+};
+// clang-format on
+const ToolTable note_tools{note_tools_rows};
+
+}  // namespace plovern_lib::mcp
