@@ -3,8 +3,8 @@
 // called with the SDK's output validation on (a structured answer that does
 // not match the tool's output schema fails the call in the client).
 import assert from 'node:assert/strict';
-import { createServer } from 'node:http';
 import { makeHome, connect, stopApp, waitGone, removeHome } from './app.mjs';
+import { startStandIn } from './cloud.mjs';
 
 export const reviewToolNames = [
   'record_engagement', 'list_engagements', 'complete_replies', 'list_responses', 'delete_engagement',
@@ -49,22 +49,10 @@ function answer(method, path) {
   return routes[`${method} ${path}`];
 }
 
-function standInCloud() {
-  const server = createServer((req, res) => {
-    req.resume();
-    req.on('end', () => {
-      const found = answer(req.method, req.url.split('?')[0]);
-      res.writeHead(found ? 200 : 404, { 'content-type': 'application/json' });
-      res.end(JSON.stringify(found ?? { error: 'Not here.' }));
-    });
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
 export async function reviewTools(exe) {
-  const cloud = await standInCloud();
+  const cloud = await startStandIn(answer);
   const home = makeHome();
-  home.env.PLOVERN_CLOUD_URL = `http://127.0.0.1:${cloud.address().port}`;
+  home.env.PLOVERN_CLOUD_URL = cloud.url;
   try {
     const client = await connect(exe, home, 'claude-code');
     const { tools } = await client.listTools();
@@ -115,6 +103,6 @@ export async function reviewTools(exe) {
     stopApp(home);
     await waitGone(home.socket);
     removeHome(home);
-    cloud.close();
+    await cloud.close();
   }
 }
