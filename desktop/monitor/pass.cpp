@@ -20,6 +20,7 @@
 #include "desktop/remote/tags.h"
 #include "desktop/tasks/joins.h"
 #include "desktop/tasks/pool.h"
+#include "desktop/tasks/ticker.h"
 #include "json/record.h"
 
 namespace plovern_lib::monitor {
@@ -59,17 +60,13 @@ bool pause_for(std::chrono::milliseconds pause, std::stop_token stop) {
 // `lost` is raised and the loop ends.
 void keep_lease(const cloud::OrgSession& session, const std::string& run_id, std::chrono::milliseconds every,
                 std::stop_source lost, std::stop_token stop) {
-  const auto start = Steady::now();
-  while (!stop.stop_requested()) {
+  tasks::Ticker ticker(every);
+  while (ticker.wait(stop)) {
     auto held = collection::lease_run(session, run_id, stop);
     if (held && std::holds_alternative<cloud::Conflict>(*held)) {
       lost.request_stop();
       return;
     }
-    const auto since = Steady::now() - start;
-    const auto ticks = since / every + 1;
-    if (!pause_for(std::chrono::ceil<std::chrono::milliseconds>(start + ticks * every - Steady::now()), stop))
-      return;
   }
 }
 
