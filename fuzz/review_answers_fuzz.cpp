@@ -1,7 +1,8 @@
 // Reads the cloud's answers of the review feed and its engagements, and the
-// by-hand record the tools take, from arbitrary text. The first byte picks
-// the record; whatever reads must write, and read back from the written text
-// and from the written value equal to itself.
+// records the tools take (by hand, a shown reply, a notification), from
+// arbitrary text. The first byte picks the record; whatever reads must write,
+// and read back from the written text and from the written value equal to
+// itself.
 
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include "desktop/models/activities.h"
 #include "desktop/remote/engagements.h"
 #include "desktop/remote/review.h"
+#include "desktop/state/engaged.h"
+#include "desktop/state/notified.h"
 #include "desktop/state/review.h"
 #include "engagements/by_hand.h"
 #include "json/json.h"
@@ -37,7 +40,7 @@ void check(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 8) {
+  switch (data[0] % 11) {
     case 0:
       check<remote::Cards>(text);
       break;
@@ -59,8 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 6:
       check<plovern_core::engagements::ByHand>(text);
       break;
-    default:
+    case 7:
       check<state::ToReview>(text);
+      break;
+    case 8:
+      check<state::Responses>(text);
+      break;
+    case 9:
+      check<state::ShownReply>(text);
+      break;
+    default:
+      check<state::Notified>(text);
       break;
   }
   return 0;
