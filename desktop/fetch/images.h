@@ -38,16 +38,4 @@ std::vector<agent::Image> fetch_post_images(cloud::HttpClient& http,
                                             std::stop_token stop = {}, bool allow_loopback = build::dev_build,
                                             std::chrono::milliseconds timeout = image_timeout);
 
-// The proposal writer's names for the same two.
-inline std::vector<std::string> pick_image_addresses(const plovern_core::media::Media& media,
-                                                     std::size_t limit) {
-  return picture_addresses(media, limit);
-}
-inline std::vector<agent::Image> fetch_images(cloud::HttpClient& http,
-                                              const std::vector<std::string>& addresses,
-                                              std::stop_token stop = {},
-                                              bool allow_loopback = build::dev_build) {
-  return fetch_post_images(http, addresses, stop, allow_loopback);
-}
-
 }  // namespace plovern_lib::fetch

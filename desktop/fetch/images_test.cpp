@@ -80,8 +80,6 @@ TEST(FetchPostImages, KeepsByTypeAndBytesSkipsTheRestInOrder) {
   EXPECT_EQ(types, expected);
   EXPECT_EQ(images[0].data, platform::encode_base64(plovern_testing::web_jpeg()));
   EXPECT_EQ(images[5].data, platform::encode_base64(plovern_testing::exact_jpeg()));
-  // The writer's names are the same fetcher.
-  EXPECT_EQ(fetch_images(http, addresses, {}, true).size(), expected.size());
 }
 
 TEST(FetchPostImages, ASlowPictureIsSkippedTheNextStillComes) {
@@ -106,7 +104,6 @@ TEST(PictureAddresses, TwelvePhotosLeaveOutTheCardThreeKeepIt) {
   media.images.resize(3);
   EXPECT_EQ(picture_addresses(media, 10),
             (std::vector<std::string>{"https://x/0", "https://x/1", "https://x/2", "https://x/card"}));
-  EXPECT_EQ(pick_image_addresses(media, 2), picture_addresses(media, 2));
 }
 
 }  // namespace

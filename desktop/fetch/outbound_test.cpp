@@ -94,12 +94,12 @@ TEST(FetchImages, KeepsWhatArrivesInOrder) {
       web.url() + "/photo.jpg", web.url() + "/missing", web.url() + "/big.jpg", web.url() + "/page.html",
       "ftp://127.0.0.1/x",      web.url() + "/hop/2",   web.url() + "/loop",
   };
-  auto images = fetch_images(http, addresses, {}, true);
+  auto images = fetch_post_images(http, addresses, {}, true);
   ASSERT_EQ(images.size(), 2u);
   EXPECT_EQ(images[0].media_type, "image/jpeg");
   EXPECT_EQ(images[0].data, platform::encode_base64(plovern_testing::web_jpeg()));
   EXPECT_EQ(images[1].media_type, "image/png");
-  EXPECT_TRUE(fetch_images(http, {web.url() + "/photo.png"}, {}, false).empty());
+  EXPECT_TRUE(fetch_post_images(http, {web.url() + "/photo.png"}, {}, false).empty());
 }
 
 TEST(PickImageAddresses, ImagesThenTheCardUpToTheLimit) {
@@ -107,14 +107,14 @@ TEST(PickImageAddresses, ImagesThenTheCardUpToTheLimit) {
   for (int i = 0; i < 9; ++i) media.images.push_back({{}, "https://x/" + std::to_string(i), {}, {}});
   media.card = plovern_core::media::Card{};
   media.card->image = "https://x/card";
-  EXPECT_EQ(pick_image_addresses(media, 6).size(), 6u);
-  EXPECT_EQ(pick_image_addresses(media, 6).back(), "https://x/5");
+  EXPECT_EQ(picture_addresses(media, 6).size(), 6u);
+  EXPECT_EQ(picture_addresses(media, 6).back(), "https://x/5");
   media.images.resize(2);
-  EXPECT_EQ(pick_image_addresses(media, 6),
+  EXPECT_EQ(picture_addresses(media, 6),
             (std::vector<std::string>{"https://x/0", "https://x/1", "https://x/card"}));
   media.card->image.reset();
-  EXPECT_EQ(pick_image_addresses(media, 6).size(), 2u);
-  EXPECT_TRUE(pick_image_addresses(media, 0).empty());
+  EXPECT_EQ(picture_addresses(media, 6).size(), 2u);
+  EXPECT_TRUE(picture_addresses(media, 0).empty());
 }
 
 }  // namespace

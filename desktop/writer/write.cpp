@@ -218,9 +218,9 @@ std::expected<void, WriteError> write_leased_proposal(const cloud::OrgSession& s
   prepared.checks = build_self_checks(context->brief, context->notes);
   q.schema = build_answer_schema(prepared.checks, prepared.is_post, build_ranking_parts(prepared.ranking));
 
-  prepared.image_addresses = fetch::pick_image_addresses(leased.activity.media, max_images);
+  prepared.image_addresses = fetch::picture_addresses(leased.activity.media, max_images);
   if (setup.http && !prepared.image_addresses.empty())
-    q.images = fetch::fetch_images(*setup.http, prepared.image_addresses, stop, setup.allow_loopback);
+    q.images = fetch::fetch_post_images(*setup.http, prepared.image_addresses, stop, setup.allow_loopback);
   if (stop.stop_requested()) return std::unexpected(stopped());
 
   std::vector<Json> attempts;
