@@ -3,10 +3,10 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <cstdio>
 
 #include "desktop/cloud/path.h"
+#include "desktop/tasks/pause.h"
 
 namespace plovern_lib::cloud {
 
@@ -116,11 +116,7 @@ Json presences(const LiveHub& hub) {
 namespace {
 
 bool default_pause(std::chrono::milliseconds d, std::stop_token stop) {
-  std::mutex m;
-  std::condition_variable_any cv;
-  std::unique_lock lock(m);
-  cv.wait_for(lock, stop, d, [] { return false; });
-  return !stop.stop_requested();
+  return tasks::pause_for(d, std::move(stop));
 }
 
 void drain(int fd) {
@@ -340,8 +336,7 @@ std::jthread spawn_changes_feed(OnChanged on_changed, std::shared_ptr<CloudClien
         client->connection().log(LogLevel::error, "changes-failed", "the change feed failed unexpectedly",
                                  Json::object());
       }
-      if (!stop.stop_requested() && !(pause ? pause(timings.max_delay, stop) : default_pause(timings.max_delay, stop)))
-        break;
+      if (!stop.stop_requested() && !pause(timings.max_delay, stop)) break;
     }
     hub->close_receiver();
   });

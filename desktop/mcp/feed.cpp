@@ -22,12 +22,8 @@ Result<FeedPage> get_activity(AppState& state, const ActivityArgs& args) {
                                args.cursor};
   auto page = state::feed(state, query, page_limit(args.limit));
   if (!page) return page;
-  fit_items(
-      page->activities, page->next,
-      [](const models::activities::Activity& activity) {
-        return written_size([&] { return json::to_json(activity); });
-      },
-      [](const models::activities::Activity& activity) -> const std::string& { return activity.id; });
+  fit_records(page->activities, page->next,
+              [](const models::activities::Activity& activity) -> const std::string& { return activity.id; });
   return page;
 }
 
@@ -53,14 +49,9 @@ CallOutcome view_activity_media(AppState& state, const CallArgs& call) {
   Json listing = Json{{"attached", (*media)->pictures.size()}};
   const Json written = json::to_json((*media)->media);
   for (const auto& [key, value] : written.items()) listing[key] = value;
-  Json content = Json::array();
-  try {
-    content.push_back(
-        Json{{"type", "text"}, {"text", listing.dump(-1, ' ', false, Json::error_handler_t::strict)}});
-  } catch (const std::exception& e) {
-    return std::unexpected(
-        RpcError{-32603, std::string("Failed to serialize structured content: ") + e.what()});
-  }
+  auto text = answer_text(listing);
+  if (!text) return std::unexpected(std::move(text.error()));
+  Json content = Json::array({Json{{"type", "text"}, {"text", std::move(*text)}}});
   for (auto& picture : (*media)->pictures)
     content.push_back(Json{
         {"type", "image"}, {"data", std::move(picture.data)}, {"mimeType", std::move(picture.media_type)}});

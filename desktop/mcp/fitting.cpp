@@ -17,12 +17,8 @@ std::size_t kept_count(std::span<const std::size_t> sizes) {
 }
 
 state::CardPage fit_card_page(state::CardPage page) {
-  fit_items(
-      page.activities, page.next,
-      [](const state::ActivityCard& card) {
-        return written_size([&] { return plovern_core::json::to_json(card); });
-      },
-      [](const state::ActivityCard& card) -> const std::string& { return card.activity.id; });
+  fit_records(page.activities, page.next,
+              [](const state::ActivityCard& card) -> const std::string& { return card.activity.id; });
   return page;
 }
 

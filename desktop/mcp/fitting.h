@@ -15,6 +15,7 @@
 
 #include "desktop/mcp/tool.h"
 #include "desktop/state/review.h"
+#include "json/describe.h"
 
 namespace plovern_lib::mcp {
 
@@ -51,6 +52,15 @@ void fit_items(std::vector<Item>& items, std::optional<std::string>& next, SizeO
   if (kept == items.size()) return;
   next = std::string(id_of(items[kept]));
   items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
+}
+
+// Fits a page of records, each measured by its own JSON.
+template <class Item, class IdOf>
+void fit_records(std::vector<Item>& items, std::optional<std::string>& next, IdOf id_of) {
+  fit_items(
+      items, next,
+      [](const Item& item) { return written_size([&] { return plovern_core::json::to_json(item); }); },
+      id_of);
 }
 
 // A page of activity cards, cut by the cards' JSON; `next` an activity's id.

@@ -23,12 +23,8 @@ Result<TranscriptResult> proposal_transcript(AppState& state, const ProposalArgs
 Result<state::ProposalPage> list_proposals(AppState& state, const ProposalsArgs& args) {
   auto page = state::fetch_proposals_page(state, args.status, args.cursor, page_limit(args.limit));
   if (!page) return page;
-  fit_items(
-      page->proposals, page->next,
-      [](const ProposalCard& card) {
-        return written_size([&] { return plovern_core::json::to_json(card); });
-      },
-      [](const ProposalCard& card) -> const std::string& { return card.proposal.id; });
+  fit_records(page->proposals, page->next,
+              [](const ProposalCard& card) -> const std::string& { return card.proposal.id; });
   return page;
 }
 Result<ProposalCard> get_proposal(AppState& state, const ProposalArgs& args) {

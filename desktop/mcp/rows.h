@@ -62,8 +62,7 @@ CallOutcome answer(const std::expected<T, std::string>& outcome) {
   try {
     record = json::to_json(*outcome);
   } catch (const std::exception& e) {
-    return std::unexpected(
-        RpcError{-32603, std::string("Failed to serialize structured content: ") + e.what()});
+    return std::unexpected(unwritable(e));
   }
   return record_result(record);
 }

@@ -13,15 +13,22 @@ std::string compact_text(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::strict);
 }
 
-CallOutcome record_result(const Json& record) {
-  std::string text;
+RpcError unwritable(const std::exception& e) {
+  return RpcError{-32603, std::string("Failed to serialize structured content: ") + e.what()};
+}
+
+std::expected<std::string, RpcError> answer_text(const Json& value) {
   try {
-    text = compact_text(record);
+    return compact_text(value);
   } catch (const std::exception& e) {
-    return std::unexpected(
-        RpcError{-32603, std::string("Failed to serialize structured content: ") + e.what()});
+    return std::unexpected(unwritable(e));
   }
-  return Json{{"content", Json::array({Json{{"type", "text"}, {"text", std::move(text)}}})},
+}
+
+CallOutcome record_result(const Json& record) {
+  auto text = answer_text(record);
+  if (!text) return std::unexpected(std::move(text.error()));
+  return Json{{"content", Json::array({Json{{"type", "text"}, {"text", std::move(*text)}}})},
               {"structuredContent", record},
               {"isError", false}};
 }

@@ -6,6 +6,7 @@
 // (a tool whose operation is not in this build yet); generic code reads the
 // arguments through the record layer and writes the answer.
 
+#include <exception>
 #include <expected>
 #include <span>
 #include <string>
@@ -58,6 +59,10 @@ Json error_result(std::string_view sentence);
 // A record's compact JSON text as an answer carries it; throws what the
 // writer throws for text that is not valid UTF-8.
 std::string compact_text(const Json& value);
+// The internal error of an answer that cannot be written.
+RpcError unwritable(const std::exception& e);
+// compact_text, or that error.
+std::expected<std::string, RpcError> answer_text(const Json& value);
 
 // The answer of a tool whose operation succeeded: the record's JSON as the
 // structured content and as the one text item.

@@ -19,6 +19,7 @@
 #include "desktop/remote/settings.h"
 #include "desktop/remote/tags.h"
 #include "desktop/tasks/joins.h"
+#include "desktop/tasks/pause.h"
 #include "desktop/tasks/pool.h"
 #include "desktop/tasks/ticker.h"
 #include "json/record.h"
@@ -40,19 +41,7 @@ RunError failed(std::string text) {
 }
 
 std::int64_t system_ms(const RunTiming& timing) {
-  if (timing.system_ms) return timing.system_ms();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-// Waits out `pause` unless `stop` fires first; false on stop.
-bool pause_for(std::chrono::milliseconds pause, std::stop_token stop) {
-  if (pause <= std::chrono::milliseconds(0)) return !stop.stop_requested();
-  std::mutex mutex;
-  std::condition_variable_any never;
-  std::unique_lock lock(mutex);
-  return !never.wait_for(lock, stop, pause, [] { return false; }) && !stop.stop_requested();
+  return timing.system_ms ? timing.system_ms() : logs::system_now_ms();
 }
 
 // The run's hold: at once, then at every period from the start, skipping the
@@ -226,7 +215,7 @@ void check_leads(MonitorHandle& monitor, const cloud::OrgSession& session, const
 std::optional<Run> close_run(const MonitorHandle& monitor, const cloud::OrgSession& session,
                              const std::string& run_id, std::stop_token stop) {
   for (auto pause : monitor.timing.finish_waits) {
-    if (!pause_for(pause, stop)) return std::nullopt;
+    if (!tasks::pause_for(pause, stop)) return std::nullopt;
     auto closed = collection::finish_run(session, run_id, stop);
     if (!closed) continue;
     if (auto* ended = std::get_if<Run>(&*closed)) return std::move(*ended);
@@ -235,10 +224,6 @@ std::optional<Run> close_run(const MonitorHandle& monitor, const cloud::OrgSessi
     return std::nullopt;
   }
   return std::nullopt;
-}
-
-Json nullable(const std::optional<std::string>& text) {
-  return text ? Json(*text) : Json();
 }
 
 }  // namespace
@@ -322,10 +307,9 @@ std::expected<Run, RunError> run_monitor_pass(MonitorHandle& monitor, std::optio
   const Run run = std::get<Run>(std::move(*started));
 
   (void)platform::replace_file(monitor.run_marker, run.id);
-  logs::info("run-started", "A run started",
-             Json{{"run", run.id},
-                  {"slot", nullable(run.slot)},
-                  {"planned", run.planned ? Json(*run.planned) : Json()}});
+  logs::info(
+      "run-started", "A run started",
+      Json{{"run", run.id}, {"slot", json::to_json(run.slot)}, {"planned", json::to_json(run.planned)}});
   notify(monitor);
 
   {

@@ -52,8 +52,7 @@ Scheduler::Scheduler(std::shared_ptr<MonitorHandle> monitor, MonitorPass pass, S
     : monitor_(std::move(monitor)), pass_(std::move(pass)), clock_(std::move(clock)) {}
 
 std::int64_t Scheduler::now_ms() const {
-  if (clock_.now_ms) return clock_.now_ms();
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  return clock_.now_ms ? clock_.now_ms() : logs::system_now_ms();
 }
 
 schedule::Zone Scheduler::zone() const {

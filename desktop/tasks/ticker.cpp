@@ -1,13 +1,11 @@
 #include "desktop/tasks/ticker.h"
 
+#include "desktop/tasks/pause.h"
+
 namespace plovern_lib::tasks {
 
 bool Ticker::wait(std::stop_token stop) {
-  {
-    std::unique_lock lock(mutex_);
-    never_.wait_until(lock, stop, next_, [] { return false; });
-  }
-  if (stop.stop_requested()) return false;
+  if (!pause_until(next_, stop)) return false;
   const auto now = Clock::now();
   // The first tick due after now, on the grid of the ticks before.
   const auto periods = period_.count() > 0 ? (now - next_) / period_ + 1 : 1;

@@ -8,8 +8,6 @@
 //   while (ticker.wait(stop)) do_turn(stop);
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <stop_token>
 
 namespace plovern_lib::tasks {
@@ -26,9 +24,6 @@ class Ticker {
  private:
   Clock::duration period_;
   Clock::time_point next_;
-  // Only waited on, with the stop token; nothing else signals it.
-  std::mutex mutex_;
-  std::condition_variable_any never_;
 };
 
 }  // namespace plovern_lib::tasks

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "desktop/log.h"
+#include "desktop/tasks/pause.h"
 #include "desktop/updater/fetch.h"
 #include "desktop/updater/install.h"
 #include "json/record.h"
@@ -254,8 +255,6 @@ void Updates::install_test() {
 }
 
 void Updates::watch_for_updates(std::stop_token stop) {
-  std::mutex m;
-  std::condition_variable_any wake;
   while (!stop.stop_requested()) {
     try {
       (void)check_and_download_update();
@@ -263,9 +262,7 @@ void Updates::watch_for_updates(std::stop_token stop) {
       log_update_failure("the check", e.what());
     }
     for (int i = 0; i < settings_.ticks_per_check; ++i) {
-      std::unique_lock lock(m);
-      if (wake.wait_for(lock, stop, settings_.tick, [] { return false; }) || stop.stop_requested()) return;
-      lock.unlock();
+      if (!tasks::pause_for(settings_.tick, stop)) return;
       try {
         install_test();
       } catch (const std::exception& e) {

@@ -101,18 +101,16 @@ Json answer_body(const std::string& lease, const ranking::AnswerContent& content
   Json choices = Json::array();
   for (const auto& choice : content.written)
     choices.push_back({{"text", choice.text}, {"reason", choice.reason}});
-  auto or_null = [](const std::optional<std::string>& text) { return text ? Json(*text) : Json(); };
-  return Json{
-      {"lease", lease},
-      {"summary", or_null(content.checked.summary)},
-      {"suggestion", content.checked.suggestion ? json::to_json(*content.checked.suggestion) : Json()},
-      {"choices", std::move(choices)},
-      {"pick", content.pick},
-      {"importance", content.importance ? json::to_json(*content.importance) : Json()},
-      {"tagIds", content.applied_tags},
-      {"transcript", std::move(transcript)},
-      {"strategyId", or_null(context.strategy_id)},
-      {"memberStrategyId", or_null(context.member_strategy_id)}};
+  return Json{{"lease", lease},
+              {"summary", json::to_json(content.checked.summary)},
+              {"suggestion", json::to_json(content.checked.suggestion)},
+              {"choices", std::move(choices)},
+              {"pick", content.pick},
+              {"importance", json::to_json(content.importance)},
+              {"tagIds", content.applied_tags},
+              {"transcript", std::move(transcript)},
+              {"strategyId", json::to_json(context.strategy_id)},
+              {"memberStrategyId", json::to_json(context.member_strategy_id)}};
 }
 
 // The proposal's outcome call, "/proposals/{id}/answer" or ".../fail".
@@ -140,15 +138,13 @@ std::expected<void, WriteError> post_failure(const cloud::OrgSession& session, c
   return post_outcome(session, leased, "fail", body, stop);
 }
 
-struct Accepted {
-  ranking::AnswerContent content;
-};
-
 // The attempts: the accepted answer, or the failure to post; each run is
 // recorded in `attempts` either way.
-std::expected<Accepted, WriteError> run_attempts(const Prepared& prepared, const LeadContext& context,
-                                                 const WriteSetup& setup, std::vector<Json>& attempts,
-                                                 std::stop_token stop) {
+std::expected<ranking::AnswerContent, WriteError> run_attempts(const Prepared& prepared,
+                                                               const LeadContext& context,
+                                                               const WriteSetup& setup,
+                                                               std::vector<Json>& attempts,
+                                                               std::stop_token stop) {
   std::string last_refusal;
   for (int attempt = 1; attempt <= max_attempts; ++attempt) {
     std::vector<Json> messages;
@@ -169,7 +165,7 @@ std::expected<Accepted, WriteError> run_attempts(const Prepared& prepared, const
       refusal = ranking::lint_written_choices(read->written, context.brief);
     if (!refusal) {
       attempts.push_back(build_stored_attempt(std::move(messages), "accepted", std::nullopt));
-      return Accepted{std::move(*read)};
+      return std::move(*read);
     }
     attempts.push_back(build_stored_attempt(std::move(messages), "refused", *refusal));
     last_refusal = std::move(*refusal);
@@ -229,7 +225,7 @@ std::expected<void, WriteError> write_leased_proposal(const cloud::OrgSession& s
   Json transcript = transcript_json(prepared, std::move(attempts));
   if (!accepted) return post_failure(session, leased, accepted.error(), std::move(transcript), stop);
   return post_outcome(session, leased, "answer",
-                      answer_body(leased.lease, accepted->content, std::move(transcript), *context), stop);
+                      answer_body(leased.lease, *accepted, std::move(transcript), *context), stop);
 }
 
 }  // namespace plovern_lib::writer
