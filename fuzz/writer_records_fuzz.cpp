@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       plovern_fuzz::check_read_back<plovern_lib::writer::Leased>(text);
       break;
     case 1:
-      plovern_fuzz::check_read_back<plovern_lib::writer::Feed>(text);
+      plovern_fuzz::check_read_back<plovern_lib::models::activities::FeedPage>(text);
       break;
     default:
       plovern_fuzz::check_read_back<plovern_lib::writer::PastList>(text);

@@ -6,6 +6,7 @@
 #include "desktop/cloud/requests.h"
 #include "desktop/knowledge/kept.h"
 #include "desktop/remote/notes.h"
+#include "desktop/remote/review.h"
 #include "desktop/remote/strategy.h"
 #include "desktop/skills/prompt_skills.h"
 #include "desktop/tasks/joins.h"
@@ -58,13 +59,10 @@ Result<Briefed> make_lead_brief(const cloud::OrgSession& session, plovern_core::
 
 Result<std::vector<Activity>> fetch_lead_feed(const cloud::OrgSession& session, std::string_view lead_id,
                                               std::uint32_t limit, std::stop_token stop) {
-  auto path = cloud::PathBuilder()
-                  .word("feed")
-                  .query("leads", std::string(lead_id))
-                  .query("limit", clamped(limit))
-                  .build();
-  if (!path) return std::unexpected(std::string("there is no such lead"));
-  auto feed = cloud::get_org_json<Feed>(session, *path, stop);
+  auto feed = remote::fetch_feed_page(
+      session,
+      cloud::PathBuilder().word("feed").query("leads", std::string(lead_id)).query("limit", clamped(limit)),
+      stop);
   if (!feed) return std::unexpected(std::move(feed.error()));
   return std::move(feed->activities);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the server answers the writer about a lead: their recent activity, and
-// what came of earlier proposals to them.
+// What the server answers the writer about what came of earlier proposals to
+// a lead (their recent activity is a page of the feed).
 
 #include <optional>
 #include <vector>
@@ -14,12 +14,6 @@
 namespace plovern_lib::writer {
 
 using models::activities::Activity;
-
-// The lead's recent activity, in the server's order.
-struct Feed {
-  std::vector<Activity> activities;
-  bool operator==(const Feed&) const = default;
-};
 
 // One earlier proposal to the lead: the activity it answered, the proposal
 // (none when the server has none) and what was done on LinkedIn.
@@ -38,11 +32,6 @@ struct PastList {
 }  // namespace plovern_lib::writer
 
 namespace plovern_core::json {
-template <>
-inline constexpr auto description<plovern_lib::writer::Feed> = [] {
-  using T = plovern_lib::writer::Feed;
-  return record<T>("plovern_lib::writer::Feed", open, "", field("activities", &T::activities, required));
-}();
 template <>
 inline constexpr auto description<plovern_lib::writer::Past> = [] {
   using T = plovern_lib::writer::Past;
