@@ -78,7 +78,7 @@ class CheckSet {
       try {
         cost = check_lead_activity(in, stop_all.get_token());
       } catch (...) {
-        logs::error("task-failed", tasks::fault_sentence(tasks::current_fault_text()));
+        tasks::log_fault();
       }
       finish(cost);
     };
@@ -321,7 +321,7 @@ std::expected<Run, RunError> run_monitor_pass(MonitorHandle& monitor, std::optio
       try {
         keep_lease(*session, run.id, timing.lease_every, drop, lease_stop);
       } catch (...) {
-        logs::error("task-failed", tasks::fault_sentence(tasks::current_fault_text()));
+        tasks::log_fault();
       }
     });
     check_leads(monitor, *session, run, *loaded, now, drop);

@@ -90,7 +90,7 @@ void run_monitor_loop(Scheduler& scheduler, std::stop_token stop) {
     try {
       scheduler.tick(stop);
     } catch (...) {
-      logs::error("task-failed", tasks::fault_sentence(tasks::current_fault_text()));
+      tasks::log_fault();
     }
   }
 }

@@ -198,13 +198,15 @@ class SchedulerTick : public ::testing::Test {
   }
 
   testing::TestFolder folder;
-  plovern_testing::CloudServer server;
   std::shared_ptr<MonitorHandle> monitor = std::make_shared<MonitorHandle>();
   std::atomic<std::int64_t> clock_ms = now;  // 11:00 in Berlin
   std::vector<std::string> passes;
   std::mutex replies;  // guards the two replies below
   Reply settings_reply = Reply::json(200, org_settings(utc(2026, 10, 1, 0)));
   Reply runs_reply = Reply::json(200, runs_page({}));
+  // Last, so it goes first: a read the stopped scheduler gave up on can
+  // still arrive while the fixture ends, and its handlers read the replies.
+  plovern_testing::CloudServer server;
 };
 
 TEST_F(SchedulerTick, RunsTheDueSlotAfterOneSettingsAndOneRunListRead) {

@@ -20,6 +20,16 @@ std::string fault_sentence(std::string_view text) {
   return fmt::format("Plovern failed unexpectedly: {}", text);
 }
 
+void log_fault(std::string_view task) noexcept {
+  try {
+    auto context = logs::Json::object();
+    if (!task.empty()) context["task"] = std::string(task);
+    logs::error("task-failed", fault_sentence(current_fault_text()), std::move(context));
+  } catch (...) {
+    // Nothing is left to tell it with.
+  }
+}
+
 Pool::Pool(std::size_t cap) : cap_(cap == 0 ? 1 : cap) {}
 
 Pool::~Pool() {
@@ -55,7 +65,7 @@ void Pool::work() {
     try {
       task(stop_.get_token());
     } catch (...) {
-      logs::error("task-failed", fault_sentence(current_fault_text()));
+      log_fault();
     }
     task = nullptr;  // what it captured goes before the next wait
     lock.lock();

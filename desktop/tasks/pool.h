@@ -33,6 +33,9 @@ using Task = std::move_only_function<void(std::stop_token)>;
 std::string current_fault_text();
 // "Plovern failed unexpectedly: {}", the sentence of a fault in a task.
 std::string fault_sentence(std::string_view text);
+// Logs the exception being handled as "task-failed" with that sentence;
+// `task` names the long-lived task it ended a turn of, when one did.
+void log_fault(std::string_view task = {}) noexcept;
 
 class Pool {
  public:

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "desktop/cloud/requests.h"
-#include "desktop/log.h"
 #include "desktop/tasks/pool.h"
 #include "json/record.h"
 
@@ -59,8 +58,7 @@ void run_writer_loop(ProposalWriter& writer, std::stop_token stop) {
     try {
       end = run_writer_pass(writer, stop);
     } catch (...) {
-      logs::error("task-failed", tasks::fault_sentence(tasks::current_fault_text()),
-                  {{"task", "proposal-writer"}});
+      tasks::log_fault("proposal-writer");
     }
     if (stop.stop_requested()) return;
     if (end == PassEnd::next) continue;
