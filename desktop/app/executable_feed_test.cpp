@@ -91,10 +91,12 @@ TEST(Executable, SignedInItOpensTheChangeFeedAndFollowsIt) {
   ASSERT_EQ(::posix_spawn(&pid, exe, nullptr, nullptr, argv, envp.data()), 0);
 
   ASSERT_TRUE(eventually([&] { return sent.load(); })) << read_text(data / "logs.jsonl");
-  // The time zone's save may come first on its own connection.
+  // The time zone's save and the scheduler's and the writer's first calls
+  // may come first, each on a connection of its own.
   const auto requests = ws.requests();
-  auto upgrade = std::find_if(requests.begin(), requests.end(),
-                              [](const auto& r) { return r.request_line.starts_with("GET "); });
+  auto upgrade = std::find_if(requests.begin(), requests.end(), [](const auto& r) {
+    return r.request_line.starts_with("GET /v1/orgs/o1/changes");
+  });
   ASSERT_NE(upgrade, requests.end());
   EXPECT_EQ(upgrade->request_line, "GET /v1/orgs/o1/changes HTTP/1.1");
   EXPECT_EQ(upgrade->header("Authorization"), "Bearer tok-SECRET");
