@@ -4,7 +4,7 @@
 
 #include "desktop/db/database.h"
 #include "desktop/db/migrations.h"
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "desktop/log.h"
-#include "desktop/test_folder.h"
+#include "desktop/log/log.h"
+#include "testing/test_folder.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 
 namespace {
 

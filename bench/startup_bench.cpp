@@ -11,7 +11,7 @@
 #include "desktop/app/setup.h"
 #include "desktop/db/database.h"
 #include "desktop/shell/headless_shell.h"
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 
 namespace {
 

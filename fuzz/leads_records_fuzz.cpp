@@ -15,7 +15,7 @@
 #include "desktop/remote/stages.h"
 #include "desktop/remote/tags.h"
 #include "desktop/remote/visits.h"
-#include "desktop/search.h"
+#include "desktop/leads/search.h"
 #include "json/record.h"
 #include "read_back.h"
 

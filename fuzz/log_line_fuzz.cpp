@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/log.h"
-#include "desktop/log_form.h"
-#include "desktop/log_lines.h"
+#include "desktop/log/log.h"
+#include "desktop/log/log_form.h"
+#include "desktop/log/log_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace plovern_lib::logs;

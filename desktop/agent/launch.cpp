@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "desktop/app/claude_desktop.h"
+#include "desktop/platform/mcp_entry.h"
 #include "desktop/platform/files.h"
 #include "desktop/platform/paths.h"
 #include "desktop/platform/random.h"

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/models/image.h"
 #include "settings/model.h"
 
 namespace plovern_lib::agent {
@@ -48,10 +49,7 @@ void remove_left_prompt_files(const std::filesystem::path& folder);
 std::expected<PromptFile, std::string> write_prompt_file(std::string_view prompt,
                                                          const std::filesystem::path& folder);
 
-struct Image {
-  std::string data;        // base64
-  std::string media_type;  // "image/png"
-};
+using models::Image;
 
 // {"type":"user","message":{"role":"user","content":[{"type":"text","text":…}, image blocks…]}}
 // written compactly, and a line feed.

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 #include "json/json.h"
 
 namespace plovern_lib::agent {

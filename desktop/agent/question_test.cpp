@@ -5,7 +5,7 @@
 #include <fstream>
 #include <thread>
 
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 #include "testing/fake_claude.h"
 
 namespace plovern_lib::agent {

@@ -4,7 +4,7 @@
 
 #include "desktop/agent/install.h"
 #include "desktop/agent/watchdog.h"
-#include "desktop/log.h"
+#include "desktop/log/log.h"
 #include "unicode/unicode.h"
 
 namespace plovern_lib::agent {

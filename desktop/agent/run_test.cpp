@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "desktop/agent/launch.h"
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 #include "testing/fake_claude.h"
 
 namespace plovern_lib::agent {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "desktop/app/config.h"
-#include "desktop/app/managed_state.h"
+#include "desktop/shell/managed_state.h"
 #include "desktop/shell/shell.h"
 
 namespace plovern_lib {

@@ -14,7 +14,7 @@
 #include "desktop/app/run_events.h"
 #include "desktop/app/setup.h"
 #include "desktop/app/window_tray.h"
-#include "desktop/log.h"
+#include "desktop/log/log.h"
 #include "desktop/platform/files.h"
 #include "desktop/platform/instance_guard.h"
 #include "desktop/platform/paths.h"

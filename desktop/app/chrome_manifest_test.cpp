@@ -5,7 +5,7 @@
 
 #include "desktop/app/setup.h"
 #include "desktop/platform/paths.h"
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 #include "json/json.h"
 
 namespace plovern_lib {

@@ -43,15 +43,6 @@ std::expected<Json, std::string> read_claude_desktop_config() {
   return config;
 }
 
-std::expected<Json, std::string> build_mcp_server_entry() {
-  auto exe = platform::executable_path();
-  if (!exe) return std::unexpected(fmt::format("could not find the app's executable: {}", exe.error()));
-  Json entry = Json::object();
-  entry["command"] = exe->string();
-  entry["args"] = Json::array({"--mcp"});
-  return entry;
-}
-
 std::expected<Json, std::string> add_claude_desktop_server(Json config, const Json& entry) {
   const std::string laid_out =
       "Claude Desktop's config is not laid out as expected, so it was left as it is.";

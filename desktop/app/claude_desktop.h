@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "desktop/platform/mcp_entry.h"
 #include "json/json.h"
 
 namespace plovern_lib {
@@ -17,8 +18,6 @@ using plovern_core::json::Json;
 std::expected<std::filesystem::path, std::string> claude_desktop_config_path();
 // A missing file reads as an empty object.
 std::expected<Json, std::string> read_claude_desktop_config();
-// {"command": this executable, "args": ["--mcp"]}.
-std::expected<Json, std::string> build_mcp_server_entry();
 std::expected<Json, std::string> add_claude_desktop_server(Json config, const Json& entry);
 std::expected<void, std::string> write_claude_desktop_config(const Json& config);
 // Rewrites the entry only when it is there and differs from `build_mcp_server_entry`.

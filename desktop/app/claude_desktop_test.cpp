@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 
 namespace plovern_lib {
 namespace {

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 #include "testing/websocket_server.h"
 
 extern char** environ;

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "desktop/app/config.h"
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 
 namespace plovern_lib {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "desktop/monitor/leftover_run.h"
 #include "desktop/shell/headless_shell.h"
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 #include "testing/cloud_server.h"
 
 namespace plovern_lib {

@@ -13,7 +13,7 @@
 #include "desktop/app/window_tray.h"
 #include "desktop/cloud/requests.h"
 #include "desktop/db/settings.h"
-#include "desktop/log.h"
+#include "desktop/log/log.h"
 #include "desktop/mcp/bridge.h"
 #include "desktop/mcp/host.h"
 #include "desktop/mcp/server.h"

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <thread>
 
-#include "desktop/log.h"
+#include "desktop/log/log.h"
 #include "desktop/scheme/scheme.h"
 #include "desktop/shell/headless_shell.h"
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 #include "testing/cloud_server.h"
 
 namespace plovern_lib {

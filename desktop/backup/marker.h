@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/backup.h"
+#include "desktop/backup/backup.h"
 #include "json/describe.h"
 
 namespace plovern_lib::backup {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "desktop/backup/progress.h"
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 #include "json/record.h"
 
 namespace plovern_lib::backup {

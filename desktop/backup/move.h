@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "desktop/backup.h"
+#include "desktop/backup/backup.h"
 #include "desktop/backup/wire.h"
 #include "desktop/cloud/client.h"
 #include "desktop/db/sqlite.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 
 namespace plovern_lib::backup {
 namespace {

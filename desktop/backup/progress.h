@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/backup.h"
+#include "desktop/backup/backup.h"
 #include "desktop/backup/wire.h"
 #include "desktop/db/database.h"
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "desktop/backup.h"
+#include "desktop/backup/backup.h"
 #include "desktop/backup/move.h"
 #include "desktop/backup/progress.h"
 #include "desktop/cloud/client.h"

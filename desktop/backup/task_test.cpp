@@ -9,7 +9,7 @@
 #include "desktop/backup/test_import_server.h"
 #include "desktop/cloud/test_fixture.h"
 #include "desktop/db/database.h"
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 #include "json/record.h"
 
 namespace plovern_lib::backup {

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "desktop/backup.h"
+#include "desktop/backup/backup.h"
 #include "desktop/backup/tables.h"
 #include "json/describe.h"
 

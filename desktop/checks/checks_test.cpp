@@ -6,7 +6,7 @@
 #include "desktop/checks/chosen_file.h"
 #include "desktop/checks/link.h"
 #include "desktop/knowledge/file_name.h"
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 
 namespace plovern_lib::checks {
 namespace {

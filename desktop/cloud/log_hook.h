@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "desktop/log_level.h"
+#include "desktop/log/log_level.h"
 #include "json/json.h"
 
 namespace plovern_lib::cloud {

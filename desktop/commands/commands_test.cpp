@@ -9,7 +9,7 @@
 #include "desktop/cloud/changes.h"
 #include "desktop/commands/rows.h"
 #include "desktop/commands/test_calls.h"
-#include "desktop/log.h"
+#include "desktop/log/log.h"
 #include "desktop/state/account_test_fixture.h"
 
 namespace plovern_lib::testing {

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "desktop/commands/table.h"
-#include "desktop/log.h"
+#include "desktop/log/log.h"
 #include "desktop/state/app_state.h"
 #include "desktop/tasks/pool.h"
 

@@ -2,7 +2,7 @@
 // reads and sends, and what it answers.
 #include <gtest/gtest.h>
 
-#include "desktop/app/managed_state.h"
+#include "desktop/shell/managed_state.h"
 #include "desktop/commands/test_calls.h"
 #include "desktop/remote/test_cards.h"
 

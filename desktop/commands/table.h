@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/app/managed_state.h"
+#include "desktop/shell/managed_state.h"
 #include "desktop/shell/shell.h"
 
 namespace plovern_lib {

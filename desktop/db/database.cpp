@@ -5,7 +5,7 @@
 
 #include "desktop/db/fresh_schema.h"
 #include "desktop/db/migrations.h"
-#include "desktop/log.h"
+#include "desktop/log/log.h"
 #include "desktop/platform/files.h"
 
 namespace plovern_lib::db {

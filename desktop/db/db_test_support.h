@@ -10,7 +10,7 @@
 
 #include "desktop/db/database.h"
 #include "desktop/db/migrations.h"
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 
 namespace plovern_lib::db::testing {
 

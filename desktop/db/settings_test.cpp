@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/db/db_test_support.h"
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 
 namespace plovern_lib::db {
 namespace {

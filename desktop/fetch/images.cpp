@@ -34,10 +34,10 @@ std::vector<std::string> picture_addresses(const plovern_core::media::Media& med
   return addresses;
 }
 
-std::vector<agent::Image> fetch_post_images(cloud::HttpClient& http,
+std::vector<models::Image> fetch_post_images(cloud::HttpClient& http,
                                             const std::vector<std::string>& addresses, std::stop_token stop,
                                             bool allow_loopback, std::chrono::milliseconds timeout) {
-  std::vector<agent::Image> images;
+  std::vector<models::Image> images;
   for (const auto& address : addresses) {
     if (stop.stop_requested()) break;
     OutboundRequest request{address, max_image_bytes, timeout, allow_loopback};

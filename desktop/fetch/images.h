@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/agent/launch.h"
+#include "desktop/models/image.h"
 #include "desktop/cloud/http.h"
 #include "media/media.h"
 #include "plovern/build_settings.h"
@@ -33,7 +33,7 @@ std::vector<std::string> picture_addresses(const plovern_core::media::Media& med
 // passes 5 MiB while it arrives, or its bytes are none of those four. The
 // media type answered is the one the bytes show: a picture labelled PNG that
 // is a JPEG is sent as JPEG, which is what the agent's reader decodes by.
-std::vector<agent::Image> fetch_post_images(cloud::HttpClient& http,
+std::vector<models::Image> fetch_post_images(cloud::HttpClient& http,
                                             const std::vector<std::string>& addresses,
                                             std::stop_token stop = {}, bool allow_loopback = build::dev_build,
                                             std::chrono::milliseconds timeout = image_timeout);

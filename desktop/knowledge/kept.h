@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "desktop/cloud/client.h"
-#include "desktop/state/services.h"
+#include "desktop/knowledge/handle.h"
 #include "desktop/writer/prompt.h"
 
 namespace plovern_lib::knowledge {

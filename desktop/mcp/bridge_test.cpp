@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "desktop/app/entry.h"
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 #include "json/json.h"
 
 namespace plovern_lib::mcp {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/log.h"
+#include "desktop/log/log.h"
 
 namespace plovern_lib {
 class AppState;

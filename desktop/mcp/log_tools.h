@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "desktop/log.h"
+#include "desktop/log/log.h"
 #include "desktop/updater/update.h"
 #include "json/describe.h"
 

@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "desktop/log.h"
+#include "desktop/log/log.h"
 #include "desktop/mcp/fields.h"
 #include "desktop/mcp/instructions_text.h"
 

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "desktop/state/test_state.h"
-#include "desktop/log.h"
+#include "desktop/log/log.h"
 #include "desktop/mcp/server.h"
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 
 namespace plovern_lib::mcp {
 namespace {

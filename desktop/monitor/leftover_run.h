@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "desktop/cloud/client.h"
-#include "desktop/state/services.h"
+#include "desktop/monitor/handle.h"
 
 namespace plovern_lib::monitor {
 

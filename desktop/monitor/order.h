@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/priority.h"
+#include "desktop/leads/priority.h"
 #include "desktop/remote/leads.h"
 
 namespace plovern_lib::monitor {

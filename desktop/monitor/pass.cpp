@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "desktop/apify/apify.h"
-#include "desktop/log.h"
+#include "desktop/log/log.h"
 #include "desktop/monitor/check.h"
 #include "desktop/monitor/order.h"
 #include "desktop/platform/files.h"
@@ -28,6 +28,7 @@ namespace plovern_lib::monitor {
 
 namespace collection = remote::collection;
 namespace json = plovern_core::json;
+using cloud::Topic;
 using models::runs::Run;
 using Steady = std::chrono::steady_clock;
 

@@ -19,7 +19,7 @@
 #include "desktop/cloud/client.h"
 #include "desktop/models/leads.h"
 #include "desktop/models/runs.h"
-#include "desktop/state/services.h"
+#include "desktop/monitor/handle.h"
 #include "scrapes/scrapes.h"
 
 namespace plovern_lib::monitor {

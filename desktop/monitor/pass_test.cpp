@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "desktop/commands/test_calls.h"
-#include "desktop/log.h"
+#include "desktop/log/log.h"
 #include "desktop/mcp/tools.h"
 #include "desktop/state/runs.h"
 #include "desktop/state/signed_in_fixture.h"

@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "desktop/log.h"
+#include "desktop/log/log.h"
 #include "desktop/monitor/leftover_run.h"
 #include "desktop/remote/collection.h"
 #include "desktop/remote/settings.h"
-#include "desktop/state/session.h"
 #include "desktop/tasks/pool.h"
 #include "desktop/tasks/ticker.h"
 
@@ -61,7 +60,7 @@ schedule::Zone Scheduler::zone() const {
 
 void Scheduler::tick(std::stop_token stop) {
   const cloud::CloudClient& cloud = *monitor_->cloud;
-  if (!state::signed_in(cloud) || state::moving_to_cloud(cloud)) return;
+  if (!cloud.signed_in()->load() || cloud.moving()->load()) return;
   if (!recovery_done_) recovery_done_ = recover_leftover_run(*monitor_, stop) == Recovery::done;
   run_slot_if_due(stop);
 }

@@ -20,7 +20,7 @@
 
 #include "desktop/models/runs.h"
 #include "desktop/schedule/local_time.h"
-#include "desktop/state/services.h"
+#include "desktop/monitor/handle.h"
 
 namespace plovern_lib::monitor {
 

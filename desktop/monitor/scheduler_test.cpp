@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "desktop/monitor/leftover_run.h"
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 #include "testing/cloud_server.h"
 
 namespace plovern_lib::monitor {
@@ -164,7 +164,7 @@ class SchedulerTick : public ::testing::Test {
   SchedulerTick() {
     monitor->run_marker = folder.path() / "run";
     monitor->cloud =
-        std::make_shared<CloudClient>(std::make_shared<cloud::CloudConnection>(server.url()), "d", nullptr);
+        std::make_shared<cloud::CloudClient>(std::make_shared<cloud::CloudConnection>(server.url()), "d", nullptr);
     monitor->cloud->start_session(cloud::Saved{.token = "t1", .org = "o1"});
     server.on("GET", "/v1/orgs/o1/settings", [this](const plovern_testing::Recorded&) {
       std::lock_guard lock(replies);
@@ -310,7 +310,7 @@ TEST_F(SchedulerTick, RecoveryOfALeftoverRun) {
   for (const auto& c : cases) {
     plovern_testing::CloudServer peer;
     monitor->cloud =
-        std::make_shared<CloudClient>(std::make_shared<cloud::CloudConnection>(peer.url()), "d", nullptr);
+        std::make_shared<cloud::CloudClient>(std::make_shared<cloud::CloudConnection>(peer.url()), "d", nullptr);
     monitor->cloud->start_session(cloud::Saved{.token = "t1", .org = "o1"});
     peer.on("GET", "/v1/orgs/o1/settings", Reply::json(200, org_settings(std::nullopt)));
     peer.on("POST", "/v1/orgs/o1/runs/r1/finish", *c.finish);

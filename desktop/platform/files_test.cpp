@@ -7,7 +7,7 @@
 #include <optional>
 #include <sstream>
 
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 
 namespace plovern_lib::platform {
 namespace {

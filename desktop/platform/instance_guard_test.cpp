@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 
 namespace plovern_lib::platform {
 namespace {

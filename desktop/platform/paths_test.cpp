@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 
 namespace plovern_lib::platform {
 namespace {

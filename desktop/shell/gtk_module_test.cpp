@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 
 namespace plovern_lib::shell {
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "desktop/platform/files.h"
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 
 namespace plovern_lib::shell {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "desktop/cloud/client.h"
-#include "desktop/state/services.h"
+#include "desktop/skills/handle.h"
 #include "desktop/writer/prompt.h"
 
 namespace plovern_lib::skills {

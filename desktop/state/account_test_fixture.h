@@ -13,7 +13,7 @@
 #include "desktop/account/session_file.h"
 #include "desktop/state/changes.h"
 #include "desktop/state/test_state.h"
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 #include "testing/cloud_server.h"
 #include "testing/log_lines.h"
 

@@ -34,13 +34,39 @@
 #include "desktop/cloud/changes.h"
 #include "desktop/monitor/order.h"
 #include "desktop/result.h"
-#include "desktop/search.h"
-#include "desktop/state/services.h"
+#include "desktop/leads/search.h"
+#include "desktop/agent/handle.h"
+#include "desktop/backup/handle.h"
+#include "desktop/db/handle.h"
+#include "desktop/differ/handle.h"
+#include "desktop/knowledge/handle.h"
+#include "desktop/monitor/handle.h"
+#include "desktop/skills/handle.h"
+#include "desktop/writer/handle.h"
 #include "desktop/tasks/cancel.h"
 #include "desktop/tasks/single_flight.h"
 #include "desktop/updater/updater.h"
 
 namespace plovern_lib {
+
+namespace fs = std::filesystem;
+using cloud::ChangeNotifier;
+using cloud::CloudClient;
+using cloud::Topic;
+using cloud::Topics;
+using plovern_core::json::Json;
+
+namespace page {
+struct Link {
+  std::string text, href;
+};
+// A page the Chrome extension's panel sent.
+struct Page {
+  std::string url, title, text;
+  std::vector<Link> links;
+  std::string html;
+};
+}  // namespace page
 
 namespace backup {
 class BackupRecord;

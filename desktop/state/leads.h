@@ -6,7 +6,7 @@
 
 #include "desktop/monitor/order.h"
 #include "desktop/result.h"
-#include "desktop/search.h"
+#include "desktop/leads/search.h"
 
 namespace plovern_lib {
 class AppState;

@@ -5,19 +5,11 @@
 namespace plovern_lib::state {
 
 bool signed_in(const AppState& state) {
-  return signed_in(*state.cloud);
-}
-
-bool signed_in(const cloud::CloudClient& cloud) {
-  return cloud.signed_in()->load();
+  return state.cloud->signed_in()->load();
 }
 
 bool moving_to_cloud(const AppState& state) {
-  return moving_to_cloud(*state.cloud);
-}
-
-bool moving_to_cloud(const cloud::CloudClient& cloud) {
-  return cloud.moving()->load();
+  return state.cloud->moving()->load();
 }
 
 Result<cloud::OrgSession> check_not_moving_to_cloud(const AppState& state) {

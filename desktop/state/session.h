@@ -12,10 +12,8 @@ namespace state {
 
 // True while a session is held; read without the session lock.
 bool signed_in(const AppState& state);
-bool signed_in(const cloud::CloudClient& cloud);
 // True while this computer's data still has to move into the cloud.
 bool moving_to_cloud(const AppState& state);
-bool moving_to_cloud(const cloud::CloudClient& cloud);
 // "Your data is moving to the cloud. Try again once it's done." while it
 // moves; otherwise what require_org_session answers.
 Result<cloud::OrgSession> check_not_moving_to_cloud(const AppState& state);

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "desktop/log.h"
+#include "desktop/log/log.h"
 
 namespace plovern_lib::tasks {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "desktop/log.h"
+#include "desktop/log/log.h"
 #include "desktop/tasks/pause.h"
 #include "desktop/updater/fetch.h"
 #include "desktop/updater/install.h"

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/log.h"
+#include "desktop/log/log.h"
 #include "desktop/updater/manifest.h"
 #include "desktop/updater/minisign.h"
 #include "desktop/updater/update.h"

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "desktop/app/config.h"
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 #include "desktop/updater/fetch.h"
 #include "desktop/updater/install.h"
 

@@ -20,10 +20,16 @@
 
 #include "desktop/cloud/client.h"
 #include "desktop/cloud/http.h"
-#include "desktop/state/services.h"
+#include "desktop/db/handle.h"
+#include "desktop/knowledge/handle.h"
+#include "desktop/skills/handle.h"
+#include "desktop/writer/handle.h"
 #include "desktop/writer/write.h"
 
 namespace plovern_lib::writer {
+
+using cloud::CloudClient;
+using plovern_core::json::Json;
 
 inline constexpr std::chrono::milliseconds writer_pause{300'000};
 

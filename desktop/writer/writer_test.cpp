@@ -10,7 +10,7 @@
 
 #include "desktop/agent/launch.h"
 #include "desktop/platform/base64.h"
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 #include "desktop/writer/answer_schema.h"
 #include "json/record.h"
 #include "strategy/brief.h"

@@ -1,11 +1,11 @@
-#include "desktop/backup.h"
+#include "desktop/backup/backup.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "desktop/db/settings.h"
 #include "desktop/db/db_test_support.h"
-#include "desktop/test_folder.h"
+#include "testing/test_folder.h"
 #include "json/record.h"
 
 namespace plovern_lib::backup {

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/log_level.h"
+#include "desktop/log/log_level.h"
 #include "json/describe.h"
 #include "json/json.h"
 

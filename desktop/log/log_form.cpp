@@ -1,4 +1,4 @@
-#include "desktop/log_form.h"
+#include "desktop/log/log_form.h"
 
 #include <charconv>
 #include <cstdlib>

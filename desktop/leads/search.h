@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "desktop/models/leads.h"
-#include "desktop/priority.h"
+#include "desktop/leads/priority.h"
 #include "desktop/result.h"
 #include "json/describe.h"
 #include "stages/stage.h"

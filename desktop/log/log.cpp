@@ -1,4 +1,4 @@
-#include "desktop/log.h"
+#include "desktop/log/log.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -12,8 +12,8 @@
 #include <deque>
 #include <limits>
 
-#include "desktop/log_form.h"
-#include "desktop/log_lines.h"
+#include "desktop/log/log_form.h"
+#include "desktop/log/log_lines.h"
 #include "desktop/platform/files.h"
 #include "json/messages.h"
 #include "json/record.h"

@@ -1,4 +1,4 @@
-#include "desktop/log_lines.h"
+#include "desktop/log/log_lines.h"
 
 #include <unistd.h>
 

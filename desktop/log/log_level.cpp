@@ -1,4 +1,4 @@
-#include "desktop/log_level.h"
+#include "desktop/log/log_level.h"
 
 namespace plovern_lib::logs {
 

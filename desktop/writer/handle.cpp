@@ -1,4 +1,4 @@
-#include "desktop/state/services.h"
+#include "desktop/writer/handle.h"
 
 namespace plovern_lib {
 

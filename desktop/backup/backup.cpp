@@ -1,4 +1,4 @@
-#include "desktop/backup.h"
+#include "desktop/backup/backup.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>

@@ -1,4 +1,4 @@
-#include "desktop/search.h"
+#include "desktop/leads/search.h"
 
 #include <re2/re2.h>
 

@@ -1,4 +1,4 @@
-#include "desktop/log.h"
+#include "desktop/log/log.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <sstream>
 #include <thread>
 
-#include "desktop/log_form.h"
-#include "desktop/log_lines.h"
-#include "desktop/test_folder.h"
+#include "desktop/log/log_form.h"
+#include "desktop/log/log_lines.h"
+#include "testing/test_folder.h"
 #include "json/record.h"
 
 namespace plovern_lib::logs {
