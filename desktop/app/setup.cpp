@@ -344,7 +344,7 @@ std::expected<void, std::string> set_up_app(App& app) {
   step("login-item");
   auto wanted = read_launch_at_login(*db);
   if (!wanted) return std::unexpected(wanted.error());
-  LoginItemSetter login_item = [](bool on) { return apply_login_item(on); };
+  LoginItemSwitch login_item = [](bool on) { return apply_login_item(on); };
   (void)login_item(*wanted);  // best effort
 
   step("paths");

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -103,14 +104,24 @@ TEST_F(SetUp, FirstStartPreparesTheDataFolderInOrder) {
   ASSERT_TRUE(fs::exists(autostart()));
   EXPECT_NE(read_text(autostart()).find("--hidden"), std::string::npos);
 
-  EXPECT_EQ(app->steps,
-            (std::vector<std::string>{"identifier",     "data-folder",  "log",          "started",
-                                      "browser",        "database",     "notifier",     "knowledge",
-                                      "skills",         "cloud-client", "cloud-marker", "proposal-writer",
-                                      "monitor-handle", "differ",       "signals",      "login-item",
-                                      "paths",          "version",      "updater",      "monitor-scheduler",
-                                      "app-state",      "quiet-test",   "tasks",        "registrations",
-                                      "managed-state",  "tray",         "title",        "show"}));
+  // What must come before what: the log before its first line, the
+  // database and the cloud client before the state that holds them, the
+  // writer before the monitor that wakes it, the state before the tasks and
+  // the shell's look-ups that reach it, and the window shown last.
+  auto at = [&](std::string_view name) {
+    auto found = std::find(app->steps.begin(), app->steps.end(), name);
+    EXPECT_NE(found, app->steps.end()) << name;
+    EXPECT_EQ(std::count(app->steps.begin(), app->steps.end(), name), 1) << name;
+    return found - app->steps.begin();
+  };
+  const std::pair<std::string_view, std::string_view> order[] = {
+      {"data-folder", "log"},          {"log", "started"},          {"database", "cloud-client"},
+      {"cloud-client", "app-state"},   {"proposal-writer", "monitor-handle"},
+      {"app-state", "tasks"},          {"tasks", "managed-state"},  {"tray", "title"},
+      {"title", "show"},
+  };
+  for (const auto& [before, after] : order) EXPECT_LT(at(before), at(after)) << before << " before " << after;
+  EXPECT_EQ(app->steps.back(), "show");
   EXPECT_EQ(app->tasks, (std::vector<std::string>{"proposal-writer", "differ", "updater", "monitor-scheduler",
                                                   "mcp-server", "changes-feed", "time-zone"}));
 

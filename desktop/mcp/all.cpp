@@ -5,24 +5,30 @@ namespace plovern_lib::mcp {
 
 namespace {
 
-const ToolTable full_set_tables[] = {
-    main_tools,        review_tools,   content_tools,     asset_tools,   ref_tools,
-    publication_tools, strategy_tools, skills_tools,      github_tools,  issues_tools,
-    projects_tools,    pulls_tools,    annotations_tools, company_tools, tagging_tools,
-    publora_tools,     visit_tools,    stage_tools,       page_tools,
+const ToolTable main_set[] = {
+    status_tools,       account_tools, run_tools,      lead_tools,   settings_tools, knowledge_tools,
+    extension_tools,    analytics_tools, profile_view_tools, channel_tools, bulk_tools, schedule_tools,
+    review_tools,       feed_tools,    proposal_tools, note_tools,   tag_tools,
 };
-// The main set's areas of the activity feed, proposals, lead notes and tags.
-const ToolTable feed_side_tables[] = {feed_tools, proposal_tools, note_tools, tag_tools};
+const ToolTable other_families[] = {
+    content_tools, asset_tools,       ref_tools,     publication_tools, strategy_tools, skills_tools,
+    github_tools,  issues_tools,      projects_tools, pulls_tools,      annotations_tools, company_tools,
+    tagging_tools, publora_tools,     visit_tools,   stage_tools,       page_tools,
+};
 
 ToolSet merged(bool with_chat) {
   ToolSet set;
-  for (const auto& table : full_set_tables) set.merge(table);
-  for (const auto& table : feed_side_tables) set.merge(table);
+  for (const auto& table : main_set) set.merge(table);
+  for (const auto& table : other_families) set.merge(table);
   if (with_chat) set.merge(chat_tools);
   return set;
 }
 
 }  // namespace
+
+std::span<const ToolTable> main_set_tables() {
+  return main_set;
+}
 
 const Tool* ToolSet::find(std::string_view name) const {
   auto it = tools.find(name);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "desktop/mcp/account.h"
 #include "desktop/mcp/answers.h"
@@ -14,54 +18,46 @@ namespace {
 
 namespace json = plovern_core::json;
 
-TEST(ToolRegistry, MergesEveryFamilyInOrderWithoutReplacing) {
-  struct Family {
-    const ToolTable& table;
-    std::size_t size;
-    std::string_view first;
-  };
-  const Family families[] = {
-      {main_tools, 77, "get_status"},
-      {review_tools, 19, "record_engagement"},
-      {feed_tools, 4, "get_activity"},
-      {proposal_tools, 7, "get_proposal_transcript"},
-      {note_tools, 4, "get_lead_notes"},
-      {tag_tools, 9, "get_importance_levels"},
-      {content_tools, 20, "list_ideas"},
-      {asset_tools, 8, "list_assets"},
-      {ref_tools, 8, "list_refs"},
-      {publication_tools, 15, "list_publications"},
-      {strategy_tools, 20, "get_org_strategy"},
-      {skills_tools, 8, "list_skills"},
-      {github_tools, 11, "list_repositories"},
-      {issues_tools, 14, "list_issues"},
-      {projects_tools, 6, "list_projects"},
-      {pulls_tools, 13, "search_pull_requests"},
-      {annotations_tools, 8, "list_pull_request_annotations"},
-      {company_tools, 12, "list_companies"},
-      {tagging_tools, 6, "list_subject_tags"},
-      {publora_tools, 7, "list_publora_keys"},
-      {visit_tools, 4, "record_visits"},
-      {stage_tools, 8, "get_lead_stage"},
-      {page_tools, 5, "read_page"},
-      {chat_tools, 9, "list_chats"},
-  };
-  for (const auto& f : families) {
-    EXPECT_EQ(f.table.size(), f.size) << f.first;
-    EXPECT_EQ(f.table.front().name, f.first);
-  }
-  EXPECT_EQ(full_tool_set().tools.size(), 293u);
-  EXPECT_EQ(extension_tool_set().tools.size(), 302u);
+std::vector<std::string> set_names(const ToolSet& set) {
+  std::vector<std::string> names;
+  for (const auto& [name, tool] : set.tools) names.emplace_back(name);
+  return names;
+}
+
+// Both sets hold exactly the registry's names, every family merged without
+// one row replacing another; the extension's set adds the chat tools.
+TEST(ToolRegistry, HoldsExactlyTheRegistrysNames) {
+  std::ifstream in("mcp/testdata/tool_names.txt");
+  std::vector<std::string> listed;
+  for (std::string line; std::getline(in, line);) listed.push_back(line);
+  ASSERT_EQ(listed.size(), 302u);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(set_names(extension_tool_set()), listed);
+
+  std::set<std::string> chat;
+  for (const Tool& row : chat_tools) chat.emplace(row.name);
+  EXPECT_EQ(chat.size(), 9u);
+  std::vector<std::string> without_chat;
+  for (const auto& name : listed)
+    if (!chat.contains(name)) without_chat.push_back(name);
+  EXPECT_EQ(set_names(full_tool_set()), without_chat);
   EXPECT_EQ(full_tool_set().replaced, 0u);
   EXPECT_EQ(extension_tool_set().replaced, 0u);
-  // The main set's 120: main_tools and the areas split off it.
-  EXPECT_EQ(main_tools.size() + review_tools.size() + feed_tools.size() + proposal_tools.size() +
-                note_tools.size() + tag_tools.size(),
-            120u);
-  EXPECT_EQ(main_tools[25].name, "check_for_update");
-  EXPECT_EQ(main_tools[26].name, "get_logs");
-  EXPECT_EQ(main_tools.back().name, "cancel_schedule");
-  EXPECT_EQ(proposal_tools.back().name, "suggest_proposal");
+
+  // The main set, which every client's server had before the other families
+  // were added, keeps its 120 tools.
+  std::set<std::string_view> main_set;
+  std::size_t rows = 0;
+  for (const ToolTable& table : main_set_tables())
+    for (const Tool& row : table) {
+      main_set.insert(row.name);
+      ++rows;
+    }
+  EXPECT_EQ(rows, 120u);
+  EXPECT_EQ(main_set.size(), 120u);
+  for (const auto& name : {"get_status", "get_logs", "check_for_update", "cancel_schedule", "suggest_proposal"})
+    EXPECT_TRUE(main_set.contains(name)) << name;
+
   for (const auto& [name, tool] : extension_tool_set().tools) {
     EXPECT_TRUE(!name.empty() &&
                 name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") == std::string_view::npos)

@@ -1,5 +1,9 @@
+// The run tools: the monitor's runs and their checks, starting one now and
+// ending one.
 #include "desktop/mcp/run_tools.h"
 
+#include "desktop/mcp/rows.h"
+#include "desktop/mcp/tools.h"
 #include "desktop/state/runs.h"
 
 namespace plovern_lib::mcp {
@@ -13,5 +17,16 @@ std::expected<Done, std::string> run_now(AppState& state) {
 std::expected<models::runs::Run, std::string> end_run(AppState& state, const RunArgs& args) {
   return state::end_run(state, args.runId);
 }
+
+// clang-format off
+const Tool run_tools_rows[] = {
+    planned("list_runs"),
+    planned("get_run"),
+    planned("list_run_checks"),
+    tool<Done, &run_now>("run_now", run_now_description),
+    tool<RunArgs, models::runs::Run, &end_run>("end_run", end_run_description),
+};
+// clang-format on
+const ToolTable run_tools{run_tools_rows};
 
 }  // namespace plovern_lib::mcp

@@ -11,12 +11,18 @@
 namespace plovern_lib::mcp {
 
 // Each family's table, in its own file.
-extern const ToolTable main_tools, review_tools, content_tools, asset_tools, ref_tools, publication_tools,
+extern const ToolTable review_tools, content_tools, asset_tools, ref_tools, publication_tools,
     strategy_tools, skills_tools, github_tools, issues_tools, projects_tools, pulls_tools, annotations_tools,
     company_tools, tagging_tools, publora_tools, visit_tools, stage_tools, page_tools, chat_tools;
-// The main set's areas beside main_tools: the activity feed, proposals,
-// lead notes, activity tags and importance.
-extern const ToolTable feed_tools, proposal_tools, note_tools, tag_tools;
+// The areas of the main set: the application's status, the account, runs,
+// leads, settings, knowledge, the extension, analytics, profile views,
+// channels, bulk actions, schedules, the review queue, the activity feed,
+// proposals, lead notes, and activity tags with importance.
+extern const ToolTable status_tools, account_tools, run_tools, lead_tools, settings_tools, knowledge_tools,
+    extension_tools, analytics_tools, profile_view_tools, channel_tools, bulk_tools, schedule_tools, feed_tools,
+    proposal_tools, note_tools, tag_tools;
+// The main set's tables, in the order they are merged.
+std::span<const ToolTable> main_set_tables();
 
 // Tools by name, in byte order of the names.
 struct ToolSet {

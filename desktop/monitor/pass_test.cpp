@@ -426,11 +426,7 @@ TEST_F(MonitorPass, EndRunAnswersTheRunAndTellsTheWindow) {
   EXPECT_EQ(shown(call_command(managed, "end_run", Json{{"runId", "r9"}})), "error: No such run.");
 
   // The tools: end_run answers the run, run_now its refusal or Done.
-  auto find = [](std::string_view name) {
-    for (const auto& t : mcp::main_tools)
-      if (t.name == name) return &t;
-    return static_cast<const mcp::Tool*>(nullptr);
-  };
+  auto find = [](std::string_view name) { return mcp::full_tool_set().find(name); };
   const Json args = Json{{"runId", "r1"}};
   auto tool_ended = find("end_run")->call(*state, {args, ""});
   ASSERT_TRUE(tool_ended);

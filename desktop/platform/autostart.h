@@ -4,8 +4,19 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "desktop/result.h"
+
+namespace plovern_lib {
+
+// Turns the start at log-in on or off: the login item in the application,
+// a stand-in in tests.
+using LoginItemSwitch = std::function<Result<void>(bool on)>;
+
+}  // namespace plovern_lib
 
 namespace plovern_lib::platform {
 

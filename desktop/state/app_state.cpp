@@ -4,7 +4,7 @@ namespace plovern_lib {
 
 AppState::AppState(DatabaseHandle database_, std::shared_ptr<MonitorHandle> monitor_,
                    std::shared_ptr<KnowledgeStore> knowledge_, std::shared_ptr<SkillsStore> skills_,
-                   ChangeNotifier notify_changed_, Workers workers_, LoginItemSetter set_login_item_,
+                   ChangeNotifier notify_changed_, Workers workers_, LoginItemSwitch set_login_item_,
                    fs::path extension_folder, fs::path downloads, std::string version_,
                    std::shared_ptr<Updates> updates_, std::shared_ptr<CloudClient> cloud_)
     : database(std::move(database_)),

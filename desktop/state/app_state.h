@@ -41,6 +41,7 @@
 #include "desktop/differ/handle.h"
 #include "desktop/knowledge/handle.h"
 #include "desktop/monitor/handle.h"
+#include "desktop/platform/autostart.h"
 #include "desktop/skills/handle.h"
 #include "desktop/writer/handle.h"
 #include "desktop/tasks/cancel.h"
@@ -73,8 +74,6 @@ class BackupRecord;
 }
 
 using Updates = updates::Updates;
-// Turns the start at log-in on or off through the shell.
-using LoginItemSetter = std::function<Result<void>(bool on)>;
 
 // The proposal writer's and the differ's handles, reached through
 // wake_writer, stop_writing and wake_differ (state/changes.h).
@@ -175,7 +174,7 @@ class AppState {
  public:
   AppState(DatabaseHandle database, std::shared_ptr<MonitorHandle> monitor,
            std::shared_ptr<KnowledgeStore> knowledge, std::shared_ptr<SkillsStore> skills,
-           ChangeNotifier notify_changed, Workers workers, LoginItemSetter set_login_item,
+           ChangeNotifier notify_changed, Workers workers, LoginItemSwitch set_login_item,
            fs::path extension_folder, fs::path downloads, std::string version,
            std::shared_ptr<Updates> updates, std::shared_ptr<CloudClient> cloud);
   AppState(const AppState&) = delete;
@@ -189,7 +188,7 @@ class AppState {
   // Emits "monitor-changed"; callable from any task at any time (never empty).
   const ChangeNotifier notify_changed;
   const Workers workers;
-  const LoginItemSetter set_login_item;
+  const LoginItemSwitch set_login_item;
   ExtensionHome extension;
   const std::string version;
   const std::shared_ptr<Updates> updates;

@@ -1,0 +1,45 @@
+// The account tools: who is signed in on this device, the members of an org,
+// the user's details and picture.
+#include "desktop/mcp/account.h"
+
+#include "desktop/cloud/account.h"
+#include "desktop/mcp/account_texts.h"
+#include "desktop/mcp/rows.h"
+#include "desktop/mcp/tools.h"
+#include "desktop/state/account.h"
+#include "desktop/state/me.h"
+#include "desktop/state/org_people.h"
+
+namespace plovern_lib::mcp {
+
+namespace {
+
+// The account operations take a stop token the tool rows do not pass.
+Result<AccountView> get_account(AppState& state) {
+  auto standing = state::account(state);
+  if (!standing) return std::unexpected(std::move(standing.error()));
+  return AccountView{std::move(*standing)};
+}
+Result<cloud::User> update_account(AppState& state, const cloud::AccountChange& change) {
+  return state::update_account(state, change);
+}
+Result<cloud::User> set_picture(AppState& state, const PictureArgs& args) {
+  return state::set_picture(state, args.path);
+}
+Result<MemberList> list_org_members(AppState& state, const OrgArgs& args) {
+  return state::list_org_members(state, args);
+}
+
+}  // namespace
+
+// clang-format off
+const Tool account_tools_rows[] = {
+    tool<AccountView, &get_account>("get_account", texts::get_account),
+    tool<OrgArgs, MemberList, &list_org_members>("list_org_members", texts::list_org_members),
+    tool<cloud::AccountChange, cloud::User, &update_account>("update_account", texts::update_account),
+    tool<PictureArgs, cloud::User, &set_picture>("set_picture", texts::set_picture),
+};
+// clang-format on
+const ToolTable account_tools{account_tools_rows};
+
+}  // namespace plovern_lib::mcp

@@ -1,0 +1,29 @@
+// The tools of the application itself: where the monitor stands, the log, and
+// updates.
+#include "desktop/mcp/account_texts.h"
+#include "desktop/mcp/log_tools.h"
+#include "desktop/mcp/rows.h"
+#include "desktop/mcp/tools.h"
+#include "desktop/state/status.h"
+
+namespace plovern_lib::mcp {
+
+namespace {
+
+Result<state::Status> get_status(AppState& state) {
+  return state::status(state);
+}
+
+}  // namespace
+
+// clang-format off
+const Tool status_tools_rows[] = {
+    tool<state::Status, &get_status>("get_status", texts::get_status),
+    tool<UpdateCheck, &check_for_update>("check_for_update", check_for_update_description),
+    tool<LogsArgs, Logged, &get_logs>("get_logs", get_logs_description),
+    planned("install_update"),
+};
+// clang-format on
+const ToolTable status_tools{status_tools_rows};
+
+}  // namespace plovern_lib::mcp
