@@ -17,7 +17,6 @@
 #include <thread>
 
 #include "desktop/platform/local_socket.h"
-#include "json/json.h"
 #include "testing/test_folder.h"
 
 extern char** environ;
@@ -27,7 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::Fd;
-using plovern_core::json::Json;
 namespace fs = std::filesystem;
 
 // A child of the executable with its own home and runtime folder, its

@@ -311,7 +311,7 @@ class RelayRig {
         const std::string_view id = std::string_view(*line).substr(at, line->find_first_of(",}", at) - at);
         if (!platform::send_all(
                 app_.get(),
-                fmt::format(R"({{"jsonrpc":"2.0","id":{},"result":{{"pad":"{}"}}}})", id.dump(), pad) + "\n"))
+                fmt::format(R"({{"jsonrpc":"2.0","id":{},"result":{{"pad":"{}"}}}})", id, pad) + "\n"))
           break;
       }
       app_ = Fd();
