@@ -138,9 +138,10 @@ TEST(Executable, RelaysBurstsThroughBothRelaysAnsweringEachOnce) {
     std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(listening());
 
-  constexpr std::size_t count = 10'000;
-  // Twenty rounds of each run in-process (Relays.*); here a few, as each round starts the relay anew.
-  for (int round = 0; round < 3; ++round)
+  // Twenty rounds of 10,000 run in-process (Relays.*); the application's
+  // session answers a ping in about 2 ms here, so one smaller round.
+  constexpr std::size_t count = 2'000;
+  for (int round = 0; round < 1; ++round)
     for (const bool chrome : {false, true})
       for (const bool one_write : {true, false}) {
         SCOPED_TRACE(fmt::format("round {}, {}, {}", round, chrome ? "chrome host" : "--mcp",
@@ -161,7 +162,7 @@ TEST(Executable, RelaysBurstsThroughBothRelaysAnsweringEachOnce) {
         if (!chrome) lines.emplace(relay.out(), std::size_t{1} << 20);
         for (std::size_t n = 0; n < count; ++n) {
           // The reader stops now and then, so every buffer on the way fills.
-          if (n % 2'500 == 0) std::this_thread::sleep_for(20ms);
+          if (n % 500 == 0) std::this_thread::sleep_for(20ms);
           std::optional<std::string> answer;
           if (chrome) {
             std::string header, body;
