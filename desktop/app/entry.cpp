@@ -6,6 +6,7 @@
 
 #include "desktop/mcp/bridge.h"
 #include "desktop/platform/local_socket.h"
+#include "desktop/platform/paths.h"
 
 namespace plovern_lib {
 
@@ -39,7 +40,12 @@ namespace {
 std::expected<platform::Fd, std::string> connect_to_app() {
   auto socket = platform::mcp_socket_path();
   if (!socket) return std::unexpected(socket.error());
-  return mcp::connect_or_start_app(*socket, mcp::AppStart{.start = mcp::start_app_hidden});
+  return mcp::connect_or_start_app(
+      *socket, mcp::AppStart{.start = []() -> std::expected<mcp::StartedApp, std::string> {
+        auto exe = platform::executable_path();
+        if (!exe) return std::unexpected(exe.error());
+        return mcp::start_app_hidden(*exe);
+      }});
 }
 
 }  // namespace

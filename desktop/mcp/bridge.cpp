@@ -5,10 +5,14 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <utility>
 
 #include "desktop/platform/files.h"
 #include "desktop/platform/paths.h"
@@ -27,28 +31,6 @@ std::string os_error(int code) {
   return fmt::format("{} (os error {})", platform::error_text(code), code);
 }
 
-// One read: the bytes, none at the end of input, or the error.
-std::expected<std::size_t, std::string> read_some(int fd, char* buffer, std::size_t size) {
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(os_error(errno));
-    return static_cast<std::size_t>(n);
-  }
-}
-
-std::expected<void, std::string> write_every(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == ENOTSOCK) n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(os_error(errno));
-    if (n == 0) return std::unexpected(std::string("write zero byte into writer"));
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
-
 std::uint32_t little_endian(const char* p) {
   const auto* u = reinterpret_cast<const unsigned char*>(p);
   return std::uint32_t{u[0]} | std::uint32_t{u[1]} << 8 | std::uint32_t{u[2]} << 16 |
@@ -63,23 +45,35 @@ std::string frame(std::string_view body) {
   return out;
 }
 
+constexpr std::string_view spaces = " \t\r\n\f\v";
+
 bool blank(std::string_view line) {
-  return line.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
+  return line.find_first_not_of(spaces) == std::string_view::npos;
+}
+
+std::string_view trim(std::string_view text) {
+  const auto first = text.find_first_not_of(spaces);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(spaces) - first + 1);
 }
 
 }  // namespace
 
-std::expected<void, std::string> start_app_hidden() {
-  auto exe = platform::executable_path();
-  if (!exe) return std::unexpected(exe.error());
+std::expected<StartedApp, std::string> start_app_hidden(const std::filesystem::path& executable) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return std::unexpected(os_error(errno));
+  platform::Fd errors(ends[0]), their_errors(ends[1]);
+  // Only the relay's end: the application's writes block as they always did.
+  ::fcntl(errors.get(), F_SETFL, ::fcntl(errors.get(), F_GETFL) | O_NONBLOCK);
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attributes);
-  for (int fd : {0, 1, 2})
-    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, their_errors.get(), 2);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  std::string path = exe->string();
+  std::string path = executable.string();
   std::string hidden = "--hidden";
   char* argv[] = {path.data(), hidden.data(), nullptr};
   pid_t pid = 0;
@@ -87,38 +81,244 @@ std::expected<void, std::string> start_app_hidden() {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (failed != 0) return std::unexpected(os_error(failed));
-  return {};
+  return StartedApp(pid, std::move(errors));
+}
+
+StartedApp::StartedApp(pid_t pid, platform::Fd errors) : pid_(pid), errors_(std::move(errors)) {}
+
+StartedApp::StartedApp(StartedApp&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      errors_(std::move(other.errors_)),
+      last_line_(std::move(other.last_line_)),
+      partial_(std::move(other.partial_)) {}
+
+StartedApp& StartedApp::operator=(StartedApp&& other) noexcept {
+  if (this != &other) {
+    if (pid_ > 0) ::waitpid(pid_, nullptr, WNOHANG);
+    pid_ = std::exchange(other.pid_, -1);
+    errors_ = std::move(other.errors_);
+    last_line_ = std::move(other.last_line_);
+    partial_ = std::move(other.partial_);
+  }
+  return *this;
+}
+
+StartedApp::~StartedApp() {
+  // One that has ended already is reaped; one still running outlives the relay.
+  if (pid_ > 0) ::waitpid(pid_, nullptr, WNOHANG);
+}
+
+void StartedApp::read_errors() {
+  constexpr std::size_t longest_kept = 2000;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(errors_.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errors_ = platform::Fd();
+      break;
+    }
+    for (char c : std::string_view(buffer, static_cast<std::size_t>(n))) {
+      if (c == '\n') {
+        if (!blank(partial_)) last_line_ = std::move(partial_);
+        partial_.clear();
+      } else if (partial_.size() < longest_kept) {
+        partial_.push_back(c);
+      }
+    }
+  }
+}
+
+std::optional<std::string> StartedApp::wait_for_failure(std::chrono::milliseconds pause) {
+  if (pid_ <= 0) {
+    std::this_thread::sleep_for(pause);
+    return std::nullopt;
+  }
+  if (errors_) {
+    pollfd p{errors_.get(), POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(pause.count())) > 0) read_errors();
+  } else {
+    std::this_thread::sleep_for(pause);
+  }
+  int status = 0;
+  const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+  if (ended == 0 || (ended < 0 && errno == EINTR)) return std::nullopt;
+  pid_ = -1;
+  if (ended < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+    errors_ = platform::Fd();
+    return std::nullopt;
+  }
+  if (errors_) read_errors();
+  if (!blank(partial_)) last_line_ = std::move(partial_);
+  errors_ = platform::Fd();
+  const std::string how = WIFEXITED(status) ? fmt::format("exit status {}", WEXITSTATUS(status))
+                                            : fmt::format("killed by signal {}", WTERMSIG(status));
+  const std::string reason = plovern_core::unicode::to_valid_utf8(trim(last_line_));
+  if (reason.empty()) return fmt::format("Plovern ended before it answered ({}).", how);
+  return fmt::format("Plovern ended before it answered ({}): {}", how, reason);
 }
 
 std::expected<platform::Fd, std::string> connect_or_start_app(const std::filesystem::path& socket,
                                                               const AppStart& start) {
   if (auto connected = platform::connect_socket(socket)) return std::move(*connected);
-  if (auto started = start.start(); !started) return std::unexpected(started.error());
+  auto started = start.start();
+  if (!started) return std::unexpected(started.error());
   const auto deadline = std::chrono::steady_clock::now() + start.deadline;
   for (;;) {
     if (auto connected = platform::connect_socket(socket)) return std::move(*connected);
-    if (std::chrono::steady_clock::now() >= deadline)
-      return std::unexpected(std::string(not_started_sentence));
-    std::this_thread::sleep_for(start.pause);
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return std::unexpected(std::string(not_started_sentence));
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    if (auto failed = started->wait_for_failure(std::min(start.pause, left))) return std::unexpected(*failed);
   }
 }
 
-std::expected<void, std::string> relay_bytes(int input, int output, int socket) {
-  char buffer[8192];
+namespace {
+
+// Sets a descriptor non-blocking for the relay's time, as it was after.
+class NonBlocking {
+ public:
+  explicit NonBlocking(int fd) : fd_(fd), flags_(::fcntl(fd, F_GETFL)) {
+    if (flags_ >= 0) ::fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
+  }
+  ~NonBlocking() {
+    if (flags_ >= 0) ::fcntl(fd_, F_SETFL, flags_);
+  }
+  NonBlocking(const NonBlocking&) = delete;
+  NonBlocking& operator=(const NonBlocking&) = delete;
+
+ private:
+  int fd_, flags_;
+};
+
+// Turns the bytes read from one side into the bytes to write to the other;
+// `ended` at the end of that side's input.
+using Convert =
+    std::function<std::expected<void, std::string>(std::string_view bytes, bool ended, std::string& out)>;
+
+// One direction: what was read and converted, waiting for its writer.
+struct Direction {
+  int from, to;
+  Convert convert;
+  std::string out;
+  std::size_t head = 0;
+  // Set once its reading has ended: well at an end of input, or the failure.
+  std::optional<std::expected<void, std::string>> ended;
+
+  std::size_t waiting() const { return out.size() - head; }
+  bool reads() const { return !ended && waiting() < relay_buffer_bytes; }
+};
+
+enum class Step { more, blocked, ended };
+
+// One read from the direction's side into its buffer.
+std::expected<Step, std::string> read_into(Direction& d) {
+  char buffer[65536];
+  const ssize_t n = ::read(d.from, buffer, sizeof buffer);
+  if (n < 0) {
+    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return Step::blocked;
+    return std::unexpected(os_error(errno));
+  }
+  if (d.head == d.out.size()) d.out.clear(), d.head = 0;
+  auto converted = d.convert({buffer, static_cast<std::size_t>(n)}, n == 0, d.out);
+  if (!converted) return std::unexpected(converted.error());
+  return n == 0 ? Step::ended : Step::more;
+}
+
+// One write of what the direction holds: 0, or the error number of a failed
+// write (-1 for a writer that took nothing).
+int write_from(Direction& d) {
+  const char* data = d.out.data() + d.head;
+  ssize_t n = ::send(d.to, data, d.waiting(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (n < 0 && errno == ENOTSOCK) n = ::write(d.to, data, d.waiting());
+  if (n < 0) return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK ? 0 : errno;
+  if (n == 0) return -1;
+  d.head += static_cast<std::size_t>(n);
+  if (d.head == d.out.size()) d.out.clear(), d.head = 0;
+  return 0;
+}
+
+std::string write_error(int code) {
+  return code < 0 ? std::string("write zero byte into writer") : os_error(code);
+}
+
+// Relays both ways through one poll, each direction with a bounded buffer and
+// every descriptor non-blocking: a side that does not read stalls only the
+// direction towards it, never the other, so the application is always read.
+std::expected<void, std::string> relay(int input, int output, int socket, Convert to_app, Convert to_client,
+                                       RelayTimes times) {
+  using clock = std::chrono::steady_clock;
+  NonBlocking in_guard(input), out_guard(output), socket_guard(socket);
+  Direction up{input, socket, std::move(to_app), {}, 0, {}};
+  Direction down{socket, output, std::move(to_client), {}, 0, {}};
+  std::optional<clock::time_point> first_end;
+  auto last_answer = clock::now();
   for (;;) {
-    pollfd p[2] = {{input, POLLIN, 0}, {socket, POLLIN, 0}};
-    if (::poll(p, 2, -1) < 0) {
+    const auto now = clock::now();
+    // The application's side ended: what it said reaches the client, then the relay ends.
+    if (down.ended && down.waiting() == 0) return *down.ended;
+    if (up.ended && !*up.ended && up.waiting() == 0) return *up.ended;
+    if (first_end && now - *first_end >= times.linger) return down.ended ? *down.ended : *up.ended;
+    // The client's input ended: answers still come until the application is quiet.
+    std::optional<clock::time_point> wake;
+    if (first_end) wake = *first_end + times.linger;
+    if (up.ended && *up.ended) {
+      const auto quiet_until = std::max(last_answer, *first_end) + times.quiet;
+      if (now < quiet_until)
+        wake = std::min(*wake, quiet_until);
+      else if (up.waiting() == 0 && down.waiting() == 0)
+        return {};
+    }
+    const int timeout =
+        wake ? static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*wake - now).count()) + 1 : -1;
+    pollfd p[3] = {
+        {up.reads() ? input : -1, POLLIN, 0},
+        {socket, static_cast<short>((down.reads() ? POLLIN : 0) | (up.waiting() ? POLLOUT : 0)), 0},
+        {down.waiting() ? output : -1, POLLOUT, 0}};
+    if (p[1].events == 0) p[1].fd = -1;
+    if (::poll(p, 3, timeout) < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(os_error(errno));
     }
-    for (int i = 0; i < 2; ++i) {
-      if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      auto n = read_some(p[i].fd, buffer, sizeof buffer);
-      if (!n) return std::unexpected(n.error());
-      if (*n == 0) return {};
-      if (auto wrote = write_every(i == 0 ? socket : output, {buffer, *n}); !wrote) return wrote;
+    constexpr short ready_or_gone = POLLHUP | POLLERR;
+    // A read that ends its side starts the relay's end; true when bytes came.
+    auto take = [&](Direction& d) {
+      auto step = read_into(d);
+      if (step && *step != Step::ended) return *step == Step::more;
+      d.ended = step ? std::expected<void, std::string>{} : std::unexpected(step.error());
+      if (!first_end) first_end = clock::now();
+      return false;
+    };
+    if (p[0].revents & (POLLIN | ready_or_gone)) take(up);
+    if ((p[1].revents & POLLOUT) || ((p[1].revents & ready_or_gone) && up.waiting())) {
+      if (const int failed = write_from(up)) {
+        // The application closing its end is its side ending: its last answers still come.
+        if (failed != EPIPE && failed != ECONNRESET) return std::unexpected(write_error(failed));
+        up.out.clear(), up.head = 0;
+        if (!up.ended) up.ended.emplace();
+        if (!first_end) first_end = clock::now();
+      }
+    }
+    if ((p[1].revents & (POLLIN | ready_or_gone)) && down.reads() && take(down)) last_answer = clock::now();
+    if (p[2].revents & (POLLOUT | ready_or_gone)) {
+      // Once the client's input has ended, its output going too is just the client gone.
+      if (const int failed = write_from(down)) {
+        if (up.ended && *up.ended) return {};
+        return std::unexpected(write_error(failed));
+      }
     }
   }
+}
+
+}  // namespace
+
+std::expected<void, std::string> relay_bytes(int input, int output, int socket, RelayTimes times) {
+  const Convert copy = [](std::string_view bytes, bool,
+                          std::string& out) -> std::expected<void, std::string> {
+    out.append(bytes);
+    return {};
+  };
+  return relay(input, output, socket, copy, copy, times);
 }
 
 std::string too_large_answer(std::string_view line) {
@@ -177,36 +377,18 @@ std::expected<void, std::string> AppLines::feed(std::string_view bytes, bool end
   }
 }
 
-std::expected<void, std::string> relay_chrome_frames(int input, int output, int socket) {
-  ChromeFrames from_chrome;
-  AppLines from_app;
-  char buffer[65536];
-  for (;;) {
-    pollfd p[2] = {{input, POLLIN, 0}, {socket, POLLIN, 0}};
-    if (::poll(p, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(os_error(errno));
-    }
-    if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      auto n = read_some(input, buffer, sizeof buffer);
-      if (!n) return std::unexpected(n.error());
-      if (*n == 0) return from_chrome.finish();
-      std::string lines;
-      auto fed = from_chrome.feed({buffer, *n}, lines);
-      if (!lines.empty())
-        if (auto wrote = write_every(socket, lines); !wrote) return wrote;
-      if (!fed) return fed;
-    }
-    if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
-      auto n = read_some(socket, buffer, sizeof buffer);
-      if (!n) return std::unexpected(n.error());
-      std::string frames;
-      auto fed = from_app.feed({buffer, *n}, *n == 0, frames);
-      if (!frames.empty())
-        if (auto wrote = write_every(output, frames); !wrote) return wrote;
-      if (!fed || *n == 0) return fed;
-    }
-  }
+std::expected<void, std::string> relay_chrome_frames(int input, int output, int socket, RelayTimes times) {
+  auto from_chrome = std::make_shared<ChromeFrames>();
+  auto from_app = std::make_shared<AppLines>();
+  return relay(
+      input, output, socket,
+      [from_chrome](std::string_view bytes, bool ended, std::string& lines) {
+        return ended ? from_chrome->finish() : from_chrome->feed(bytes, lines);
+      },
+      [from_app](std::string_view bytes, bool ended, std::string& frames) {
+        return from_app->feed(bytes, ended, frames);
+      },
+      times);
 }
 
 std::string chrome_host_manifest(std::string_view executable, std::string_view extension_id) {

@@ -5,11 +5,14 @@
 // messages into lines and back. Both start the application hidden when its
 // socket does not answer.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,16 +20,41 @@
 
 namespace plovern_lib::mcp {
 
+// An application this relay started, watched while the relay waits for its
+// socket: one that ends with a failure before it answers is told at once,
+// with its exit status and the last line it wrote on standard error.
+class StartedApp {
+ public:
+  StartedApp() = default;  // nothing to watch
+  StartedApp(pid_t pid, platform::Fd errors);
+  StartedApp(StartedApp&&) noexcept;
+  StartedApp& operator=(StartedApp&&) noexcept;
+  ~StartedApp();
+
+  // Waits up to `pause`, less when the application ends or writes; then its
+  // failure sentence once it has ended with a failure. An application that
+  // ends well (it handed the start to a copy already running) is watched no
+  // more, and the relay goes on waiting for the socket.
+  std::optional<std::string> wait_for_failure(std::chrono::milliseconds pause);
+
+ private:
+  void read_errors();
+  pid_t pid_ = -1;
+  platform::Fd errors_;
+  std::string last_line_, partial_;
+};
+
 struct AppStart {
-  // Starts the application once; none is waited for.
-  std::function<std::expected<void, std::string>()> start;
+  // Starts the application once.
+  std::function<std::expected<StartedApp, std::string>()> start;
   std::chrono::milliseconds deadline = std::chrono::seconds(20);
   std::chrono::milliseconds pause = std::chrono::milliseconds(250);
 };
 
-// This executable with `--hidden`, detached: its own session, the null
-// device as its standard streams.
-std::expected<void, std::string> start_app_hidden();
+// `executable --hidden`, detached: its own session, the null device as its
+// standard input and output, its standard error read by the relay only while
+// it waits (after that the application's writes there go nowhere).
+std::expected<StartedApp, std::string> start_app_hidden(const std::filesystem::path& executable);
 
 inline constexpr std::string_view not_started_sentence =
     "Plovern did not start in time. Open the Plovern app, then restart Claude.";
@@ -36,9 +64,20 @@ inline constexpr std::string_view not_started_sentence =
 std::expected<platform::Fd, std::string> connect_or_start_app(const std::filesystem::path& socket,
                                                               const AppStart& start);
 
-// Copies bytes both ways until either side ends: success at an end of input,
-// the error of a failed read or write.
-std::expected<void, std::string> relay_bytes(int input, int output, int socket);
+// How long a relay goes on once a side has ended: after the client's input
+// ends, answers are still relayed until the application has been quiet for
+// `quiet`; nothing is relayed past `linger` after either side ended.
+struct RelayTimes {
+  std::chrono::milliseconds quiet = std::chrono::seconds(2);
+  std::chrono::milliseconds linger = std::chrono::seconds(10);
+};
+
+// What each direction holds at most before its reading pauses for the writer.
+inline constexpr std::size_t relay_buffer_bytes = std::size_t{256} << 10;
+
+// Copies bytes both ways, neither direction waiting on the other: success
+// when either side ends, the error of a failed read or write.
+std::expected<void, std::string> relay_bytes(int input, int output, int socket, RelayTimes times = {});
 
 // Chrome's limits, in bytes of JSON text.
 inline constexpr std::size_t longest_chrome_frame = std::size_t{64} << 20;
@@ -76,8 +115,9 @@ class AppLines {
 };
 
 // Relays Chrome's frames on `input` as lines to `socket`, and the socket's
-// lines as frames on `output`, until either side ends.
-std::expected<void, std::string> relay_chrome_frames(int input, int output, int socket);
+// lines as frames on `output`, as `relay_bytes` does.
+std::expected<void, std::string> relay_chrome_frames(int input, int output, int socket,
+                                                     RelayTimes times = {});
 
 // The Chrome host's manifest for this executable.
 std::string chrome_host_manifest(std::string_view executable, std::string_view extension_id);

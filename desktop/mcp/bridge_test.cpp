@@ -1,19 +1,23 @@
 #include "desktop/mcp/bridge.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <fstream>
 #include <future>
 #include <thread>
 
 #include "desktop/app/entry.h"
-#include "testing/test_folder.h"
 #include "json/json.h"
+#include "testing/test_folder.h"
 
 namespace plovern_lib::mcp {
 namespace {
@@ -50,7 +54,9 @@ class ChromeDriver {
     chrome_in_ = Fd(in[1]), host_in_ = Fd(in[0]), host_out_ = Fd(out[1]), chrome_out_ = Fd(out[0]);
     host_app_ = Fd(app[0]), app_ = Fd(app[1]);
     result_ = std::async(std::launch::async, [this] {
-      auto done = relay_chrome_frames(host_in_.get(), host_out_.get(), host_app_.get());
+      // Nothing answers after Chrome goes in these tests: a short wait for answers.
+      auto done = relay_chrome_frames(host_in_.get(), host_out_.get(), host_app_.get(),
+                                      {.quiet = std::chrono::milliseconds(50)});
       host_out_ = Fd();  // Chrome sees the end of the host's output
       return done;
     });
@@ -200,9 +206,9 @@ TEST(McpBridge, StartsTheAppOnceAndGivesUpAtTheDeadline) {
   testing::TestFolder folder;
   const auto socket = folder.path() / "s";
   int starts = 0;
-  AppStart never{.start = [&]() -> std::expected<void, std::string> {
+  AppStart never{.start = [&]() -> std::expected<StartedApp, std::string> {
                    ++starts;
-                   return {};
+                   return StartedApp();
                  },
                  .deadline = std::chrono::milliseconds(300),
                  .pause = std::chrono::milliseconds(50)};
@@ -219,16 +225,17 @@ TEST(McpBridge, StartsTheAppOnceAndGivesUpAtTheDeadline) {
             1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "plovern --mcp: Plovern did not start in time. Open the Plovern app, then restart Claude.\n");
-  AppStart broken{.start = [] { return std::expected<void, std::string>(std::unexpected("no such file")); }};
+  AppStart broken{
+      .start = [] { return std::expected<StartedApp, std::string>(std::unexpected("no such file")); }};
   EXPECT_EQ(connect_or_start_app(socket, broken).error(), "no such file");
 
   // An application that comes up after the start is reached without a second start.
   std::optional<platform::SocketListener> listener;
   starts = 0;
-  AppStart late{.start = [&]() -> std::expected<void, std::string> {
+  AppStart late{.start = [&]() -> std::expected<StartedApp, std::string> {
                   ++starts;
                   listener.emplace(platform::SocketListener::open(socket).value());
-                  return {};
+                  return StartedApp();
                 },
                 .pause = std::chrono::milliseconds(10)};
   EXPECT_TRUE(connect_or_start_app(socket, late));
@@ -255,6 +262,212 @@ TEST(McpBridge, CopiesBytesUnchangedUntilEitherSideEnds) {
   EXPECT_EQ(got, "\r\nanswer\n");
   client_in = Fd();
   EXPECT_TRUE(done.get());
+}
+
+// A client, a relay between its standard streams and the application's
+// socket, and a stand-in application that answers each line it reads with a
+// padded answer naming the line's id, writing as it reads (blocking), as the
+// application's session does.
+enum class Framing { lines, chrome };
+
+std::string ping(std::size_t id) {
+  return fmt::format(R"({{"jsonrpc":"2.0","id":{},"method":"ping"}})", id);
+}
+
+class RelayRig {
+ public:
+  RelayRig(Framing framing, RelayTimes times) : framing_(framing) {
+    int in[2], out[2], app[2];
+    if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) ||
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, app))
+      throw std::runtime_error("pipes");
+    client_in_ = Fd(in[1]), relay_in_ = Fd(in[0]), relay_out_ = Fd(out[1]), client_out_ = Fd(out[0]);
+    relay_app_ = Fd(app[0]), app_ = Fd(app[1]);
+    result_ = std::async(std::launch::async, [this, times] {
+      auto done = framing_ == Framing::chrome
+                      ? relay_chrome_frames(relay_in_.get(), relay_out_.get(), relay_app_.get(), times)
+                      : relay_bytes(relay_in_.get(), relay_out_.get(), relay_app_.get(), times);
+      relay_out_ = Fd();
+      relay_app_ = Fd();
+      return done;
+    });
+  }
+  ~RelayRig() {
+    client_in_ = Fd();
+    client_out_ = Fd();
+    if (result_.valid()) result_.wait();
+    if (app_thread_.joinable()) app_thread_.join();
+    if (writer_.joinable()) writer_.join();
+  }
+  // Answers each line; `close_after` lines answered, it closes the socket.
+  void app_answers(std::size_t close_after = SIZE_MAX) {
+    app_thread_ = std::thread([this, close_after] {
+      platform::LineReader lines(app_.get(), std::size_t{1} << 20);
+      const std::string pad(200, 'p');
+      for (std::size_t n = 0; n < close_after; ++n) {
+        auto line = lines.next();
+        if (!line) break;
+        const auto at = line->find("\"id\":") + 5;
+        const std::string_view id = std::string_view(*line).substr(at, line->find_first_of(",}", at) - at);
+        if (!platform::send_all(
+                app_.get(),
+                fmt::format(R"({{"jsonrpc":"2.0","id":{},"result":{{"pad":"{}"}}}})", id, pad) + "\n"))
+          break;
+      }
+      app_ = Fd();
+    });
+  }
+  // Writes answers until the relay stops reading them.
+  void app_streams() {
+    app_thread_ = std::thread([this] {
+      for (std::size_t id = 0;; ++id)
+        if (!platform::send_all(app_.get(),
+                                fmt::format(R"({{"jsonrpc":"2.0","id":{},"result":{{}}}})", id) + "\n"))
+          break;
+    });
+  }
+  std::string message(std::string_view json) const {
+    return framing_ == Framing::chrome ? le32(static_cast<std::uint32_t>(json.size())) + std::string(json)
+                                       : std::string(json) + "\n";
+  }
+  // The client writes on a thread of its own, each string in one write.
+  void client_writes(std::vector<std::string> writes, bool then_close) {
+    writer_ = std::thread([this, writes = std::move(writes), then_close] {
+      for (const auto& w : writes)
+        if (!platform::send_all(client_in_.get(), w)) break;
+      if (then_close) client_in_ = Fd();
+    });
+  }
+  void client_closes() {
+    if (writer_.joinable()) writer_.join();
+    client_in_ = Fd();
+  }
+  void client_closes_both() {
+    client_closes();
+    client_out_ = Fd();
+  }
+  // The next answer's text; none at the end of the relay's output.
+  std::optional<std::string> client_reads() {
+    if (framing_ == Framing::chrome) {
+      std::string header, body;
+      if (!read_exact(client_out_.get(), header, 4)) return std::nullopt;
+      const auto* u = reinterpret_cast<const unsigned char*>(header.data());
+      if (!read_exact(client_out_.get(), body, u[0] | u[1] << 8 | u[2] << 16 | std::size_t{u[3]} << 24))
+        return std::nullopt;
+      return body;
+    }
+    if (!lines_) lines_.emplace(client_out_.get(), std::size_t{1} << 20);
+    return lines_->next();
+  }
+  std::expected<void, std::string> outcome() { return result_.get(); }
+
+ private:
+  Framing framing_;
+  Fd client_in_, relay_in_, relay_out_, client_out_, relay_app_, app_;
+  std::future<std::expected<void, std::string>> result_;
+  std::thread app_thread_, writer_;
+  std::optional<platform::LineReader> lines_;
+};
+
+TEST(Relays, EveryAnswerOfABurstArrivesOnceWhileTheReaderPauses) {
+  constexpr std::size_t count = 10'000;
+  for (int round = 0; round < 20; ++round)
+    for (const auto framing : {Framing::lines, Framing::chrome})
+      for (const bool one_write : {true, false}) {
+        SCOPED_TRACE(fmt::format("round {}, {}, {}", round, framing == Framing::chrome ? "chrome" : "lines",
+                                 one_write ? "one write" : "a line a write"));
+        // All answers are read before the input ends: no wait for more.
+        RelayRig rig(framing, {.quiet = std::chrono::milliseconds(10)});
+        rig.app_answers();
+        std::vector<std::string> writes;
+        for (std::size_t id = 0; id < count; ++id) {
+          auto m = rig.message(ping(id));
+          if (one_write && !writes.empty())
+            writes.back() += m;
+          else
+            writes.push_back(std::move(m));
+        }
+        rig.client_writes(std::move(writes), false);
+        std::vector<int> seen(count);
+        for (std::size_t n = 0; n < count; ++n) {
+          // The reader stops now and then, so every buffer on the way fills.
+          if (n % 2'500 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          auto answer = rig.client_reads();
+          ASSERT_TRUE(answer) << n << " answers";
+          ++seen.at(std::stoul(answer->substr(answer->find("\"id\":") + 5)));
+        }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<std::ptrdiff_t>(count));
+        rig.client_closes();
+        EXPECT_TRUE(rig.outcome());
+      }
+}
+
+TEST(Relays, AfterTheInputEndsTheAnswersStillComeAndTheClientGoingEndsTheRelay) {
+  // As the executable does: a client gone is a failed write, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  for (const auto framing : {Framing::lines, Framing::chrome}) {
+    SCOPED_TRACE(framing == Framing::chrome ? "chrome" : "lines");
+    {
+      // The client closes its input right after its question; the answer still reaches it.
+      RelayRig rig(framing, {});
+      rig.app_answers(2);
+      rig.client_writes({rig.message(ping(1)) + rig.message(ping(2))}, true);
+      EXPECT_EQ(Json::parse(rig.client_reads().value())["id"], 1);
+      EXPECT_EQ(Json::parse(rig.client_reads().value())["id"], 2);
+      EXPECT_FALSE(rig.client_reads());
+      EXPECT_TRUE(rig.outcome());
+    }
+    {
+      // An application that says nothing more: the relay ends once it has been quiet.
+      RelayRig rig(framing, {.quiet = std::chrono::milliseconds(100)});
+      rig.client_writes({rig.message(ping(1))}, true);
+      EXPECT_FALSE(rig.client_reads());
+      EXPECT_TRUE(rig.outcome());
+    }
+    {
+      // A client gone for good, output too, while the application goes on answering.
+      RelayRig rig(framing, {});
+      rig.app_streams();
+      rig.client_closes_both();
+      EXPECT_TRUE(rig.outcome());
+    }
+  }
+}
+
+TEST(Relays, AStartedAppThatEndsFirstIsToldAtOnceWithItsReason) {
+  testing::TestFolder folder;
+  struct Case {
+    std::string script;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"echo starting >&2\necho \"could not open the database, started with $1\" >&2\nexit 3",
+       "Plovern ended before it answered (exit status 3): could not open the database, started with "
+       "--hidden"},
+      {"printf 'no line end' >&2\nexit 101",
+       "Plovern ended before it answered (exit status 101): no line end"},
+      {"echo 'a reason' >&2\necho >&2\nexit 2", "Plovern ended before it answered (exit status 2): a reason"},
+      {"exit 3", "Plovern ended before it answered (exit status 3)."},
+      {"kill -9 $$", "Plovern ended before it answered (killed by signal 9)."},
+      // Handing the start over to a copy already running is no failure: the wait goes on.
+      {"exit 0", std::string(not_started_sentence)},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const auto exe = folder.path() / fmt::format("app{}", n++);
+    std::ofstream(exe) << "#!/bin/sh\n" << c.script << "\n";
+    std::filesystem::permissions(exe, std::filesystem::perms::owner_all);
+    const bool waits = c.told == not_started_sentence;
+    const AppStart start{.start = [&] { return start_app_hidden(exe); },
+                         .deadline = waits ? std::chrono::milliseconds(500) : std::chrono::seconds(20),
+                         .pause = std::chrono::milliseconds(waits ? 20 : 250)};
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(connect_or_start_app(folder.path() / "s", start).error(), c.told);
+    // Told long before the 20 seconds' deadline, even on a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
+  }
+  EXPECT_EQ(start_app_hidden(folder.path() / "none").error(), "No such file or directory (os error 2)");
 }
 
 TEST(LocalSocket, OneListenerPerPathReplacingAStaleSocket) {

@@ -1,0 +1,213 @@
+// The two relays as their clients start them: the real executable in
+// `--mcp` and Chrome host modes, against the real application running
+// headless. Run by CTest with PLOVERN_EXECUTABLE set; skipped alone.
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "desktop/platform/local_socket.h"
+#include "testing/test_folder.h"
+
+extern char** environ;
+
+namespace plovern_lib {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::Fd;
+namespace fs = std::filesystem;
+
+// A child of the executable with its own home and runtime folder, its
+// standard streams pipes of the test's.
+class Child {
+ public:
+  Child(const char* exe, const fs::path& home, std::vector<std::string> args) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      std::string_view kv(*e);
+      if (kv.starts_with("DISPLAY=") || kv.starts_with("WAYLAND_DISPLAY=") || kv.starts_with("XDG_") ||
+          kv.starts_with("HOME=") || kv.starts_with("PLOVERN_"))
+        continue;
+      env.emplace_back(kv);
+    }
+    env.push_back("HOME=" + home.string());
+    env.push_back("PLOVERN_RUNTIME_DIR=" + (home.parent_path() / "run").string());
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int in[2], out[2], err[2];
+    if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
+      throw std::runtime_error("pipes");
+    in_ = Fd(in[1]), out_ = Fd(out[0]), err_ = Fd(err[0]);
+    Fd child_in(in[0]), child_out(out[1]), child_err(err[1]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, child_in.get(), 0);
+    posix_spawn_file_actions_adddup2(&actions, child_out.get(), 1);
+    posix_spawn_file_actions_adddup2(&actions, child_err.get(), 2);
+    std::string program = exe;
+    std::vector<char*> argv{program.data()};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int failed = ::posix_spawn(&pid_, exe, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) throw std::runtime_error("spawn");
+  }
+  ~Child() {
+    in_ = Fd();
+    if (writer_.joinable()) writer_.join();
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  void writes(std::vector<std::string> writes) {
+    writer_ = std::thread([this, writes = std::move(writes)] {
+      for (const auto& w : writes)
+        if (!platform::send_all(in_.get(), w)) break;
+    });
+  }
+  void closes_input() {
+    if (writer_.joinable()) writer_.join();
+    in_ = Fd();
+  }
+  int out() const { return out_.get(); }
+  // Its exit code, with all it wrote on standard error.
+  std::pair<int, std::string> ends() {
+    std::string errors;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(err_.get(), buffer, sizeof buffer)) > 0;)
+      errors.append(buffer, static_cast<std::size_t>(n));
+    int status = 0;
+    ::waitpid(std::exchange(pid_, -1), &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), errors};
+  }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  Fd in_, out_, err_;
+  std::thread writer_;
+};
+
+bool read_exact(int fd, std::string& out, std::size_t n) {
+  out.resize(n);
+  for (std::size_t got = 0; got < n;) {
+    const ssize_t r = ::read(fd, out.data() + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    got += static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+std::string le32(std::size_t n) {
+  return {static_cast<char>(n & 0xff), static_cast<char>(n >> 8 & 0xff), static_cast<char>(n >> 16 & 0xff),
+          static_cast<char>(n >> 24 & 0xff)};
+}
+
+TEST(Executable, RelaysBurstsThroughBothRelaysAnsweringEachOnce) {
+  const char* exe = std::getenv("PLOVERN_EXECUTABLE");
+  if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
+  testing::TestFolder folder;
+  const fs::path home = folder.path() / "home";
+  fs::create_directories(home);
+  Child app(exe, home, {"--hidden"});
+  // The socket's name carries the user name; any socket in the folder is the application's.
+  auto listening = [&] {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder.path() / "run", ec))
+      if (entry.path().filename().string().starts_with("net.tamrick.plovern.mcp.") &&
+          platform::connect_socket(entry.path()))
+        return true;
+    return false;
+  };
+  for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+       !listening() && std::chrono::steady_clock::now() < deadline;)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(listening());
+
+  // Twenty rounds of 10,000 run in-process (Relays.*); the application's
+  // session answers a ping in about 2 ms here, so one smaller round.
+  constexpr std::size_t count = 2'000;
+  for (int round = 0; round < 1; ++round)
+    for (const bool chrome : {false, true})
+      for (const bool one_write : {true, false}) {
+        SCOPED_TRACE(fmt::format("round {}, {}, {}", round, chrome ? "chrome host" : "--mcp",
+                                 one_write ? "one write" : "a line a write"));
+        Child relay(exe, home, {chrome ? "chrome-extension://abcdefghijklmnopabcdefghijklmnop/" : "--mcp"});
+        std::vector<std::string> writes;
+        for (std::size_t id = 0; id < count; ++id) {
+          const auto json = fmt::format(R"({{"jsonrpc":"2.0","id":{},"method":"ping"}})", id);
+          auto m = chrome ? le32(json.size()) + json : json + "\n";
+          if (one_write && !writes.empty())
+            writes.back() += m;
+          else
+            writes.push_back(std::move(m));
+        }
+        relay.writes(std::move(writes));
+        std::vector<int> seen(count);
+        std::optional<platform::LineReader> lines;
+        if (!chrome) lines.emplace(relay.out(), std::size_t{1} << 20);
+        for (std::size_t n = 0; n < count; ++n) {
+          // The reader stops now and then, so every buffer on the way fills.
+          if (n % 500 == 0) std::this_thread::sleep_for(20ms);
+          std::optional<std::string> answer;
+          if (chrome) {
+            std::string header, body;
+            if (read_exact(relay.out(), header, 4)) {
+              const auto* u = reinterpret_cast<const unsigned char*>(header.data());
+              if (read_exact(relay.out(), body, u[0] | u[1] << 8 | u[2] << 16 | std::size_t{u[3]} << 24))
+                answer = body;
+            }
+          } else {
+            answer = lines->next();
+          }
+          ASSERT_TRUE(answer) << n << " answers: " << relay.ends().second;
+          ++seen.at(std::stoul(answer->substr(answer->find("\"id\":") + 5)));
+        }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<std::ptrdiff_t>(count));
+        relay.closes_input();
+        EXPECT_EQ(relay.ends(), std::make_pair(0, std::string()));
+      }
+  ::kill(app.pid(), SIGTERM);
+  EXPECT_EQ(app.ends().first, 0);
+}
+
+TEST(Executable, ARelayTellsWhyTheAppItStartedEndedAtOnce) {
+  const char* exe = std::getenv("PLOVERN_EXECUTABLE");
+  if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
+  testing::TestFolder folder;
+  // A home that is a file: the data folder cannot be made.
+  const fs::path home = folder.path() / "home";
+  std::ofstream(home) << "a file\n";
+  for (const auto& [arg, prefix] :
+       {std::pair<std::string, std::string>{"--mcp", "plovern --mcp: "},
+        {"chrome-extension://abcdefghijklmnopabcdefghijklmnop/", "plovern (chrome host): "}}) {
+    SCOPED_TRACE(arg);
+    const auto began = std::chrono::steady_clock::now();
+    Child relay(exe, home, {arg});
+    const auto [code, errors] = relay.ends();
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(errors.starts_with(prefix + "Plovern ended before it answered (exit status 101): "
+                                            "error while running application: "))
+        << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    // Long before the 20 seconds a start is given.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
+  }
+}
+
+}  // namespace
+}  // namespace plovern_lib
