@@ -17,8 +17,8 @@ class AppHost final : public Host {
   AppState& state() override { return *state_; }
   bool signed_in() const override { return state::signed_in(*state_); }
   bool moving_to_cloud() const override { return state::moving_to_cloud(*state_); }
-  void submit(std::function<void()> task) override {
-    tasks::submit([task = std::move(task)](std::stop_token) { task(); });
+  void submit(std::function<void(std::stop_token)> task) override {
+    tasks::submit([task = std::move(task)](std::stop_token stop) { task(std::move(stop)); });
   }
   std::string version() const override { return state_->version; }
 

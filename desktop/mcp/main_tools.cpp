@@ -42,7 +42,7 @@ Result<MemberList> list_org_members(AppState& state, const OrgArgs& args) {
 // clang-format off
 const Tool main_tools_rows[] = {
     tool<state::Status, &get_status>("get_status", texts::get_status),
-    tool<AccountView, &get_account>("get_account", texts::get_account),
+    runs_signed_out(tool<AccountView, &get_account>("get_account", texts::get_account)),
     tool<OrgArgs, MemberList, &list_org_members>("list_org_members", texts::list_org_members),
     tool<cloud::AccountChange, cloud::User, &update_account>("update_account", texts::update_account),
     tool<PictureArgs, cloud::User, &set_picture>("set_picture", texts::set_picture),
@@ -84,7 +84,7 @@ const Tool main_tools_rows[] = {
     planned("refresh_link"),
     planned("remove_link"),
     planned("download_chrome_extension"),
-    planned("check_extension"),
+    runs_signed_out(planned("check_extension")),
     planned("set_launch_at_login"),
     planned("get_usage"),
     planned("get_coverage"),
