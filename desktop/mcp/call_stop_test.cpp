@@ -21,14 +21,14 @@ using plovern_testing::Reply;
 // Calls run on a pool of the test's own, which the test may shut down.
 class PoolHost final : public Host {
  public:
-  explicit PoolHost(std::shared_ptr<AppState> state) : state_(std::move(state)) {}
+  PoolHost(std::shared_ptr<AppState> state, tasks::Pool& pool) : pool(pool), state_(std::move(state)) {}
   AppState& state() override { return *state_; }
   bool signed_in() const override { return true; }
   bool moving_to_cloud() const override { return false; }
   void submit(std::function<void(std::stop_token)> task) override { pool.submit(std::move(task)); }
   std::string version() const override { return "9.9.9"; }
   void log(logs::Level, std::string_view, std::string_view, logs::Json) override {}
-  tasks::Pool pool{4};
+  tasks::Pool& pool;
 
  private:
   std::shared_ptr<AppState> state_;
@@ -41,7 +41,7 @@ class CallStop : public testing::SignedInTest {
     // Far longer than any check waits: only a stop ends the call in time.
     server.on("GET", "/v1/orgs/o1/leads/l1/notes",
               Reply{.status = 200, .body = R"({"notes":[]})", .delay = 10s});
-    host = std::make_shared<PoolHost>(state);
+    host = std::make_shared<PoolHost>(state, pool);
     session = Session::make(host, [this](std::string_view line) {
       std::lock_guard hold(lock);
       lines.emplace_back(line);
@@ -62,6 +62,9 @@ class CallStop : public testing::SignedInTest {
   std::shared_ptr<Session> session;
   std::mutex lock;
   std::vector<std::string> lines;
+  // Joined first, before what its tasks touch goes: a call's task may hold
+  // the session (and so the host) until its very end.
+  tasks::Pool pool{4};
 };
 
 TEST_F(CallStop, ACancelledCallEndsItsWorkAndAnswersNothing) {
@@ -76,7 +79,7 @@ TEST_F(CallStop, ACancelledCallEndsItsWorkAndAnswersNothing) {
 TEST_F(CallStop, ShutdownEndsACallAtWork) {
   start_call();
   const auto started = std::chrono::steady_clock::now();
-  host->pool.shutdown();
+  pool.shutdown();
   session->wait_idle();
   EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
   const auto answers = written();
