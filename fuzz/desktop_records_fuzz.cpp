@@ -11,11 +11,11 @@
 
 #include "desktop/mcp/recorded.h"
 #include "desktop/models/activities.h"
+#include "desktop/models/activity_card.h"
 #include "desktop/models/engagements.h"
 #include "desktop/models/proposals/proposal.h"
 #include "desktop/models/responses.h"
 #include "desktop/models/schedules.h"
-#include "desktop/state/activity_card.h"
 #include "desktop/state/notified.h"
 #include "json/json.h"
 
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check_read(models::proposals::proposal::read_proposal(text));
       break;
     case 10:
-      check<state::ActivityCard>(text);
+      check<models::activities::ActivityCard>(text);
       break;
     default:
       check<mcp::Recorded>(text);

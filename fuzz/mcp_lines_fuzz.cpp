@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,7 @@ class Host final : public plovern_lib::mcp::Host {
   plovern_lib::AppState& state() override { return *state_; }
   bool signed_in() const override { return true; }
   bool moving_to_cloud() const override { return false; }
-  void submit(std::function<void()> task) override { task(); }
+  void submit(std::function<void(std::stop_token)> task) override { task({}); }
   std::string version() const override { return "1.0.0"; }
   void log(plovern_lib::logs::Level, std::string_view, std::string_view, plovern_lib::logs::Json) override {}
 

@@ -14,6 +14,8 @@
 
 #include <optional>
 #include <stop_token>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -32,12 +34,23 @@ struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
+// What an argument is read into: a text view reads as the text it views, so
+// an operation taking ids as std::string_view is a row of its own.
+template <class T>
+struct Stored {
+  using type = std::decay_t<T>;
+};
+template <>
+struct Stored<std::string_view> {
+  using type = std::string;
+};
+
 template <class Op>
 struct Operation;
 template <class R, class... A>
 struct Operation<Result<R> (*)(AppState&, A...)> {
   using Answer = R;
-  using Params = std::tuple<std::decay_t<A>...>;
+  using Params = std::tuple<typename Stored<A>::type...>;
   static constexpr std::size_t arity = sizeof...(A);
 };
 

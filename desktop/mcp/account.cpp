@@ -14,27 +14,26 @@ namespace plovern_lib::mcp {
 
 namespace {
 
-// The account operations take a stop token the tool rows do not pass.
-Result<AccountView> get_account(AppState& state) {
-  auto standing = state::account(state);
+Result<AccountView> get_account(AppState& state, std::stop_token stop) {
+  auto standing = state::account(state, std::move(stop));
   if (!standing) return std::unexpected(std::move(standing.error()));
   return AccountView{std::move(*standing)};
 }
-Result<cloud::User> update_account(AppState& state, const cloud::AccountChange& change) {
-  return state::update_account(state, change);
+Result<cloud::User> update_account(AppState& state, const cloud::AccountChange& change, std::stop_token stop) {
+  return state::update_account(state, change, std::move(stop));
 }
-Result<cloud::User> set_picture(AppState& state, const PictureArgs& args) {
-  return state::set_picture(state, args.path);
+Result<cloud::User> set_picture(AppState& state, const PictureArgs& args, std::stop_token stop) {
+  return state::set_picture(state, args.path, std::move(stop));
 }
-Result<MemberList> list_org_members(AppState& state, const OrgArgs& args) {
-  return state::list_org_members(state, args);
+Result<MemberList> list_org_members(AppState& state, const OrgArgs& args, std::stop_token stop) {
+  return state::list_org_members(state, args, std::move(stop));
 }
 
 }  // namespace
 
 // clang-format off
 const Tool account_tools_rows[] = {
-    tool<AccountView, &get_account>("get_account", texts::get_account),
+    runs_signed_out(tool<AccountView, &get_account>("get_account", texts::get_account)),
     tool<OrgArgs, MemberList, &list_org_members>("list_org_members", texts::list_org_members),
     tool<cloud::AccountChange, cloud::User, &update_account>("update_account", texts::update_account),
     tool<PictureArgs, cloud::User, &set_picture>("set_picture", texts::set_picture),

@@ -17,8 +17,8 @@ class AppHost final : public Host {
   AppState& state() override { return *state_; }
   bool signed_in() const override { return state::signed_in(*state_); }
   bool moving_to_cloud() const override { return state::moving_to_cloud(*state_); }
-  void submit(std::function<void()> task) override {
-    tasks::submit([task = std::move(task)](std::stop_token) { task(); });
+  void submit(std::function<void(std::stop_token)> task) override {
+    tasks::submit([task = std::move(task)](std::stop_token stop) { task(std::move(stop)); });
   }
   std::string version() const override { return state_->version; }
 
@@ -32,7 +32,7 @@ std::shared_ptr<Host> make_app_host(std::shared_ptr<AppState> state) {
   return std::make_shared<AppHost>(std::move(state));
 }
 
-std::expected<UpdateCheck, std::string> check_for_update(AppState& state) {
+std::expected<UpdateCheck, std::string> check_for_update(AppState& state, std::stop_token) {
   if (!state.updates) return std::unexpected(updates::describe_update(updates::UpdateError::off()));
   return check_for_update([&state]() -> std::expected<updates::Update, std::string> {
     auto checked = state.updates->check_and_download_update();

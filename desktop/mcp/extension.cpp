@@ -10,7 +10,7 @@ namespace plovern_lib::mcp {
 const Tool extension_tools_rows[] = {
     planned("research_profile"),
     planned("download_chrome_extension"),
-    planned("check_extension"),
+    runs_signed_out(planned("check_extension")),
 };
 // clang-format on
 const ToolTable extension_tools{extension_tools_rows};

@@ -17,22 +17,23 @@ namespace {
 using models::activities::FeedPage;
 using models::activities::ImportanceCounts;
 
-Result<FeedPage> get_activity(AppState& state, const ActivityArgs& args) {
+Result<FeedPage> get_activity(AppState& state, const ActivityArgs& args, std::stop_token stop) {
   const state::FeedQuery query{args.kind, args.lead_ids.value_or(std::vector<std::string>{}), args.importance,
                                args.cursor};
-  auto page = state::feed(state, query, page_limit(args.limit));
+  auto page = state::feed(state, query, page_limit(args.limit), stop);
   if (!page) return page;
   fit_records(page->activities, page->next,
               [](const models::activities::Activity& activity) -> const std::string& { return activity.id; });
   return page;
 }
 
-Result<ImportanceCounts> count_activity(AppState& state, const CountActivityArgs& args) {
-  return state::count_feed(state, args.kind, args.lead_ids.value_or(std::vector<std::string>{}));
+Result<ImportanceCounts> count_activity(AppState& state, const CountActivityArgs& args,
+                                        std::stop_token stop) {
+  return state::count_feed(state, args.kind, args.lead_ids.value_or(std::vector<std::string>{}), stop);
 }
 
-Result<Item> get_activity_item(AppState& state, const ActivityItemArgs& args) {
-  auto item = state::activity_item(state, args.activity_id);
+Result<Item> get_activity_item(AppState& state, const ActivityItemArgs& args, std::stop_token stop) {
+  auto item = state::activity_item(state, args.activity_id, stop);
   if (!item) return std::unexpected(std::move(item.error()));
   if (!*item) return std::unexpected("no activity with id " + args.activity_id);
   return Item{std::move(**item)};
@@ -40,10 +41,10 @@ Result<Item> get_activity_item(AppState& state, const ActivityItemArgs& args) {
 
 // A text block naming what follows, then the pictures as image blocks; no
 // structured content, and no error for a picture that did not come.
-CallOutcome view_activity_media(AppState& state, const CallArgs& call) {
+CallOutcome view_activity_media(AppState& state, const CallArgs& call, std::stop_token stop) {
   auto args = rows::read_args<ActivityItemArgs>(call);
   if (!args) return std::unexpected(args.error());
-  auto media = state::activity_media(state, args->activity_id);
+  auto media = state::activity_media(state, args->activity_id, stop);
   if (!media) return error_result(media.error());
   if (!*media) return error_result("no activity with id " + args->activity_id);
   Json listing = Json{{"attached", (*media)->pictures.size()}};

@@ -17,8 +17,9 @@ std::size_t kept_count(std::span<const std::size_t> sizes) {
 }
 
 state::CardPage fit_card_page(state::CardPage page) {
-  fit_records(page.activities, page.next,
-              [](const state::ActivityCard& card) -> const std::string& { return card.activity.id; });
+  fit_records(
+      page.activities, page.next,
+      [](const models::activities::ActivityCard& card) -> const std::string& { return card.activity.id; });
   return page;
 }
 

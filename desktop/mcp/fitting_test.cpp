@@ -9,7 +9,7 @@ namespace plovern_lib::mcp {
 namespace {
 
 namespace json = plovern_core::json;
-using state::ActivityCard;
+using models::activities::ActivityCard;
 using state::CardPage;
 
 // A card whose compact JSON is exactly `size` bytes, padded in its text.

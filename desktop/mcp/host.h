@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,9 @@ class Host {
   virtual bool signed_in() const = 0;
   // True while the local data has still to move, or moves, to the cloud.
   virtual bool moving_to_cloud() const = 0;
-  // Runs one tool call as a task of its own; the task catches nothing.
-  virtual void submit(std::function<void()> task) = 0;
+  // Runs one tool call as a task of its own; the task catches nothing. Its
+  // stop token fires when the application shuts down.
+  virtual void submit(std::function<void(std::stop_token)> task) = 0;
   virtual std::string version() const = 0;
   // The application's log ("mcp-called", "task-failed").
   virtual void log(logs::Level level, std::string_view event, std::string_view message, logs::Json context) {

@@ -21,7 +21,7 @@ std::expected<Logged, std::string> get_logs(const LogsArgs& args) {
   return pick_log_entries(*entries, args);
 }
 
-std::expected<Logged, std::string> get_logs(AppState&, const LogsArgs& args) {
+std::expected<Logged, std::string> get_logs(AppState&, const LogsArgs& args, std::stop_token) {
   return get_logs(args);
 }
 

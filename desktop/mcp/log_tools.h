@@ -7,6 +7,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <variant>
 #include <vector>
@@ -53,12 +54,12 @@ Logged pick_log_entries(const std::vector<logs::Entry>& oldest_first, const Logs
 
 // `get_logs`: the process-wide log's recent entries; none while it is not open.
 std::expected<Logged, std::string> get_logs(const LogsArgs& args);
-std::expected<Logged, std::string> get_logs(AppState& state, const LogsArgs& args);
+std::expected<Logged, std::string> get_logs(AppState& state, const LogsArgs& args, std::stop_token stop = {});
 
 // `check_for_update`.
 std::expected<UpdateCheck, std::string> check_for_update(const updates::CheckAndDownload& check_and_download);
 // The same with the application's updater (beside the application's host).
-std::expected<UpdateCheck, std::string> check_for_update(AppState& state);
+std::expected<UpdateCheck, std::string> check_for_update(AppState& state, std::stop_token stop = {});
 
 inline constexpr std::string_view get_logs_description =
     "What the app did on this computer lately, the newest first: the app's log of the last week. Every call "

@@ -14,21 +14,21 @@ namespace {
 using models::notes::Note;
 using models::notes::Notes;
 
-Result<Notes> get_lead_notes(AppState& state, const LeadArgs& args) {
-  auto notes = state::lead_notes(state, args.lead_id);
+Result<Notes> get_lead_notes(AppState& state, const LeadArgs& args, std::stop_token stop) {
+  auto notes = state::lead_notes(state, args.lead_id, stop);
   if (!notes) return std::unexpected(std::move(notes.error()));
   return Notes{std::move(*notes)};
 }
-Result<Note> add_lead_note(AppState& state, const LeadNoteArgs& args) {
-  return state::send_new_note(state, args.lead_id, args.text);
+Result<Note> add_lead_note(AppState& state, const LeadNoteArgs& args, std::stop_token stop) {
+  return state::send_new_note(state, args.lead_id, args.text, stop);
 }
-Result<Changed> remove_lead_note(AppState& state, const NoteArgs& args) {
-  auto removed = state::send_remove_note(state, args.note_id);
+Result<Changed> remove_lead_note(AppState& state, const NoteArgs& args, std::stop_token stop) {
+  auto removed = state::send_remove_note(state, args.note_id, stop);
   if (!removed) return std::unexpected(std::move(removed.error()));
   return Changed{*removed};
 }
-Result<Note> update_lead_note(AppState& state, const NoteTextArgs& args) {
-  return state::send_note_change(state, args.note_id, args.text);
+Result<Note> update_lead_note(AppState& state, const NoteTextArgs& args, std::stop_token stop) {
+  return state::send_note_change(state, args.note_id, args.text, stop);
 }
 
 }  // namespace

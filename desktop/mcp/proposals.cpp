@@ -17,40 +17,41 @@ namespace {
 using models::proposals::proposal::Proposal;
 using state::ProposalCard;
 
-Result<TranscriptResult> proposal_transcript(AppState& state, const ProposalArgs& args) {
-  return get_proposal_transcript(state, args.proposal_id);
+Result<TranscriptResult> proposal_transcript(AppState& state, const ProposalArgs& args,
+                                             std::stop_token stop) {
+  return get_proposal_transcript(state, args.proposal_id, stop);
 }
-Result<state::ProposalPage> list_proposals(AppState& state, const ProposalsArgs& args) {
-  auto page = state::fetch_proposals_page(state, args.status, args.cursor, page_limit(args.limit));
+Result<state::ProposalPage> list_proposals(AppState& state, const ProposalsArgs& args, std::stop_token stop) {
+  auto page = state::fetch_proposals_page(state, args.status, args.cursor, page_limit(args.limit), stop);
   if (!page) return page;
   fit_records(page->proposals, page->next,
               [](const ProposalCard& card) -> const std::string& { return card.proposal.id; });
   return page;
 }
-Result<ProposalCard> get_proposal(AppState& state, const ProposalArgs& args) {
-  auto card = state::proposal(state, args.proposal_id);
+Result<ProposalCard> get_proposal(AppState& state, const ProposalArgs& args, std::stop_token stop) {
+  auto card = state::proposal(state, args.proposal_id, stop);
   if (!card) return std::unexpected(std::move(card.error()));
   if (!*card) return std::unexpected("no proposal with id " + args.proposal_id);
   return std::move(**card);
 }
-Result<Proposal> get_activity_proposal(AppState& state, const ActivityItemArgs& args) {
-  auto found = state::activity_proposal(state, args.activity_id);
+Result<Proposal> get_activity_proposal(AppState& state, const ActivityItemArgs& args, std::stop_token stop) {
+  auto found = state::activity_proposal(state, args.activity_id, stop);
   if (!found) return std::unexpected(std::move(found.error()));
   if (!*found) return std::unexpected("activity " + args.activity_id + " has no proposal");
   return std::move(**found);
 }
-Result<Changed> retry_proposal(AppState& state, const ProposalArgs& args) {
-  auto retried = state::send_retry_proposal(state, args.proposal_id);
+Result<Changed> retry_proposal(AppState& state, const ProposalArgs& args, std::stop_token stop) {
+  auto retried = state::send_retry_proposal(state, args.proposal_id, stop);
   if (!retried) return std::unexpected(std::move(retried.error()));
   return Changed{*retried};
 }
-Result<Proposal> revise_proposal(AppState& state, const ReviseArgs& args) {
+Result<Proposal> revise_proposal(AppState& state, const ReviseArgs& args, std::stop_token stop) {
   std::vector<plovern_core::checks::Choice> choices;
   for (const auto& choice : args.revision.choices) choices.push_back({choice.text, choice.reason});
-  return state::revise_proposal(state, args.proposal_id, std::move(choices), args.revision.pick);
+  return state::revise_proposal(state, args.proposal_id, std::move(choices), args.revision.pick, stop);
 }
-Result<Proposal> suggest_proposal(AppState& state, const SuggestArgs& args) {
-  return state::suggest_proposal(state, args.proposal_id, args.suggestion);
+Result<Proposal> suggest_proposal(AppState& state, const SuggestArgs& args, std::stop_token stop) {
+  return state::suggest_proposal(state, args.proposal_id, args.suggestion, stop);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "desktop/state/activity_card.h"
+#include "desktop/models/activity_card.h"
 #include "json/describe.h"
 
 namespace plovern_lib::mcp {
@@ -13,7 +13,7 @@ namespace plovern_lib::mcp {
 // In the order the cards came back from the server; empty when the
 // recording changed none.
 struct Recorded {
-  std::vector<state::ActivityCard> activities;
+  std::vector<models::activities::ActivityCard> activities;
   bool operator==(const Recorded&) const = default;
 };
 

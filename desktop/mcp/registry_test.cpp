@@ -174,7 +174,7 @@ TEST(ToolRegistry, ArgumentErrorsNeverQuoteTheValues) {
   auto app_state = testing::make_test_state(nullptr);
   AppState& app = *app_state;
   const Tool* logs = full_tool_set().find("get_logs");
-  auto refused = logs->call(app, CallArgs{Json::parse(R"({"limit":"my-token"})"), ""});
+  auto refused = logs->call(app, CallArgs{Json::parse(R"({"limit":"my-token"})"), ""}, {});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message.find("my-token"), std::string::npos) << refused.error().message;
 }

@@ -11,9 +11,8 @@
 #include "desktop/mcp/review_texts.h"
 #include "desktop/mcp/rows.h"
 #include "desktop/mcp/tools.h"
-#include "desktop/remote/engagements.h"
-#include "desktop/remote/review.h"
 #include "desktop/state/engaged.h"
+#include "desktop/state/engagements.h"
 #include "desktop/state/review.h"
 #include "desktop/state/schedules.h"
 
@@ -31,7 +30,7 @@ namespace plovern_lib::mcp {
 
 namespace {
 
-using state::ActivityCard;
+using models::activities::ActivityCard;
 using state::CardPage;
 using state::Shelf;
 
@@ -40,52 +39,54 @@ Result<CardPage> fitted(Result<CardPage> page) {
   return fit_card_page(std::move(*page));
 }
 
-Result<CardPage> review(AppState& s, const ReviewArgs& args) {
-  return fitted(state::review_cards(s, Shelf::waiting, args.importance, args.cursor, page_limit(args.limit)));
+Result<CardPage> review(AppState& s, const ReviewArgs& args, std::stop_token stop) {
+  return fitted(
+      state::review_cards(s, Shelf::waiting, args.importance, args.cursor, page_limit(args.limit), stop));
 }
 
 template <Shelf S>
-Result<CardPage> list_shelf(AppState& s, const CursorArgs& args) {
-  return fitted(state::review_cards(s, S, std::nullopt, args.cursor, page_limit(args.limit)));
+Result<CardPage> list_shelf(AppState& s, const CursorArgs& args, std::stop_token stop) {
+  return fitted(state::review_cards(s, S, std::nullopt, args.cursor, page_limit(args.limit), stop));
 }
 
-Result<state::ToReview> count_to_review(AppState& s) {
-  return state::to_review(s);
+Result<state::ToReview> count_to_review(AppState& s, std::stop_token stop) {
+  return state::to_review(s, stop);
 }
 
 // One move of the activity named, its id passed on as given.
 template <Result<ActivityCard> (*Move)(AppState&, std::string_view, std::stop_token)>
-Result<ActivityCard> move(AppState& s, const ActivityItemArgs& args) {
-  return Move(s, args.activity_id, {});
+Result<ActivityCard> move(AppState& s, const ActivityItemArgs& args, std::stop_token stop) {
+  return Move(s, args.activity_id, stop);
 }
 
-Result<ActivityCard> schedule_engagement(AppState& s, const ScheduleEngagementArgs& args) {
-  return state::schedule_engagement(s, args.activity_id, args.engage, args.now);
+Result<ActivityCard> schedule_engagement(AppState& s, const ScheduleEngagementArgs& args,
+                                         std::stop_token stop) {
+  return state::schedule_engagement(s, args.activity_id, args.engage, args.now, stop);
 }
 
-Result<Review> activities_for_comments(AppState& s, const CommentUrnsArgs& args) {
-  auto cards = state::activities_for_comments(s, args.comment_urns);
+Result<Review> activities_for_comments(AppState& s, const CommentUrnsArgs& args, std::stop_token stop) {
+  auto cards = state::activities_for_comments(s, args.comment_urns, stop);
   if (!cards) return std::unexpected(std::move(cards.error()));
   return Review{std::move(*cards)};
 }
 
-Result<Done> delete_engagement(AppState& s, const EngagementArgs& args) {
-  auto deleted = remote::send_delete_engagement(s, args.engagement_id);
+Result<Done> delete_engagement(AppState& s, const EngagementArgs& args, std::stop_token stop) {
+  auto deleted = state::delete_engagement(s, args.engagement_id, stop);
   if (!deleted) return std::unexpected(std::move(deleted.error()));
   return Done{"Deleted."};
 }
 
-Result<state::Responses> list_responses(AppState& s, const ActivityItemArgs& args) {
-  return state::list_responses(s, args.activity_id);
+Result<state::Responses> list_responses(AppState& s, const ActivityItemArgs& args, std::stop_token stop) {
+  return state::list_responses(s, args.activity_id, stop);
 }
 
-Result<ActivityCard> record_engagement(AppState& s, const RecordEngagementArgs& args) {
-  return remote::send_record_engagement(s, args.activity_id, args.made,
-                                        plovern_core::engagements::Source::claude);
+Result<ActivityCard> record_engagement(AppState& s, const RecordEngagementArgs& args, std::stop_token stop) {
+  return state::record_engagement(s, args.activity_id, args.made, plovern_core::engagements::Source::claude,
+                                  stop);
 }
 
-Result<Engagements> list_engagements(AppState& s, const ActivityItemArgs& args) {
-  auto listed = remote::fetch_engagements(s, args.activity_id);
+Result<Engagements> list_engagements(AppState& s, const ActivityItemArgs& args, std::stop_token stop) {
+  auto listed = state::list_engagements(s, args.activity_id, stop);
   if (!listed) return std::unexpected(std::move(listed.error()));
   return Engagements{std::move(*listed)};
 }
@@ -95,22 +96,19 @@ Result<Recorded> recorded(Result<std::vector<ActivityCard>> cards) {
   return Recorded{std::move(*cards)};
 }
 
-Result<Recorded> complete_replies(AppState& s, const ShownRepliesArgs& args) {
-  return recorded(state::complete_replies(s, args.replies));
+Result<Recorded> complete_replies(AppState& s, const ShownRepliesArgs& args, std::stop_token stop) {
+  return recorded(state::complete_replies(s, args.replies, stop));
 }
 
-Result<Recorded> record_by_hand_on_activity(AppState& s, const ByHandOnActivityArgs& args) {
-  return recorded(state::record_by_hand(s, args.kind, args.linkedin_id, args.made));
+Result<Recorded> record_by_hand_on_activity(AppState& s, const ByHandOnActivityArgs& args,
+                                            std::stop_token stop) {
+  return recorded(state::record_by_hand(s, args.kind, args.linkedin_id, args.made, stop));
 }
 
-Result<Recorded> record_response(AppState& s, const state::Notified& notified) {
+Result<Recorded> record_response(AppState& s, const state::Notified& notified, std::stop_token stop) {
   auto tidied = state::tidy_notified(notified);
   if (!tidied) return std::unexpected(std::move(tidied.error()));
-  return recorded(state::record_response(s, *tidied));
-}
-
-Result<ActivityCard> snooze(AppState& s, std::string_view id, std::stop_token stop) {
-  return remote::send_snooze_activity(s, id, stop);
+  return recorded(state::record_response(s, *tidied, stop));
 }
 
 }  // namespace
@@ -124,7 +122,7 @@ const Tool review_tools_rows[] = {
     tool<EngagementArgs, Done, &delete_engagement>("delete_engagement", texts::delete_engagement),
     tool<ReviewArgs, CardPage, &review>("review", texts::review),
     tool<CursorArgs, CardPage, &list_shelf<Shelf::snoozed>>("list_snoozed", texts::list_snoozed),
-    tool<ActivityItemArgs, ActivityCard, &move<&snooze>>("snooze_activity", texts::snooze_activity),
+    tool<ActivityItemArgs, ActivityCard, &move<&state::snooze_activity>>("snooze_activity", texts::snooze_activity),
     tool<ActivityItemArgs, ActivityCard, &move<&state::wake_activity>>("wake_activity", texts::wake_activity),
     tool<state::ToReview, &count_to_review>("count_to_review", texts::count_to_review),
     tool<CommentUrnsArgs, Review, &activities_for_comments>("activities_for_comments", texts::activities_for_comments),

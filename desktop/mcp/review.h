@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "activities/activity_kinds.h"
-#include "desktop/state/activity_card.h"
+#include "desktop/models/activity_card.h"
 #include "desktop/state/engaged.h"
 #include "engagements/by_hand.h"
 #include "json/describe.h"
@@ -63,7 +63,7 @@ struct ByHandOnActivityArgs {
 
 // The activities the user's comments are on, in the server's order.
 struct Review {
-  std::vector<state::ActivityCard> activities;
+  std::vector<models::activities::ActivityCard> activities;
   bool operator==(const Review&) const = default;
 };
 

@@ -53,7 +53,7 @@ class ReviewTools : public SignedInTest {
     EXPECT_NE(tool, nullptr) << name;
     if (!tool) return Json();
     const Json value = Json::parse(args);
-    auto outcome = tool->call(*state, CallArgs{value, ""});
+    auto outcome = tool->call(*state, CallArgs{value, ""}, {});
     if (!outcome) return Json{{"rpc", outcome.error().code}, {"message", outcome.error().message}};
     return *outcome;
   }

@@ -3,6 +3,7 @@
 // The row makers of the tool tables. Include this only in a family's .cpp:
 // it instantiates the record codecs of the family's records there.
 
+#include <stop_token>
 #include <type_traits>
 
 #include "desktop/mcp/tool.h"
@@ -15,10 +16,12 @@ namespace json = plovern_core::json;
 // The argument record of tools that take none.
 struct NoArgs {};
 
+// A tool's operation takes its stop token last, as a command's does: it
+// fires when the call is cancelled or the application shuts down.
 template <class T>
-using Operation = std::expected<T, std::string> (*)(AppState&);
+using Operation = std::expected<T, std::string> (*)(AppState&, std::stop_token);
 template <class A, class T>
-using OperationWith = std::expected<T, std::string> (*)(AppState&, const A&);
+using OperationWith = std::expected<T, std::string> (*)(AppState&, const A&, std::stop_token);
 
 namespace rows {
 
@@ -68,19 +71,19 @@ CallOutcome answer(const std::expected<T, std::string>& outcome) {
 }
 
 template <class T, Operation<T> Op>
-CallOutcome call(AppState& state, const CallArgs&) {
-  return answer(Op(state));
+CallOutcome call(AppState& state, const CallArgs&, std::stop_token stop) {
+  return answer(Op(state, std::move(stop)));
 }
 
 template <class A, class T, OperationWith<A, T> Op>
-CallOutcome call_with(AppState& state, const CallArgs& args) {
+CallOutcome call_with(AppState& state, const CallArgs& args, std::stop_token stop) {
   auto read = read_args<A>(args);
   if (!read) return std::unexpected(read.error());
-  return answer(Op(state, *read));
+  return answer(Op(state, *read, std::move(stop)));
 }
 
 template <class A>
-CallOutcome call_planned(AppState&, const CallArgs& args) {
+CallOutcome call_planned(AppState&, const CallArgs& args, std::stop_token) {
   if constexpr (!std::is_same_v<A, NoArgs>) {
     if (auto read = read_args<A>(args); !read) return std::unexpected(read.error());
   }
@@ -99,6 +102,13 @@ constexpr Tool tool(std::string_view name, std::string_view description) {
 template <class A, class T, OperationWith<A, T> Op>
 constexpr Tool tool(std::string_view name, std::string_view description) {
   return {name, description, &rows::input_schema<A>, &rows::output_schema<T>, &rows::call_with<A, T, Op>};
+}
+
+// The row of a tool that answers while no one is signed in (and while the
+// data moves to the cloud): every other tool is refused then.
+constexpr Tool runs_signed_out(Tool row) {
+  row.runs_signed_out = true;
+  return row;
 }
 
 // A tool whose records are in this build but whose operation is not yet: it

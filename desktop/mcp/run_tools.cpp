@@ -8,14 +8,15 @@
 
 namespace plovern_lib::mcp {
 
-std::expected<Done, std::string> run_now(AppState& state) {
-  auto started = state::run_now(state);
+std::expected<Done, std::string> run_now(AppState& state, std::stop_token stop) {
+  auto started = state::run_now(state, std::move(stop));
   if (!started) return std::unexpected(std::move(started.error()));
   return Done{std::string(run_started_message)};
 }
 
-std::expected<models::runs::Run, std::string> end_run(AppState& state, const RunArgs& args) {
-  return state::end_run(state, args.runId);
+std::expected<models::runs::Run, std::string> end_run(AppState& state, const RunArgs& args,
+                                                     std::stop_token stop) {
+  return state::end_run(state, args.runId, std::move(stop));
 }
 
 // clang-format off

@@ -212,14 +212,14 @@ void Session::write(const Json& value) {
   write_(line);
 }
 
-void Session::run_task(std::function<void()> body) {
+void Session::run_task(std::function<void(std::stop_token)> body) {
   {
     std::lock_guard hold(lock_);
     ++running_;
   }
-  host_->submit([self = shared_from_this(), body = std::move(body)] {
+  host_->submit([self = shared_from_this(), body = std::move(body)](std::stop_token stop) {
     try {
-      body();
+      body(std::move(stop));
     } catch (...) {
     }
     std::lock_guard hold(self->lock_);
@@ -249,10 +249,10 @@ void Session::handle_line(std::string_view line) {
   if (parsed.is_discarded()) return write(rpc_error(nullptr, -32700, "Parse error"));
   if (parsed.is_array()) {
     if (parsed.empty()) return write(rpc_error(nullptr, -32600, "Invalid Request"));
-    run_task([this, parsed = std::move(parsed), scan = std::move(scan)] {
+    run_task([this, parsed = std::move(parsed), scan = std::move(scan)](std::stop_token stop) {
       Json answers = Json::array();
       for (std::size_t i = 0; i < parsed.size(); ++i)
-        if (auto one = answer(parsed[i], scan.duplicate(i))) answers.push_back(std::move(*one));
+        if (auto one = answer(parsed[i], scan.duplicate(i), stop)) answers.push_back(std::move(*one));
       if (!answers.empty()) write(answers);
     });
     return;
@@ -264,12 +264,15 @@ void Session::handle_line(std::string_view line) {
     return;
   }
   const std::string key = id_key(parsed["id"]);
+  std::stop_source own;
   {
     std::lock_guard hold(lock_);
-    in_flight_.insert(key);
+    in_flight_.insert_or_assign(key, own);
   }
-  run_task([this, parsed = std::move(parsed), duplicate = scan.duplicate(0), key] {
-    auto one = answer(parsed, duplicate);
+  run_task([this, parsed = std::move(parsed), duplicate = scan.duplicate(0), key, own](std::stop_token pool) {
+    // The call stops when its client cancels it or when the pool shuts down.
+    std::stop_callback shutdown(pool, [call = own]() mutable { call.request_stop(); });
+    auto one = answer(parsed, duplicate, own.get_token());
     {
       std::lock_guard hold(lock_);
       in_flight_.erase(key);
@@ -279,7 +282,7 @@ void Session::handle_line(std::string_view line) {
   });
 }
 
-std::optional<Json> Session::answer(const Json& message, std::string_view duplicate) {
+std::optional<Json> Session::answer(const Json& message, std::string_view duplicate, std::stop_token stop) {
   if (!message.is_object()) return rpc_error(nullptr, -32600, "Invalid Request");
   const Json id = message.contains("id") && is_id(message["id"]) ? message["id"] : Json(nullptr);
   if (!message.contains("method")) {
@@ -296,7 +299,11 @@ std::optional<Json> Session::answer(const Json& message, std::string_view duplic
     if (method == "notifications/cancelled" && params.is_object() && params.contains("requestId")) {
       // Only a call still at work can be cancelled: a later call may reuse the id.
       std::lock_guard hold(lock_);
-      if (const auto key = id_key(params["requestId"]); in_flight_.contains(key)) cancelled_.insert(key);
+      const auto key = id_key(params["requestId"]);
+      if (auto found = in_flight_.find(key); found != in_flight_.end()) {
+        cancelled_.insert(key);
+        found->second.request_stop();
+      }
     }
     return std::nullopt;
   }
@@ -315,7 +322,7 @@ std::optional<Json> Session::answer(const Json& message, std::string_view duplic
     const auto name = client_name();
     return rpc_result(id, list_tools(pick_tool_set(name ? &*name : nullptr)));
   }
-  if (method == "tools/call") return call_tool(id, params, duplicate);
+  if (method == "tools/call") return call_tool(id, params, duplicate, std::move(stop));
   if (method == "server/discover") {
     Json info = describe_mcp_server(host_->version(), protocol_versions[4]);
     Json result = {{"supportedVersions", supported_versions()}};
@@ -340,7 +347,8 @@ std::optional<Json> Session::answer(const Json& message, std::string_view duplic
   return rpc_error(id, -32601, method);
 }
 
-Json Session::call_tool(const Json& id, const Json& params, std::string_view duplicate) {
+Json Session::call_tool(const Json& id, const Json& params, std::string_view duplicate,
+                        std::stop_token stop) {
   if (!params.is_object() || !params.contains("name") || !params["name"].is_string())
     return rpc_error(id, -32602, "failed to deserialize parameters: missing field `name`");
   const std::string name = params["name"].get<std::string>();
@@ -354,17 +362,18 @@ Json Session::call_tool(const Json& id, const Json& params, std::string_view dup
     if (!texts) return rpc_result(id, error_result(fields_refusal));
     if (!given.empty()) fields = given.get<std::vector<std::string>>();
   }
-  if (name != "get_account" && name != "check_extension") {
+  const auto client = client_name();
+  const ToolSet& set = pick_tool_set(client ? &*client : nullptr);
+  const Tool* tool = set.find(name);
+  if (!tool || !tool->runs_signed_out) {
     if (!host_->signed_in()) return rpc_result(id, error_result(signed_out_refusal));
     if (host_->moving_to_cloud()) return rpc_result(id, error_result(moving_refusal));
   }
-  const auto client = client_name();
-  const ToolSet& set = pick_tool_set(client ? &*client : nullptr);
   const auto started = std::chrono::steady_clock::now();
   CallOutcome outcome = std::unexpected(RpcError{-32602, "tool not found"});
-  if (const Tool* tool = set.find(name)) {
+  if (tool) {
     try {
-      outcome = tool->call(host_->state(), CallArgs{arguments, duplicate});
+      outcome = tool->call(host_->state(), CallArgs{arguments, duplicate}, std::move(stop));
     } catch (const std::exception& e) {
       host_->log(logs::Level::error, "task-failed", e.what(), {{"tool", name}});
       outcome = error_result(std::string("Plovern failed unexpectedly: ") + e.what());

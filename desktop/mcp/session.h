@@ -7,11 +7,13 @@
 
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <shared_mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -55,11 +57,11 @@ class Session : public std::enable_shared_from_this<Session> {
  private:
   Session(std::shared_ptr<Host> host, Writer write) : host_(std::move(host)), write_(std::move(write)) {}
   struct Message;
-  std::optional<Json> answer(const Json& message, std::string_view duplicate);
-  Json call_tool(const Json& id, const Json& params, std::string_view duplicate);
+  std::optional<Json> answer(const Json& message, std::string_view duplicate, std::stop_token stop = {});
+  Json call_tool(const Json& id, const Json& params, std::string_view duplicate, std::stop_token stop);
   std::optional<std::string> client_name() const;
   void write(const Json& value);
-  void run_task(std::function<void()> body);
+  void run_task(std::function<void(std::stop_token)> body);
 
   std::shared_ptr<Host> host_;
   Writer write_;
@@ -69,11 +71,13 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<Json> client_info_;
   std::string protocol_version_;
 
-  // Guards the writer, the ids of calls at work and of those cancelled, and
-  // the count of running tasks.
+  // Guards the writer, the ids of calls at work (each with the stop source a
+  // cancellation fires) and of those cancelled, and the count of running
+  // tasks.
   std::mutex lock_;
   std::condition_variable idle_;
-  std::set<std::string> in_flight_, cancelled_;
+  std::map<std::string, std::stop_source> in_flight_;
+  std::set<std::string> cancelled_;
   int running_ = 0;
 };
 

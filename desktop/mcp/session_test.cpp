@@ -7,9 +7,9 @@
 #include <deque>
 #include <thread>
 
-#include "desktop/state/test_state.h"
 #include "desktop/log/log.h"
 #include "desktop/mcp/server.h"
+#include "desktop/state/test_state.h"
 #include "testing/test_folder.h"
 
 namespace plovern_lib::mcp {
@@ -22,11 +22,11 @@ class TestHost final : public Host {
   AppState& state() override { return *app_; }
   bool signed_in() const override { return signed_in_; }
   bool moving_to_cloud() const override { return moving_; }
-  void submit(std::function<void()> task) override {
+  void submit(std::function<void(std::stop_token)> task) override {
     std::unique_lock hold(lock_);
     if (!held_) {
       hold.unlock();
-      return task();
+      return task({});
     }
     waiting_.push_back(std::move(task));
   }
@@ -39,13 +39,13 @@ class TestHost final : public Host {
 
   void hold() { held_ = true; }
   void release() {
-    std::deque<std::function<void()>> tasks;
+    std::deque<std::function<void(std::stop_token)>> tasks;
     {
       std::lock_guard hold(lock_);
       held_ = false;
       tasks.swap(waiting_);
     }
-    for (auto& task : tasks) task();
+    for (auto& task : tasks) task({});
   }
   std::atomic<bool> signed_in_{true}, moving_{false};
 
@@ -55,7 +55,7 @@ class TestHost final : public Host {
       std::make_shared<cloud::CloudConnection>("http://127.0.0.1:1"), "d", nullptr));
   std::mutex lock_;
   bool held_ = false;
-  std::deque<std::function<void()>> waiting_;
+  std::deque<std::function<void(std::stop_token)>> waiting_;
 };
 
 // A scripted client on one end of a socket pair; the session serves the other.

@@ -10,8 +10,8 @@ namespace plovern_lib::mcp {
 
 namespace {
 
-Result<state::Status> get_status(AppState& state) {
-  return state::status(state);
+Result<state::Status> get_status(AppState& state, std::stop_token stop) {
+  return state::status(state, std::move(stop));
 }
 
 }  // namespace

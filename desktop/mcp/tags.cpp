@@ -13,45 +13,46 @@ namespace plovern_lib::mcp {
 
 namespace {
 
+using models::activities::ActivityCard;
 using models::tags::Tag;
 using models::tags::Tags;
 using plovern_core::settings::ImportanceLevels;
-using state::ActivityCard;
 
-Result<ImportanceLevels> get_importance_levels(AppState& state) {
-  return state::importance_levels(state);
+Result<ImportanceLevels> get_importance_levels(AppState& state, std::stop_token stop) {
+  return state::importance_levels(state, stop);
 }
-Result<Done> set_importance_levels(AppState& state, const ImportanceLevels& levels) {
-  if (auto saved = state::set_importance_levels(state, levels); !saved)
+Result<Done> set_importance_levels(AppState& state, const ImportanceLevels& levels, std::stop_token stop) {
+  if (auto saved = state::set_importance_levels(state, levels, stop); !saved)
     return std::unexpected(std::move(saved.error()));
   return Done{"Saved."};
 }
-Result<Tags> list_tags(AppState& state) {
-  auto tags = state::tags(state);
+Result<Tags> list_tags(AppState& state, std::stop_token stop) {
+  auto tags = state::tags(state, stop);
   if (!tags) return std::unexpected(std::move(tags.error()));
   return Tags{std::move(*tags)};
 }
-Result<Tag> add_tag(AppState& state, const TagArgs& args) {
-  return state::create_tag(state, args.name, args.description);
+Result<Tag> add_tag(AppState& state, const TagArgs& args, std::stop_token stop) {
+  return state::create_tag(state, args.name, args.description, stop);
 }
-Result<Tag> update_tag(AppState& state, const TagEditArgs& args) {
-  return state::save_tag_change(state, args.tag_id, args.name, args.description);
+Result<Tag> update_tag(AppState& state, const TagEditArgs& args, std::stop_token stop) {
+  return state::save_tag_change(state, args.tag_id, args.name, args.description, stop);
 }
-Result<Tags> set_priority_tags(AppState& state, const PriorityTagsArgs& args) {
-  auto tags = state::save_priority_tags(state, args.tag_ids);
+Result<Tags> set_priority_tags(AppState& state, const PriorityTagsArgs& args, std::stop_token stop) {
+  auto tags = state::save_priority_tags(state, args.tag_ids, stop);
   if (!tags) return std::unexpected(std::move(tags.error()));
   return Tags{std::move(*tags)};
 }
-Result<Changed> remove_tag(AppState& state, const TagIdArgs& args) {
-  auto removed = state::delete_tag(state, args.tag_id);
+Result<Changed> remove_tag(AppState& state, const TagIdArgs& args, std::stop_token stop) {
+  auto removed = state::delete_tag(state, args.tag_id, stop);
   if (!removed) return std::unexpected(std::move(removed.error()));
   return Changed{*removed};
 }
-Result<ActivityCard> set_activity_importance(AppState& state, const ActivityImportanceArgs& args) {
-  return state::set_activity_importance(state, args.activity_id, args.importance);
+Result<ActivityCard> set_activity_importance(AppState& state, const ActivityImportanceArgs& args,
+                                             std::stop_token stop) {
+  return state::set_activity_importance(state, args.activity_id, args.importance, stop);
 }
-Result<ActivityCard> set_activity_tags(AppState& state, const ActivityTagsArgs& args) {
-  return state::set_activity_tags(state, args.activity_id, args.tags);
+Result<ActivityCard> set_activity_tags(AppState& state, const ActivityTagsArgs& args, std::stop_token stop) {
+  return state::set_activity_tags(state, args.activity_id, args.tags, stop);
 }
 
 }  // namespace

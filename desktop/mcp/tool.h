@@ -2,13 +2,15 @@
 
 // One row of a tool table: the tool's name and description, its schemas and
 // its call. Rows are typed data made by `tool<...>` (an operation on the
-// application state that answers a record or a sentence) or by `planned`
+// application state that answers a record or a sentence, stopped by the
+// call's token) or by `planned`
 // (a tool whose operation is not in this build yet); generic code reads the
 // arguments through the record layer and writes the answer.
 
 #include <exception>
 #include <expected>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -49,7 +51,12 @@ struct Tool {
   SchemaPtr (*input_schema)();
   // None for a tool that answers something other than a record.
   SchemaPtr (*output_schema)();
-  CallOutcome (*call)(AppState& state, const CallArgs& args);
+  // Runs the operation; `stop` fires when the call is cancelled or the
+  // application shuts down.
+  CallOutcome (*call)(AppState& state, const CallArgs& args, std::stop_token stop);
+  // Whether the tool answers while no one is signed in (or while the data
+  // moves to the cloud); made by runs_signed_out.
+  bool runs_signed_out = false;
 };
 
 using ToolTable = std::span<const Tool>;

@@ -29,7 +29,7 @@ class ToolTest : public SignedInTest {
     const mcp::Tool* tool = mcp::extension_tool_set().find(name);
     if (!tool) ADD_FAILURE() << "no tool " << name;
     const Json value = Json::parse(args);
-    return tool->call(*state, mcp::CallArgs{value, ""});
+    return tool->call(*state, mcp::CallArgs{value, ""}, {});
   }
   // The structured content as compact JSON, "error: " and the sentence, or
   // "rpc " with the code and message.

@@ -5,3 +5,4 @@
 PLOVERN_JSON_CODEC(plovern_lib::models::responses::Person);
 PLOVERN_JSON_CODEC(plovern_lib::models::responses::Content);
 PLOVERN_JSON_CODEC(plovern_lib::models::responses::Response);
+PLOVERN_JSON_CODEC(plovern_lib::models::responses::Responses);

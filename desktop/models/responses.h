@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "engagements/reaction.h"
 #include "json/describe.h"
@@ -49,6 +50,12 @@ struct Response {
   std::int64_t made_at = 0;
   std::int64_t created_at = 0;
   bool operator==(const Response&) const = default;
+};
+
+// One activity's responses, as the server answers them.
+struct Responses {
+  std::vector<Response> responses;
+  bool operator==(const Responses&) const = default;
 };
 
 }  // namespace plovern_lib::models::responses
@@ -122,5 +129,14 @@ inline constexpr auto description<plovern_lib::models::responses::Response> = []
             "Whether the lead made it: their profile is the one `by` links."),
       field("madeAt", &T::made_at, required, "About when it was made on LinkedIn, in milliseconds."),
       field("createdAt", &T::created_at, required));
+}();
+template <>
+inline constexpr auto description<plovern_lib::models::responses::Responses> = [] {
+  using T = plovern_lib::models::responses::Responses;
+  return record<T>(
+      "plovern_lib::models::responses::Responses", open,
+      "What people did in answer to the user's comments on an activity, as list_responses returns\n"
+      "it.",
+      field("responses", &T::responses, required));
 }();
 }  // namespace plovern_core::json

@@ -4,11 +4,11 @@
 
 #include "desktop/mcp/recorded.h"
 #include "desktop/models/activities.h"
+#include "desktop/models/activity_card.h"
 #include "desktop/models/engagements.h"
 #include "desktop/models/proposals/proposal.h"
 #include "desktop/models/responses.h"
 #include "desktop/models/schedules.h"
-#include "desktop/state/activity_card.h"
 #include "desktop/state/notified.h"
 
 namespace plovern_core::json::roundtrip {
@@ -19,7 +19,7 @@ using FeedRecords = ::testing::Types<
     models::activities::Counted, models::activities::Activity, models::activities::Activities,
     models::responses::Person, models::responses::Response, models::engagements::Engagement,
     models::schedules::Schedule, models::proposals::proposal::Choice, models::proposals::proposal::Proposal,
-    plovern_lib::state::ActivityCard, plovern_lib::state::Notified, plovern_lib::mcp::Recorded>;
+    plovern_lib::models::activities::ActivityCard, plovern_lib::state::Notified, plovern_lib::mcp::Recorded>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Feed, RecordRoundTrip, FeedRecords);
 using FeedUnions = ::testing::Types<models::responses::Content>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Feed, UnionRoundTrip, FeedUnions);

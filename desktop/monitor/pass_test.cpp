@@ -428,15 +428,15 @@ TEST_F(MonitorPass, EndRunAnswersTheRunAndTellsTheWindow) {
   // The tools: end_run answers the run, run_now its refusal or Done.
   auto find = [](std::string_view name) { return mcp::full_tool_set().find(name); };
   const Json args = Json{{"runId", "r1"}};
-  auto tool_ended = find("end_run")->call(*state, {args, ""});
+  auto tool_ended = find("end_run")->call(*state, {args, ""}, {});
   ASSERT_TRUE(tool_ended);
   EXPECT_EQ((*tool_ended)["structuredContent"]["id"], "r1");
   const Json extra = Json{{"runId", "r1"}, {"other", 1}};
-  EXPECT_FALSE(find("end_run")->call(*state, {extra, ""}));
+  EXPECT_FALSE(find("end_run")->call(*state, {extra, ""}, {}));
   const Json none = Json::object();
   {
     std::lock_guard held(monitor->run_lock);
-    auto refused = find("run_now")->call(*state, {none, ""});
+    auto refused = find("run_now")->call(*state, {none, ""}, {});
     ASSERT_TRUE(refused);
     EXPECT_EQ((*refused)["isError"], true);
     EXPECT_EQ((*refused)["content"][0]["text"], "a run is already in progress");
@@ -444,7 +444,7 @@ TEST_F(MonitorPass, EndRunAnswersTheRunAndTellsTheWindow) {
 
   serve_org(0);
   serve_run();
-  auto started = find("run_now")->call(*state, {none, ""});
+  auto started = find("run_now")->call(*state, {none, ""}, {});
   ASSERT_TRUE(started);
   EXPECT_EQ((*started)["structuredContent"]["message"], "The run started. get_status shows its progress.")
       << started->dump();

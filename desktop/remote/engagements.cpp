@@ -1,8 +1,6 @@
 #include "desktop/remote/engagements.h"
 
 #include "desktop/cloud/requests.h"
-#include "desktop/remote/review.h"
-#include "desktop/state/app_state.h"
 #include "json/record.h"
 #include "unicode/unicode.h"
 
@@ -49,61 +47,38 @@ json::Json write_by_hand(const ByHand& made) {
   return json::to_json(made);
 }
 
-Result<std::vector<models::engagements::Engagement>> fetch_engagements(AppState& state, std::string_view id,
+Result<std::vector<models::engagements::Engagement>> fetch_engagements(const cloud::OrgSession& session,
+                                                                       std::string_view id,
                                                                        std::stop_token stop) {
-  auto session = cloud::require_org_session(state.cloud);
-  if (!session) return std::unexpected(std::move(session.error()));
   auto path = cloud::PathBuilder().word("activities").id(id).word("engagements").build();
   if (!path) return std::unexpected("no activity with id " + std::string(id));
-  auto listed = cloud::get_org_json<Engagements>(*session, *path, stop);
+  auto listed = cloud::get_org_json<Engagements>(session, *path, stop);
   if (!listed) return std::unexpected(std::move(listed.error()));
   return std::move(listed->engagements);
 }
 
-Result<state::ActivityCard> send_record_engagement(AppState& state, std::string_view id, ByHand made,
-                                                   Source source, std::stop_token stop) {
-  auto checked = check_by_hand_comment(std::move(made));
-  if (!checked) return std::unexpected(std::move(checked.error()));
-  auto session = cloud::require_org_session(state.cloud);
-  if (!session) return std::unexpected(std::move(session.error()));
-  auto card = fetch_activity_card(*session, id, stop);
-  if (!card) return std::unexpected(std::move(card.error()));
-  if (card->activity.kind == plovern_core::activities::Kind::comment &&
-      !std::holds_alternative<made::Comment>(*checked))
-    return std::unexpected(
-        std::string("a lead's comment only gets a reply: it cannot be reacted to or reposted"));
-
-  // The card was read, so the id is one the path builder takes.
+Result<void> send_record_engagement(const cloud::OrgSession& session, std::string_view id, const ByHand& made,
+                                    Source source, std::stop_token stop) {
   auto path = cloud::PathBuilder().word("activities").id(id).word("engagements").build();
   if (!path) return std::unexpected("no activity with id " + std::string(id));
   json::Json body = json::Json::object();
-  body["made"] = write_by_hand(*checked);
+  body["made"] = write_by_hand(made);
   body["source"] = json::to_json(source);
-  auto sent =
-      cloud::request_org_json<json::Json>(*session, cloud::Method::post, *path, std::move(body), stop);
+  auto sent = cloud::request_org_json<json::Json>(session, cloud::Method::post, *path, std::move(body), stop);
   if (!sent && sent.error().kind == cloud::CloudErrorKind::conflict)
-    return std::unexpected(recorded_already(*checked));
-  if (auto done = cloud::forget_session_if_signed_out(*session->client, session->token, std::move(sent));
-      !done)
-    return std::unexpected(std::move(done.error()));
-
-  // Recorded: told before the card is read again, so a failing read loses
-  // no notification.
-  state.notify_changed({cloud::Topic::engagements, cloud::Topic::activities});
-  auto fresh = fetch_activity_card(*session, id, stop);
-  if (!fresh) return std::unexpected("The engagement was recorded, but " + fresh.error());
-  return fresh;
+    return std::unexpected(recorded_already(made));
+  auto done = cloud::forget_session_if_signed_out(*session.client, session.token, std::move(sent));
+  if (!done) return std::unexpected(std::move(done.error()));
+  return {};
 }
 
-Result<void> send_delete_engagement(AppState& state, std::string_view id, std::stop_token stop) {
-  auto session = cloud::require_org_session(state.cloud);
-  if (!session) return std::unexpected(std::move(session.error()));
+Result<void> send_delete_engagement(const cloud::OrgSession& session, std::string_view id,
+                                    std::stop_token stop) {
   auto path = cloud::PathBuilder().word("engagements").id(id).build();
   if (!path) return std::unexpected(std::string("no such engagement"));
-  auto deleted = cloud::delete_org_path(*session, *path, stop);
+  auto deleted = cloud::delete_org_path(session, *path, stop);
   if (!deleted) return std::unexpected(std::move(deleted.error()));
   if (!*deleted) return std::unexpected(std::string("no such engagement"));
-  state.notify_changed({cloud::Topic::engagements, cloud::Topic::activities});
   return {};
 }
 

@@ -2,22 +2,18 @@
 
 // The engagement calls of one activity: listing what was done on LinkedIn,
 // recording what the user made by hand, and deleting one recorded in error.
-// Each takes the application state and copies the session itself.
+// Each takes the session its caller copied and notifies nothing.
 
 #include <stop_token>
 #include <string_view>
 #include <vector>
 
+#include "desktop/cloud/client.h"
 #include "desktop/models/engagements.h"
 #include "desktop/result.h"
-#include "desktop/state/activity_card.h"
 #include "engagements/by_hand.h"
 #include "engagements/source.h"
 #include "json/json.h"
-
-namespace plovern_lib {
-class AppState;
-}
 
 namespace plovern_lib::remote {
 
@@ -39,18 +35,16 @@ Result<ByHand> check_by_hand_comment(ByHand made);
 plovern_core::json::Json write_by_hand(const ByHand& made);
 
 // GET /activities/{id}/engagements.
-Result<std::vector<models::engagements::Engagement>> fetch_engagements(AppState& state, std::string_view id,
+Result<std::vector<models::engagements::Engagement>> fetch_engagements(const cloud::OrgSession& session,
+                                                                       std::string_view id,
                                                                        std::stop_token stop = {});
-// Checks the comment, reads the card (a lead's comment only takes a
-// comment), POSTs /activities/{id}/engagements {made, source}, notifies
-// engagements and activities, then answers the card read again. A 409
-// answers the part's own sentence; a failing re-read after the recording
-// answers "The engagement was recorded, but " and the read's sentence.
-Result<state::ActivityCard> send_record_engagement(AppState& state, std::string_view id, ByHand made,
-                                                   plovern_core::engagements::Source source,
-                                                   std::stop_token stop = {});
+// POSTs /activities/{id}/engagements {made, source}; a 409 answers the
+// part's own sentence, a 401 forgets the session.
+Result<void> send_record_engagement(const cloud::OrgSession& session, std::string_view id, const ByHand& made,
+                                    plovern_core::engagements::Source source, std::stop_token stop = {});
 // DELETE /engagements/{id}; "no such engagement" for a 404.
-Result<void> send_delete_engagement(AppState& state, std::string_view id, std::stop_token stop = {});
+Result<void> send_delete_engagement(const cloud::OrgSession& session, std::string_view id,
+                                    std::stop_token stop = {});
 
 }  // namespace plovern_lib::remote
 

@@ -25,6 +25,28 @@ std::expected<Proposal, cloud::CloudError> send_proposal_request(const cloud::Or
   return cloud::request_org_json<Proposal>(session, method, area_path, std::move(body), stop);
 }
 
+Result<Proposal> send_proposal_change(const cloud::OrgSession& session, std::string_view id,
+                                      std::string_view what, plovern_core::json::Json body,
+                                      std::stop_token stop) {
+  auto path = cloud::PathBuilder().word("proposals").id(id).word(what).build();
+  if (!path) return std::unexpected("no proposal with id " + std::string(id));
+  return cloud::forget_session_if_signed_out(
+      *session.client, session.token,
+      send_proposal_request(session, cloud::Method::put, *path, std::move(body), stop));
+}
+
+Result<bool> send_retry_proposal(const cloud::OrgSession& session, std::string_view id,
+                                 std::stop_token stop) {
+  auto path = cloud::PathBuilder().word("proposals").id(id).word("retry").build();
+  if (!path) return false;
+  auto answer =
+      send_proposal_request(session, cloud::Method::post, *path, plovern_core::json::Json::object(), stop);
+  if (answer) return true;
+  if (answer.error().kind == cloud::CloudErrorKind::conflict) return false;
+  auto text = cloud::forget_session_if_signed_out(*session.client, session.token, std::move(answer));
+  return std::unexpected(std::move(text.error()));
+}
+
 Result<std::optional<Proposal>> fetch_proposal(const cloud::OrgSession& session, std::string_view id,
                                                std::stop_token stop) {
   auto path = cloud::PathBuilder().word("proposals").id(id).build();

@@ -29,6 +29,17 @@ struct ProposalPage {
   bool operator==(const ProposalPage&) const = default;
 };
 
+// PUT /proposals/{id}/{what} with the body ("suggestion", "choices"): the
+// proposal as it now stands. A 401 forgets the session.
+Result<Proposal> send_proposal_change(const cloud::OrgSession& session, std::string_view id,
+                                      std::string_view what, plovern_core::json::Json body,
+                                      std::stop_token stop = {});
+// POST /proposals/{id}/retry {}: true when the server took it; false for a
+// 409 (not one that failed) and for an id the path cannot take (nothing
+// sent). A 401 forgets the session.
+Result<bool> send_retry_proposal(const cloud::OrgSession& session, std::string_view id,
+                                 std::stop_token stop = {});
+
 // Sends method + area_path (built from segments) and reads one Proposal.
 std::expected<Proposal, cloud::CloudError> send_proposal_request(
     const cloud::OrgSession& session, cloud::Method method, std::string_view area_path,

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "channels/channel.h"
+#include "desktop/remote/channels.h"
 #include "desktop/remote/companies.h"
 #include "desktop/remote/leads.h"
 #include "desktop/remote/socials.h"
 #include "desktop/remote/stages.h"
 #include "desktop/remote/tags.h"
 #include "desktop/remote/visits.h"
-#include "desktop/state/channels.h"
 #include "json/cases.h"
 #include "json/record.h"
 

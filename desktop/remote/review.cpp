@@ -4,8 +4,6 @@
 
 #include "desktop/cloud/fan_out.h"
 #include "desktop/cloud/requests.h"
-#include "desktop/schedule/local_time.h"
-#include "desktop/state/app_state.h"
 #include "json/record.h"
 
 PLOVERN_JSON_CODEC(plovern_lib::remote::Cards);
@@ -27,6 +25,20 @@ constexpr std::size_t card_chunk = 100;
 
 std::string no_activity(std::string_view id) {
   return "no activity with id " + std::string(id);
+}
+
+template <class E>
+std::optional<std::string> word(const std::optional<E>& value) {
+  if (!value) return std::nullopt;
+  return json::to_json(*value).template get<std::string>();
+}
+
+// The ids joined by "," (the builder encodes the commas), none when empty.
+std::optional<std::string> joined(const std::vector<std::string>& ids) {
+  if (ids.empty()) return std::nullopt;
+  std::string out;
+  for (const auto& id : ids) out += (out.empty() ? "" : ",") + id;
+  return out;
 }
 
 }  // namespace
@@ -57,6 +69,13 @@ Result<std::optional<Activity>> fetch_activity(const OrgSession& session, std::s
   auto path = cloud::PathBuilder().word("activities").id(id).build();
   if (!path) return std::optional<Activity>{};
   return cloud::get_org_json_or_none<Activity>(session, *path, stop);
+}
+
+Result<std::optional<json::Json>> fetch_activity_item(const OrgSession& session, std::string_view id,
+                                                      std::stop_token stop) {
+  auto path = cloud::PathBuilder().word("activities").id(id).word("raw").build();
+  if (!path) return std::optional<json::Json>{};
+  return cloud::get_org_json_or_none<json::Json>(session, *path, stop);
 }
 
 Result<std::vector<ActivityCard>> fetch_activity_cards(const OrgSession& session,
@@ -140,6 +159,14 @@ Result<ActivityCard> send_activity_action(const OrgSession& session, std::string
   return send_for_activity_card(session, *path, json::Json::object(), stop);
 }
 
+Result<ActivityCard> send_activity_change(const OrgSession& session, std::string_view id,
+                                          std::string_view what, json::Json body, std::stop_token stop) {
+  auto path = cloud::PathBuilder().word("activities").id(id).word(what).build();
+  if (!path) return std::unexpected(no_activity(id));
+  return cloud::forget_session_if_signed_out(
+      *session.client, session.token, read_activity_card(Method::put, *path, std::move(body), session, stop));
+}
+
 Result<ReviewCards> fetch_review_cards(const OrgSession& session, Shelf shelf,
                                        std::optional<plovern_core::activities::Importance> importance,
                                        std::optional<std::string> from, std::uint32_t limit,
@@ -181,6 +208,55 @@ Result<FeedPage> fetch_feed_page(const OrgSession& session, const cloud::PathBui
   return cloud::get_org_json<FeedPage>(session, *built, stop);
 }
 
+Result<FeedPage> fetch_feed(const OrgSession& session, std::optional<plovern_core::activities::Kind> kind,
+                            const std::vector<std::string>& lead_ids,
+                            std::optional<plovern_core::activities::Importance> importance,
+                            const std::optional<std::string>& from, std::uint32_t limit,
+                            std::stop_token stop) {
+  cloud::PathBuilder path;
+  path.word("feed")
+      .query("kind", word(kind))
+      .query("leads", joined(lead_ids))
+      .query("importance", word(importance))
+      .query("from", from)
+      .query("limit", std::to_string(clamp_limit(limit)));
+  return fetch_feed_page(session, path, stop);
+}
+
+Result<ImportanceCounts> fetch_feed_counts(const OrgSession& session,
+                                           std::optional<plovern_core::activities::Kind> kind,
+                                           const std::vector<std::string>& lead_ids, std::stop_token stop) {
+  cloud::PathBuilder path;
+  path.word("feed").word("counts").query("kind", word(kind)).query("leads", joined(lead_ids));
+  return fetch_importance_counts(session, path, stop);
+}
+
+Result<std::array<ImportanceCounts, 3>> fetch_shelf_counts(const OrgSession& session, std::stop_token stop) {
+  constexpr std::array shelves{Shelf::waiting, Shelf::snoozed, Shelf::archived};
+  std::vector<cloud::CloudRequest> requests;
+  for (Shelf shelf : shelves) {
+    auto path = cloud::org_path(session.org, *review_counts_path(shelf).build());
+    if (!path) return std::unexpected(cloud::detail::unusable_org().text);
+    requests.push_back(
+        {.body = std::nullopt, .method = Method::get, .path = std::move(*path), .token = session.token});
+  }
+  auto& conn = session.client->connection();
+  const auto start = conn.now();
+  auto got = cloud::fan_out(conn, requests, {.join = cloud::Join::first_failure}, stop);
+  std::array<ImportanceCounts, 3> counts;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const std::size_t at = got.first_failure.value_or(i);
+    std::expected<ImportanceCounts, CloudError> read =
+        got.outcomes[at] ? cloud::read_answer<ImportanceCounts>(conn, Method::get, requests[at].path, start,
+                                                                *got.outcomes[at])
+                         : std::unexpected(got.outcomes[at].error());
+    auto kept = cloud::forget_session_if_signed_out(*session.client, session.token, std::move(read));
+    if (!kept) return std::unexpected(std::move(kept.error()));
+    counts[i] = *kept;
+  }
+  return counts;
+}
+
 Result<ActivityCard> send_settle_activity(const OrgSession& session, std::string_view id,
                                           std::stop_token stop) {
   auto path = cloud::PathBuilder().word("activities").id(id).word("settle").build();
@@ -192,21 +268,11 @@ Result<ActivityCard> send_settle_activity(const OrgSession& session, std::string
   return cloud::forget_session_if_signed_out(*session.client, session.token, std::move(settled));
 }
 
-Result<ActivityCard> send_snooze_activity(AppState& state, std::string_view id, std::int64_t now_ms,
-                                          const schedule::Zone& zone, std::stop_token stop) {
-  auto until = schedule::next_local_day_start(now_ms, zone);
-  if (!until) return std::unexpected(std::move(until.error()));
-  auto session = cloud::require_org_session(state.cloud);
-  if (!session) return std::unexpected(std::move(session.error()));
+Result<ActivityCard> send_snooze_activity(const OrgSession& session, std::string_view id,
+                                          std::int64_t until_ms, std::stop_token stop) {
   auto path = cloud::PathBuilder().word("activities").id(id).word("snooze").build();
   if (!path) return std::unexpected(no_activity(id));
-  auto card = send_for_activity_card(*session, *path, json::Json{{"until", *until}}, stop);
-  if (card) state.notify_changed({cloud::Topic::activities});
-  return card;
-}
-
-Result<ActivityCard> send_snooze_activity(AppState& state, std::string_view id, std::stop_token stop) {
-  return send_snooze_activity(state, id, state.clocks.system(), schedule::Zone::computer(), stop);
+  return send_for_activity_card(session, *path, json::Json{{"until", until_ms}}, stop);
 }
 
 }  // namespace plovern_lib::remote

@@ -4,11 +4,11 @@
 // the user's review with their counts, the feed's pages, and the moves of
 // one activity (settle, snooze, archive, unarchive, wake, remove).
 //
-// Every call takes the session its caller copied (require_org_session),
-// except send_snooze_activity, which works out the snooze's end first and
-// copies the session itself. No call keeps state, retries of its own or holds
-// a lock across a request.
+// Every call takes the session its caller copied (require_org_session). No
+// call keeps state, notifies, retries of its own or holds a lock across a
+// request.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <stop_token>
@@ -20,22 +20,15 @@
 #include "desktop/cloud/client.h"
 #include "desktop/cloud/path.h"
 #include "desktop/models/activities.h"
+#include "desktop/models/activity_card.h"
 #include "desktop/result.h"
-#include "desktop/state/activity_card.h"
 #include "json/describe.h"
-
-namespace plovern_lib {
-class AppState;
-namespace schedule {
-class Zone;
-}
-}  // namespace plovern_lib
 
 namespace plovern_lib::remote {
 
 using cloud::OrgSession;
 using models::activities::Activity;
-using state::ActivityCard;
+using models::activities::ActivityCard;
 
 // The answer of one chunk of POST /activities/cards.
 struct Cards {
@@ -73,6 +66,12 @@ std::uint32_t clamp_limit(std::uint32_t limit);
 Result<std::optional<Activity>> fetch_activity(const OrgSession& session, std::string_view id,
                                                std::stop_token stop = {});
 
+// GET /activities/{id}/raw, any JSON value; none when the server has no such
+// activity (or no item for it).
+Result<std::optional<plovern_core::json::Json>> fetch_activity_item(const OrgSession& session,
+                                                                    std::string_view id,
+                                                                    std::stop_token stop = {});
+
 // POST /activities/cards in chunks of at most 100 ids, all chunks in flight
 // together on one multi handle (a bounded number at once); the cards in
 // chunk order, each chunk's in the server's order. The first failure seen
@@ -106,6 +105,12 @@ Result<ActivityCard> send_for_activity_card(const OrgSession& session, std::stri
 Result<ActivityCard> send_activity_action(const OrgSession& session, std::string_view id,
                                           std::string_view action, std::stop_token stop = {});
 
+// PUT /activities/{id}/{what} with the body ("importance", "tags"); the
+// card the server answers. A 401 forgets the session.
+Result<ActivityCard> send_activity_change(const OrgSession& session, std::string_view id,
+                                          std::string_view what, plovern_core::json::Json body,
+                                          std::stop_token stop = {});
+
 // GET /review/cards?shelf&importance&from&limit (an empty `from` is sent).
 Result<ReviewCards> fetch_review_cards(const OrgSession& session, Shelf shelf,
                                        std::optional<plovern_core::activities::Importance> importance,
@@ -122,19 +127,30 @@ Result<models::activities::ImportanceCounts> fetch_importance_counts(const OrgSe
 Result<models::activities::FeedPage> fetch_feed_page(const OrgSession& session,
                                                      const cloud::PathBuilder& path,
                                                      std::stop_token stop = {});
+// GET /feed?kind&leads&importance&from&limit: the leads' ids joined by ","
+// (none for every lead), the limit clamped.
+Result<models::activities::FeedPage> fetch_feed(
+    const OrgSession& session, std::optional<plovern_core::activities::Kind> kind,
+    const std::vector<std::string>& lead_ids, std::optional<plovern_core::activities::Importance> importance,
+    const std::optional<std::string>& from, std::uint32_t limit, std::stop_token stop = {});
+// GET /feed/counts?kind&leads.
+Result<models::activities::ImportanceCounts> fetch_feed_counts(
+    const OrgSession& session, std::optional<plovern_core::activities::Kind> kind,
+    const std::vector<std::string>& lead_ids, std::stop_token stop = {});
+// The three shelves' counts (waiting, snoozed, archived), asked at once; the
+// first failure to complete answers and the others are stopped. A 401
+// forgets the session.
+Result<std::array<models::activities::ImportanceCounts, 3>> fetch_shelf_counts(const OrgSession& session,
+                                                                               std::stop_token stop = {});
 
 // POST /activities/{id}/settle with {}; a 409 answers the activity's card
 // as the server now has it. Notifies nothing.
 Result<ActivityCard> send_settle_activity(const OrgSession& session, std::string_view id,
                                           std::stop_token stop = {});
 
-// Snoozes until the next local midnight after `now_ms` in `zone`: "no
-// tomorrow to snooze until" before the session is looked at, then POST
-// /activities/{id}/snooze {"until": ms}; notifies activities on success.
-Result<ActivityCard> send_snooze_activity(AppState& state, std::string_view id, std::int64_t now_ms,
-                                          const schedule::Zone& zone, std::stop_token stop = {});
-// The same from the state's clock, in the computer's zone.
-Result<ActivityCard> send_snooze_activity(AppState& state, std::string_view id, std::stop_token stop = {});
+// POST /activities/{id}/snooze {"until": until_ms}; a 401 forgets the session.
+Result<ActivityCard> send_snooze_activity(const OrgSession& session, std::string_view id,
+                                          std::int64_t until_ms, std::stop_token stop = {});
 
 }  // namespace plovern_lib::remote
 

@@ -13,7 +13,7 @@ using namespace testing::cards;
 using plovern_testing::Recorded;
 using plovern_testing::Reply;
 
-std::vector<std::string> card_ids(const std::vector<state::ActivityCard>& cards) {
+std::vector<std::string> card_ids(const std::vector<models::activities::ActivityCard>& cards) {
   std::vector<std::string> ids;
   for (const auto& c : cards) ids.push_back(c.activity.id);
   return ids;

@@ -8,11 +8,13 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop/cloud/client.h"
 #include "desktop/result.h"
 #include "json/describe.h"
+#include "publora/connection.h"
 #include "settings/importance.h"
 #include "settings/model.h"
 #include "settings/pace.h"
@@ -66,6 +68,11 @@ struct Token {
   std::string token;
 };
 
+// The answer of the connections request.
+struct Connections {
+  std::vector<plovern_core::publora::Connection> connections;
+};
+
 // GET /me/settings.
 Result<MemberSettings> fetch_member_settings(const cloud::OrgSession& session, std::stop_token stop = {});
 // PUT /me/settings with the change object; the whole record as it now is.
@@ -80,6 +87,17 @@ Result<OrgSettings> put_org_settings(const cloud::OrgSession& session, plovern_c
 // server's text).
 Result<std::optional<std::string>> fetch_apify_token(const cloud::OrgSession& session,
                                                      std::stop_token stop = {});
+// PUT /secrets/{name} {"value"}, or DELETE it for an empty text (a 404 there
+// means no such secret was stored: removed all the same); "there is no such
+// secret" for a name the path cannot take.
+Result<void> send_org_secret(const cloud::OrgSession& session, std::string_view name, const std::string& text,
+                             std::stop_token stop = {});
+// PUT /me/settings {"timeZone": zone}, the answer not read.
+Result<void> send_time_zone(const cloud::OrgSession& session, const std::string& zone,
+                            std::stop_token stop = {});
+// GET /publora/connections.
+Result<std::vector<plovern_core::publora::Connection>> fetch_publora_connections(
+    const cloud::OrgSession& session, std::stop_token stop = {});
 
 }  // namespace plovern_lib::remote
 
@@ -119,6 +137,12 @@ template <>
 inline constexpr auto description<plovern_lib::remote::Hint> = [] {
   using T = plovern_lib::remote::Hint;
   return record<T>("plovern_lib::remote::Hint", open, "", field("hint", &T::hint, required));
+}();
+template <>
+inline constexpr auto description<plovern_lib::remote::Connections> = [] {
+  using T = plovern_lib::remote::Connections;
+  return record<T>("plovern_lib::remote::Connections", open, "",
+                   field("connections", &T::connections, required));
 }();
 template <>
 inline constexpr auto description<plovern_lib::remote::Token> = [] {

@@ -1,5 +1,7 @@
 #include "desktop/remote/socials.h"
 
+#include "desktop/cloud/requests.h"
+#include "json/record.h"
 #include "unicode/unicode.h"
 
 namespace plovern_lib::remote::socials {
@@ -16,6 +18,17 @@ std::optional<std::string> check_publora_key_text(std::string_view text) {
   if (!looks_wrong) return std::nullopt;
   return "that does not look like a Publora API key: copy it from https://" +
          std::string(models::publora_web_host) + ", under Settings, then API";
+}
+
+Result<std::vector<models::socials::PubloraAccount>> fetch_publora_accounts(
+    const cloud::OrgSession& session, const models::socials::AccountFilter& filter, std::stop_token stop) {
+  std::optional<std::string> platform;
+  if (filter.platform) platform = plovern_core::json::to_json(*filter.platform).get<std::string>();
+  const auto path =
+      cloud::build_query_string("/publora/accounts", {{"platform", platform}, {"key", filter.key}});
+  auto got = cloud::get_org_json<models::socials::AccountList>(session, path, stop);
+  if (!got) return std::unexpected(std::move(got.error()));
+  return std::move(got->accounts);
 }
 
 }  // namespace plovern_lib::remote::socials

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "channels/platform.h"
+#include "desktop/cloud/client.h"
 #include "desktop/models/socials.h"
 #include "desktop/result.h"
 #include "json/describe.h"
@@ -36,6 +37,11 @@ namespace remote::socials {
 // None when the text may be a key (the empty text too: callers take "" as
 // removing the key), else the refusal. Never echoes the text.
 std::optional<std::string> check_publora_key_text(std::string_view text);
+
+// GET /publora/accounts?platform=…&key=…, in the server's order.
+Result<std::vector<models::socials::PubloraAccount>> fetch_publora_accounts(
+    const cloud::OrgSession& session, const models::socials::AccountFilter& filter,
+    std::stop_token stop = {});
 
 }  // namespace remote::socials
 }  // namespace plovern_lib

@@ -1,7 +1,6 @@
 #include "desktop/remote/strategy.h"
 
 #include "desktop/cloud/requests.h"
-#include "desktop/state/app_state.h"
 #include "json/record.h"
 
 PLOVERN_JSON_CODEC(plovern_lib::remote::OrgStrategy);
@@ -55,16 +54,15 @@ Result<OwnStrategy> fetch_own_strategy(const cloud::OrgSession& session, std::st
   return request_own_strategy(session, cloud::Method::get, "/me/strategy", std::nullopt, stop);
 }
 
-Result<OwnStrategy> fetch_member_strategy(AppState& state, std::string_view member_id, std::stop_token stop) {
+Result<OwnStrategy> fetch_member_strategy(const cloud::OrgSession& session, std::string_view member_id,
+                                          std::stop_token stop) {
   static constexpr std::string_view no_member = "No member of this org has that id.";
-  auto session = cloud::require_org_session(state.cloud);
-  if (!session) return std::unexpected(std::move(session.error()));
   auto path = cloud::PathBuilder().word("members").id(member_id).word("strategy").build();
   if (!path) return std::unexpected(std::string(no_member));
-  auto read = cloud::request_org_json<OwnStrategy>(*session, cloud::Method::get, *path, std::nullopt, stop);
+  auto read = cloud::request_org_json<OwnStrategy>(session, cloud::Method::get, *path, std::nullopt, stop);
   if (!read && read.error().kind == cloud::CloudErrorKind::not_found)
     return std::unexpected(std::string(no_member));
-  return cloud::forget_session_if_signed_out(*session->client, session->token, std::move(read));
+  return cloud::forget_session_if_signed_out(*session.client, session.token, std::move(read));
 }
 
 }  // namespace plovern_lib::remote

@@ -12,9 +12,7 @@
 #include "desktop/result.h"
 #include "strategy/versions.h"
 
-namespace plovern_lib {
-class AppState;
-namespace remote {
+namespace plovern_lib::remote {
 
 using OrgStrategy = plovern_core::strategy::versions::Versioned<plovern_core::strategy::org::Strategy>;
 using OwnStrategy =
@@ -28,7 +26,7 @@ Result<OrgStrategy> fetch_org_strategy(const cloud::OrgSession& session, std::st
 Result<OwnStrategy> fetch_own_strategy(const cloud::OrgSession& session, std::stop_token stop = {});
 // GET /members/{id}/strategy; an id the org does not have answers "No member
 // of this org has that id.".
-Result<OwnStrategy> fetch_member_strategy(AppState& state, std::string_view member_id,
+Result<OwnStrategy> fetch_member_strategy(const cloud::OrgSession& session, std::string_view member_id,
                                           std::stop_token stop = {});
 
 // The requests that answer a published strategy (the reads, and the PUTs
@@ -50,5 +48,4 @@ Result<std::optional<OwnDraft>> decode_own_strategy_draft(
     const cloud::OrgSession& session, cloud::Method method, std::string_view area_path,
     std::optional<plovern_core::json::Json> body = std::nullopt, std::stop_token stop = {});
 
-}  // namespace remote
-}  // namespace plovern_lib
+}  // namespace plovern_lib::remote

@@ -1,6 +1,7 @@
 #include "desktop/remote/strategy.h"
 
 #include "desktop/state/signed_in_fixture.h"
+#include "desktop/state/strategy.h"
 #include "json/record.h"
 
 namespace plovern_lib {
@@ -68,12 +69,12 @@ TEST_F(StrategyReads, AMembersStrategy) {
             Reply::json(200, R"({"strategy":{},"version":null})"));
   server.on("GET", "/v1/orgs/o1/members/u9/strategy", Reply::refusal(404, "Not found."));
   server.on("GET", "/v1/orgs/o1/members/u8/strategy", Reply::refusal(401, "Expired."));
-  EXPECT_TRUE(remote::fetch_member_strategy(*state, "u 1/2"));
-  EXPECT_EQ(remote::fetch_member_strategy(*state, "u9").error(), "No member of this org has that id.");
+  EXPECT_TRUE(state::member_strategy(*state, "u 1/2"));
+  EXPECT_EQ(state::member_strategy(*state, "u9").error(), "No member of this org has that id.");
   EXPECT_TRUE(cloud->session());
-  EXPECT_EQ(remote::fetch_member_strategy(*state, "u8").error(), "Expired.");
+  EXPECT_EQ(state::member_strategy(*state, "u8").error(), "Expired.");
   EXPECT_FALSE(cloud->session());
-  EXPECT_EQ(remote::fetch_member_strategy(*state, "u9").error(), testing::signed_out);
+  EXPECT_EQ(state::member_strategy(*state, "u9").error(), testing::signed_out);
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <optional>
 #include <stop_token>
 #include <string_view>
+#include <vector>
 
 #include "desktop/cloud/client.h"
 #include "desktop/models/leads.h"
 #include "desktop/models/tagging.h"
+#include "desktop/result.h"
 #include "json/json.h"
 
 namespace plovern_lib::remote::tagging {
@@ -21,5 +23,15 @@ std::expected<models::tagging::SubjectTag, cloud::CloudError> send_subject_tag_r
 std::expected<models::leads::Lead, cloud::CloudError> request_lead(
     const cloud::OrgSession& session, cloud::Method method, std::string_view area_path,
     std::optional<plovern_core::json::Json> body = std::nullopt, std::stop_token stop = {});
+
+// GET /lead-tags or /company-tags, in the server's order.
+Result<std::vector<models::tagging::SubjectTag>> fetch_subject_tags(const cloud::OrgSession& session,
+                                                                    plovern_core::tagging::Subject subject,
+                                                                    std::stop_token stop = {});
+// POST /leads/tags or /companies/tags with the change's body ({"ids", and
+// "set" or "add" and "remove"}, each a list of tag ids).
+Result<models::tagging::Retagged> send_retag(const cloud::OrgSession& session,
+                                             plovern_core::tagging::Subject subject,
+                                             plovern_core::json::Json body, std::stop_token stop = {});
 
 }  // namespace plovern_lib::remote::tagging

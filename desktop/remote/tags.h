@@ -42,6 +42,21 @@ Result<std::vector<Tag>> fetch_tags(const cloud::OrgSession& session, std::stop_
 Result<std::vector<std::string>> fetch_tag_list(const cloud::OrgSession& session, std::stop_token stop = {});
 std::vector<std::string> ranked_tag_ids(const std::vector<Tag>& tags);
 
+// POST /tags {name, description}. A 401 forgets the session.
+Result<Tag> send_new_tag(const cloud::OrgSession& session, const std::string& name,
+                         const std::string& description, std::stop_token stop = {});
+// PUT /tags/{id} {name, description}; "there is no such tag" for an id the
+// path cannot take. A 401 forgets the session.
+Result<Tag> send_tag_change(const cloud::OrgSession& session, const std::string& id, const std::string& name,
+                            const std::string& description, std::stop_token stop = {});
+// DELETE /tags/{id}: whether the server had it (false for an id that can
+// name no tag, nothing sent).
+Result<bool> send_delete_tag(const cloud::OrgSession& session, const std::string& id,
+                             std::stop_token stop = {});
+// PUT /tags/priority {"ids"}: the tags as they now stand.
+Result<std::vector<Tag>> send_priority_tags(const cloud::OrgSession& session,
+                                            const std::vector<std::string>& ids, std::stop_token stop = {});
+
 // The window's forms.
 std::string tag_to_json(const Tag& tag);
 std::string serialize_tag_list(const std::vector<Tag>& tags);

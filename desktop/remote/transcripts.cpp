@@ -205,5 +205,12 @@ Result<std::optional<Json>> fetch_transcript(const cloud::OrgSession& session, s
   return cloud::get_org_json_or_none<Json>(session, area_path, stop);
 }
 
+Result<std::optional<Json>> fetch_proposal_transcript(const cloud::OrgSession& session, std::string_view id,
+                                                      std::stop_token stop) {
+  auto path = cloud::PathBuilder().word("proposals").id(id).word("transcript").build();
+  if (!path) return std::optional<Json>{};
+  return fetch_transcript(session, *path, stop);
+}
+
 }  // namespace remote
 }  // namespace plovern_lib

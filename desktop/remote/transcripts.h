@@ -53,6 +53,10 @@ transcript::Transcript convert_transcript(Stored stored);
 // as one JSON value (keys in the order received), none for a 404.
 Result<std::optional<Json>> fetch_transcript(const cloud::OrgSession& session, std::string_view area_path,
                                              std::stop_token stop = {});
+// GET /proposals/{id}/transcript through fetch_transcript; none for an id
+// the path cannot take (nothing sent).
+Result<std::optional<Json>> fetch_proposal_transcript(const cloud::OrgSession& session, std::string_view id,
+                                                      std::stop_token stop = {});
 
 }  // namespace plovern_lib::remote
 

@@ -8,6 +8,17 @@ namespace plovern_lib::remote::visits {
 
 namespace json = plovern_core::json;
 
+Result<std::uint64_t> send_visits(const cloud::OrgSession& session, std::span<const SentVisit> visits,
+                                  std::stop_token stop) {
+  json::Json batch = json::Json::array();
+  for (const auto& visit : visits) batch.push_back(json::to_json(visit));
+  json::Json body = json::Json::object();
+  body["visits"] = std::move(batch);
+  auto recorded = cloud::post_org_json<Recorded>(session, "/visits", std::move(body), stop);
+  if (!recorded) return std::unexpected(std::move(recorded.error()));
+  return recorded->recorded;
+}
+
 Result<std::vector<SentVisit>> read_sent_visits(const json::Json& value) {
   return json::from_value<std::vector<SentVisit>>(value);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -38,6 +39,11 @@ struct Recorded {
 
 // How many visits one request carries at most.
 inline constexpr std::size_t visits_per_request = 100;
+
+// POST /visits {"visits": […]} with at most visits_per_request of them: how
+// many were new.
+Result<std::uint64_t> send_visits(const cloud::OrgSession& session, std::span<const SentVisit> visits,
+                                  std::stop_token stop = {});
 
 // An agent's list of visits; the first that does not fit fails it all.
 Result<std::vector<SentVisit>> read_sent_visits(const plovern_core::json::Json& value);

@@ -1,5 +1,6 @@
 #include "desktop/state/account.h"
 
+#include "desktop/remote/user.h"
 #include "desktop/state/app_state.h"
 #include "desktop/state/changes.h"
 #include "desktop/state/time_zone.h"
@@ -77,11 +78,8 @@ Result<account::Signed> switch_org(AppState& state, const std::string& org, std:
 
 Result<void> sign_out(AppState& state, std::stop_token stop) {
   auto& client = *state.cloud;
-  if (auto token = cloud::require_token(client)) {
-    // Ended or not on the server, the session ends here.
-    (void)cloud::send_without_answer(client.connection(), cloud::Method::delete_, "/v1/sessions/current",
-                                     std::nullopt, *token, stop);
-  }
+  // Ended or not on the server, the session ends here.
+  remote::user::send_sign_out(client, stop);
   if (auto forgot = cloud::forget_session(client); !forgot) return std::unexpected(std::move(forgot.error()));
   account::log_account_change(client.connection(), "signed-out", nullptr);
   notify_everything(state);

@@ -1,6 +1,6 @@
 #include "desktop/state/activity_media.h"
 
-#include "desktop/cloud/requests.h"
+#include "desktop/cloud/http.h"
 #include "desktop/fetch/images.h"
 #include "desktop/remote/review.h"
 #include "desktop/state/app_state.h"
@@ -13,9 +13,7 @@ Result<std::optional<Json>> activity_item(AppState& state, std::string_view acti
                                           std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
-  auto path = cloud::PathBuilder().word("activities").id(activity_id).word("raw").build();
-  if (!path) return std::optional<Json>{};
-  return cloud::get_org_json_or_none<Json>(*session, *path, stop);
+  return remote::fetch_activity_item(*session, activity_id, stop);
 }
 
 Result<std::optional<ActivityMedia>> activity_media(AppState& state, std::string_view activity_id,

@@ -1,6 +1,5 @@
 #include "desktop/state/activity_tags.h"
 
-#include "desktop/cloud/requests.h"
 #include "desktop/remote/review.h"
 #include "desktop/state/app_state.h"
 #include "json/record.h"
@@ -24,15 +23,11 @@ std::string quoted_list(const std::vector<std::string>& names) {
   return out;
 }
 
-// PUT /activities/{id}/{what} with the body; the card the server answers.
+// Changes the activity; the window is told once the server took it.
 Result<ActivityCard> send_activity_change(AppState& state, const cloud::OrgSession& session,
                                           std::string_view activity_id, std::string_view what,
                                           json::Json body, std::stop_token stop) {
-  auto path = cloud::PathBuilder().word("activities").id(activity_id).word(what).build();
-  if (!path) return std::unexpected("no activity with id " + std::string(activity_id));
-  auto card = cloud::forget_session_if_signed_out(
-      *session.client, session.token,
-      remote::read_activity_card(cloud::Method::put, *path, std::move(body), session, stop));
+  auto card = remote::send_activity_change(session, activity_id, what, std::move(body), stop);
   if (card) state.notify_changed({cloud::Topic::activities});
   return card;
 }

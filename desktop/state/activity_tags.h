@@ -11,13 +11,15 @@
 #include <vector>
 
 #include "activities/activity_kinds.h"
+#include "desktop/models/activity_card.h"
 #include "desktop/remote/tags.h"
 #include "desktop/result.h"
-#include "desktop/state/activity_card.h"
 
 namespace plovern_lib {
 class AppState;
 namespace state {
+
+using models::activities::ActivityCard;
 
 Result<ActivityCard> set_activity_importance(AppState& state, std::string_view activity_id,
                                              plovern_core::activities::Importance importance,

@@ -1,17 +1,14 @@
 #include "desktop/state/channels.h"
 
-#include "desktop/cloud/requests.h"
+#include "desktop/remote/channels.h"
 #include "desktop/state/app_state.h"
-#include "json/record.h"
 
 namespace plovern_lib::state {
 
 Result<std::vector<plovern_core::channels::Channel>> fetch_channels(AppState& state, std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
-  auto got = cloud::get_org_json<remote::channels::Channels>(*session, "/channels", stop);
-  if (!got) return std::unexpected(std::move(got.error()));
-  return std::move(got->channels);
+  return remote::channels::fetch_channels(*session, stop);
 }
 
 }  // namespace plovern_lib::state

@@ -5,29 +5,14 @@
 
 #include "channels/channel.h"
 #include "desktop/result.h"
-#include "json/describe.h"
 
 namespace plovern_lib {
 class AppState;
-
-namespace remote::channels {
-struct Channels {
-  std::vector<plovern_core::channels::Channel> channels;
-};
-}  // namespace remote::channels
-
 namespace state {
-// GET /channels: the organisation's channels now, in the server's order.
+
+// The organisation's channels now, in the server's order.
 Result<std::vector<plovern_core::channels::Channel>> fetch_channels(AppState& state,
                                                                     std::stop_token stop = {});
+
 }  // namespace state
 }  // namespace plovern_lib
-
-namespace plovern_core::json {
-template <>
-inline constexpr auto description<plovern_lib::remote::channels::Channels> = [] {
-  using T = plovern_lib::remote::channels::Channels;
-  return record<T>("plovern_lib::remote::channels::Channels", open, "",
-                   field("channels", &T::channels, required));
-}();
-}  // namespace plovern_core::json

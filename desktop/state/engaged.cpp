@@ -1,6 +1,6 @@
 #include "desktop/state/engaged.h"
 
-#include "desktop/cloud/requests.h"
+#include "desktop/remote/engaged.h"
 #include "desktop/remote/engagements.h"
 #include "desktop/remote/review.h"
 #include "desktop/state/app_state.h"
@@ -9,7 +9,6 @@
 #include "unicode/unicode.h"
 
 PLOVERN_JSON_CODEC(plovern_lib::state::ShownReply);
-PLOVERN_JSON_CODEC(plovern_lib::state::Responses);
 
 namespace plovern_lib::state {
 
@@ -53,9 +52,7 @@ Result<std::vector<ActivityCard>> activities_for_comments(AppState& state,
                                                           std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
-  Json body = Json::object();
-  body["commentUrns"] = urns;
-  auto answer = cloud::post_org_json<Json>(*session, "/engaged/comments", std::move(body), stop);
+  auto answer = remote::engaged::send_comment_urns(*session, urns, stop);
   if (!answer) return std::unexpected(std::move(answer.error()));
   return remote::read_activities(*answer, *session, stop);
 }
@@ -70,11 +67,8 @@ Result<std::vector<ActivityCard>> record_by_hand(AppState& state, plovern_core::
   if (!checked) return std::unexpected(std::move(checked.error()));
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
-  Json body = Json::object();
-  body["kind"] = json::to_json(kind);
-  body["linkedinId"] = std::string(linkedin_id);
-  body["made"] = remote::write_by_hand(*checked);
-  auto answer = cloud::post_org_json<Json>(*session, "/engaged", std::move(body), stop);
+  auto answer =
+      remote::engaged::send_engaged(*session, kind, linkedin_id, remote::write_by_hand(*checked), stop);
   if (!answer) return std::unexpected(std::move(answer.error()));
   return cards_of_recorded(state, *session, *answer, {cloud::Topic::engagements, cloud::Topic::activities},
                            "The engagement was recorded, but ", stop);
@@ -88,9 +82,7 @@ Result<std::vector<ActivityCard>> complete_replies(AppState& state, const std::v
   if (kept.empty()) return std::vector<ActivityCard>{};
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
-  Json body = Json::object();
-  body["replies"] = std::move(kept);
-  auto answer = cloud::post_org_json<Json>(*session, "/responses/shown", std::move(body), stop);
+  auto answer = remote::engaged::send_shown_replies(*session, std::move(kept), stop);
   if (!answer) return std::unexpected(std::move(answer.error()));
   // Nothing new is recorded here, only texts completed: a failing read-back
   // answers its own sentence and tells nothing.
@@ -130,7 +122,7 @@ Result<std::vector<ActivityCard>> record_response(AppState& state, const Notifie
   } catch (const std::exception& e) {
     return std::unexpected(std::string("the response can't be sent (") + e.what() + ")");
   }
-  auto answer = cloud::post_org_json<Json>(*session, "/responses", std::move(body), stop);
+  auto answer = remote::engaged::send_response(*session, std::move(body), stop);
   if (!answer) return std::unexpected(std::move(answer.error()));
   return cards_of_recorded(state, *session, *answer, {cloud::Topic::activities},
                            "The response was recorded, but ", stop);
@@ -139,9 +131,7 @@ Result<std::vector<ActivityCard>> record_response(AppState& state, const Notifie
 Result<Responses> list_responses(AppState& state, std::string_view activity_id, std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
-  auto path = cloud::PathBuilder().word("activities").id(activity_id).word("responses").build();
-  if (!path) return std::unexpected("no activity with id " + std::string(activity_id));
-  return cloud::get_org_json<Responses>(*session, *path, stop);
+  return remote::engaged::fetch_responses(*session, activity_id, stop);
 }
 
 }  // namespace plovern_lib::state

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "activities/activity_kinds.h"
+#include "desktop/models/activity_card.h"
 #include "desktop/models/responses.h"
 #include "desktop/result.h"
-#include "desktop/state/activity_card.h"
 #include "desktop/state/notified.h"
 #include "engagements/by_hand.h"
 #include "json/describe.h"
@@ -27,6 +27,8 @@ class AppState;
 
 namespace plovern_lib::state {
 
+using models::activities::ActivityCard;
+
 // A reply someone else wrote, whole, as a post's page shows it. Refuses
 // other keys.
 struct ShownReply {
@@ -35,11 +37,7 @@ struct ShownReply {
   bool operator==(const ShownReply&) const = default;
 };
 
-// One activity's responses, as the server answers them.
-struct Responses {
-  std::vector<models::responses::Response> responses;
-  bool operator==(const Responses&) const = default;
-};
+using models::responses::Responses;
 
 // POST /engaged/comments {"commentUrns": urns as given}; the cards of the
 // activities the server names.
@@ -89,14 +87,5 @@ inline constexpr auto description<plovern_lib::state::ShownReply> = [] {
       "```",
       field("urn", &T::urn, required, "The reply, as its URN on LinkedIn."),
       field("text", &T::text, required, "Its text as the page shows it."));
-}();
-template <>
-inline constexpr auto description<plovern_lib::state::Responses> = [] {
-  using T = plovern_lib::state::Responses;
-  return record<T>(
-      "plovern_lib::state::Responses", open,
-      "What people did in answer to the user's comments on an activity, as list_responses returns\n"
-      "it.",
-      field("responses", &T::responses, required));
 }();
 }  // namespace plovern_core::json

@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
-#include "desktop/cloud/bytes.h"
 #include "desktop/pictures/picture.h"
 #include "desktop/platform/files.h"
+#include "desktop/remote/user.h"
 #include "desktop/shell/shell.h"
 #include "desktop/state/app_state.h"
 #include "desktop/tasks/pool.h"
@@ -15,7 +15,6 @@
 namespace plovern_lib::state {
 
 namespace json = plovern_core::json;
-using cloud::Method;
 
 namespace {
 
@@ -54,13 +53,7 @@ Result<std::string> make_picture(std::string bytes) {
 
 Result<cloud::User> update_account(AppState& state, const cloud::AccountChange& change,
                                    std::stop_token stop) {
-  auto& client = *state.cloud;
-  auto token = cloud::require_token(client);
-  if (!token) return std::unexpected(std::move(token.error()));
-  auto user =
-      cloud::forget_session_if_signed_out(client, *token,
-                                          cloud::request_user_json(client.connection(), Method::put, "/v1/me",
-                                                                   json::to_json(change), *token, stop));
+  auto user = remote::user::send_account_change(*state.cloud, json::to_json(change), stop);
   if (!user) return user;
   state.notify_changed({Topic::settings, Topic::members});
   return user;
@@ -68,14 +61,7 @@ Result<cloud::User> update_account(AppState& state, const cloud::AccountChange& 
 
 Result<void> change_password(AppState& state, const std::string& current, const std::string& password,
                              std::stop_token stop) {
-  auto& client = *state.cloud;
-  auto token = cloud::require_token(client);
-  if (!token) return std::unexpected(std::move(token.error()));
-  Json body = {{"current", current}, {"password", password}};
-  auto changed = cloud::forget_session_if_signed_out(
-      client, *token,
-      cloud::send_without_answer(client.connection(), Method::put, "/v1/me/password", std::move(body), *token,
-                                 stop));
+  auto changed = remote::user::send_password_change(*state.cloud, current, password, stop);
   if (!changed) return changed;
   state.notify_changed({Topic::settings});
   return {};
@@ -86,13 +72,7 @@ Result<cloud::User> set_picture(AppState& state, const std::filesystem::path& pa
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   auto jpeg = make_picture(std::move(*bytes));
   if (!jpeg) return std::unexpected(std::move(jpeg.error()));
-  auto& client = *state.cloud;
-  auto token = cloud::require_token(client);
-  if (!token) return std::unexpected(std::move(token.error()));
-  auto user = cloud::forget_session_if_signed_out(
-      client, *token,
-      cloud::upload_cloud_json<cloud::User>(client.connection(), Method::put, "/v1/me/picture", *token,
-                                            "image/jpeg", std::move(*jpeg), {}, stop));
+  auto user = remote::user::send_picture(*state.cloud, std::move(*jpeg), stop);
   if (!user) return user;
   state.notify_changed({Topic::settings, Topic::members});
   return user;

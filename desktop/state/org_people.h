@@ -10,48 +10,11 @@
 #include <vector>
 
 #include "desktop/cloud/account.h"
+#include "desktop/remote/user.h"
 #include "desktop/result.h"
 
 namespace plovern_lib {
 class AppState;
-
-namespace account {
-// One sign-in of the account, on this device (`current`) or another.
-struct Session {
-  std::string id;
-  std::string device;
-  std::int64_t createdAt = 0;
-  std::int64_t usedAt = 0;
-  bool current = false;
-  bool operator==(const Session&) const = default;
-};
-struct Sessions {
-  std::vector<Session> sessions;
-};
-}  // namespace account
-
-// One open invitation of an org.
-struct Invitation {
-  std::string id;
-  std::string email;
-  cloud::Role role = cloud::Role::member;
-  std::string createdBy;
-  std::int64_t createdAt = 0;
-  std::int64_t expiresAt = 0;
-  bool operator==(const Invitation&) const = default;
-};
-struct Invitations {
-  std::vector<Invitation> invitations;
-};
-// The invitation just made, with the code the invited person joins by.
-struct Made {
-  std::string id;
-  std::string code;
-  std::string email;
-  cloud::Role role = cloud::Role::member;
-  std::int64_t expiresAt = 0;
-  bool operator==(const Made&) const = default;
-};
 
 // The arguments of `list_org_members`.
 struct OrgArgs {
@@ -92,44 +55,6 @@ Result<mcp::MemberList> list_org_members(AppState& state, const OrgArgs& args, s
 }  // namespace plovern_lib
 
 namespace plovern_core::json {
-template <>
-inline constexpr auto description<plovern_lib::account::Session> = [] {
-  using T = plovern_lib::account::Session;
-  return record<T>("plovern_lib::account::Session", json::open, "One sign-in of the account.",
-                   field("id", &T::id, json::required), field("device", &T::device, json::required),
-                   field("createdAt", &T::createdAt, json::required),
-                   field("usedAt", &T::usedAt, json::required),
-                   field("current", &T::current, json::required));
-}();
-template <>
-inline constexpr auto description<plovern_lib::account::Sessions> = [] {
-  using T = plovern_lib::account::Sessions;
-  return record<T>("plovern_lib::account::Sessions", json::open, "The account's sessions.",
-                   field("sessions", &T::sessions, json::required));
-}();
-template <>
-inline constexpr auto description<plovern_lib::Invitation> = [] {
-  using T = plovern_lib::Invitation;
-  return record<T>("plovern_lib::Invitation", json::open, "One open invitation of an org.",
-                   field("id", &T::id, json::required), field("email", &T::email, json::required),
-                   field("role", &T::role, json::required), field("createdBy", &T::createdBy, json::required),
-                   field("createdAt", &T::createdAt, json::required),
-                   field("expiresAt", &T::expiresAt, json::required));
-}();
-template <>
-inline constexpr auto description<plovern_lib::Invitations> = [] {
-  using T = plovern_lib::Invitations;
-  return record<T>("plovern_lib::Invitations", json::open, "An org's open invitations.",
-                   field("invitations", &T::invitations, json::required));
-}();
-template <>
-inline constexpr auto description<plovern_lib::Made> = [] {
-  using T = plovern_lib::Made;
-  return record<T>("plovern_lib::Made", json::open, "The invitation just made.",
-                   field("id", &T::id, json::required), field("code", &T::code, json::required),
-                   field("email", &T::email, json::required), field("role", &T::role, json::required),
-                   field("expiresAt", &T::expiresAt, json::required));
-}();
 template <>
 inline constexpr auto description<plovern_lib::OrgArgs> = [] {
   using T = plovern_lib::OrgArgs;

@@ -5,7 +5,6 @@
 #include <set>
 #include <unordered_set>
 
-#include "desktop/cloud/requests.h"
 #include "desktop/remote/proposals.h"
 #include "desktop/remote/review.h"
 #include "desktop/remote/schedules.h"
@@ -49,11 +48,7 @@ using models::proposals::proposal::Proposal;
 Result<Proposal> put_proposal_change(AppState& state, const cloud::OrgSession& session, std::string_view id,
                                      std::string_view what, plovern_core::json::Json body,
                                      std::stop_token stop) {
-  auto path = cloud::PathBuilder().word("proposals").id(id).word(what).build();
-  if (!path) return std::unexpected("no proposal with id " + std::string(id));
-  auto answer = cloud::forget_session_if_signed_out(
-      *session.client, session.token,
-      remote::send_proposal_request(session, cloud::Method::put, *path, std::move(body), stop));
+  auto answer = remote::send_proposal_change(session, id, what, std::move(body), stop);
   if (answer) state.notify_changed({Topic::proposals});
   return answer;
 }
@@ -137,18 +132,8 @@ Result<bulk::Many> send_cancel_proposals(AppState& state, const std::optional<st
 Result<bool> send_retry_proposal(AppState& state, std::string_view id, std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
-  auto path = cloud::PathBuilder().word("proposals").id(id).word("retry").build();
-  bool retried = false;
-  if (path) {
-    auto answer = remote::send_proposal_request(*session, cloud::Method::post, *path,
-                                                plovern_core::json::Json::object(), stop);
-    if (answer) {
-      retried = true;
-    } else if (answer.error().kind != cloud::CloudErrorKind::conflict) {
-      auto text = cloud::forget_session_if_signed_out(*session->client, session->token, std::move(answer));
-      return std::unexpected(std::move(text.error()));
-    }
-  }
+  auto retried = remote::send_retry_proposal(*session, id, stop);
+  if (!retried) return retried;
   wake_writer(state);
   state.notify_changed({Topic::proposals});
   return retried;
@@ -181,9 +166,7 @@ Result<std::optional<transcript::Transcript>> read_proposal_transcript(AppState&
                                                                        std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
-  auto path = cloud::PathBuilder().word("proposals").id(id).word("transcript").build();
-  if (!path) return std::optional<transcript::Transcript>{};
-  auto stored = remote::fetch_transcript(*session, *path, stop);
+  auto stored = remote::fetch_proposal_transcript(*session, id, stop);
   if (!stored) return std::unexpected(std::move(stored.error()));
   if (!*stored) return std::optional<transcript::Transcript>{};
   auto read = remote::read_stored_transcript(**stored);

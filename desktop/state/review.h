@@ -14,16 +14,21 @@
 
 #include "activities/activity_kinds.h"
 #include "desktop/models/activities.h"
+#include "desktop/models/activity_card.h"
 #include "desktop/remote/review.h"
 #include "desktop/result.h"
-#include "desktop/state/activity_card.h"
 #include "json/describe.h"
 
 namespace plovern_lib {
 class AppState;
+namespace schedule {
+class Zone;
 }
+}  // namespace plovern_lib
 
 namespace plovern_lib::state {
+
+using models::activities::ActivityCard;
 
 using remote::Shelf;
 
@@ -74,6 +79,13 @@ Result<ActivityCard> archive_activity(AppState& state, std::string_view id, std:
 Result<ActivityCard> unarchive_activity(AppState& state, std::string_view id, std::stop_token stop = {});
 Result<ActivityCard> wake_activity(AppState& state, std::string_view id, std::stop_token stop = {});
 Result<ActivityCard> delete_activity(AppState& state, std::string_view id, std::stop_token stop = {});
+// Snoozes until the next local midnight after `now_ms` in `zone`: "no
+// tomorrow to snooze until" before the session is looked at; notifies
+// activities on success.
+Result<ActivityCard> snooze_activity_at(AppState& state, std::string_view id, std::int64_t now_ms,
+                                        const schedule::Zone& zone, std::stop_token stop = {});
+// snooze_activity_at from the state's clock, in the computer's zone.
+Result<ActivityCard> snooze_activity(AppState& state, std::string_view id, std::stop_token stop = {});
 
 }  // namespace plovern_lib::state
 

@@ -8,6 +8,7 @@
 #include "desktop/remote/engagements.h"
 #include "desktop/remote/test_cards.h"
 #include "desktop/schedule/local_time.h"
+#include "desktop/state/engagements.h"
 #include "json/record.h"
 
 namespace plovern_lib {
@@ -129,16 +130,16 @@ TEST_F(ReviewOps, RequestShapesAndNotifiedKinds) {
        {"POST " + o + "/activities/a%2E1/remove {}"},
        {changed}},
       {"snooze",
-       [&](AppState& s) { return remote::send_snooze_activity(s, "a.1", now, berlin).has_value(); },
+       [&](AppState& s) { return state::snooze_activity_at(s, "a.1", now, berlin).has_value(); },
        {"POST " + o + "/activities/a%2E1/snooze {\"until\":" + std::to_string(utc(2026, 6, 10, 22)) + "}"},
        {changed}},
       {"engagements",
-       [](AppState& s) { return remote::fetch_engagements(s, "a.1").has_value(); },
+       [](AppState& s) { return state::list_engagements(s, "a.1").has_value(); },
        {"GET " + o + "/activities/a%2E1/engagements"},
        {}},
       {"record a repost",
        [](AppState& s) {
-         return remote::send_record_engagement(s, "a.1", made::Repost{}, Source::manual).has_value();
+         return state::record_engagement(s, "a.1", made::Repost{}, Source::manual).has_value();
        },
        {card_read,
         "POST " + o +
@@ -147,8 +148,7 @@ TEST_F(ReviewOps, RequestShapesAndNotifiedKinds) {
        {engaged}},
       {"record a comment, trimmed",
        [](AppState& s) {
-         return remote::send_record_engagement(s, "a.1", made::Comment{"  Well said!\n", "urn:1"},
-                                               Source::claude)
+         return state::record_engagement(s, "a.1", made::Comment{"  Well said!\n", "urn:1"}, Source::claude)
              .has_value();
        },
        {card_read,
@@ -158,7 +158,7 @@ TEST_F(ReviewOps, RequestShapesAndNotifiedKinds) {
        {engaged}},
       {"record a reaction",
        [](AppState& s) {
-         return remote::send_record_engagement(
+         return state::record_engagement(
                     s, "a.1", made::Reaction{plovern_core::engagements::Reaction::celebrate}, Source::manual)
              .has_value();
        },
@@ -168,7 +168,7 @@ TEST_F(ReviewOps, RequestShapesAndNotifiedKinds) {
         card_read},
        {engaged}},
       {"delete an engagement",
-       [](AppState& s) { return remote::send_delete_engagement(s, "e.1").has_value(); },
+       [](AppState& s) { return state::delete_engagement(s, "e.1").has_value(); },
        {"DELETE " + o + "/engagements/e%2E1"},
        {engaged}},
   };
@@ -199,9 +199,9 @@ TEST_F(ReviewOps, FailuresNotifyNothing) {
   server.on("POST", o + "/activities/cards", Reply::json(200, cards_json({"a.1"})));
   server.on("POST", o + "/activities/a%2E1/engagements", Reply::refusal(409, "Duplicate."));
   EXPECT_EQ(state::archive_activity(*state, "a.1").error(), "It is archived already.");
-  EXPECT_EQ(remote::send_snooze_activity(*state, "a.1", utc(2026, 6, 10, 12), berlin).error(),
+  EXPECT_EQ(state::snooze_activity_at(*state, "a.1", utc(2026, 6, 10, 12), berlin).error(),
             "Plovern's server failed (500). Try again.");
-  EXPECT_EQ(remote::send_delete_engagement(*state, "e.1").error(), "no such engagement");
+  EXPECT_EQ(state::delete_engagement(*state, "e.1").error(), "no such engagement");
   const std::vector<std::pair<ByHand, std::string>> repeats = {
       {made::Reaction{}, "this reaction is recorded already"},
       {made::Unreaction{}, "there is no reaction to take back"},
@@ -209,7 +209,7 @@ TEST_F(ReviewOps, FailuresNotifyNothing) {
       {made::Comment{"Hi", {}}, "this comment is recorded already"},
   };
   for (const auto& [what, sentence] : repeats)
-    EXPECT_EQ(remote::send_record_engagement(*state, "a.1", what, Source::manual).error(), sentence);
+    EXPECT_EQ(state::record_engagement(*state, "a.1", what, Source::manual).error(), sentence);
   EXPECT_TRUE(window().empty());
 }
 
@@ -236,7 +236,7 @@ TEST_F(ReviewOps, SnoozeAsksForTheNextLocalMidnight) {
   for (const auto& c : snooze_cases()) {
     auto zone = schedule::Zone::named(c.zone);
     ASSERT_TRUE(zone);
-    ASSERT_TRUE(remote::send_snooze_activity(*state, "a.1", c.now, *zone)) << c.zone;
+    ASSERT_TRUE(state::snooze_activity_at(*state, "a.1", c.now, *zone)) << c.zone;
     EXPECT_EQ(json::Json::parse(server.requests().back().body), (json::Json{{"until", c.until}})) << c.zone;
   }
 }
@@ -326,9 +326,9 @@ TEST_F(ReviewOps, RecordingRefusalsAndTheReadBack) {
   const std::string o = org;
   // A blank comment is refused before the session is looked at.
   keep_session("");
-  EXPECT_EQ(remote::send_record_engagement(*state, "a.1", made::Comment{" \t\n", {}}, Source::manual).error(),
+  EXPECT_EQ(state::record_engagement(*state, "a.1", made::Comment{" \t\n", {}}, Source::manual).error(),
             "the comment is empty");
-  EXPECT_EQ(remote::send_record_engagement(*state, "a.1", made::Repost{}, Source::manual).error(),
+  EXPECT_EQ(state::record_engagement(*state, "a.1", made::Repost{}, Source::manual).error(),
             "You're signed out. Sign in again.");
   keep_session(R"({"token":"tok","org":"o.1"})");
   server.on("POST", o + "/activities/a%2E1/engagements", Reply::json(200, "[1]"));
@@ -337,15 +337,15 @@ TEST_F(ReviewOps, RecordingRefusalsAndTheReadBack) {
     return Reply::json(200, R"({"cards":[)" + card_json(asked(r).front(), "comment") + "]}");
   });
   for (ByHand what : {ByHand{made::Reaction{}}, ByHand{made::Unreaction{}}, ByHand{made::Repost{}}})
-    EXPECT_EQ(remote::send_record_engagement(*state, "a.1", what, Source::manual).error(),
+    EXPECT_EQ(state::record_engagement(*state, "a.1", what, Source::manual).error(),
               "a lead's comment only gets a reply: it cannot be reacted to or reposted");
   EXPECT_EQ(server.count("POST", o + std::string("/activities/a%2E1/engagements")), 0u);
-  EXPECT_TRUE(remote::send_record_engagement(*state, "a.1", made::Comment{"Thanks!", {}}, Source::manual));
+  EXPECT_TRUE(state::record_engagement(*state, "a.1", made::Comment{"Thanks!", {}}, Source::manual));
   EXPECT_EQ(window(), std::vector<std::string>{R"(monitor-changed ["engagements","activities"])"});
   // Recorded, then the card cannot be read again: told all the same.
   server.once("POST", o + "/activities/cards", Reply::json(200, cards_json({"a.1"})));
   server.once("POST", o + "/activities/cards", Reply::json(500, "{}"));
-  EXPECT_EQ(remote::send_record_engagement(*state, "a.1", made::Comment{"Again", {}}, Source::manual).error(),
+  EXPECT_EQ(state::record_engagement(*state, "a.1", made::Comment{"Again", {}}, Source::manual).error(),
             "The engagement was recorded, but Plovern's server failed (500). Try again.");
   EXPECT_EQ(window().size(), 2u);
 }
@@ -385,7 +385,7 @@ TEST_F(ReviewOps, BareRefusalsAndSessions) {
   EXPECT_FALSE(session_text());
   const auto before = server.requests().size();
   EXPECT_EQ(state::to_review(*state).error(), "You're signed out. Sign in again.");
-  EXPECT_EQ(remote::send_snooze_activity(*state, "a.1", utc(2026, 6, 10, 12), berlin).error(),
+  EXPECT_EQ(state::snooze_activity_at(*state, "a.1", utc(2026, 6, 10, 12), berlin).error(),
             "You're signed out. Sign in again.");
   EXPECT_EQ(server.requests().size(), before);
   EXPECT_TRUE(window().empty());

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "desktop/models/activities.h"
+#include "desktop/models/activity_card.h"
 #include "desktop/models/schedules.h"
 #include "desktop/result.h"
-#include "desktop/state/activity_card.h"
 #include "json/describe.h"
 #include "schedules/engage.h"
 #include "schedules/status.h"
@@ -21,6 +21,8 @@
 namespace plovern_lib {
 class AppState;
 namespace state {
+
+using models::activities::ActivityCard;
 
 struct ScheduleCard {
   models::schedules::Schedule schedule;

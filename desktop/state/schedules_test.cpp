@@ -1,7 +1,7 @@
 #include "desktop/state/schedules.h"
 
+#include "desktop/models/activity_card.h"
 #include "desktop/remote/schedules.h"
-#include "desktop/state/activity_card.h"
 #include "desktop/state/signed_in_fixture.h"
 #include "json/record.h"
 
@@ -100,9 +100,10 @@ TEST_F(Schedules, SchedulingTellsTheWindowAndReadsTheCardBack) {
   auto made = state::schedule_engagement(*state, "a1", {Reaction::like, false, std::nullopt}, true);
   ASSERT_TRUE(made) << made.error();
   EXPECT_EQ(made->activity.id, "a1");
-  EXPECT_EQ(state::serialize_activity_card(*made).value(),
-            json::to_text(*json::from_text<state::ActivityCard>(card)));
-  EXPECT_NE(state::serialize_activity_card(*made).value().find(R"("proposal":null)"), std::string::npos);
+  EXPECT_EQ(models::activities::serialize_activity_card(*made).value(),
+            json::to_text(*json::from_text<models::activities::ActivityCard>(card)));
+  EXPECT_NE(models::activities::serialize_activity_card(*made).value().find(R"("proposal":null)"),
+            std::string::npos);
   EXPECT_EQ(window(), std::vector<std::string>{both});
 
   EXPECT_EQ(state::schedule_engagement(*state, "a2", {}, false).error(), "Scheduling is off.");

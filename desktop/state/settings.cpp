@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "desktop/cloud/requests.h"
 #include "desktop/models/publora_host.h"
 #include "desktop/remote/settings.h"
 #include "desktop/remote/socials.h"
@@ -12,8 +11,6 @@
 #include "desktop/state/socials.h"
 #include "json/record.h"
 #include "unicode/unicode.h"
-
-PLOVERN_JSON_CODEC(plovern_lib::state::Connections);
 
 namespace plovern_lib::state {
 
@@ -82,16 +79,8 @@ Result<void> set_org_secret(AppState& state, std::string_view name, const std::s
                             std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
-  auto path = cloud::PathBuilder().word("secrets").id(name).build();
-  if (!path) return std::unexpected(std::string("there is no such secret"));
-  if (text.empty()) {
-    // A 404 means no such secret was stored: removed all the same.
-    auto removed = cloud::delete_org_path(*session, *path, stop);
-    if (!removed) return std::unexpected(std::move(removed.error()));
-  } else {
-    auto hint = cloud::put_org_json<remote::Hint>(*session, *path, Json{{"value", text}}, stop);
-    if (!hint) return std::unexpected(std::move(hint.error()));
-  }
+  auto sent = remote::send_org_secret(*session, name, text, stop);
+  if (!sent) return sent;
   state.notify_changed({Topic::settings});
   return {};
 }
@@ -200,9 +189,7 @@ Result<std::vector<plovern_core::publora::Connection>> publora_connections(AppSt
                                                                            std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
-  auto answer = cloud::get_org_json<Connections>(*session, "/publora/connections", stop);
-  if (!answer) return std::unexpected(std::move(answer.error()));
-  return std::move(answer->connections);
+  return remote::fetch_publora_connections(*session, stop);
 }
 
 Json write_pace(const plovern_core::settings::PaceNow& pace) {

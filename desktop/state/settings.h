@@ -25,17 +25,12 @@ namespace plovern_lib {
 class AppState;
 namespace state {
 
-// The answer of the connections request.
-struct Connections {
-  std::vector<plovern_core::publora::Connection> connections;
-};
-
 // PUT /me/settings with the change; the answer is read, then dropped.
 Result<void> update_member_settings(AppState& state, plovern_core::json::Json change,
                                     std::stop_token stop = {});
 // PUT /settings with the change; the answer is read, then dropped.
 Result<void> save_org_settings(AppState& state, plovern_core::json::Json change, std::stop_token stop = {});
-// PUT /secrets/{name} {"value"}, or DELETE it for an empty text.
+// Stores the org's secret, or removes it for an empty text.
 Result<void> set_org_secret(AppState& state, std::string_view name, const std::string& text,
                             std::stop_token stop = {});
 
@@ -76,12 +71,3 @@ plovern_core::json::Json write_pace(const plovern_core::settings::PaceNow& pace)
 
 }  // namespace state
 }  // namespace plovern_lib
-
-namespace plovern_core::json {
-template <>
-inline constexpr auto description<plovern_lib::state::Connections> = [] {
-  using T = plovern_lib::state::Connections;
-  return record<T>("plovern_lib::state::Connections", open, "",
-                   field("connections", &T::connections, required));
-}();
-}  // namespace plovern_core::json

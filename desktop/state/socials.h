@@ -13,7 +13,7 @@ class AppState;
 
 namespace state {
 
-// GET /publora/accounts?platform=…&key=…, in the server's order.
+// The organisation's Publora accounts, in the server's order.
 Result<std::vector<models::socials::PubloraAccount>> fetch_publora_accounts(
     AppState& state, const models::socials::AccountFilter& filter, std::stop_token stop = {});
 

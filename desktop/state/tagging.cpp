@@ -1,7 +1,6 @@
 #include "desktop/state/tagging.h"
 
-#include "desktop/cloud/requests.h"
-#include "desktop/remote/tags.h"
+#include "desktop/remote/tagging.h"
 #include "desktop/state/app_state.h"
 #include "desktop/state/changes.h"
 #include "json/record.h"
@@ -15,10 +14,7 @@ using models::tagging::SubjectTag;
 Result<std::vector<SubjectTag>> fetch_subject_tags(AppState& state, Subject subject, std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
-  const std::string path = "/" + std::string(plovern_core::tagging::word(subject)) + "-tags";
-  auto got = cloud::get_org_json<models::tags::TagsOf<SubjectTag>>(*session, path, stop);
-  if (!got) return std::unexpected(std::move(got.error()));
-  return std::move(got->tags);
+  return remote::tagging::fetch_subject_tags(*session, subject, stop);
 }
 
 Result<Retagged> retag_subjects(AppState& state, const std::vector<std::string>& ids,
@@ -45,8 +41,7 @@ Result<Retagged> retag_subjects(AppState& state, const std::vector<std::string>&
   }
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
-  const std::string path = subject == Subject::lead ? "/leads/tags" : "/companies/tags";
-  auto retagged = cloud::post_org_json<Retagged>(*session, path, std::move(body), stop);
+  auto retagged = remote::tagging::send_retag(*session, subject, std::move(body), stop);
   if (!retagged) return std::unexpected(std::move(retagged.error()));
   leads_changed(state, {Topic::leads});
   if (subject == Subject::company) state.notify_changed({Topic::companies});

@@ -1,7 +1,7 @@
 #include "desktop/state/time_zone.h"
 
-#include "desktop/cloud/requests.h"
 #include "desktop/platform/time_zone.h"
+#include "desktop/remote/settings.h"
 #include "desktop/state/app_state.h"
 
 namespace plovern_lib::state {
@@ -12,8 +12,7 @@ void save_time_zone(AppState& state, std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return;
   // The answer, success or failure, is the server's business only.
-  (void)cloud::send_org_request(*session, cloud::Method::put, "/me/settings", Json{{"timeZone", *zone}},
-                                stop);
+  (void)remote::send_time_zone(*session, *zone, stop);
 }
 
 }  // namespace plovern_lib::state

@@ -2,14 +2,10 @@
 
 #include <algorithm>
 
-#include "desktop/cloud/requests.h"
 #include "desktop/state/app_state.h"
 #include "desktop/state/changes.h"
-#include "json/record.h"
 
 namespace plovern_lib::state {
-
-namespace json = plovern_core::json;
 
 Result<std::uint64_t> send_visits(AppState& state, const std::vector<SentVisit>& visits,
                                   std::stop_token stop) {
@@ -18,19 +14,15 @@ Result<std::uint64_t> send_visits(AppState& state, const std::vector<SentVisit>&
   std::uint64_t total = 0;
   for (std::size_t start = 0; start < visits.size(); start += remote::visits::visits_per_request) {
     const std::size_t end = std::min(visits.size(), start + remote::visits::visits_per_request);
-    json::Json batch = json::Json::array();
-    for (std::size_t i = start; i < end; ++i) batch.push_back(json::to_json(visits[i]));
-    json::Json body = json::Json::object();
-    body["visits"] = std::move(batch);
-    auto recorded =
-        cloud::post_org_json<remote::visits::Recorded>(*session, "/visits", std::move(body), stop);
+    auto recorded = remote::visits::send_visits(
+        *session, std::span<const SentVisit>(visits).subspan(start, end - start), stop);
     if (!recorded) {
       // Earlier batches stay recorded on the server: whatever shows them may
       // be stale now, though the failure keeps its own sentence.
       if (start > 0) drop_leads_snapshot(state);
       return std::unexpected(std::move(recorded.error()));
     }
-    total += recorded->recorded;
+    total += *recorded;
   }
   if (total > 0) state.notify_changed({Topic::visits});
   return total;

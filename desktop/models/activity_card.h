@@ -15,7 +15,7 @@
 #include "desktop/models/schedules.h"
 #include "json/describe.h"
 
-namespace plovern_lib::state {
+namespace plovern_lib::models::activities {
 
 // The lists keep the order the card was read in; nothing here sorts them.
 struct ActivityCard {
@@ -31,14 +31,14 @@ struct ActivityCard {
 // every window command on one activity answers.
 std::expected<std::string, std::string> serialize_activity_card(ActivityCard card);
 
-}  // namespace plovern_lib::state
+}  // namespace plovern_lib::models::activities
 
 namespace plovern_core::json {
 template <>
-inline constexpr auto description<plovern_lib::state::ActivityCard> = [] {
-  using T = plovern_lib::state::ActivityCard;
+inline constexpr auto description<plovern_lib::models::activities::ActivityCard> = [] {
+  using T = plovern_lib::models::activities::ActivityCard;
   return record<T>(
-      "plovern_lib::state::ActivityCard", open.exact_array_form(),
+      "plovern_lib::models::activities::ActivityCard", open.exact_array_form(),
       "A lead's activity as the user reviews it: the post or comment, what Claude proposed for it\n"
       "(`None` while it has none), what is scheduled for it, the earliest made first, what was\n"
       "done on LinkedIn, the earliest first, and what people did in answer to the user's comments\n"

@@ -1,10 +1,10 @@
-#include "desktop/state/activity_card.h"
+#include "desktop/models/activity_card.h"
 
 #include "json/record.h"
 
-PLOVERN_JSON_CODEC(plovern_lib::state::ActivityCard);
+PLOVERN_JSON_CODEC(plovern_lib::models::activities::ActivityCard);
 
-namespace plovern_lib::state {
+namespace plovern_lib::models::activities {
 
 std::expected<std::string, std::string> serialize_activity_card(ActivityCard card) {
   try {
@@ -14,4 +14,4 @@ std::expected<std::string, std::string> serialize_activity_card(ActivityCard car
   }
 }
 
-}  // namespace plovern_lib::state
+}  // namespace plovern_lib::models::activities

@@ -1,4 +1,4 @@
-#include "desktop/state/activity_card.h"
+#include "desktop/models/activity_card.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "desktop/mcp/recorded.h"
 #include "json/cases.h"
 
-namespace plovern_lib::state {
+namespace plovern_lib::models::activities {
 namespace {
 
 namespace json = plovern_core::json;
@@ -165,4 +165,4 @@ TEST(ActivityCard, ReadingCases) {
 }
 
 }  // namespace
-}  // namespace plovern_lib::state
+}  // namespace plovern_lib::models::activities

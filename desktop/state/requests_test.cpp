@@ -221,9 +221,7 @@ TEST_F(RemoteCalls, RequestShapes) {
        [](AppState& st, S) { return text_of(state::fetch_publora_accounts(st, {})); }, "/publora/accounts",
        "", "error: the server answered 200 OK in an unexpected shape"},
       {"a member's visits", "GET", "/members/u%2F2/visits", Reply::refusal(403, "Only admins may."),
-       [](AppState&, S s) {
-         return text_of(remote::visits::fetch_member_visits(s, "u/2"));
-       },
+       [](AppState&, S s) { return text_of(remote::visits::fetch_member_visits(s, "u/2")); },
        "/members/u%2F2/visits", "", "error: Only admins may."},
   };
   for (const auto& row : rows) {

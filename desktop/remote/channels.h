@@ -1,0 +1,32 @@
+#pragma once
+
+// The organisation's channels.
+
+#include <stop_token>
+#include <vector>
+
+#include "channels/channel.h"
+#include "desktop/cloud/client.h"
+#include "desktop/result.h"
+#include "json/describe.h"
+
+namespace plovern_lib::remote::channels {
+
+struct Channels {
+  std::vector<plovern_core::channels::Channel> channels;
+};
+
+// GET /channels: the organisation's channels now, in the server's order.
+Result<std::vector<plovern_core::channels::Channel>> fetch_channels(const cloud::OrgSession& session,
+                                                                    std::stop_token stop = {});
+
+}  // namespace plovern_lib::remote::channels
+
+namespace plovern_core::json {
+template <>
+inline constexpr auto description<plovern_lib::remote::channels::Channels> = [] {
+  using T = plovern_lib::remote::channels::Channels;
+  return record<T>("plovern_lib::remote::channels::Channels", open, "",
+                   field("channels", &T::channels, required));
+}();
+}  // namespace plovern_core::json
