@@ -33,7 +33,7 @@ Result<std::optional<std::string>> fetch_apify_token(const cloud::OrgSession& se
   auto token = cloud::get_org_json_or_none<Token>(session, "/secrets/apify-token", stop);
   if (!token) return std::unexpected(std::move(token.error()));
   if (!*token) return std::optional<std::string>{};
-  return std::optional<std::string>(std::move((*token)->token));
+  return std::move((*token)->token);
 }
 
 }  // namespace plovern_lib::remote
