@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
+#include "desktop/platform/process.h"
 #include "unicode/unicode.h"
 
 namespace plovern_lib::agent {
@@ -33,10 +36,16 @@ std::string describe_engine_error(const EngineError& error) {
                      minutes);
 }
 
+std::string reason_text(std::string_view bytes) {
+  std::size_t end = std::min(bytes.size(), platform::ChildProcess::max_error_bytes);
+  // Cut before a character, not inside one.
+  while (end < bytes.size() && end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
+  return std::string(plovern_core::unicode::trim(plovern_core::unicode::to_valid_utf8(bytes.substr(0, end))));
+}
+
 EngineError prefer_stderr(EngineError error, std::string_view stderr_bytes) {
   if (error.kind != EngineErrorKind::unreadable || stderr_bytes.empty()) return error;
-  return EngineError::failed(
-      std::string(plovern_core::unicode::trim(plovern_core::unicode::to_valid_utf8(stderr_bytes))));
+  return EngineError::failed(reason_text(stderr_bytes));
 }
 
 }  // namespace plovern_lib::agent

@@ -50,9 +50,12 @@ struct EngineError {
 // The sentence for the user; a limit is named in whole minutes, rounded down.
 std::string describe_engine_error(const EngineError& error);
 
+// Claude Code's own words for why it failed, as the user reads them: lossily
+// decoded, trimmed, and no longer than the standard error a run keeps.
+std::string reason_text(std::string_view bytes);
+
 // An unreadable answer with something on standard error becomes a failure
-// whose reason is that text (lossily decoded, trimmed); everything else
-// stays as it is.
+// whose reason is that text (reason_text); everything else stays as it is.
 EngineError prefer_stderr(EngineError error, std::string_view stderr_bytes);
 
 }  // namespace plovern_lib::agent

@@ -44,5 +44,15 @@ TEST(EngineError, StandardErrorBecomesTheReasonOfAnUnreadableAnswerOnly) {
   EXPECT_EQ(prefer_stderr(EngineError::failed("a"), "why"), EngineError::failed("a"));
 }
 
+TEST(EngineError, AReasonKeepsWhatStandardErrorKeepsAndWholeCharacters) {
+  EXPECT_EQ(reason_text(" \n"), "");
+  // One byte, then two-byte characters across the cap: the one it cuts goes.
+  std::string accents = "x";
+  while (accents.size() < (2u << 20)) accents += "\xC3\xA9";
+  const std::string kept = reason_text(accents);
+  EXPECT_EQ(kept.size(), (1u << 20) - 1);
+  EXPECT_EQ(kept, accents.substr(0, kept.size()));
+}
+
 }  // namespace
 }  // namespace plovern_lib::agent

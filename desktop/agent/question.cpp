@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "desktop/agent/run.h"
+#include "desktop/agent/stream_events.h"
 #include "json/record.h"
 
 namespace plovern_lib::agent {
@@ -59,7 +60,7 @@ std::expected<Json, EngineError> read_result_message(const std::vector<Json>& ev
     if (!read)
       return std::unexpected(
           EngineError::unreadable(fmt::format("{}: {}", read.error(), plovern_core::json::dump(*it))));
-    if (read->is_error) return std::unexpected(EngineError::failed(read->result.value_or("no reason given")));
+    if (read->is_error) return std::unexpected(result_failure(*it));
     if (!read->structured_output)
       return std::unexpected(EngineError::unreadable("it answered in text, not the JSON asked for"));
     return std::move(*read->structured_output);

@@ -111,6 +111,10 @@ TEST(Question, ResultReading) {
       {"a failure without one",
        {r(R"({"type":"result","is_error":true,"structured_output":{}})")},
        std::unexpected(EngineError::failed("no reason given"))},
+      {"a failure's errors, trimmed",
+       {r(R"({"type":"result","subtype":"error_max_structured_output_retries","is_error":true,)"
+          R"("errors":[" Failed after 5 attempts\n"," ","and again"]})")},
+       std::unexpected(EngineError::failed("Failed after 5 attempts; and again"))},
       {"text instead of JSON",
        {r(R"({"type":"result","is_error":false,"result":"Here you are"})")},
        std::unexpected(EngineError::unreadable("it answered in text, not the JSON asked for"))},
@@ -169,6 +173,7 @@ TEST(Question, Outcomes) {
   const auto big_file = data.path() / "big.jsonl";
   std::ofstream(big_file) << result_line(R"({"text":")" + big + R"("})") << "\n";
   const std::string recorded = fs::absolute("agent/testdata/question_run.jsonl").string();
+  const std::string retries = fs::absolute("agent/testdata/structured_retries.jsonl").string();
 
   const struct {
     const char* name;
@@ -193,6 +198,9 @@ TEST(Question, Outcomes) {
       {"a failed result without a reason",
        {fake::out(R"({"type":"result","is_error":true})")},
        std::unexpected("The AI engine failed: no reason given")},
+      {"a recorded run out of tries at the schema",
+       {fake::out_file(retries)},
+       std::unexpected("The AI engine failed: Failed to provide valid structured output after 2 attempts")},
       {"text instead of JSON",
        {fake::out(R"({"type":"result","is_error":false,"result":"Here."})")},
        std::unexpected("The AI engine's answer was unreadable: it answered in text, not the JSON asked for")},

@@ -102,20 +102,9 @@ LineEvents read_compaction(const Json& line) {
 }
 
 LineEvents read_result(const Json& line) {
+  if (is_true(member(line, "is_error"))) return std::unexpected(result_failure(line));
   const std::string* result = text_member(line, "result");
   const std::string text(result ? trim(*result) : std::string_view());
-  if (is_true(member(line, "is_error"))) {
-    if (!text.empty()) return std::unexpected(EngineError::failed(text));
-    std::string joined;
-    if (const Json* errors = member(line, "errors"); errors && errors->is_array()) {
-      for (const auto& e : *errors) {
-        if (!e.is_string()) continue;
-        if (!joined.empty()) joined += "; ";
-        joined += e.get_ref<const std::string&>();
-      }
-    }
-    return std::unexpected(EngineError::failed(joined.empty() ? "no reason given" : joined));
-  }
   if (!text.empty()) return std::vector<StreamEvent>{Answer{text}};
   if (const std::string* command = text_member(line, "local_command"); command && *command == "compact")
     return std::vector<StreamEvent>{};
@@ -123,6 +112,24 @@ LineEvents read_result(const Json& line) {
 }
 
 }  // namespace
+
+EngineError result_failure(const Json& result_line) {
+  const std::string* result = text_member(result_line, "result");
+  std::string reason = result ? reason_text(*result) : std::string();
+  if (reason.empty()) {
+    std::string joined;
+    if (const Json* errors = member(result_line, "errors"); errors && errors->is_array()) {
+      for (const auto& e : *errors) {
+        const std::string_view text = e.is_string() ? trim(e.get_ref<const std::string&>()) : "";
+        if (text.empty()) continue;
+        if (!joined.empty()) joined += "; ";
+        joined += text;
+      }
+    }
+    reason = reason_text(joined);
+  }
+  return EngineError::failed(reason.empty() ? "no reason given" : std::move(reason));
+}
 
 LineEvents read_stream_value(const Json& line) {
   const std::string* type = text_member(line, "type");

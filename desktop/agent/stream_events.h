@@ -62,6 +62,12 @@ LineEvents parse_stream_line(std::string_view line);
 // The parsed form of the same, for a caller that keeps the value too.
 LineEvents read_stream_value(const Json& value);
 
+// The failure a result line with `is_error` reports: its `result` text, or
+// when that is empty its `errors` texts joined by "; " (what Claude Code
+// gives when it ran out of tries at an answer), as reason_text words it;
+// "no reason given" when it has neither.
+EngineError result_failure(const Json& result_line);
+
 // Claude Code's text for a permission it was not granted, as a sentence for
 // the user about the folders Plovern lets it read; other text unchanged.
 std::string permission_refusal(std::string_view content);

@@ -116,6 +116,11 @@ TEST(StreamLine, Reading) {
        std::unexpected(EngineError::failed("no reason given"))},
       {"errors that are not an array", R"({"type":"result","is_error":true,"errors":"a"})",
        std::unexpected(EngineError::failed("no reason given"))},
+      {"errors without a text", R"({"type":"result","is_error":true,"errors":[" ",""]})",
+       std::unexpected(EngineError::failed("no reason given"))},
+      {"errors past the cap of standard error",
+       R"({"type":"result","is_error":true,"errors":[")" + std::string(2u << 20, 'e') + R"("]})",
+       std::unexpected(EngineError::failed(std::string(1u << 20, 'e')))},
       // Lines that are nothing.
       {"not JSON", "Loading...", Events{}},
       {"an empty line", "", Events{}},

@@ -66,12 +66,13 @@ class Mover {
   std::expected<Answer, std::string> send(Method method, std::string full_path, Json body,
                                           std::chrono::milliseconds timeout) {
     auto& conn = session_.client->connection();
-    Answer sent{{}, conn.now(), full_path};
-    cloud::CloudRequest request{std::move(body), timeout, method, std::move(full_path), session_.token};
+    const auto start = conn.now();
+    cloud::CloudRequest request{std::move(body), timeout, method, full_path, session_.token};
     auto outcome = cloud::send_shared_request(conn, request);
     if (!outcome) return Failure(refused(std::move(outcome.error())));
-    sent.answer = std::move(*outcome);
-    return sent;
+    // Made whole at once: an answer filled in later is one GCC's release
+    // build takes for read before it is set.
+    return Answer{std::move(*outcome), start, std::move(full_path)};
   }
 
   template <class T>

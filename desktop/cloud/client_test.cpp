@@ -79,6 +79,11 @@ TEST_F(CloudTest, ServerDownTwiceGivesOneUnreachableWithoutTheAddress) {
   EXPECT_TRUE(got.error().text.starts_with("Plovern couldn't reach its server, check your connection: "))
       << got.error().text;
   EXPECT_EQ(got.error().text.find("127.0.0.1"), std::string::npos) << got.error().text;
+  // curl's sentence is said once, not again after its detail.
+  const std::string_view said = "Couldn't connect to server";
+  const auto first = got.error().text.find(said);
+  EXPECT_NE(first, std::string::npos) << got.error().text;
+  EXPECT_EQ(got.error().text.find(said, first + 1), std::string::npos) << got.error().text;
   const auto failed = log.of("api-failed");
   ASSERT_EQ(failed.size(), 2u);
   for (const auto& l : failed) {

@@ -168,12 +168,17 @@ std::string failure_text(std::vector<std::string> texts, std::string_view url) {
     while (!tidy.empty() && (tidy.back() == ' ' || tidy.back() == ':')) tidy.pop_back();
     t = std::move(tidy);
   }
+  // A text another one holds says nothing more: curl's own sentence
+  // ("Couldn't connect to server") ends its detailed one. Of equal texts the
+  // first stays.
   std::vector<std::string> kept;
-  for (auto& t : texts) {
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::string& t = texts[i];
     if (t.empty()) continue;
-    const bool held = std::any_of(kept.begin(), kept.end(),
-                                  [&](const std::string& k) { return k.find(t) != std::string::npos; });
-    if (!held) kept.push_back(std::move(t));
+    bool held = false;
+    for (std::size_t j = 0; j < texts.size() && !held; ++j)
+      held = j != i && texts[j].find(t) != std::string::npos && (texts[j] != t || j < i);
+    if (!held) kept.push_back(t);
   }
   std::string out;
   for (const auto& k : kept) {

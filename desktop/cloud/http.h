@@ -120,7 +120,7 @@ class HttpClient {
 std::string too_large_sentence(std::size_t cap);
 
 // Removes the address and the host from a failure text, then joins it with
-// its causes by ": ", leaving out a cause already held by an earlier text.
+// its causes by ": ", leaving out a text another one holds.
 std::string failure_text(std::vector<std::string> texts, std::string_view url);
 
 // The host part of an address ("127.0.0.1" of "http://127.0.0.1:8080/x").

@@ -63,6 +63,11 @@ TEST(FailureText, LosesTheAddressAndRepeats) {
             "Couldn't resolve host name: Could not resolve host");
   EXPECT_EQ(failure_text({"Timeout was reached", "Timeout was reached"}, "http://h/x"),
             "Timeout was reached");
+  // curl's sentence, then its detail that ends with the same sentence: once.
+  EXPECT_EQ(failure_text({"Couldn't connect to server",
+                          "Failed to connect to 127.0.0.1 port 4711 after 0 ms: Couldn't connect to server"},
+                         "http://127.0.0.1:4711/v1/me"),
+            "Failed to connect to port 4711 after 0 ms: Couldn't connect to server");
   EXPECT_EQ(
       failure_text({"Failed: https://api.example.com/v1/me?x=1 broke"}, "https://api.example.com/v1/me?x=1"),
       "Failed: broke");

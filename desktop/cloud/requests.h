@@ -67,10 +67,13 @@ namespace detail {
 template <class T>
 std::expected<std::optional<T>, std::string> none_on_not_found(const OrgSession& session,
                                                                std::expected<T, CloudError> outcome) {
-  if (!outcome && outcome.error().kind == CloudErrorKind::not_found) return std::optional<T>{};
-  auto value = forget_session_if_signed_out(*session.client, session.token, std::move(outcome));
-  if (!value) return std::unexpected(std::move(value.error()));
-  return std::optional<T>(std::move(*value));
+  // The value moves straight from the outcome, never through another
+  // expected: that copy is one GCC cannot follow in a release build.
+  if (outcome) return std::optional<T>(std::move(*outcome));
+  if (outcome.error().kind == CloudErrorKind::not_found) return std::optional<T>{};
+  auto failed = forget_session_if_signed_out(*session.client, session.token,
+                                             std::expected<void, CloudError>(std::unexpect, std::move(outcome.error())));
+  return std::unexpected(std::move(failed.error()));
 }
 }  // namespace detail
 

@@ -69,8 +69,10 @@ Result<T> read_argument(const Call& call, std::string_view key) {
   return std::move(*read);
 }
 
+// Taken by reference: a moved copy of a Result<bool> is one GCC's release
+// build takes for read before it is set.
 template <class R>
-std::expected<Json, std::string> answer_json(Result<R> result) {
+std::expected<Json, std::string> answer_json(Result<R>& result) {
   if (!result) return std::unexpected(std::move(result.error()));
   try {
     if constexpr (std::is_void_v<R>)
@@ -109,7 +111,7 @@ void run_row(const Command& row, const std::shared_ptr<AppState>& state, Call& c
   if (refused) return call.respond(std::unexpected(std::move(*refused)));
   std::get<n>(params) = stop;
   auto result = std::apply([&](auto&&... p) { return Op(*state, std::move(p)...); }, std::move(params));
-  call.respond(answer_json(std::move(result)));
+  call.respond(answer_json(result));
 }
 
 inline void run_not_built(const Command&, const std::shared_ptr<AppState>&, Call& call, std::stop_token) {

@@ -355,6 +355,12 @@ TEST_F(MonitorPass, RefusalsToStart) {
          twice("/leads/all", Reply::json(200, R"({"leads":[]})"));
        },
        "add your Apify API token in Settings first"},
+      {"a null token",
+       [&] {
+         twice("/secrets/apify-token", Reply::json(200, R"({"token":null})"));
+         twice("/leads/all", Reply::json(200, R"({"leads":[]})"));
+       },
+       "add your Apify API token in Settings first"},
       {"no lead", [&] { twice("/leads/all", Reply::json(200, R"({"leads":[]})")); },
        "add a lead to monitor first"},
       {"a read fails", [&] { twice("/settings", Reply::refusal(403, "Only members read the settings.")); },

@@ -34,7 +34,7 @@ Result<std::optional<std::string>> fetch_apify_token(const cloud::OrgSession& se
   auto token = cloud::get_org_json_or_none<Token>(session, "/secrets/apify-token", stop);
   if (!token) return std::unexpected(std::move(token.error()));
   if (!*token) return std::optional<std::string>{};
-  return std::optional<std::string>(std::move((*token)->token));
+  return std::move((*token)->token);
 }
 
 Result<void> send_org_secret(const cloud::OrgSession& session, std::string_view name, const std::string& text,

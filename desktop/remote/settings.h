@@ -63,9 +63,10 @@ struct OrgSettings {
 struct Hint {
   std::string hint;
 };
-// The answer of reading the Apify token: the token itself.
+// The answer of reading the Apify token: the token itself, null when the org
+// saved none.
 struct Token {
-  std::string token;
+  std::optional<std::string> token;
 };
 
 // The answer of the connections request.
@@ -84,7 +85,7 @@ Result<OrgSettings> fetch_org_settings(const cloud::OrgSession& session, std::st
 Result<OrgSettings> put_org_settings(const cloud::OrgSession& session, plovern_core::json::Json change,
                                      std::stop_token stop = {});
 // GET /secrets/apify-token; none when the org saved none (a 404 with the
-// server's text).
+// server's text, or the token null).
 Result<std::optional<std::string>> fetch_apify_token(const cloud::OrgSession& session,
                                                      std::stop_token stop = {});
 // PUT /secrets/{name} {"value"}, or DELETE it for an empty text (a 404 there
@@ -147,6 +148,6 @@ inline constexpr auto description<plovern_lib::remote::Connections> = [] {
 template <>
 inline constexpr auto description<plovern_lib::remote::Token> = [] {
   using T = plovern_lib::remote::Token;
-  return record<T>("plovern_lib::remote::Token", open, "", field("token", &T::token, required));
+  return record<T>("plovern_lib::remote::Token", open, "", field("token", &T::token, optional));
 }();
 }  // namespace plovern_core::json

@@ -71,7 +71,10 @@ void drop_leads_snapshot(AppState& state) {
 void topics_changed(AppState& state, const Topics& topics) {
   if (any_of(topics, {Topic::leads, Topic::companies, Topic::tags})) drop_leads_snapshot(state);
   state.notify_changed(topics);
-  if (any_of(topics, {Topic::activities, Topic::proposals})) wake_writer(state);
+  // The writer is not woken here: each change of proposals the server reports
+  // would ask for another lease at once, the feed's connecting most of all.
+  // Those who make work for it wake it themselves (sign-in, the monitor's
+  // notify, a retried proposal, the end of the data move).
   if (any_of(topics, {Topic::diffs})) wake_differ(state);
 }
 

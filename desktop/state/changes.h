@@ -37,8 +37,7 @@ namespace state {
 // The change feed's callback, given a batch of topics in the feed's order:
 // drops the leads snapshot when leads, companies, tags or everything may have
 // changed; tells the window of the batch unchanged (an empty one included);
-// wakes the writer once for activities, proposals or everything and the
-// differ once for diffs or everything.
+// wakes the differ once for diffs or everything. It never wakes the writer.
 void topics_changed(AppState& state, const cloud::Topics& topics);
 // Drops the leads snapshot, then tells the window of the topics.
 void leads_changed(AppState& state, const cloud::Topics& topics);

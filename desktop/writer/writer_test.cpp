@@ -360,6 +360,13 @@ TEST_F(Writer, FailuresThatArePosted) {
        "The AI engine's answer was unreadable: it ended without a result",
        1,
        {{"failed", "The AI engine's answer was unreadable: it ended without a result"}}},
+      {"Claude Code out of tries at the schema, as it writes that",
+       [](Harness& w) {
+         w.claude.script({fake::out_file(std::filesystem::absolute("agent/testdata/structured_retries.jsonl"))});
+       },
+       "The AI engine failed: Failed to provide valid structured output after 2 attempts",
+       1,
+       {{"failed", "The AI engine failed: Failed to provide valid structured output after 2 attempts"}}},
       {"the quiet limit",
        [](Harness& w) {
          w.writer->settings.write.question.limits.quiet = std::chrono::milliseconds(300);
