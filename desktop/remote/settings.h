@@ -99,9 +99,9 @@ inline constexpr auto description<plovern_lib::remote::MemberSettings> = [] {
 template <>
 inline constexpr auto description<plovern_lib::remote::Hints> = [] {
   using T = plovern_lib::remote::Hints;
-  return record<T>("plovern_lib::remote::Hints", open, "", field("apifyToken", &T::apify_token, optional),
-                   field("publoraKey", &T::publora_key, optional),
-                   field("githubToken", &T::github_token, optional));
+  return record<T>("plovern_lib::remote::Hints", open, "", field("apifyToken", &T::apify_token, optional, secret),
+                   field("publoraKey", &T::publora_key, optional, secret),
+                   field("githubToken", &T::github_token, optional, secret));
 }();
 template <>
 inline constexpr auto description<plovern_lib::remote::OrgSettings> = [] {
@@ -123,6 +123,6 @@ inline constexpr auto description<plovern_lib::remote::Hint> = [] {
 template <>
 inline constexpr auto description<plovern_lib::remote::Token> = [] {
   using T = plovern_lib::remote::Token;
-  return record<T>("plovern_lib::remote::Token", open, "", field("token", &T::token, required));
+  return record<T>("plovern_lib::remote::Token", open, "", field("token", &T::token, required, secret));
 }();
 }  // namespace plovern_core::json
