@@ -62,4 +62,33 @@ void RecordLayerReadsParsedValue(benchmark::State& state) {
 }
 BENCHMARK(RecordLayerReadsParsedValue)->Unit(benchmark::kMillisecond);
 
+// An object of 80,000 keys, as a hostile MCP line or a wide Apify item
+// brings it: nlohmann's ordered parser finds each key's place by walking the
+// members (quadratic), the bounded reader through a hashed index.
+const std::string& many_keys() {
+  static const std::string t = [] {
+    std::string text = "{";
+    for (int i = 0; i < 80'000; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    return text + "}";
+  }();
+  return t;
+}
+
+void ManyKeysOrderedParse(benchmark::State& state) {
+  for (auto _ : state) {
+    Json j = Json::parse(many_keys());
+    benchmark::DoNotOptimize(j);
+  }
+}
+BENCHMARK(ManyKeysOrderedParse)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void ManyKeysBoundedRead(benchmark::State& state) {
+  for (auto _ : state) {
+    auto j = plovern_core::json::read_value(many_keys());
+    if (!j) state.SkipWithError(j.error().c_str());
+    benchmark::DoNotOptimize(j);
+  }
+}
+BENCHMARK(ManyKeysBoundedRead)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -31,6 +31,10 @@ void check(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   check<json::Json>(text);
+  // The bounded reader of outside lines reads as the any-value reader does.
+  const auto value = json::read_value(text);
+  const auto any = json::from_text<json::Json>(text);
+  if (value.has_value() != any.has_value() || (value ? *value != *any : value.error() != any.error())) std::abort();
   check<std::vector<stages::reason::Reason>>(text);
   check<stages::rule::StageRule>(text);
   check<engagements::Content>(text);

@@ -46,7 +46,7 @@ inline constexpr auto description<plovern_lib::cloud::Saved> = [] {
   using T = plovern_lib::cloud::Saved;
   return record<T>(
       "plovern_lib::cloud::Saved", json::open, "The session kept between runs.",
-      field("token", &T::token, json::required, "The bearer token the server issued at sign-in."),
+      field("token", &T::token, json::required, json::secret, "The bearer token the server issued at sign-in."),
       field("org", &T::org, json::optional, "The working org; null while the user works in none."));
 }();
 }  // namespace plovern_core::json

@@ -130,6 +130,6 @@ inline constexpr auto description<plovern_lib::backup::Settings> = record<plover
     field("scheduling", &plovern_lib::backup::Settings::scheduling, required),
     field("advanced", &plovern_lib::backup::Settings::advanced, required),
     field("publoraPlatform", &plovern_lib::backup::Settings::publora_platform, optional),
-    field("apifyToken", &plovern_lib::backup::Settings::apify_token, optional),
-    field("publoraKey", &plovern_lib::backup::Settings::publora_key, optional));
+    field("apifyToken", &plovern_lib::backup::Settings::apify_token, optional, secret),
+    field("publoraKey", &plovern_lib::backup::Settings::publora_key, optional, secret));
 }  // namespace plovern_core::json

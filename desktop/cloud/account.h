@@ -161,7 +161,7 @@ inline constexpr auto description<plovern_lib::cloud::Orgs> = record<plovern_lib
 template <>
 inline constexpr auto description<plovern_lib::cloud::Started> = record<plovern_lib::cloud::Started>(
     "plovern_lib::cloud::Started", json::open, "The answer of a sign-in.",
-    field("token", &plovern_lib::cloud::Started::token, json::required,
+    field("token", &plovern_lib::cloud::Started::token, json::required, json::secret,
           "The bearer token of the new session."),
     field("user", &plovern_lib::cloud::Started::user, json::required, "The signed-in user."),
     field("orgId", &plovern_lib::cloud::Started::orgId, json::optional,

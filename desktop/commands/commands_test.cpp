@@ -11,9 +11,12 @@
 #include "desktop/commands/test_calls.h"
 #include "desktop/log/log.h"
 #include "desktop/state/account_test_fixture.h"
+#include "json/secret_sample.h"
 
 namespace plovern_lib::testing {
 namespace {
+
+Result<bool> keep_key(AppState&, plovern_core::json::secret_sample::Key, std::stop_token) { return true; }
 
 using plovern_testing::Reply;
 
@@ -122,38 +125,73 @@ TEST_F(Commands, TheFirstArgumentThatDoesNotReadRefusesTheCallBeforeAnyRequest) 
   struct Case {
     const char* name;
     Json args;
-    std::string refusal;  // its start: the reader's reason follows
+    std::string refusal;  // whole; or its start when it ends ": " or `shows` is given
+    std::string shows = {};  // what the reason quotes
   };
-  const std::string missing = "The command `{}` could not read its argument `{}`: missing field `{}`";
+  const std::string missing = "invalid args `{1}` for command `{0}`: command {0} missing required key {1}";
   const Case cases[] = {
-      {"sign_in", Json::object(), fmt::format(fmt::runtime(missing), "sign_in", "email", "email")},
-      {"sign_in", {{"password", 5}}, fmt::format(fmt::runtime(missing), "sign_in", "email", "email")},
+      {"sign_in", Json::object(), fmt::format(fmt::runtime(missing), "sign_in", "email")},
+      {"sign_in", {{"password", 5}}, fmt::format(fmt::runtime(missing), "sign_in", "email")},
       {"sign_in",
        {{"email", "ann@x.io"}, {"password", 5}},
-       "The command `sign_in` could not read its argument `password`: "},
-      {"sign_in", {{"email", Json::array()}}, "The command `sign_in` could not read its argument `email`: "},
+       "invalid args `password` for command `sign_in`: invalid type: integer `5`, expected a string"},
+      {"sign_in",
+       {{"email", Json::array()}},
+       "invalid args `email` for command `sign_in`: invalid type: sequence, expected a string"},
       {"set_member_role",
        {{"org", "o1"}, {"user", "u2"}, {"role", "boss"}},
-       "The command `set_member_role` could not read its argument `role`: "},
+       "invalid args `role` for command `set_member_role`: unknown variant `boss`, expected ",
+       "`boss`"},
       {"update_account",
        {{"change", {{"name", "Ann"}, {"age", 3}}}},
-       "The command `update_account` could not read its argument `change`: "},
-      {"cancel_upload", {{"id", nullptr}}, "The command `cancel_upload` could not read its argument `id`: "},
+       "invalid args `change` for command `update_account`: unknown field `age`, expected ",
+       "`age`"},
+      {"cancel_upload",
+       {{"id", nullptr}},
+       "invalid args `id` for command `cancel_upload`: invalid type: null, expected a string"},
+      {"cancel_upload",
+       {{"id", 7}},
+       "invalid args `id` for command `cancel_upload`: invalid type: integer `7`, expected a string"},
       {"say",
        {{"said", {{"type", "open"}, {"item", {{"kind", "idea"}, {"id", "i"}}}, {"data", "x"}}}},
-       "The command `say` could not read its argument `said`: "},
-      {"org_members", Json::array(), fmt::format(fmt::runtime(missing), "org_members", "org", "org")},
+       "invalid args `said` for command `say`: "},
+      {"org_members", Json::array(), fmt::format(fmt::runtime(missing), "org_members", "org")},
   };
   for (const auto& c : cases) {
     auto got = call(c.name, c.args);
     ASSERT_TRUE(got.answer && !*got.answer) << c.name << " " << c.args.dump() << " " << shown(got);
     EXPECT_TRUE(got.answer->error().starts_with(c.refusal)) << got.answer->error();
-    if (c.refusal.ends_with(": "))
+    if (c.refusal.ends_with(": ") || !c.shows.empty())
       EXPECT_GT(got.answer->error().size(), c.refusal.size()) << "the reader's reason is given";
     else
       EXPECT_EQ(got.answer->error(), c.refusal);
+    if (!c.shows.empty()) {
+      EXPECT_NE(got.answer->error().find(c.shows), std::string::npos) << got.answer->error();
+    }
   }
   EXPECT_TRUE(server.requests().empty());
+}
+
+// A row whose argument holds a secret: the refusal never quotes it, while
+// the record's other fields quote what they found.
+TEST_F(Commands, ArgumentRefusalsNameSecretsAString) {
+  const std::pair<Json, std::string> cases[] = {
+      {Json("sk-live-42"), "invalid type: a string, expected struct Key"},
+      {Json{{"name", "ours"}, {"pin", "4242"}}, "invalid type: a string, expected u32"},
+      {Json{{"name", "ours"}, {"uses", "many"}}, "invalid type: string \"many\", expected u32"},
+      {Json{{"name", "ours"}, {"token", Json::array({"sk-live-42"})}}, "invalid type: sequence, expected a string"},
+  };
+  static constexpr commands::Command row = commands::command<&keep_key>("keep_key", "given");
+  for (const auto& [given, reason] : cases) {
+    shell::Call one;
+    one.command = "keep_key";
+    one.args = Json{{"given", given}};
+    std::optional<Answer> got;
+    one.respond = [&](Answer answer) { got = std::move(answer); };
+    row.run(row, state, one, {});
+    ASSERT_TRUE(got && !*got) << given;
+    EXPECT_EQ(got->error(), "invalid args `given` for command `keep_key`: " + reason);
+  }
 }
 
 TEST_F(Commands, AccountCommandsAnswerTheirOperations) {

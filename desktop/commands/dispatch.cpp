@@ -17,7 +17,7 @@ std::string missing_state_message(std::string_view command) {
 }
 
 std::string argument_message(std::string_view command, std::string_view key, std::string_view reason) {
-  return fmt::format("The command `{}` could not read its argument `{}`: {}", command, key, reason);
+  return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);
 }
 
 const Command* find_command(std::string_view name) {

@@ -62,7 +62,8 @@ Result<T> read_argument(const Call& call, std::string_view key) {
   auto found = args.is_object() ? args.find(std::string(key)) : args.end();
   if (found == args.end()) {
     if constexpr (IsOptional<T>::value) return T{};
-    return std::unexpected(argument_message(call.command, key, fmt::format("missing field `{}`", key)));
+    return std::unexpected(
+        argument_message(call.command, key, fmt::format("command {} missing required key {}", call.command, key)));
   }
   auto read = plovern_core::json::from_value<T>(*found);
   if (!read) return std::unexpected(argument_message(call.command, key, read.error()));

@@ -96,19 +96,19 @@ namespace plovern_core::json {
 template <>
 inline constexpr auto description<plovern_lib::mcp::LogsArgs> = record<plovern_lib::mcp::LogsArgs>(
     "plovern_lib::mcp::LogsArgs", closed, "",
-    field("level", &plovern_lib::mcp::LogsArgs::level, optional,
+    field("limit", &plovern_lib::mcp::LogsArgs::limit, defaulted, usize,
+          "How many entries, the newest first, 1 to 100; 30 when not given."),
+    field("level", &plovern_lib::mcp::LogsArgs::level, defaulted,
           "The least level read: \"warn\" for warnings and errors only, \"error\" for errors only;\n"
-          "\"info\", everything, when not given."),
-    field("limit", &plovern_lib::mcp::LogsArgs::limit, optional, usize,
-          "How many entries, the newest first, 1 to 100; 30 when not given."));
+          "\"info\", everything, when not given."));
 template <>
 inline constexpr auto description<plovern_lib::mcp::Logged> = record<plovern_lib::mcp::Logged>(
     "plovern_lib::mcp::Logged", closed,
-    "The log's latest entries, newest first, in an object as MCP structured results are.",
-    field("entries", &plovern_lib::mcp::Logged::entries, required, "The entries, newest first."));
+    "The log's latest entries, the newest first (src/logs), in an object, as MCP structured\nresults are.",
+    field("entries", &plovern_lib::mcp::Logged::entries, required));
 template <>
 inline constexpr auto description<plovern_lib::mcp::UpdateCheck> = record<plovern_lib::mcp::UpdateCheck>(
     "plovern_lib::mcp::UpdateCheck", closed,
-    "Whether a newer release is out, in an object as MCP structured results are.",
-    field("update", &plovern_lib::mcp::UpdateCheck::update, required, "Where updating stands."));
+    "Whether a newer release is out (src/updates), in an object, as MCP structured results are.",
+    field("update", &plovern_lib::mcp::UpdateCheck::update, required));
 }  // namespace plovern_core::json

@@ -78,6 +78,34 @@ TEST(GetLogs, WritesEntriesWithTheirFiveKeys) {
             "How many entries, the newest first, 1 to 100; 30 when not given.");
 }
 
+// The published input schema: both properties optional, "default" null, the
+// limit first.
+TEST(GetLogs, PublishesItsArgumentsWithTheirDefaults) {
+  using plovern_core::json::Json;
+  const Json expected = Json::parse(R"({
+    "type": "object",
+    "additionalProperties": false,
+    "properties": {
+      "limit": {"type": ["integer", "null"], "format": "uint", "minimum": 0,
+                "description": "How many entries, the newest first, 1 to 100; 30 when not given.",
+                "default": null},
+      "level": {"anyOf": [{"$ref": "#/$defs/Level"}, {"type": "null"}],
+                "description": "The least level read: \"warn\" for warnings and errors only, \"error\" for errors only;\n\"info\", everything, when not given.",
+                "default": null}
+    }
+  })");
+  Json schema = *plovern_core::json::root_schema<LogsArgs>();
+  EXPECT_FALSE(schema.contains("required")) << schema;
+  Json properties = schema["properties"];
+  EXPECT_EQ(properties.begin().key(), "limit");
+  // As JSON values: the order inside each property is the schema writer's.
+  EXPECT_EQ(nlohmann::json::parse(properties.dump()), nlohmann::json::parse(expected["properties"].dump()));
+  EXPECT_EQ(schema["additionalProperties"], false);
+  EXPECT_TRUE(schema["$defs"].contains("Level"));
+  // Null is the same as leaving a property out.
+  EXPECT_EQ(plovern_core::json::from_text<LogsArgs>(R"({"limit":null,"level":null})"), LogsArgs{});
+}
+
 TEST(CheckForUpdate, AnswersTheStateOrTheUpdatersSentence) {
   auto ready = check_for_update(
       [] { return std::expected<updates::Update, std::string>(updates::states::Ready{"0.2.0"}); });

@@ -60,7 +60,7 @@ TEST_F(ProposalTools, RevisionIsCheckedWhollyBeforeAnyRequest) {
       {R"({"proposalId":"p/1","choices":[{"text":"a","reason":"","pick":1}],"pick":1})",
        "rpc -32602 failed to deserialize parameters: unknown field `pick`, expected `text` or `reason`"},
       {R"({"proposalId":"p/1","choices":[],"pick":-1})",
-       "rpc -32602 failed to deserialize parameters: invalid value: an integer, expected usize"},
+       "rpc -32602 failed to deserialize parameters: invalid value: integer `-1`, expected usize"},
       {R"({"proposalId":"p/1","choices":[]})",
        "rpc -32602 failed to deserialize parameters: missing field `pick`"},
   };
@@ -104,10 +104,10 @@ TEST_F(ProposalTools, SuggestionNeedsAReasonAndIsSentTrimmed) {
        "error: the suggestion needs a reason"},
       {suggest(R"({"reaction":"like","action":"none"})"), decoding + "missing field `reason`"},
       {suggest(R"({"reaction":"like","action":"like","reason":"x"})"),
-       decoding + "unknown variant, expected one of `none`, `repost`, `comment`"},
+       decoding + "unknown variant `like`, expected one of `none`, `repost`, `comment`"},
       {suggest(R"({"reaction":"Like","action":"none","reason":"x"})"),
        decoding +
-           "unknown variant, expected one of `like`, `celebrate`, `support`, `love`, `insightful`, `funny`"},
+           "unknown variant `Like`, expected one of `like`, `celebrate`, `support`, `love`, `insightful`, `funny`"},
       {suggest(R"({"reaction":"like","action":"none","reason":"x","why":"y"})"),
        decoding + "unknown field `why`, expected one of `reaction`, `action`, `reason`"},
   };

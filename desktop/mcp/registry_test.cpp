@@ -157,27 +157,5 @@ TEST(ToolRegistry, GoldenSharedSchemas) {
   EXPECT_TRUE((*members->output_schema())["$defs"].contains("Member"));
 }
 
-TEST(ToolRegistry, ArgumentErrorsNeverQuoteTheValues) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"invalid type: string \"sk-live \\\" secret\", expected u32", "invalid type: a string, expected u32"},
-      {"invalid value: integer `-1`, expected usize", "invalid value: an integer, expected usize"},
-      {"invalid type: floating point `2.5`, expected usize",
-       "invalid type: a floating point number, expected usize"},
-      {"unknown variant `debug`, expected one of `info`, `warn`, `error`",
-       "unknown variant, expected one of `info`, `warn`, `error`"},
-      {"unknown field `since`, expected `level` or `limit`",
-       "unknown field `since`, expected `level` or `limit`"},
-      {"missing field `orgId`", "missing field `orgId`"},
-      {"invalid type: string \"unended", "invalid type: a string"},
-  };
-  for (const auto& [message, shown] : cases) EXPECT_EQ(without_values(message), shown) << message;
-  auto app_state = testing::make_test_state(nullptr);
-  AppState& app = *app_state;
-  const Tool* logs = full_tool_set().find("get_logs");
-  auto refused = logs->call(app, CallArgs{Json::parse(R"({"limit":"my-token"})"), ""}, {});
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message.find("my-token"), std::string::npos) << refused.error().message;
-}
-
 }  // namespace
 }  // namespace plovern_lib::mcp

@@ -54,7 +54,7 @@ std::expected<A, RpcError> read_args(const CallArgs& args) {
   };
   if (!args.duplicate.empty()) return fail("duplicate field `" + std::string(args.duplicate) + "`");
   auto read = json::from_value<A>(args.value.is_null() ? Json::object() : args.value);
-  if (!read) return fail(without_values(read.error()));
+  if (!read) return fail(read.error());
   return std::move(*read);
 }
 

@@ -8,6 +8,7 @@
 #include "desktop/log/log.h"
 #include "desktop/mcp/fields.h"
 #include "desktop/mcp/instructions_text.h"
+#include "json/text_source.h"
 
 namespace plovern_lib::mcp {
 
@@ -245,7 +246,7 @@ void Session::handle_line(std::string_view line) {
   if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
   if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) return;
   DuplicateScan scan;
-  Json parsed = Json::parse(line.begin(), line.end(), std::ref(scan), false);
+  Json parsed = plovern_core::json::read_value(line, std::ref(scan)).value_or(Json(Json::value_t::discarded));
   if (parsed.is_discarded()) return write(rpc_error(nullptr, -32700, "Parse error"));
   if (parsed.is_array()) {
     if (parsed.empty()) return write(rpc_error(nullptr, -32600, "Invalid Request"));

@@ -33,37 +33,6 @@ CallOutcome record_result(const Json& record) {
               {"isError", false}};
 }
 
-std::string without_values(std::string_view message) {
-  struct Form {
-    std::string_view opening, closing, named;
-  };
-  static constexpr Form forms[] = {
-      {"string \"", "\"", "a string"},
-      {"integer `", "`", "an integer"},
-      {"floating point `", "`", "a floating point number"},
-      {"unknown variant `", "`", "unknown variant"},
-  };
-  std::string out;
-  std::size_t at = 0;
-  while (at < message.size()) {
-    const Form* found = nullptr;
-    std::size_t start = std::string_view::npos;
-    for (const auto& form : forms) {
-      auto where = message.find(form.opening, at);
-      if (where < start) start = where, found = &form;
-    }
-    if (!found) break;
-    // The quoted value ends at its first closing mark not escaped by a backslash.
-    std::size_t end = start + found->opening.size();
-    while (end < message.size() && message.substr(end, found->closing.size()) != found->closing)
-      end += message[end] == '\\' ? 2 : 1;
-    out.append(message.substr(at, start - at)).append(found->named);
-    at = std::min(message.size(), end + found->closing.size());
-  }
-  out.append(message.substr(std::min(at, message.size())));
-  return out;
-}
-
 SchemaPtr empty_input_schema() {
   static const SchemaPtr shared =
       std::make_shared<const Json>(Json{{"type", "object"}, {"properties", Json::object()}});

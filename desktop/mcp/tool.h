@@ -75,11 +75,6 @@ std::expected<std::string, RpcError> answer_text(const Json& value);
 // structured content and as the one text item.
 CallOutcome record_result(const Json& record);
 
-// A reader's message about arguments without the values it quotes (a
-// string, a number, an enumeration word): an argument may be a secret, and
-// the message travels on to the agent's transcript.
-std::string without_values(std::string_view message);
-
 // The shared {"type": "object", "properties": {}} of tools without arguments.
 SchemaPtr empty_input_schema();
 

@@ -87,7 +87,7 @@ inline constexpr auto description<plovern_lib::models::keys::KeyChange> = [] {
       "A change to a key, each part left out staying as it was. In JSON: `{ \"name\": \"Agency EU\" }`,\n"
       "`{ \"key\": \"pub_7Hq2Lk9Z…\" }`, `{ \"publishes\": true }`.",
       field("name", &T::name, optional, omit_when_absent, "Its new name."),
-      field("key", &T::key, optional, omit_when_absent, plovern_lib::models::keys::texts::key),
+      field("key", &T::key, optional, omit_when_absent, secret, plovern_lib::models::keys::texts::key),
       field("publishes", &T::publishes, optional, omit_when_absent,
             "Only true: the org's posts go out through this key from now on."));
 }();

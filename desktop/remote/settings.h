@@ -118,9 +118,9 @@ inline constexpr auto description<plovern_lib::remote::MemberSettings> = [] {
 template <>
 inline constexpr auto description<plovern_lib::remote::Hints> = [] {
   using T = plovern_lib::remote::Hints;
-  return record<T>("plovern_lib::remote::Hints", open, "", field("apifyToken", &T::apify_token, optional),
-                   field("publoraKey", &T::publora_key, optional),
-                   field("githubToken", &T::github_token, optional));
+  return record<T>("plovern_lib::remote::Hints", open, "", field("apifyToken", &T::apify_token, optional, secret),
+                   field("publoraKey", &T::publora_key, optional, secret),
+                   field("githubToken", &T::github_token, optional, secret));
 }();
 template <>
 inline constexpr auto description<plovern_lib::remote::OrgSettings> = [] {
@@ -148,6 +148,6 @@ inline constexpr auto description<plovern_lib::remote::Connections> = [] {
 template <>
 inline constexpr auto description<plovern_lib::remote::Token> = [] {
   using T = plovern_lib::remote::Token;
-  return record<T>("plovern_lib::remote::Token", open, "", field("token", &T::token, optional));
+  return record<T>("plovern_lib::remote::Token", open, "", field("token", &T::token, optional, secret));
 }();
 }  // namespace plovern_core::json

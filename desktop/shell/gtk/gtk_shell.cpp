@@ -16,6 +16,7 @@
 #include "desktop/shell/gtk/sni_tray.h"
 #include "desktop/shell/window_state.h"
 #include "desktop/tasks/pool.h"
+#include "json/text_source.h"
 
 namespace plovern_lib::shell {
 
@@ -424,7 +425,7 @@ class GtkShell final : public Shell {
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value)) return;
     gchar* text = jsc_value_to_string(value);
-    Json message = Json::parse(text, nullptr, false);
+    Json message = plovern_core::json::read_value(text).value_or(Json());
     g_free(text);
     if (!message.is_object() || !message.contains("id") || !message["id"].is_number_integer() ||
         !message.contains("command") || !message["command"].is_string())

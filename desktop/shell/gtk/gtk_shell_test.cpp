@@ -196,7 +196,7 @@ TEST(GtkShell, PageBridgeCapabilityEventsAndNavigation) {
         EXPECT_EQ(call_from_page(*shell, "cancel_upload", R"({"id":"u1","other":[1,"b"]})"),
                   R"({"ok":false})");
         EXPECT_EQ(call_from_page(*shell, "cancel_upload", R"({"id":7})"),
-                  R"({"error":"The command `cancel_upload` could not read its argument `id`: )"
+                  R"({"error":"invalid args `id` for command `cancel_upload`: )"
                   R"(invalid type: integer `7`, expected a string"})");
         // A command run as a task answers on the page through the main loop.
         EXPECT_EQ(call_from_page(*shell, "status"), R"({"error":"You're signed out. Sign in again."})");

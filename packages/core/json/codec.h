@@ -342,6 +342,14 @@ void collect_keys(const std::tuple<F...>& fields, std::vector<std::string_view>&
       fields);
 }
 
+template <class F>
+constexpr bool holds_secret(const F& f) {
+  if constexpr (requires { f.options.secret; })
+    return f.options.secret;
+  else
+    return false;  // a flattened record or union
+}
+
 template <class Src, class T, class F>
 void read_field_value(Src& src, T& out, const F& f) {
   using M = typename F::member_type;
@@ -351,7 +359,9 @@ void read_field_value(Src& src, T& out, const F& f) {
       return;
     }
   }
+  if (f.options.secret) ++src.secrecy.depth;
   Codec<M>::read(src, out.*(f.member), f.options);
+  if (f.options.secret) --src.secrecy.depth;
 }
 
 // A flattened tagged union: its variants' fields stand among the carrier's,
@@ -680,6 +690,8 @@ requires Described<T> &&
       d.flags.array_form &&
       !std::apply([](const auto&... f) { return (is_flattened<std::remove_cvref_t<decltype(f)>> || ...); },
                   d.fields);
+  static constexpr bool holds_secret =
+      std::apply([](const auto&... f) { return (detail::holds_secret(f) || ...); }, d.fields);
   static_assert(!d.flags.closed ||
                     !std::apply(
                         [](const auto&... f) {
@@ -701,6 +713,8 @@ requires Described<T> &&
         }
         [[fallthrough]];
       default:
+        // A string given for a record that holds a secret may be the secret.
+        if constexpr (holds_secret) ++src.secrecy.depth;
         src.fail_invalid_type(fmt::format("struct {}", d.name()));
     }
   }

@@ -45,11 +45,16 @@ inline constexpr OmitWhenAbsent omit_when_absent{};
 // A defaulted field that also reads null as its default.
 struct NullAsDefault {};
 inline constexpr NullAsDefault null_as_default{};
+// The field holds a secret (a token, a key, a password): a reader's message
+// never quotes its value, nor a string given in place of its record.
+struct Secret {};
+inline constexpr Secret secret{};
 
 struct FieldOptions {
   Width width = Width::natural;
   bool omit_when_absent = false;
   bool null_as_default = false;
+  bool secret = false;
 };
 
 template <class T, class M>
@@ -83,6 +88,10 @@ constexpr void apply_option(F& f, OmitWhenAbsent) {
 template <class F>
 constexpr void apply_option(F& f, NullAsDefault) {
   f.options.null_as_default = true;
+}
+template <class F>
+constexpr void apply_option(F& f, Secret) {
+  f.options.secret = true;
 }
 }  // namespace detail
 

@@ -126,4 +126,8 @@ std::string found_string(std::string_view text) {
   return "string " + quoted_string(text);
 }
 
+std::string Secrecy::found_string(std::string_view text) const {
+  return depth > 0 ? std::string("a string") : json::found_string(text);
+}
+
 }  // namespace plovern_core::json

@@ -32,6 +32,12 @@ std::string found_string(std::string_view text);
 // The text in double quotes, a quote or backslash inside escaped, control
 // characters as escapes ("\n", "\t", "\u{1}"): how a message shows input.
 std::string quoted_string(std::string_view text);
+// Counts the secret fields a source is reading inside: there a string found
+// is named "a string", never quoted.
+struct Secrecy {
+  int depth = 0;
+  std::string found_string(std::string_view text) const;
+};
 inline std::string found_bool(bool value) {
   return value ? "boolean `true`" : "boolean `false`";
 }

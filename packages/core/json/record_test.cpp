@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "json/record.h"
+#include "json/secret_sample.h"
 #include "json/testing_support.h"
 
 namespace plovern_core::testing_records {
@@ -226,6 +227,22 @@ TEST(RecordReader, MessagesFromTextAndValue) {
       message_case<std::vector<Goal>>(R"({})", "invalid type: map, expected a sequence", " at line 1 column 0"),
       message_case<Node>(R"({"name":"a","children":[{"name":"b","children":[{}]}]})", "missing field `name`",
                          " at line 1 column 50"),
+      // A secret is never quoted: not in its own field, nor as a string
+      // given for a record that holds one; other fields quote their values.
+      message_case<secret_sample::Key>(R"({"name":"ann","pin":"4242"})", "invalid type: a string, expected u32",
+                                       " at line 1 column 26"),
+      message_case<secret_sample::Key>(R"({"name":"ann","token":["hunter2"]})",
+                                       "invalid type: sequence, expected a string", " at line 1 column 22"),
+      message_case<secret_sample::Key>(R"({"name":"ann","token":7})", "invalid type: integer `7`, expected a string",
+                                       " at line 1 column 23"),
+      message_case<secret_sample::Key>(R"({"name":"ann","uses":"9"})", "invalid type: string \"9\", expected u32",
+                                       " at line 1 column 24"),
+      message_case<secret_sample::Key>(R"("hunter2")", "invalid type: a string, expected struct Key",
+                                       " at line 1 column 9"),
+      message_case<secret_sample::Holder>(R"({"given":"hunter2"})", "invalid type: a string, expected struct Key",
+                                          " at line 1 column 18"),
+      message_case<secret_sample::Holder>(R"({"given":{"name":7}})", "invalid type: integer `7`, expected a string",
+                                          " at line 1 column 18"),
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.text(c.input), c.message + c.position) << "text: " << c.input;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
+#include <vector>
 
 #include "json/messages.h"
 #include "unicode/unicode.h"
@@ -355,39 +357,101 @@ void TextSource::skip_value() {
   }
 }
 
-Json TextSource::read_any() {
+namespace {
+
+// An object's members in reading order. A key given again keeps its first
+// place; past a few keys the places are found through a hash index rather
+// than by walking the members, which made large objects quadratic.
+class Members {
+ public:
+  explicit Members(Json& object)
+      : items_(static_cast<std::vector<std::pair<const std::string, Json>>&>(object.get_ref<Json::object_t&>())) {}
+
+  Json& place(std::string key) {
+    constexpr std::size_t walked = 16;
+    if (items_.size() < walked) {
+      for (auto& item : items_)
+        if (item.first == key) return item.second;
+    } else {
+      if (places_.empty())
+        for (std::size_t i = 0; i < items_.size(); ++i) places_.emplace(items_[i].first, i);
+      auto [at, added] = places_.try_emplace(key, items_.size());
+      if (!added) return items_[at->second].second;
+    }
+    items_.emplace_back(std::move(key), Json());
+    return items_.back().second;
+  }
+
+ private:
+  std::vector<std::pair<const std::string, Json>>& items_;
+  std::unordered_map<std::string, std::size_t> places_;
+};
+
+}  // namespace
+
+Json TextSource::read_any() { return read_tree(nullptr); }
+
+Json TextSource::read_tree(const Json::parser_callback_t* events) {
+  using Event = Json::parse_event_t;
+  auto tell = [&](int depth, Event event, Json& parsed) {
+    if (events) (*events)(depth, event, parsed);
+  };
+  Json out;
   switch (peek()) {
-    case Kind::null: parse_ident("ull"); return nullptr;
-    case Kind::boolean: return read_bool();
+    case Kind::null: parse_ident("ull"); break;
+    case Kind::boolean: out = read_bool(); break;
     case Kind::number: {
       const Number n = read_number();
       switch (n.kind) {
-        case Number::Kind::unsigned_integer: return n.u;
-        case Number::Kind::signed_integer: return n.i;
-        case Number::Kind::floating: return n.f;
+        case Number::Kind::unsigned_integer: out = n.u; break;
+        case Number::Kind::signed_integer: out = n.i; break;
+        case Number::Kind::floating: out = n.f; break;
       }
-      return nullptr;
+      break;
     }
-    case Kind::string: return std::string(read_string());
+    case Kind::string: out = std::string(read_string()); break;
     case Kind::array: {
-      Json out = Json::array();
+      const int depth = depth_;
       auto c = begin_array();
-      while (next_element(c)) out.push_back(read_any());
+      tell(depth, Event::array_start, out);
+      out = Json::array();
+      while (next_element(c)) out.push_back(read_tree(events));
+      tell(depth, Event::array_end, out);
       return out;
     }
     case Kind::object: {
-      Json out = Json::object();
+      const int depth = depth_;
       auto c = begin_object();
+      tell(depth, Event::object_start, out);
+      out = Json::object();
+      Members members(out);
       std::string_view key;
       while (next_key(c, key)) {
         std::string k(key);
-        // A key given twice keeps its first place and takes the later value.
-        out[k] = read_any();
+        if (events) {
+          Json told = k;
+          tell(depth + 1, Event::key, told);
+        }
+        Json v = read_tree(events);
+        members.place(std::move(k)) = std::move(v);
       }
+      tell(depth, Event::object_end, out);
       return out;
     }
   }
-  return nullptr;
+  tell(depth_, Event::value, out);
+  return out;
+}
+
+std::expected<Json, std::string> read_value(std::string_view text, const Json::parser_callback_t& events) {
+  TextSource src(text);
+  try {
+    Json out = src.read_tree(events ? &events : nullptr);
+    src.finish();
+    return out;
+  } catch (ReadError& e) {
+    return std::unexpected(std::move(e.message));
+  }
 }
 
 std::string TextSource::find_tag(std::string_view tag) {
@@ -427,7 +491,7 @@ void TextSource::fail_invalid_type(std::string_view expected) {
                                                       : found_unsigned(n.u);
       break;
     }
-    case Kind::string: ++pos_; what = found_string(parse_string_body()); break;
+    case Kind::string: ++pos_; what = secrecy.found_string(parse_string_body()); break;
     case Kind::array: what = "sequence"; break;
     case Kind::object: what = "map"; break;
   }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "json/json.h"
+#include "json/messages.h"
 #include "json/number.h"
 
 namespace plovern_core::json {
@@ -40,6 +42,9 @@ class TextSource {
   bool next_element(Cursor& cursor);
 
   void skip_value();
+  // The value that comes next, built as a tree. A key given twice keeps its
+  // first place and takes the later value; a large object is built through a
+  // hashed index of its keys, so it reads in linear time.
   Json read_any();
 
   // For an internally tagged union: finds the tag's string value among the
@@ -56,7 +61,10 @@ class TextSource {
   // After the top-level value: only white space may follow.
   void finish();
 
+  Secrecy secrecy;
+
  private:
+  friend std::expected<Json, std::string> read_value(std::string_view, const Json::parser_callback_t&);
   bool at_end() const { return pos_ >= text_.size(); }
   char cur() const { return text_[pos_]; }
   void skip_ws();
@@ -65,7 +73,7 @@ class TextSource {
   std::string_view parse_string_body();
   void append_escape();
   std::uint32_t read_hex4();
-  Json read_any_at(int depth);
+  Json read_tree(const Json::parser_callback_t* events);
 
   std::string_view text_;
   std::size_t pos_ = 0;
@@ -75,5 +83,15 @@ class TextSource {
   std::size_t tag_mark_ = 0;
   int tag_depth_ = 0;
 };
+
+// One JSON text from outside (an MCP line, a page's or a relay's message, a
+// peer's answer) as a value, read with this tokenizer's bounds: the 128th
+// nested container fails "recursion limit exceeded" before anything deeper
+// is built, and many keys read in linear time. `events`, when given, sees
+// what a parser callback of the JSON library would see (container starts
+// and ends, keys, values), in text order; its answer is not used. The value,
+// or the syntax message with its position.
+std::expected<Json, std::string> read_value(std::string_view text,
+                                            const Json::parser_callback_t& events = nullptr);
 
 }  // namespace plovern_core::json

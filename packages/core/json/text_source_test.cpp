@@ -128,5 +128,84 @@ TEST(Messages, Utf8Validation) {
   for (const auto& c : cases) EXPECT_EQ(unicode::is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
 }
 
+std::string nested(std::size_t depth, std::string_view inside = "") {
+  return std::string(depth, '[') + std::string(inside) + std::string(depth, ']');
+}
+
+std::string many_keys(std::size_t count) {
+  std::string text = "{";
+  for (std::size_t i = 0; i < count; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+  return text + ",\"k0\":\"again\"}";
+}
+
+// Outside text read as a value: nesting stops at the 128th level before
+// anything deeper is built, however deep the text goes; many keys read (in
+// linear time: the benchmark measures it) with a key given twice in its first
+// place.
+TEST(Tokenizer, HostileTextReadAsAValue) {
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string refusal;  // before " at line"; empty when it reads
+  };
+  const Case cases[] = {
+      {"127 deep", nested(127, "1"), ""},
+      {"128 deep", nested(128, "1"), "recursion limit exceeded"},
+      {"objects 128 deep", [] {
+         std::string t;
+         for (int i = 0; i < 128; ++i) t += "{\"a\":";
+         return t + "1" + std::string(128, '}');
+       }(), "recursion limit exceeded"},
+      {"65,000 deep", nested(65'000), "recursion limit exceeded"},
+      {"32 MiB of [", std::string(std::size_t{32} << 20, '['), "recursion limit exceeded"},
+      {"80,000 keys", many_keys(80'000), ""},
+      {"a 1 MiB line", "{\"text\":\"" + std::string(std::size_t{1} << 20, 'x') + "\"}", ""},
+  };
+  for (const auto& c : cases) {
+    auto read = read_value(c.text);
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(read) << c.name << ": " << read.error();
+    } else {
+      ASSERT_FALSE(read) << c.name;
+      EXPECT_EQ(read.error().substr(0, read.error().find(" at line")), c.refusal) << c.name;
+    }
+  }
+  auto keys = read_value(many_keys(80'000));
+  ASSERT_TRUE(keys);
+  ASSERT_EQ(keys->size(), 80'000u);
+  EXPECT_EQ(keys->begin().key(), "k0");
+  EXPECT_EQ(keys->front(), "again");
+  EXPECT_EQ((std::next(keys->begin(), 79'999)).key(), "k79999");
+  // The record readers' any-value fields take the same way.
+  auto any = from_text<Json>(many_keys(80'000));
+  ASSERT_TRUE(any);
+  EXPECT_EQ(*any, *keys);
+}
+
+// What a parser callback sees, in text order: the events a caller watches
+// for keys given twice.
+TEST(Tokenizer, ReadValueTellsItsEvents) {
+  std::vector<std::string> seen;
+  const Json::parser_callback_t events = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    using E = Json::parse_event_t;
+    const char* what = event == E::object_start ? "{"
+                       : event == E::object_end ? "}"
+                       : event == E::array_start ? "["
+                       : event == E::array_end   ? "]"
+                       : event == E::key         ? "key"
+                                                 : "value";
+    seen.push_back(std::to_string(depth) + what +
+                   (event == E::key || event == E::value ? " " + parsed.dump() : std::string()));
+    return true;
+  };
+  auto read = read_value(R"({"a":[1,{"b":null}],"a":"x"})", events);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->dump(), R"({"a":"x"})");
+  const std::vector<std::string> expected = {"0{", "1key \"a\"", "1[", "2value 1", "2{", "3key \"b\"",
+                                             "3value null", "2}", "1]", "1key \"a\"", "1value \"x\"", "0}"};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(read_value("[1] x").error(), "trailing characters at line 1 column 5");
+}
+
 }  // namespace
 }  // namespace plovern_core::json

@@ -48,6 +48,8 @@ class ValueSource {
   [[noreturn]] void fail_array_too_long(const Cursor& cursor) const;
   void finish() {}
 
+  Secrecy secrecy;
+
  private:
   void enter();
   const Json* cur_;
