@@ -58,6 +58,7 @@ struct ApifyServer::Impl {
   int port = 0;
   std::string token;
 
+  // Guards the scripted runs and what the handlers record.
   mutable std::mutex mutex;
   std::condition_variable changed;
   bool stopping = false;

@@ -66,6 +66,7 @@ struct CloudServer::Impl {
   std::thread thread;
   int port = 0;
 
+  // Guards the routes and the recorded requests.
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
   std::vector<Route> routes;

@@ -51,6 +51,7 @@ class LogLines {
   }
 
  private:
+  // Guards the lines captured so far.
   mutable std::mutex mutex_;
   std::vector<LogLine> lines_;
 };

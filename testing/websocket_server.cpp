@@ -229,6 +229,7 @@ struct WebSocketServer::Impl {
   int port = 0;
   std::atomic<bool> stopping = false;
   std::thread acceptor;
+  // Guards the connections and the frames they received.
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
   std::vector<std::thread> peers;

@@ -51,9 +51,12 @@ class BackupRecord {
   std::function<void()> notify_;
   std::atomic<bool> task_running_{false};
 
+  // Guards marker_; held only to copy or replace it, never with step_lock_.
   mutable std::mutex marker_lock_;
   Marker marker_;
 
+  // Guards state_ and tables_; held only to copy or replace them, never with
+  // marker_lock_.
   mutable std::mutex step_lock_;
   BackupState state_ = state::Needed{};
   std::vector<TableReport> tables_;

@@ -29,6 +29,7 @@ void use_backup_record(TaskParts& parts, BackupRecord& record, std::shared_ptr<c
                                           const Settings& settings) -> std::expected<void, std::string> {
     if (!*session)
       return std::unexpected(std::string("Sign in, and choose the org your data goes to, first."));
+    // Guards the copy's connection, which the move's table readers share.
     std::mutex lock;
     auto moved = move_local_data(
         MoveCopy{&copy, &lock, knowledge}, settings, **session,

@@ -101,6 +101,7 @@ class ImportServer {
     std::string last;
     std::size_t rows;
   };
+  // Guards what the handlers record; held only to record or copy it.
   std::mutex mutex;
   std::map<std::string, std::pair<std::string, std::int64_t>> progress;
   std::function<void(Json&)> edit_progress;

@@ -84,11 +84,17 @@ class LiveHub {
  private:
   std::function<void(const LiveEvent&)> sink_;
   LogHook log_;
+  // Guards queue_, senders_closed_ and receiver_gone_; held only to push,
+  // pop or close, never with the two locks below.
   mutable std::mutex queue_mutex_;
   std::deque<std::string> queue_;
   bool senders_closed_ = false;
   bool receiver_gone_ = false;
+  // Held by the one Receiver for as long as it lives, so that a second
+  // connection cannot read the queue at the same time; queue_mutex_ is taken
+  // inside it, never the other way round.
   std::mutex receiver_mutex_;
+  // Guards presences_; held only to copy or replace them.
   mutable std::mutex presence_mutex_;
   std::vector<Presence> presences_;
   int wake_fd_ = -1;

@@ -54,6 +54,9 @@ class CloudClient {
   std::unique_ptr<SessionStore> store_;
   std::shared_ptr<std::atomic<bool>> signed_in_ = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<std::atomic<bool>> moving_ = std::make_shared<std::atomic<bool>>(false);
+  // Guards session_. Held across saving "session.json" when the working org
+  // changes, so that the file and the session in memory agree; never held
+  // across a request, and no other lock is taken inside it.
   mutable std::mutex mutex_;
   std::optional<Saved> session_;
 };

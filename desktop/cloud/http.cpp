@@ -189,6 +189,7 @@ std::string failure_text(std::vector<std::string> texts, std::string_view url) {
 }
 
 struct HttpClient::Pool {
+  // Guards idle and idle_multis; held only to take or return a handle.
   std::mutex mutex;
   std::vector<CURL*> idle;
   // Multi handles keep their connections for the next batch.

@@ -40,6 +40,7 @@ class MemorySessionStore final : public SessionStore {
   void fail_with(std::optional<std::string> text);
 
  private:
+  // Guards kept_ and failure_; held only to copy or replace them.
   mutable std::mutex mutex_;
   std::optional<Saved> kept_;
   std::optional<std::string> failure_;

@@ -103,6 +103,8 @@ class LogFile {
   Clock clock_;
   std::atomic<std::uint64_t> appends_{0};
   std::atomic<std::int64_t> last_trim_{0};
+  // Guards the file: one line is appended, or the file trimmed and replaced,
+  // at a time. No other lock is taken inside it.
   std::mutex lock_;
 };
 

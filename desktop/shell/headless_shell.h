@@ -67,6 +67,9 @@ class HeadlessShell final : public Shell {
 
  private:
   std::expected<void, std::string> request(std::string_view what, std::string_view label);
+  // Guards the windows, the posted tasks, the hooks, the exit code and
+  // running_; held only while one of them is read or changed, and waited on
+  // by the run loop through wake_.
   std::mutex lock_;
   std::condition_variable wake_;
   std::map<std::string, HeadlessWindow, std::less<>> windows_;

@@ -26,6 +26,7 @@ class ManagedState {
   }
 
  private:
+  // Guards values_; held only to look a type up or add one.
   mutable std::mutex lock_;
   std::map<std::type_index, std::shared_ptr<void>> values_;
 };

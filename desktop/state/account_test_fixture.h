@@ -72,6 +72,7 @@ class AccountTest : public ::testing::Test {
   plovern_testing::LogLines log;
   std::shared_ptr<CloudClient> cloud;
   std::shared_ptr<AppState> state;
+  // Guards what the stand-in's handlers record.
   std::mutex mutex;
   std::vector<std::string> told;
 };

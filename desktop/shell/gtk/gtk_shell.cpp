@@ -492,6 +492,8 @@ class GtkShell final : public Shell {
   std::unique_ptr<SniTray> tray_;
   std::string tray_id_;
   RunHooks hooks_;
+  // Guards scheme_source_, which the scheme's requests read on the main
+  // thread while set-up may still be setting it.
   std::mutex scheme_lock_;
   std::shared_ptr<scheme::Source> scheme_source_;
   gboolean system_prefers_dark_ = FALSE;

@@ -136,6 +136,8 @@ Json strip_root_texts(const Json& root) {
 }
 
 SchemaPtr cached_schema(const void* key, bool output, Json (*build)()) {
+  // Guards the cache: shared to look up, exclusive to add; a schema is built
+  // outside it.
   static std::shared_mutex lock;
   static std::map<std::pair<const void*, bool>, SchemaPtr> table;
   const auto id = std::make_pair(key, output);
