@@ -285,8 +285,7 @@ std::expected<void, std::string> set_up_app(App& app) {
   // Opened, configured and migrated in one.
   auto migrated = db::open_database_file(*folder);
   if (!migrated) return std::unexpected(migrated.error().text());
-  auto database = std::make_shared<db::Database>();
-  database->connection = std::move(*migrated);
+  auto database = std::make_shared<db::Database>(std::move(*migrated));
   auto db = std::make_optional(database);  // set-up hands the one handle on
 
   step("notifier");

@@ -45,8 +45,8 @@ std::string_view column_type_name(const plovern_core::column::Value& value) {
 // name the model does not know fails the whole reading, as the database
 // layer's error for that column.
 db::Result<> read_model_and_effort(db::Database& db, Settings& out) {
-  std::lock_guard guard(db.lock);
-  auto stmt = db.connection.prepare("SELECT value FROM settings WHERE key = ?1");
+  return db.with([&](db::Connection& connection) -> db::Result<> {
+  auto stmt = connection.prepare("SELECT value FROM settings WHERE key = ?1");
   if (!stmt) return std::unexpected(stmt.error());
   auto read = [&](const char* key, auto& value, auto match) -> db::Result<> {
     if (auto r = stmt->reset(); !r) return r;
@@ -69,6 +69,7 @@ db::Result<> read_model_and_effort(db::Database& db, Settings& out) {
   };
   if (auto r = read("model", out.model, plovern_core::settings::model_from_str); !r) return r;
   return read("effort", out.effort, plovern_core::settings::effort_from_str);
+  });
 }
 
 bool something_at(const std::filesystem::path& path) {
@@ -159,15 +160,12 @@ std::expected<void, std::string> copy_database(db::Database& db, const std::file
   ::close(fd);
   db::Result<> vacuumed;
   {
-    std::lock_guard guard(db.lock);
-    auto stmt = db.connection.prepare("VACUUM INTO ?1");
-    if (!stmt) {
-      vacuumed = std::unexpected(stmt.error());
-    } else if (auto b = stmt->bind(1, path.string()); !b) {
-      vacuumed = std::unexpected(b.error());
-    } else {
-      vacuumed = stmt->run();
-    }
+    vacuumed = db.with([&](db::Connection& connection) -> db::Result<> {
+      auto stmt = connection.prepare("VACUUM INTO ?1");
+      if (!stmt) return std::unexpected(stmt.error());
+      if (auto b = stmt->bind(1, path.string()); !b) return std::unexpected(b.error());
+      return stmt->run();
+    });
   }
   if (!vacuumed) {
     std::error_code ec;

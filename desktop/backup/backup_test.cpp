@@ -72,7 +72,7 @@ TEST(LocalSettings, ReadBudgetAndAutoRunAsNumbers) {
   };
   db::testing::LiveDatabase t;
   for (const auto& c : auto_runs) {
-    ASSERT_TRUE(t.db.connection.exec("DELETE FROM settings WHERE key = 'auto-run'"));
+    ASSERT_TRUE(t.db.exec("DELETE FROM settings WHERE key = 'auto-run'"));
     if (c.auto_run) t.set("auto-run", *c.auto_run);
     auto s = read_local_settings(t.db);
     ASSERT_TRUE(s);
@@ -80,7 +80,7 @@ TEST(LocalSettings, ReadBudgetAndAutoRunAsNumbers) {
   }
   // The table takes only digits for the budget; an older table without the
   // check could hold anything, and anything but a number reads as 100.
-  ASSERT_TRUE(t.db.connection.exec(
+  ASSERT_TRUE(t.db.exec(
       "CREATE TABLE loose (key TEXT PRIMARY KEY, value TEXT NOT NULL) STRICT; DROP TABLE settings; "
       "ALTER TABLE loose RENAME TO settings;"));
   struct Budget {
@@ -90,7 +90,7 @@ TEST(LocalSettings, ReadBudgetAndAutoRunAsNumbers) {
   const Budget budgets[] = {{"250", 250}, {"2a5", 100},        {"-5", 100},
                             {"", 100},    {std::nullopt, 100}, {"4294967296", 100}};
   for (const auto& b : budgets) {
-    ASSERT_TRUE(t.db.connection.exec("DELETE FROM settings"));
+    ASSERT_TRUE(t.db.exec("DELETE FROM settings"));
     if (b.stored) t.set("run-budget", *b.stored);
     auto s = read_local_settings(t.db);
     ASSERT_TRUE(s);
@@ -191,7 +191,7 @@ struct Harness {
   Harness() {
     live.set("apify-token", "apify_api_x");
     EXPECT_TRUE(
-        live.db.connection.exec("INSERT INTO leads (id, linkedin_url, created_at) VALUES ('L1', "
+        live.db.exec("INSERT INTO leads (id, linkedin_url, created_at) VALUES ('L1', "
                                 "'https://www.linkedin.com/in/ada', 1)"));
   }
 };

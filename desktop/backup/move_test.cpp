@@ -33,12 +33,11 @@ struct Legacy : db::testing::TestDatabase {
 
   // The copy the move reads, as the backup task makes it.
   db::Connection copy() {
-    db::Database live;
-    live.connection = std::move(conn);
+    db::Database live(std::move(conn));
     auto path = choose_copy_path(folder.path(), "2026-12-21");
     auto made = copy_database(live, path);
     EXPECT_TRUE(made) << made.error();
-    conn = std::move(live.connection);
+    conn = live.replace({});
     auto opened = db::Connection::open_read_only(path);
     EXPECT_TRUE(opened) << opened.error().message;
     return std::move(*opened);

@@ -29,8 +29,8 @@ class BackupTaskTest : public cloud::CloudTest {
   BackupTaskTest() {
     auto conn = db::open_database_file(folder.path());
     EXPECT_TRUE(conn) << conn.error().message;
-    live.connection = std::move(*conn);
-    EXPECT_TRUE(live.connection.exec(
+    if (conn) live.replace(std::move(*conn));
+    EXPECT_TRUE(live.exec(
         "INSERT INTO leads (id, linkedin_url, created_at) VALUES ('l1','https://www.linkedin.com/in/a',1),"
         "('l2','https://www.linkedin.com/in/b',2);"
         "INSERT INTO settings VALUES ('run-budget','250');"));
@@ -77,7 +77,7 @@ TEST_F(BackupTaskTest, AFailedMoveKeepsItsDatedCopyAndTheNextAttemptResumesOnIt)
   EXPECT_EQ(everything, 0);
 
   // Rows added to the live database since are not in the copy the move reuses.
-  ASSERT_TRUE(live.connection.exec(
+  ASSERT_TRUE(live.exec(
       "INSERT INTO leads (id, linkedin_url, created_at) VALUES ('l3','https://www.linkedin.com/in/c',3)"));
   cloud.fail_rows_request.reset();
   int before = notified;

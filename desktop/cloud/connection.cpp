@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "desktop/tasks/pool.h"
 
 namespace plovern_lib::cloud {
 
@@ -70,28 +69,15 @@ CloudConnection::~CloudConnection() {
   workers_->done.wait(lock, [&] { return workers_->running == 0; });
 }
 
-void CloudConnection::run_task(std::function<void()> task) {
+std::shared_ptr<void> CloudConnection::hold_for_task() {
   {
     std::lock_guard lock(workers_->mutex);
     ++workers_->running;
   }
-  auto finished = [w = workers_.get()] {
+  return std::shared_ptr<void>(nullptr, [w = workers_.get()](void*) {
     std::lock_guard lock(w->mutex);
     if (--w->running == 0) w->done.notify_all();
-  };
-  auto shared = std::make_shared<std::function<void()>>(std::move(task));
-  const bool queued = tasks::submit([shared, finished](std::stop_token) {
-    struct Done {
-      const decltype(finished)& f;
-      ~Done() { f(); }
-    } done{finished};
-    (*shared)();
   });
-  // The app is ending: the task runs here instead.
-  if (!queued) {
-    (*shared)();
-    finished();
-  }
 }
 
 void CloudConnection::log(LogLevel level, std::string_view event, std::string_view message,

@@ -23,6 +23,7 @@
 #include "desktop/cloud/error.h"
 #include "desktop/cloud/http.h"
 #include "desktop/cloud/log_hook.h"
+#include "desktop/tasks/single_flight.h"
 #include "json/json.h"
 
 namespace plovern_lib::cloud {
@@ -70,17 +71,13 @@ class CloudConnection {
   // Tests set the clock the log's "ms" is measured with.
   void set_clock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
 
-  // send_shared_request's table and its shared transfers (see inflight.cpp).
-  struct Shared;
-  struct InFlight {
-    std::mutex mutex;
-    std::map<std::string, std::shared_ptr<Shared>> entries;
-  };
+  // send_shared_request's GETs in flight, by path and token (see inflight.cpp).
+  using InFlight = tasks::SingleFlight<Outcome, std::string>;
   InFlight& inflight() { return inflight_; }
   std::stop_token shutdown_token() const { return shutdown_.get_token(); }
-  // Runs a shared transfer on one of the connection's own threads (kept for
-  // reuse, more started while all are busy).
-  void run_task(std::function<void()> task);
+  // Counts a shared transfer while the returned hold lives: the connection
+  // outlives every one.
+  std::shared_ptr<void> hold_for_task();
 
  private:
   std::string base_;

@@ -8,6 +8,7 @@
 #include "desktop/commands/table.h"
 #include "desktop/log/log.h"
 #include "desktop/state/app_state.h"
+#include "desktop/tasks/gate.h"
 #include "desktop/tasks/pool.h"
 
 namespace plovern_lib::commands {
@@ -63,6 +64,17 @@ void run_guarded(const Command& row, const std::shared_ptr<AppState>& state, Cal
   }
 }
 
+// The window's calls in flight: past the bound a call waits its turn in the
+// gate's queue, holding no pool thread, so a burst of commands never leaves
+// the pool without threads for the jobs they wait on.
+inline constexpr std::size_t window_calls_at_once = 16;
+
+tasks::Gate& window_calls() {
+  // Never destroyed, as the pool it feeds.
+  static tasks::Gate* const gate = new tasks::Gate(window_calls_at_once);
+  return *gate;
+}
+
 }  // namespace
 
 bool dispatch(const ManagedState& managed, Call& call) {
@@ -81,7 +93,7 @@ void dispatch_row(const Command& command, const ManagedState& managed, Call& cal
     return;
   }
   auto owned = std::make_shared<Call>(std::move(call));
-  auto queued = tasks::submit([row, state = std::move(state), owned](std::stop_token stop) {
+  auto queued = window_calls().submit([row, state = std::move(state), owned](std::stop_token stop) {
     run_guarded(*row, state, *owned, stop);
   });
   // Refused only at shutdown: the call still gets an answer.

@@ -10,14 +10,42 @@
 #include <string_view>
 
 #include "desktop/db/sqlite.h"
+#include "desktop/tasks/thread_safety.h"
 
 namespace plovern_lib::db {
 
-// The one connection of the process behind the mutex every user takes for
-// one statement at a time.
-struct Database {
-  std::mutex lock;
-  Connection connection;
+// The one connection of the process. Every use goes through with(), which
+// holds the database's lock for one statement or one short run of them;
+// never across a request, a child process or another lock's wait.
+class Database {
+ public:
+  Database() = default;
+  explicit Database(Connection connection) : connection_(std::move(connection)) {}
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Runs f(Connection&) under the lock and answers what it answers.
+  template <class F>
+  decltype(auto) with(F&& f) EXCLUDES(mutex_) {
+    tasks::Lock lock(mutex_);
+    return std::forward<F>(f)(connection_);
+  }
+  // One statement (or several in one text) with no rows to read.
+  Result<> exec(std::string_view sql) {
+    return with([&](Connection& connection) { return connection.exec(sql); });
+  }
+  // Puts in the connection to use (start-up, tests) and hands back the one
+  // it replaces.
+  Connection replace(Connection connection) EXCLUDES(mutex_) {
+    tasks::Lock lock(mutex_);
+    std::swap(connection_, connection);
+    return connection;
+  }
+
+ private:
+  // Guards the connection: SQLite's connection serves one statement at a time.
+  tasks::Mutex mutex_;
+  Connection connection_ GUARDED_BY(mutex_);
 };
 
 // Opens "plovern.db" in the data folder for reading and writing, creating it

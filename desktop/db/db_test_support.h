@@ -65,15 +65,20 @@ struct LiveDatabase {
   LiveDatabase() {
     auto conn = open_database_file(folder.path());
     EXPECT_TRUE(conn) << conn.error().message;
-    db.connection = std::move(*conn);
+    if (conn) db.replace(std::move(*conn));
   }
   void set(std::string_view key, std::string_view value) {
-    auto stmt = db.connection.prepare("INSERT OR REPLACE INTO settings VALUES (?1, ?2)");
-    ASSERT_TRUE(stmt);
-    ASSERT_TRUE(stmt->bind(1, key));
-    ASSERT_TRUE(stmt->bind(2, value));
-    auto r = stmt->run();
-    ASSERT_TRUE(r) << r.error().message;
+    db.with([&](Connection& connection) {
+      auto stmt = connection.prepare("INSERT OR REPLACE INTO settings VALUES (?1, ?2)");
+      ASSERT_TRUE(stmt);
+      ASSERT_TRUE(stmt->bind(1, key));
+      ASSERT_TRUE(stmt->bind(2, value));
+      auto r = stmt->run();
+      ASSERT_TRUE(r) << r.error().message;
+    });
+  }
+  Result<std::int64_t> query_int(std::string_view sql) {
+    return db.with([&](Connection& connection) { return connection.query_int(sql); });
   }
 };
 

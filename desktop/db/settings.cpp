@@ -72,14 +72,15 @@ std::optional<std::int64_t> parse_i64(std::string_view text) {
 }
 
 Result<std::optional<std::string>> read_setting(Database& db, SettingKey key) {
-  std::lock_guard guard(db.lock);
-  auto stmt = db.connection.prepare("SELECT value FROM settings WHERE key = ?1");
-  if (!stmt) return std::unexpected(stmt.error());
-  if (auto b = stmt->bind(1, setting_key_text(key)); !b) return std::unexpected(b.error());
-  auto row = stmt->step();
-  if (!row) return std::unexpected(row.error());
-  if (!*row) return std::optional<std::string>{};
-  return std::optional<std::string>{stmt->column_text(0)};
+  return db.with([&](Connection& connection) -> Result<std::optional<std::string>> {
+    auto stmt = connection.prepare("SELECT value FROM settings WHERE key = ?1");
+    if (!stmt) return std::unexpected(stmt.error());
+    if (auto b = stmt->bind(1, setting_key_text(key)); !b) return std::unexpected(b.error());
+    auto row = stmt->step();
+    if (!row) return std::unexpected(row.error());
+    if (!*row) return std::optional<std::string>{};
+    return std::optional<std::string>{stmt->column_text(0)};
+  });
 }
 
 Result<plovern_core::settings::ImportanceLevels> read_importance_levels(Database& db) {
@@ -120,13 +121,14 @@ Result<bool> read_launch_at_login(Database& db) {
 }
 
 Result<> save_launch_at_login(Database& db, bool on) {
-  std::lock_guard guard(db.lock);
-  auto stmt = db.connection.prepare(
-      "INSERT INTO settings (key, value) VALUES ('launch-at-login', ?1) "
-      "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
-  if (!stmt) return std::unexpected(stmt.error());
-  if (auto b = stmt->bind(1, std::string_view(on ? "true" : "false")); !b) return std::unexpected(b.error());
-  return stmt->run();
+  return db.with([&](Connection& connection) -> Result<> {
+    auto stmt = connection.prepare(
+        "INSERT INTO settings (key, value) VALUES ('launch-at-login', ?1) "
+        "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    if (!stmt) return std::unexpected(stmt.error());
+    if (auto b = stmt->bind(1, std::string_view(on ? "true" : "false")); !b) return std::unexpected(b.error());
+    return stmt->run();
+  });
 }
 
 std::expected<void, std::string> set_launch_at_login(Database& db, bool on, const LoginItemSwitch& login_item,

@@ -39,7 +39,7 @@ TEST(Settings, FlagsReadTheirExactWords) {
   };
   testing::LiveDatabase t;
   for (const auto& c : cases) {
-    ASSERT_TRUE(t.db.connection.exec("DELETE FROM settings"));
+    ASSERT_TRUE(t.db.exec("DELETE FROM settings"));
     if (c.stored)
       for (const char* key : {"launch-at-login", "scheduling", "auto-react", "auto-repost", "advanced"})
         t.set(key, *c.stored);
@@ -74,7 +74,7 @@ TEST(Settings, DailyLimitReadsADecimalNumber) {
   };
   testing::LiveDatabase t;
   for (const auto& c : cases) {
-    ASSERT_TRUE(t.db.connection.exec("DELETE FROM settings"));
+    ASSERT_TRUE(t.db.exec("DELETE FROM settings"));
     if (c.stored) t.set("daily-limit", *c.stored);
     auto read = read_daily_limit(t.db);
     ASSERT_TRUE(read);
@@ -110,7 +110,7 @@ TEST(Settings, LaunchAtLoginIsSwitchedThenSaved) {
   EXPECT_EQ(switched, (std::vector<bool>{false, true}));
   EXPECT_EQ(told, (std::vector<cloud::Topics>{{cloud::Topic::settings}, {cloud::Topic::settings}}));
   EXPECT_EQ(*read_launch_at_login(t.db), true);
-  auto rows = t.db.connection.query_int("SELECT count(*) FROM settings WHERE key = 'launch-at-login'");
+  auto rows = t.query_int("SELECT count(*) FROM settings WHERE key = 'launch-at-login'");
   EXPECT_EQ(*rows, 1);
 
   // The system refusing saves nothing and tells nobody.
@@ -124,7 +124,7 @@ TEST(Settings, LaunchAtLoginIsSwitchedThenSaved) {
   EXPECT_EQ(told.size(), 2u);
 
   // Saving failing after the switch answers the database's sentence.
-  ASSERT_TRUE(t.db.connection.exec("DROP TABLE settings"));
+  ASSERT_TRUE(t.db.exec("DROP TABLE settings"));
   auto failed = set_launch_at_login(t.db, false, login_item, notify);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "the database failed: no such table: settings");

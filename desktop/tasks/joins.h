@@ -8,8 +8,12 @@
 //                 the other jobs are stopped (and still waited for, so none
 //                 outlives the call).
 //
-// The first job runs on the calling thread, the others as pool tasks. A
-// fault (exception) of a job is thrown to the caller once every job is done.
+// The first job runs on the calling thread, the others as tasks of the
+// calling thread's pool; once its first job is done the caller runs every
+// job no pool thread has taken yet itself, so a join never waits on queued
+// work that has no thread. At the pool's shutdown every job of all_succeed
+// sees its stop token fire. A fault (exception) of a job is thrown to the
+// caller once every job is done.
 
 #include <atomic>
 #include <condition_variable>
@@ -67,7 +71,7 @@ auto wait_all(F&&... jobs) -> std::tuple<std::invoke_result_t<std::decay_t<F>&>.
 
 template <class T>
 std::vector<T> wait_all(std::vector<std::move_only_function<T()>> jobs) {
-  std::vector<std::future<T>> pending;
+  std::vector<Future<T>> pending;
   for (std::size_t i = 1; i < jobs.size(); ++i) pending.push_back(spawn(std::move(jobs[i])));
   std::vector<T> out;
   std::exception_ptr fault;
@@ -114,11 +118,14 @@ std::expected<std::vector<T>, E> all_succeed(std::vector<Job<T, E>> jobs, std::s
   auto join = std::make_shared<Join>();
   join->results.resize(n);
   join->stops.resize(n);
-  // The caller's stop reaches every job.
-  std::stop_callback forward(stop, [join] {
+  Pool& on = current_pool();
+  auto stop_all = [join] {
     std::lock_guard lock(join->mutex);
     for (auto& s : join->stops) s.request_stop();
-  });
+  };
+  // The caller's stop and the pool's shutdown reach every job.
+  std::stop_callback forward(stop, stop_all);
+  std::stop_callback shutdown(on.stop_token(), stop_all);
   auto finish = [join, order, n](std::size_t i, std::optional<std::expected<T, E>> result,
                                  std::exception_ptr fault) {
     std::lock_guard lock(join->mutex);
@@ -146,12 +153,17 @@ std::expected<std::vector<T>, E> all_succeed(std::vector<Job<T, E>> jobs, std::s
       finish(i, std::nullopt, std::current_exception());
     }
   };
+  std::vector<std::shared_ptr<Claim>> queued;
   for (std::size_t i = 1; i < n; ++i) {
-    auto queued =
-        submit([run_one, i, job = std::move(jobs[i])](std::stop_token) mutable { run_one(i, job); });
-    if (!queued) finish(i, std::nullopt, std::make_exception_ptr(std::runtime_error("the app is stopping")));
+    auto claim =
+        on.submit_claim([run_one, i, job = std::move(jobs[i])](std::stop_token) mutable { run_one(i, job); });
+    if (claim)
+      queued.push_back(std::move(claim));
+    else
+      finish(i, std::nullopt, std::make_exception_ptr(std::runtime_error("the app is stopping")));
   }
   if (n > 0) run_one(0, jobs[0]);
+  for (auto& claim : queued) claim->run({});
   std::unique_lock lock(join->mutex);
   join->done_cv.wait(lock, [&] { return join->done == n; });
   if (join->fault) std::rethrow_exception(join->fault);

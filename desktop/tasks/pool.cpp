@@ -30,6 +30,17 @@ void log_fault(std::string_view task) noexcept {
   }
 }
 
+bool Claim::run(std::stop_token stop) {
+  if (taken_.exchange(true)) return false;
+  Task job = std::move(job_);
+  job(std::move(stop));
+  return true;
+}
+
+namespace {
+thread_local Pool* current_of_thread = nullptr;
+}  // namespace
+
 Pool::Pool(std::size_t cap) : cap_(cap == 0 ? 1 : cap) {}
 
 Pool::~Pool() {
@@ -37,26 +48,39 @@ Pool::~Pool() {
 }
 
 bool Pool::submit(Task task) {
-  std::unique_lock lock(mutex_);
-  if (closed_) return false;
-  queue_.push_back(std::move(task));
-  if (idle_ < queue_.size() && threads_.size() < cap_) {
-    try {
-      threads_.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-      // No thread to be had now: a running one takes the task next.
+  {
+    Lock lock(mutex_);
+    if (closed_) return false;
+    queue_.push_back(std::move(task));
+    if (idle_ < queue_.size() && threads_.size() < cap_) {
+      try {
+        threads_.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+        // No thread to be had now: a running one takes the task next.
+      }
     }
   }
-  lock.unlock();
   wake_.notify_one();
   return true;
 }
 
+bool Pool::submit(std::shared_ptr<Claim> claim) {
+  // A claim its waiter ran already leaves an empty turn here.
+  return submit([claim = std::move(claim)](std::stop_token stop) { claim->run(std::move(stop)); });
+}
+
+std::shared_ptr<Claim> Pool::submit_claim(Task task) {
+  auto claim = std::make_shared<Claim>(std::move(task));
+  if (!submit(claim)) return nullptr;
+  return claim;
+}
+
 void Pool::work() {
-  std::unique_lock lock(mutex_);
+  current_of_thread = this;
+  Lock lock(mutex_);
   for (;;) {
     ++idle_;
-    wake_.wait(lock, [&] { return closed_ || !queue_.empty(); });
+    wake_.wait(lock, [&]() REQUIRES(mutex_) { return closed_ || !queue_.empty(); });
     --idle_;
     if (queue_.empty()) return;  // closed and drained
     Task task = std::move(queue_.front());
@@ -75,7 +99,7 @@ void Pool::work() {
 void Pool::shutdown() {
   std::vector<std::thread> joined;
   {
-    std::lock_guard lock(mutex_);
+    Lock lock(mutex_);
     if (closed_ && threads_.empty()) return;
     closed_ = true;
     stop_.request_stop();
@@ -90,14 +114,28 @@ void Pool::shutdown() {
 }
 
 std::size_t Pool::threads() const {
-  std::lock_guard lock(mutex_);
+  Lock lock(mutex_);
   return threads_.size();
+}
+
+bool Pool::busy() const {
+  Lock lock(mutex_);
+  return idle_ < queue_.size() && threads_.size() >= cap_;
+}
+
+Pool* Pool::current() {
+  return current_of_thread;
 }
 
 Pool& pool() {
   // Never destroyed: threads may still be finishing when statics go.
   static Pool* const process_pool = new Pool();
   return *process_pool;
+}
+
+Pool& current_pool() {
+  Pool* mine = Pool::current();
+  return mine ? *mine : pool();
 }
 
 bool submit(Task task) {

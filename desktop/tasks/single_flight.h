@@ -1,90 +1,130 @@
 #pragma once
 
-// One run of a fetch shared by everyone who asks while it is in flight. The
-// fetch runs as a pool task of its own and every caller, the first included,
-// waits on its result, so a caller that gives up (its stop token fires) only
-// stops waiting; the others still get the answer. Nothing is kept after the
-// run: the next caller starts a new one.
+// One run of a fetch shared by everyone who asks while it is in flight, per
+// key (identical cloud GETs share one exchange; a single fetch uses the one
+// key of std::monostate). The fetch runs as a pool task of its own and every
+// caller, the first included, waits on its result, so a caller that gives up
+// (its stop token fires) only stops waiting; the others still get the
+// answer. Nothing is kept after the run: the next caller starts a new one.
+//
+// When every pool thread is busy and the fetch still waits for one, a waiter
+// runs it itself (it then waits for the fetch's end, whatever its stop says),
+// so waiters on pool threads never hold the pool while the work they wait
+// for has no thread.
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <variant>
 
 #include "desktop/tasks/pool.h"
+#include "desktop/tasks/thread_safety.h"
 
 namespace plovern_lib::tasks {
 
-template <class T>
+template <class T, class Key = std::monostate>
 class SingleFlight {
  public:
-  // The result of the run in flight (started with `fetch` when none is);
-  // none when `stop` fired first or the pool is shut down. A fault of the
-  // fetch is thrown to every waiter.
-  std::optional<T> run(std::move_only_function<T()> fetch, std::stop_token stop = {}, Pool& on = pool()) {
+  // The result of the run in flight for `key` (started with `fetch` when
+  // none is); none when `stop` fired first or the pool is shut down. A
+  // fault of the fetch is thrown to every waiter.
+  std::optional<T> run(const Key& key, std::move_only_function<T()> fetch, std::stop_token stop = {},
+                       Pool& on = current_pool()) {
     std::shared_ptr<Flight> flight;
     bool first = false;
     {
-      std::lock_guard lock(slot_->mutex);
-      if (!slot_->current) {
-        slot_->current = std::make_shared<Flight>();
+      Lock lock(slot_->mutex);
+      auto& current = slot_->flights[key];
+      if (!current) {
+        current = std::make_shared<Flight>();
+        // The job holds the flight weakly: the table and the waiters keep it.
+        current->claim = std::make_shared<Claim>(
+            [slot = slot_, weak = std::weak_ptr<Flight>(current), key, fetch = std::move(fetch)](
+                std::stop_token) mutable {
+              std::optional<T> value;
+              std::exception_ptr fault;
+              try {
+                value.emplace(fetch());
+              } catch (...) {
+                fault = std::current_exception();
+              }
+              if (auto flight = weak.lock()) finish(*slot, key, flight, std::move(value), fault);
+            });
         first = true;
       }
-      flight = slot_->current;
+      flight = current;
     }
-    if (first) {
-      bool queued = on.submit([slot = slot_, flight, fetch = std::move(fetch)](std::stop_token) mutable {
-        std::optional<T> value;
-        std::exception_ptr fault;
-        try {
-          value.emplace(fetch());
-        } catch (...) {
-          fault = std::current_exception();
+    if (first && !on.submit(flight->claim)) {
+      // Refused at shutdown: no run, and the untaken job goes with the flight.
+      finish(*slot_, key, flight, std::nullopt, nullptr);
+    }
+    for (;;) {
+      {
+        Lock lock(flight->mutex);
+        auto done = [&]() REQUIRES(flight->mutex) { return flight->done; };
+        if (flight->claim->taken()) {
+          flight->ready.wait(lock, stop, done);
+        } else {
+          // Looked at again now and then while the fetch waits for a thread.
+          flight->ready.wait_for(lock, stop, recheck, done);
         }
-        finish(*slot, flight, std::move(value), fault);
-      });
-      if (!queued) finish(*slot_, flight, std::nullopt, nullptr);
+        if (flight->done) {
+          if (flight->fault) std::rethrow_exception(flight->fault);
+          return flight->value;
+        }
+        if (stop.stop_requested()) return std::nullopt;
+      }
+      if (on.busy()) flight->claim->run(on.stop_token());
     }
-    std::unique_lock lock(flight->mutex);
-    flight->ready.wait(lock, stop, [&] { return flight->done; });
-    if (!flight->done) return std::nullopt;
-    if (flight->fault) std::rethrow_exception(flight->fault);
-    return flight->value;
+  }
+
+  std::optional<T> run(std::move_only_function<T()> fetch, std::stop_token stop = {}, Pool& on = current_pool())
+    requires std::is_same_v<Key, std::monostate>
+  {
+    return run(Key{}, std::move(fetch), std::move(stop), on);
   }
 
   // Whether a run is in flight now.
-  bool in_flight() const {
-    std::lock_guard lock(slot_->mutex);
-    return slot_->current != nullptr;
+  bool in_flight(const Key& key = {}) const {
+    Lock lock(slot_->mutex);
+    return slot_->flights.contains(key);
   }
 
  private:
+  static constexpr auto recheck = std::chrono::milliseconds(50);
+
   struct Flight {
-    std::mutex mutex;  // guards value, fault and done
+    // The fetch's run; set before the flight is in the table, then fixed.
+    std::shared_ptr<Claim> claim;
+    Mutex mutex;  // guards value, fault and done
     std::condition_variable_any ready;
-    std::optional<T> value;
-    std::exception_ptr fault;
-    bool done = false;
+    std::optional<T> value GUARDED_BY(mutex);
+    std::exception_ptr fault GUARDED_BY(mutex);
+    bool done GUARDED_BY(mutex) = false;
   };
 
-  // The run in flight; the pool task holds its own share, so the owner may
+  // The runs in flight; the pool task holds its own share, so the owner may
   // go while a run finishes.
   struct Slot {
-    std::mutex mutex;  // guards current; never held while waiting
-    std::shared_ptr<Flight> current;
+    mutable Mutex mutex;  // guards flights; never held while waiting or with a flight's
+    std::map<Key, std::shared_ptr<Flight>> flights GUARDED_BY(mutex);
   };
 
-  static void finish(Slot& slot, const std::shared_ptr<Flight>& flight, std::optional<T> value,
+  static void finish(Slot& slot, const Key& key, const std::shared_ptr<Flight>& flight, std::optional<T> value,
                      std::exception_ptr fault) {
     {
-      std::lock_guard lock(slot.mutex);
-      if (slot.current == flight) slot.current.reset();
+      Lock lock(slot.mutex);
+      auto it = slot.flights.find(key);
+      if (it != slot.flights.end() && it->second == flight) slot.flights.erase(it);
     }
     {
-      std::lock_guard lock(flight->mutex);
+      Lock lock(flight->mutex);
       flight->value = std::move(value);
       flight->fault = fault;
       flight->done = true;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "desktop/tasks/cancel.h"
+#include "desktop/tasks/gate.h"
 #include "desktop/tasks/joins.h"
 #include "desktop/tasks/pool.h"
 #include "desktop/tasks/single_flight.h"
@@ -184,6 +185,136 @@ TEST(Joins, AllSucceedOfDifferentTypes) {
   caller.request_stop();
   auto stopped = all_succeed<std::string>(caller.get_token(), wait_until_stopped);
   EXPECT_EQ(stopped.error(), "stopped");
+}
+
+// Many more joins at once than the pool has threads, each of nested jobs
+// that join again: every one finishes, as no join waits on a queued job that
+// has no thread.
+TEST(Joins, ManyMoreJoinsThanThreadsAllFinish) {
+  Pool small(3);
+  constexpr int calls = 40;
+  std::atomic<int> finished = 0;
+  std::promise<void> all_done;
+  auto nested = [] {
+    auto [a, b] = wait_all([] { return 1; }, [] { return 2; });
+    return a + b;
+  };
+  for (int i = 0; i < calls; ++i) {
+    small.submit([&, nested](std::stop_token stop) {
+      auto [x, y, z] = wait_all(nested, nested, nested);
+      std::vector<Job<int, std::string>> jobs;
+      for (int j = 0; j < 3; ++j) jobs.push_back([nested](std::stop_token) { return Failing(nested()); });
+      auto joined = all_succeed(std::move(jobs), stop);
+      auto flown = spawn([nested] { return nested(); }).get();
+      if (x + y + z == 9 && joined && (*joined)[2] == 3 && flown == 3 && ++finished == calls)
+        all_done.set_value();
+    });
+  }
+  ASSERT_EQ(all_done.get_future().wait_for(60s), std::future_status::ready);
+  EXPECT_EQ(finished.load(), calls);
+  EXPECT_LE(small.threads(), 3u);
+}
+
+// A join waiting while its pool stops ends: its jobs see the stop fire,
+// whether they were running or still queued.
+TEST(Joins, AJoinDuringShutdownEnds) {
+  Pool one(1);
+  std::latch waiting(1);
+  std::promise<std::string> answered;
+  one.submit([&](std::stop_token) {
+    std::vector<Job<int, std::string>> jobs;
+    jobs.push_back([&](std::stop_token stop) {
+      waiting.count_down();
+      return wait_until_stopped(stop);
+    });
+    jobs.push_back(wait_until_stopped);  // queued behind: the pool's only thread is this one
+    auto joined = all_succeed(std::move(jobs));
+    answered.set_value(joined ? std::string("values") : joined.error());
+  });
+  waiting.wait();
+  one.shutdown();
+  auto answer = answered.get_future();
+  ASSERT_EQ(answer.wait_for(0s), std::future_status::ready);
+  EXPECT_EQ(answer.get(), "stopped");
+}
+
+// A waiter on a full pool runs the shared fetch itself rather than hold its
+// thread while the fetch waits for one.
+TEST(SingleFlight, AWaiterOnAFullPoolRunsTheFetch) {
+  Pool one(1);
+  SingleFlight<int> flight;
+  std::promise<int> got;
+  one.submit([&](std::stop_token) { got.set_value(*flight.run([] { return 5; })); });
+  auto answer = got.get_future();
+  ASSERT_EQ(answer.wait_for(60s), std::future_status::ready);
+  EXPECT_EQ(answer.get(), 5);
+}
+
+TEST(SingleFlight, KeysRunApart) {
+  SingleFlight<std::string, std::string> flight;
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  auto a = std::async(std::launch::async, [&] {
+    return flight.run("a", [&] {
+      released.wait();
+      return std::string("A");
+    });
+  });
+  while (!flight.in_flight("a")) std::this_thread::sleep_for(1ms);
+  EXPECT_FALSE(flight.in_flight("b"));
+  EXPECT_EQ(flight.run("b", [] { return std::string("B"); }), "B");
+  release.set_value();
+  EXPECT_EQ(a.get(), "A");
+}
+
+// The gate runs at most its limit at once; the rest wait without a thread
+// and run in their turn; at shutdown the waiting ones run with the stop fired.
+TEST(Gate, RunsAtMostItsLimitAndQueuesTheRestWithoutThreads) {
+  Pool pool(16);
+  Gate gate(2, pool);
+  std::atomic<int> now = 0, most = 0, ran = 0;
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  std::latch started(2);
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(gate.submit([&](std::stop_token) {
+      int in = ++now;
+      for (int seen = most; seen < in && !most.compare_exchange_weak(seen, in);) {
+      }
+      if (ran++ < 2) started.count_down();
+      released.wait();
+      --now;
+    }));
+  }
+  started.wait();
+  EXPECT_EQ(gate.running(), 2u);
+  EXPECT_EQ(gate.waiting(), 8u);
+  EXPECT_LE(pool.threads(), 2u);
+  release.set_value();
+  pool.shutdown();
+  EXPECT_EQ(ran.load(), 10);
+  EXPECT_EQ(most.load(), 2);
+  EXPECT_EQ(gate.running(), 0u);
+  EXPECT_FALSE(gate.submit([](std::stop_token) {}));
+}
+
+TEST(Gate, WaitingTasksSeeTheStopAndAFaultStaysInItsTask) {
+  Pool pool(4);
+  std::atomic<int> stopped_seen = 0;
+  std::latch first(1);
+  {
+    Gate gate(1, pool);
+    ASSERT_TRUE(gate.submit([&](std::stop_token stop) {
+      first.count_down();
+      while (!stop.stop_requested()) std::this_thread::sleep_for(1ms);
+      throw std::runtime_error("after the stop");
+    }));
+    for (int i = 0; i < 3; ++i)
+      ASSERT_TRUE(gate.submit([&](std::stop_token stop) { stopped_seen += stop.stop_requested(); }));
+    first.wait();
+  }  // the gate goes: its stop fires, its tasks still run
+  pool.shutdown();
+  EXPECT_EQ(stopped_seen.load(), 3);
 }
 
 }  // namespace

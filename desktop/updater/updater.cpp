@@ -112,17 +112,17 @@ Updates::~Updates() {
 }
 
 void Updates::set_quiet_test(std::function<bool()> quiet) {
-  std::lock_guard lock(cells_lock_);
+  tasks::Lock lock(lock_);
   if (!quiet_) quiet_ = std::move(quiet);
 }
 
 Update Updates::update_status() const {
-  std::lock_guard lock(state_lock_);
+  tasks::Lock lock(lock_);
   return state_;
 }
 
 std::optional<std::vector<std::string>> Updates::restart_args() const {
-  std::lock_guard lock(cells_lock_);
+  tasks::Lock lock(lock_);
   return restart_args_;
 }
 
@@ -134,7 +134,7 @@ void Updates::set_update_state(Update next) {
   const json::Json value = update_to_json(next);
   bool same = false;
   {
-    std::lock_guard lock(state_lock_);
+    tasks::Lock lock(lock_);
     same = static_cast<const Update::variant&>(state_) == static_cast<const Update::variant&>(next);
     state_ = std::move(next);
   }
@@ -145,7 +145,7 @@ void Updates::set_update_state(Update next) {
 
 std::expected<Update, UpdateError> Updates::check_and_download_update() {
   if (!component_) return Update{states::Off{}};
-  std::lock_guard checking(checking_);
+  tasks::Lock checking(checking_);
   Update now = update_status();
   if (std::holds_alternative<states::Downloading>(now) || std::holds_alternative<states::Ready>(now) ||
       std::holds_alternative<states::Installing>(now)) {
@@ -171,7 +171,7 @@ std::expected<Update, UpdateError> Updates::check_and_download_update() {
   }
   const std::string version = release.version;
   {
-    std::lock_guard lock(pending_lock_);
+    tasks::Lock lock(lock_);
     pending_ = Pending{std::move(release), std::move(*bytes)};
   }
   set_update_state(states::Ready{version});
@@ -194,7 +194,7 @@ std::expected<void, UpdateError> Updates::install_and_restart(bool background) {
   if (!component_) return std::unexpected(UpdateError::off());
   std::optional<Pending> taken;
   {
-    std::lock_guard lock(pending_lock_);
+    tasks::Lock lock(lock_);
     taken.swap(pending_);
   }
   if (!taken) return std::unexpected(UpdateError::up_to_date());
@@ -203,7 +203,7 @@ std::expected<void, UpdateError> Updates::install_and_restart(bool background) {
   auto installed = component_->install(taken->bytes);
   if (!installed) {
     {
-      std::lock_guard lock(pending_lock_);
+      tasks::Lock lock(lock_);
       pending_ = std::move(taken);
     }
     set_update_state(states::Ready{version});
@@ -214,7 +214,7 @@ std::expected<void, UpdateError> Updates::install_and_restart(bool background) {
   if (background && std::find(args.begin(), args.end(), "--hidden") == args.end())
     args.emplace_back("--hidden");
   {
-    std::lock_guard lock(cells_lock_);
+    tasks::Lock lock(lock_);
     if (!restart_args_) restart_args_ = std::move(args);
   }
   const bool asked = settings_.request_exit && settings_.request_exit();
@@ -223,21 +223,21 @@ std::expected<void, UpdateError> Updates::install_and_restart(bool background) {
 }
 
 void Updates::install_failed() {
-  std::lock_guard lock(retry_lock_);
+  tasks::Lock lock(lock_);
   retry_delay_ =
       retry_delay_.count() == 0 ? settings_.first_retry : std::min(retry_delay_ * 2, settings_.longest_retry);
   retry_at_ = settings_.now() + retry_delay_;
 }
 
 bool Updates::background_may_install() {
-  std::lock_guard lock(retry_lock_);
+  tasks::Lock lock(lock_);
   return !retry_at_ || settings_.now() >= *retry_at_;
 }
 
 void Updates::install_test() {
   std::function<bool()> quiet;
   {
-    std::lock_guard lock(cells_lock_);
+    tasks::Lock lock(lock_);
     quiet = quiet_;
   }
   if (!quiet || !component_) return;

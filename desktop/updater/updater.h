@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "desktop/log/log.h"
+#include "desktop/tasks/thread_safety.h"
 #include "desktop/updater/manifest.h"
 #include "desktop/updater/minisign.h"
 #include "desktop/updater/update.h"
@@ -140,22 +141,24 @@ class Updates {
 
   UpdatesSettings settings_;
   std::optional<Component> component_;
-  mutable std::mutex state_lock_;
-  Update state_ = states::Unknown{};
+  // Two locks, taken in this order: `checking_`, then `lock_`; never the
+  // other way. `checking_` is held by one check and download from start to
+  // end (the request included), so a second check waits and sees its
+  // outcome; `lock_` only while a field below is copied or set, never across
+  // a request, a notification, a log line or the install.
+  tasks::Mutex checking_;
+  mutable tasks::Mutex lock_;
+  Update state_ GUARDED_BY(lock_) = states::Unknown{};
   struct Pending {
     Release release;
     std::string bytes;
   };
-  std::mutex pending_lock_;
-  std::optional<Pending> pending_;
-  std::mutex checking_;
-  mutable std::mutex cells_lock_;
-  std::function<bool()> quiet_;
-  std::optional<std::vector<std::string>> restart_args_;
+  std::optional<Pending> pending_ GUARDED_BY(lock_);
+  std::function<bool()> quiet_ GUARDED_BY(lock_);
+  std::optional<std::vector<std::string>> restart_args_ GUARDED_BY(lock_);
   // Background installs after a failure wait until `retry_at_`.
-  std::mutex retry_lock_;
-  std::chrono::milliseconds retry_delay_{0};
-  std::optional<std::chrono::steady_clock::time_point> retry_at_;
+  std::chrono::milliseconds retry_delay_ GUARDED_BY(lock_){0};
+  std::optional<std::chrono::steady_clock::time_point> retry_at_ GUARDED_BY(lock_);
   // Stops a transfer in flight when the record goes.
   std::stop_source stopping_;
   std::jthread watcher_;
