@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -211,8 +212,18 @@ TEST(ExecutableLoad, AnswersEveryCallOnceWithBoundedMemoryAndEndsAtOnce) {
     // Generous: the sanitizers' own memory grows with the work.
     EXPECT_LT(after - before, 1'500'000) << before << " kB before, " << after << " kB after";
 
+    // Each that never read was let go with a line in the log.
+    std::size_t dropped = 0;
+    const std::string log = app.log();
+    for (auto at = log.find(R"("event":"mcp-dropped")"); at != std::string::npos;
+         at = log.find(R"("event":"mcp-dropped")", at + 1))
+      ++dropped;
+    EXPECT_EQ(dropped, std::size_t(c.deaf));
+
     const auto [took, status] = app.terminate();
     EXPECT_LT(took, 5s);
+    std::printf("%d sessions, %d that never read: %ld kB before, %ld kB after, SIGTERM took %lld ms\n", c.sessions,
+                c.deaf, before, after, static_cast<long long>(took.count()));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     for (auto& client : clients) {
       client->reader.join();

@@ -40,6 +40,8 @@ Json supported_versions() {
   return list;
 }
 
+struct BatchTooLong {};
+
 // Finds, while a line is parsed, the first key written twice inside each
 // message's `params.arguments` (messages of a batch apart).
 class DuplicateScan {
@@ -89,7 +91,8 @@ class DuplicateScan {
            stack_[m + 1].key == "arguments";
   }
   void element_done() {
-    if (batch_ && stack_.size() == 1) ++index_;
+    // A batch past its bound is refused before the rest of it is built.
+    if (batch_ && stack_.size() == 1 && ++index_ > most_batch_requests) throw BatchTooLong{};
   }
   std::vector<Frame> stack_;
   bool batch_ = false;
@@ -288,14 +291,17 @@ void Session::handle_line(std::string_view line) {
   if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
   if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) return;
   DuplicateScan scan;
-  Json parsed = Json::parse(line.begin(), line.end(), std::ref(scan), false);
+  Json parsed;
+  try {
+    parsed = Json::parse(line.begin(), line.end(), std::ref(scan), false);
+  } catch (const BatchTooLong&) {
+    return write(rpc_error(nullptr, -32600,
+                           "Invalid Request: a batch holds at most " + std::to_string(most_batch_requests) +
+                               " requests"));
+  }
   if (parsed.is_discarded()) return write(rpc_error(nullptr, -32700, "Parse error"));
   if (parsed.is_array()) {
     if (parsed.empty()) return write(rpc_error(nullptr, -32600, "Invalid Request"));
-    if (parsed.size() > most_batch_requests)
-      return write(rpc_error(nullptr, -32600,
-                             "Invalid Request: a batch holds at most " + std::to_string(most_batch_requests) +
-                                 " requests"));
     run_task([this, parsed = std::move(parsed), found = scan.take_found()]() mutable {
       answer_batch(parsed, found);
     });
