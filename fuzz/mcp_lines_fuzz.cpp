@@ -48,9 +48,10 @@ bool check_listing_line(std::string_view line) {
   }();
   (void)listings_read;
   for (const auto* text : listings) {
-    const std::string tail = *text + "}";
-    if (!line.ends_with(tail)) continue;
-    std::string envelope(line.substr(0, line.size() - tail.size()));
+    const std::size_t tail = text->size() + 1;
+    if (line.size() < tail || !line.ends_with('}') || line.substr(line.size() - tail, text->size()) != *text)
+      continue;
+    std::string envelope(line.substr(0, line.size() - tail));
     envelope += "null}";
     const Json answer = Json::parse(envelope, nullptr, false);
     if (answer.is_discarded()) std::abort();

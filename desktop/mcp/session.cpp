@@ -355,8 +355,13 @@ std::optional<std::string> Session::answer(Json& message, std::string_view dupli
   auto reply = respond(message, duplicate, listing);
   if (!reply) return std::nullopt;
   if (!listing) return plovern_core::json::dump(*reply);
-  // The listing's text as the result, as rpc_result would place it.
-  return R"({"jsonrpc":"2.0","id":)" + plovern_core::json::dump((*reply)["id"]) + R"(,"result":)" + *listing + "}";
+  // The listing's text as the result, as rpc_result would place it, copied once.
+  const std::string id = plovern_core::json::dump((*reply)["id"]);
+  constexpr std::string_view head = R"({"jsonrpc":"2.0","id":)", middle = R"(,"result":)";
+  std::string line;
+  line.reserve(head.size() + id.size() + middle.size() + listing->size() + 1);
+  line.append(head).append(id).append(middle).append(*listing).push_back('}');
+  return line;
 }
 
 std::optional<Json> Session::respond(Json& message, std::string_view duplicate, const std::string*& listing) {
