@@ -9,6 +9,7 @@
 
 #include "desktop/state/test_state.h"
 #include "desktop/mcp/session.h"
+#include "desktop/mcp/tools.h"
 #include "json/json.h"
 
 namespace {
@@ -26,22 +27,55 @@ class Host final : public plovern_lib::mcp::Host {
   std::shared_ptr<plovern_lib::AppState> state_ = plovern_lib::testing::make_test_state(nullptr);
 };
 
+// One answer: a JSON-RPC 2.0 answer object with an id and either a result or
+// an error.
+void check_answer(const plovern_core::json::Json& one) {
+  if (!one.is_object() || one.value("jsonrpc", "") != "2.0" || !one.contains("id")) std::abort();
+  if (one.contains("result") == one.contains("error")) std::abort();
+}
+
+// A tool listing is the same text on every run: it is read and checked once,
+// and a line that carries it is checked around it.
+bool check_listing_line(std::string_view line) {
+  using plovern_core::json::Json;
+  static const std::string* listings[] = {&plovern_lib::mcp::listed_tools_text(plovern_lib::mcp::full_tool_set()),
+                                          &plovern_lib::mcp::listed_tools_text(plovern_lib::mcp::extension_tool_set())};
+  static const bool listings_read = [] {
+    for (const auto* text : listings) {
+      const Json listing = Json::parse(*text, nullptr, false);
+      if (!listing.is_object() || !listing.contains("tools") || !listing["tools"].is_array()) std::abort();
+    }
+    return true;
+  }();
+  (void)listings_read;
+  for (const auto* text : listings) {
+    const std::size_t tail = text->size() + 1;
+    if (line.size() < tail || !line.ends_with('}') || line.substr(line.size() - tail, text->size()) != *text)
+      continue;
+    std::string envelope(line.substr(0, line.size() - tail));
+    envelope += "null}";
+    const Json answer = Json::parse(envelope, nullptr, false);
+    if (answer.is_discarded()) std::abort();
+    check_answer(answer);
+    if (!answer.contains("result")) std::abort();
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using plovern_core::json::Json;
   auto session = plovern_lib::mcp::Session::make(std::make_shared<Host>(), [](std::string_view line) {
     if (line.find('\n') != std::string_view::npos) std::abort();
+    if (check_listing_line(line)) return;
     const Json answer = Json::parse(line.begin(), line.end(), nullptr, false);
     if (answer.is_discarded()) std::abort();
-    auto check = [](const Json& one) {
-      if (!one.is_object() || one.value("jsonrpc", "") != "2.0" || !one.contains("id")) std::abort();
-      if (one.contains("result") == one.contains("error")) std::abort();
-    };
     if (answer.is_array()) {
-      for (const auto& one : answer) check(one);
+      for (const auto& one : answer) check_answer(one);
     } else {
-      check(answer);
+      check_answer(answer);
     }
   });
   std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -1,12 +1,19 @@
 #pragma once
 
 // The MCP server of the running application: one listener thread on the
-// local socket, handing each accepted client to a session thread of its own.
+// local socket, handing each accepted client to a stoppable session thread of
+// its own, up to a cap. A session's thread alone touches its socket: it reads
+// the client's lines and writes the answers queued for it, so a client that
+// does not read holds up only itself.
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <stop_token>
 #include <thread>
 
+#include "desktop/mcp/call_gate.h"
 #include "desktop/mcp/host.h"
 #include "desktop/platform/local_socket.h"
 
@@ -15,17 +22,45 @@ namespace plovern_lib::mcp {
 // The longest line a session reads; a longer one ends the session.
 inline constexpr std::size_t longest_session_line = std::size_t{128} << 20;
 
-// Serves one connected client until it leaves; nothing of its end is reported.
-void serve_mcp_connection(std::shared_ptr<Host> host, platform::Fd connection);
+struct ConnectionLimits {
+  // While this many bytes of answers wait for the client, its next lines
+  // wait unread.
+  std::size_t pause_reading_bytes = std::size_t{1} << 20;
+  // A client that leaves more than this unread, or takes none of what waits
+  // for this long, is disconnected.
+  std::size_t most_unsent_bytes = std::size_t{32} << 20;
+  std::chrono::milliseconds longest_stall{30'000};
+  // After the client's input ends, how long its calls at work may still answer.
+  std::chrono::milliseconds linger{30'000};
+};
+
+struct ServerLimits {
+  // Clients served at once; one more is answered one error line and closed.
+  std::size_t most_sessions = 32;
+  // Tool calls and batches of every session at work at once; the others wait
+  // their turn without a thread.
+  std::size_t most_calls = 16;
+  ConnectionLimits connection = {};
+};
+
+// Serves one connected client until it leaves, is disconnected, or `stop`
+// fires; nothing of a plain end is reported.
+void serve_mcp_connection(std::shared_ptr<Host> host, platform::Fd connection, std::stop_token stop = {},
+                          std::shared_ptr<CallGate> calls = nullptr, const ConnectionLimits& limits = {});
 
 class McpListener {
  public:
   // Starts listening on `socket`; a failure, then or later, is written to
   // standard error as "plovern: the MCP server stopped: {}" and the
-  // application goes on without an MCP server.
-  static std::shared_ptr<McpListener> spawn(std::shared_ptr<Host> host, std::filesystem::path socket);
+  // application goes on without accepting MCP clients (those served go on).
+  static std::shared_ptr<McpListener> spawn(std::shared_ptr<Host> host, std::filesystem::path socket,
+                                            ServerLimits limits = {});
+  // Stops the listener and every session, and joins their threads; the calls
+  // still waiting for their turn are dropped.
+  ~McpListener();
 
  private:
+  std::shared_ptr<CallGate> calls_;
   std::jthread thread_;
 };
 

@@ -8,6 +8,7 @@
 #include "desktop/log/log.h"
 #include "desktop/mcp/fields.h"
 #include "desktop/mcp/instructions_text.h"
+#include "desktop/tasks/pool.h"
 #include "json/text_source.h"
 
 namespace plovern_lib::mcp {
@@ -39,6 +40,8 @@ Json supported_versions() {
   for (auto v : protocol_versions) list.push_back(std::string(v));
   return list;
 }
+
+struct BatchTooLong {};
 
 // Finds, while a line is parsed, the first key written twice inside each
 // message's `params.arguments` (messages of a batch apart).
@@ -75,6 +78,7 @@ class DuplicateScan {
     auto it = found_.find(index);
     return it == found_.end() ? std::string() : it->second;
   }
+  std::map<std::size_t, std::string> take_found() { return std::move(found_); }
 
  private:
   struct Frame {
@@ -88,13 +92,26 @@ class DuplicateScan {
            stack_[m + 1].key == "arguments";
   }
   void element_done() {
-    if (batch_ && stack_.size() == 1) ++index_;
+    // A batch past its bound is refused before the rest of it is built.
+    if (batch_ && stack_.size() == 1 && ++index_ > most_batch_requests) throw BatchTooLong{};
   }
   std::vector<Frame> stack_;
   bool batch_ = false;
   std::size_t index_ = 0;
   std::map<std::size_t, std::string> found_;
 };
+
+// A member of a parsed message, read in place: outside input is never copied.
+template <class J>
+J* member(J& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+bool is_text(const Json* value, std::string_view text) {
+  return value && value->is_string() && value->get_ref<const std::string&>() == text;
+}
 
 bool is_id(const Json& id) {
   return id.is_string() || id.is_number_integer() || id.is_number_unsigned();
@@ -203,28 +220,56 @@ Json list_tools(const ToolSet& set) {
   return Json{{"tools", std::move(tools)}};
 }
 
-std::shared_ptr<Session> Session::make(std::shared_ptr<Host> host, Writer write) {
-  return std::shared_ptr<Session>(new Session(std::move(host), std::move(write)));
+const std::string& listed_tools_text(const ToolSet& set) {
+  // A set's tools and schemas never change while the process runs, so its
+  // listing is the same text every time: written once, then only sent.
+  static std::mutex lock;
+  static std::map<const ToolSet*, std::unique_ptr<const std::string>> written;
+  std::lock_guard hold(lock);
+  auto& text = written[&set];
+  if (!text) text = std::make_unique<const std::string>(plovern_core::json::dump(list_tools(set)));
+  return *text;
+}
+
+std::shared_ptr<Session> Session::make(std::shared_ptr<Host> host, Writer write,
+                                       std::shared_ptr<CallGate> calls) {
+  if (!calls)
+    calls = CallGate::make(most_session_calls, [host](std::function<void()> job) { host->submit(std::move(job)); });
+  return std::shared_ptr<Session>(new Session(std::move(host), std::move(write), std::move(calls)));
 }
 
 void Session::write(const Json& value) {
-  const std::string line = plovern_core::json::dump(value);
-  std::lock_guard hold(lock_);
-  write_(line);
+  write_(plovern_core::json::dump(value));
 }
 
-void Session::run_task(std::function<void(std::stop_token)> body) {
-  {
-    std::lock_guard hold(lock_);
-    ++running_;
-  }
-  host_->submit([self = shared_from_this(), body = std::move(body)](std::stop_token stop) {
+void Session::run_task(std::move_only_function<void(std::stop_token)> body) {
+  // Counted from here until the job is gone, whether it ran or the gate
+  // dropped it unrun at shutdown.
+  struct Running {
+    std::shared_ptr<Session> session;
+    explicit Running(std::shared_ptr<Session> s) : session(std::move(s)) {
+      std::lock_guard hold(session->lock_);
+      ++session->running_;
+    }
+    Running(Running&& other) noexcept = default;
+    ~Running() {
+      if (!session) return;
+      bool now_idle = false;
+      {
+        std::lock_guard hold(session->lock_);
+        now_idle = --session->running_ == 0;
+        if (now_idle) session->idle_.notify_all();
+      }
+      if (now_idle && session->on_idle_) session->on_idle_();
+    }
+  };
+  calls_->submit([running = Running(shared_from_this()), body = std::move(body)](std::stop_token stop) mutable {
     try {
       body(std::move(stop));
     } catch (...) {
+      running.session->host_->log(logs::Level::error, "task-failed",
+                                  tasks::fault_sentence(tasks::current_fault_text()), {{"task", "mcp-call"}});
     }
-    std::lock_guard hold(self->lock_);
-    if (--self->running_ == 0) self->idle_.notify_all();
   });
 }
 
@@ -233,35 +278,40 @@ void Session::wait_idle() {
   idle_.wait(hold, [this] { return running_ == 0; });
 }
 
+bool Session::idle() const {
+  std::lock_guard hold(lock_);
+  return running_ == 0;
+}
+
 std::optional<std::string> Session::client_name() const {
   std::shared_lock hold(client_lock_);
-  if (!client_info_ || !client_info_->is_object() || !client_info_->contains("clientInfo"))
-    return std::nullopt;
-  const Json& info = (*client_info_)["clientInfo"];
-  if (!info.is_object() || !info.contains("name") || !info["name"].is_string()) return std::nullopt;
-  return info["name"].get<std::string>();
+  return client_name_;
 }
 
 void Session::handle_line(std::string_view line) {
   if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
   if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) return;
   DuplicateScan scan;
-  Json parsed = plovern_core::json::read_value(line, std::ref(scan)).value_or(Json(Json::value_t::discarded));
+  Json parsed;
+  try {
+    parsed = plovern_core::json::read_value(line, std::ref(scan)).value_or(Json(Json::value_t::discarded));
+  } catch (const BatchTooLong&) {
+    return write(rpc_error(nullptr, -32600,
+                           "Invalid Request: a batch holds at most " + std::to_string(most_batch_requests) +
+                               " requests"));
+  }
   if (parsed.is_discarded()) return write(rpc_error(nullptr, -32700, "Parse error"));
   if (parsed.is_array()) {
     if (parsed.empty()) return write(rpc_error(nullptr, -32600, "Invalid Request"));
-    run_task([this, parsed = std::move(parsed), scan = std::move(scan)](std::stop_token stop) {
-      Json answers = Json::array();
-      for (std::size_t i = 0; i < parsed.size(); ++i)
-        if (auto one = answer(parsed[i], scan.duplicate(i), stop)) answers.push_back(std::move(*one));
-      if (!answers.empty()) write(answers);
+    run_task([this, parsed = std::move(parsed), found = scan.take_found()](std::stop_token stop) mutable {
+      answer_batch(parsed, found, std::move(stop));
     });
     return;
   }
-  const bool call = parsed.is_object() && parsed.value("method", Json()) == "tools/call" &&
+  const bool call = parsed.is_object() && is_text(member(parsed, "method"), "tools/call") &&
                     parsed.contains("id") && is_id(parsed["id"]);
   if (!call) {
-    if (auto one = answer(parsed, scan.duplicate(0))) write(*one);
+    if (auto one = answer(parsed, scan.duplicate(0))) write_(std::move(*one));
     return;
   }
   const std::string key = id_key(parsed["id"]);
@@ -270,8 +320,8 @@ void Session::handle_line(std::string_view line) {
     std::lock_guard hold(lock_);
     in_flight_.insert_or_assign(key, own);
   }
-  run_task([this, parsed = std::move(parsed), duplicate = scan.duplicate(0), key, own](std::stop_token pool) {
-    // The call stops when its client cancels it or when the pool shuts down.
+  run_task([this, parsed = std::move(parsed), duplicate = scan.duplicate(0), key, own](std::stop_token pool) mutable {
+    // The call stops when its client cancels it or when the application shuts down.
     std::stop_callback shutdown(pool, [call = own]() mutable { call.request_stop(); });
     auto one = answer(parsed, duplicate, own.get_token());
     {
@@ -279,11 +329,48 @@ void Session::handle_line(std::string_view line) {
       in_flight_.erase(key);
       if (cancelled_.erase(key) || !one) return;
     }
-    write(*one);
+    write_(std::move(*one));
   });
 }
 
-std::optional<Json> Session::answer(const Json& message, std::string_view duplicate, std::stop_token stop) {
+void Session::answer_batch(Json& batch, const Duplicates& duplicates, std::stop_token stop) {
+  // The answers are written one by one into the line, so the batch's answer
+  // is never held twice, and stops at its budget.
+  std::string line = "[";
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    auto found = duplicates.find(i);
+    auto one = answer(batch[i], found == duplicates.end() ? std::string_view() : std::string_view(found->second),
+                      stop);
+    if (!one) continue;
+    const std::string& text = *one;
+    if (line.size() + text.size() + 1 > most_batch_answer_bytes)
+      return write(rpc_error(nullptr, -32603,
+                             "Internal error: a batch's answers hold at most " +
+                                 std::to_string(most_batch_answer_bytes) + " bytes"));
+    if (line.size() > 1) line += ',';
+    line += text;
+  }
+  if (line.size() == 1) return;
+  line += ']';
+  write_(std::move(line));
+}
+
+std::optional<std::string> Session::answer(Json& message, std::string_view duplicate, std::stop_token stop) {
+  const std::string* listing = nullptr;
+  auto reply = respond(message, duplicate, listing, std::move(stop));
+  if (!reply) return std::nullopt;
+  if (!listing) return plovern_core::json::dump(*reply);
+  // The listing's text as the result, as rpc_result would place it, copied once.
+  const std::string id = plovern_core::json::dump((*reply)["id"]);
+  constexpr std::string_view head = R"({"jsonrpc":"2.0","id":)", middle = R"(,"result":)";
+  std::string line;
+  line.reserve(head.size() + id.size() + middle.size() + listing->size() + 1);
+  line.append(head).append(id).append(middle).append(*listing).push_back('}');
+  return line;
+}
+
+std::optional<Json> Session::respond(Json& message, std::string_view duplicate, const std::string*& listing,
+                                     std::stop_token stop) {
   if (!message.is_object()) return rpc_error(nullptr, -32600, "Invalid Request");
   const Json id = message.contains("id") && is_id(message["id"]) ? message["id"] : Json(nullptr);
   if (!message.contains("method")) {
@@ -291,11 +378,14 @@ std::optional<Json> Session::answer(const Json& message, std::string_view duplic
     if (message.contains("result") || message.contains("error")) return std::nullopt;
     return rpc_error(id, -32600, "Invalid Request");
   }
-  if (!message["method"].is_string() || message.value("jsonrpc", Json()) != "2.0" ||
+  if (!message["method"].is_string() || !is_text(member(message, "jsonrpc"), "2.0") ||
       (message.contains("id") && !is_id(message["id"])))
     return rpc_error(id, -32600, "Invalid Request");
   const std::string method = message["method"].get<std::string>();
-  const Json params = message.value("params", Json::object());
+  Json* given = member(message, "params");
+  // Read in place: only the arguments of a call are moved out, to the tool.
+  Json no_params = Json::object();
+  Json& params = given ? *given : no_params;
   if (!message.contains("id")) {
     if (method == "notifications/cancelled" && params.is_object() && params.contains("requestId")) {
       // Only a call still at work can be cancelled: a later call may reuse the id.
@@ -311,17 +401,23 @@ std::optional<Json> Session::answer(const Json& message, std::string_view duplic
   if (auto refused = check_meta(id, params)) return refused;
 
   if (method == "initialize") {
-    const auto version = negotiate_protocol_version(params.value("protocolVersion", Json()));
+    const Json* asked = member(params, "protocolVersion");
+    const auto version = negotiate_protocol_version(asked ? *asked : Json());
+    std::optional<std::string> name;
+    if (const Json* info = member(params, "clientInfo"))
+      if (const Json* named = member(*info, "name"); named && named->is_string())
+        name = named->get<std::string>();
     {
       std::unique_lock hold(client_lock_);
-      client_info_ = params;
+      client_name_ = std::move(name);
       protocol_version_ = std::string(version);
     }
     return rpc_result(id, describe_mcp_server(host_->version(), version));
   }
   if (method == "tools/list") {
     const auto name = client_name();
-    return rpc_result(id, list_tools(pick_tool_set(name ? &*name : nullptr)));
+    listing = &listed_tools_text(pick_tool_set(name ? &*name : nullptr));
+    return rpc_result(id, nullptr);
   }
   if (method == "tools/call") return call_tool(id, params, duplicate, std::move(stop));
   if (method == "server/discover") {
@@ -348,15 +444,15 @@ std::optional<Json> Session::answer(const Json& message, std::string_view duplic
   return rpc_error(id, -32601, method);
 }
 
-Json Session::call_tool(const Json& id, const Json& params, std::string_view duplicate,
-                        std::stop_token stop) {
+Json Session::call_tool(const Json& id, Json& params, std::string_view duplicate, std::stop_token stop) {
   if (!params.is_object() || !params.contains("name") || !params["name"].is_string())
     return rpc_error(id, -32602, "failed to deserialize parameters: missing field `name`");
   const std::string name = params["name"].get<std::string>();
-  Json arguments = params.value("arguments", Json());
+  Json arguments;
+  if (Json* given = member(params, "arguments")) arguments = std::move(*given);
   std::optional<std::vector<std::string>> fields;
-  if (arguments.is_object() && arguments.contains("fields")) {
-    const Json given = arguments["fields"];
+  if (Json* asked = member(arguments, "fields")) {
+    const Json given = std::move(*asked);
     arguments.erase("fields");
     const bool texts =
         given.is_array() && std::ranges::all_of(given, [](const Json& f) { return f.is_string(); });

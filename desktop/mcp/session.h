@@ -2,8 +2,10 @@
 
 // One MCP session: newline-delimited JSON-RPC 2.0 from one client. Every
 // line is answered here (the handshake, the tool listing, tool calls and the
-// other methods); each tool call runs on the host's pool and its answer is
-// written as one line under the session's lock.
+// other methods); each tool call and each batch runs on the host's pool,
+// admitted through the call gate, and its answer is handed to the writer as
+// one line. The writer only queues it: no thread that answers ever waits on
+// the client.
 
 #include <condition_variable>
 #include <functional>
@@ -17,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/mcp/call_gate.h"
 #include "desktop/mcp/host.h"
 #include "desktop/mcp/tools.h"
 #include "json/json.h"
@@ -41,40 +44,69 @@ void strip_required(Json& schema);
 
 // The listing of one tool set, as tools/list answers it.
 Json list_tools(const ToolSet& set);
+// The same as compact text, written once per set.
+const std::string& listed_tools_text(const ToolSet& set);
+
+// The most requests one batch holds, and the most bytes of its answer;
+// past either the batch is answered by one error.
+inline constexpr std::size_t most_batch_requests = 64;
+inline constexpr std::size_t most_batch_answer_bytes = std::size_t{4} << 20;
+// The calls of a session's own gate, when it is given none.
+inline constexpr std::size_t most_session_calls = 16;
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  // Writes one line (the "\n" is the writer's); called under the session's lock.
-  using Writer = std::function<void(std::string_view line)>;
+  // Takes one line to send (the "\n" is the writer's); it queues the line
+  // and never waits on the client. Called from any thread, one line at a time.
+  using Writer = std::function<void(std::string line)>;
 
-  static std::shared_ptr<Session> make(std::shared_ptr<Host> host, Writer write);
+  // The calls and batches run through `calls`, shared by the sessions it
+  // bounds; a session given none bounds its own.
+  static std::shared_ptr<Session> make(std::shared_ptr<Host> host, Writer write,
+                                       std::shared_ptr<CallGate> calls = nullptr);
 
   // One line as it was read, without its line feed.
   void handle_line(std::string_view line);
-  // Waits until every call handed to the pool has answered.
+  // Waits until every call handed to the pool has answered (or was dropped
+  // unrun by a stopped gate).
   void wait_idle();
+  // Called, on the thread that ended it, each time the last running call
+  // ends; set before the first line.
+  void on_idle(std::function<void()> idle) { on_idle_ = std::move(idle); }
+  bool idle() const;
 
  private:
-  Session(std::shared_ptr<Host> host, Writer write) : host_(std::move(host)), write_(std::move(write)) {}
-  struct Message;
-  std::optional<Json> answer(const Json& message, std::string_view duplicate, std::stop_token stop = {});
-  Json call_tool(const Json& id, const Json& params, std::string_view duplicate, std::stop_token stop);
+  Session(std::shared_ptr<Host> host, Writer write, std::shared_ptr<CallGate> calls)
+      : host_(std::move(host)), write_(std::move(write)), calls_(std::move(calls)) {}
+  // The line answering one message, or none. `stop` fires when the call is
+  // cancelled or the application shuts down.
+  std::optional<std::string> answer(Json& message, std::string_view duplicate, std::stop_token stop = {});
+  // The answer as a value; a listing's result is left null and its text
+  // pointed to instead.
+  std::optional<Json> respond(Json& message, std::string_view duplicate, const std::string*& listing,
+                              std::stop_token stop);
+  Json call_tool(const Json& id, Json& params, std::string_view duplicate, std::stop_token stop);
+  // The duplicate key found in each message of a batch, by its place.
+  using Duplicates = std::map<std::size_t, std::string>;
+  void answer_batch(Json& batch, const Duplicates& duplicates, std::stop_token stop);
   std::optional<std::string> client_name() const;
   void write(const Json& value);
-  void run_task(std::function<void(std::stop_token)> body);
+  void run_task(std::move_only_function<void(std::stop_token)> body);
 
   std::shared_ptr<Host> host_;
   Writer write_;
+  std::shared_ptr<CallGate> calls_;
+  std::function<void()> on_idle_;
 
-  // Guards the client's initialize parameters and the settled version.
+  // Guards the client's name (from its initialize) and the settled version.
   mutable std::shared_mutex client_lock_;
-  std::optional<Json> client_info_;
+  std::optional<std::string> client_name_;
   std::string protocol_version_;
 
-  // Guards the writer, the ids of calls at work (each with the stop source a
-  // cancellation fires) and of those cancelled, and the count of running
-  // tasks.
-  std::mutex lock_;
+  // Guards the calls at work (each with the stop source its cancellation
+  // fires), the ids of those cancelled, and the count of running tasks;
+  // never held while writing or while a call runs.
+  mutable std::mutex lock_;
   std::condition_variable idle_;
   std::map<std::string, std::stop_source> in_flight_;
   std::set<std::string> cancelled_;

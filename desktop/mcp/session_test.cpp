@@ -36,6 +36,13 @@ class TestHost final : public Host {
     logged.push_back(logs::Entry{0, level, std::string(event), std::string(message), std::move(context)});
   }
   std::vector<logs::Entry> logged;
+  std::vector<logs::Entry> logged_as(std::string_view event) {
+    std::lock_guard hold(lock_);
+    std::vector<logs::Entry> found;
+    for (const auto& e : logged)
+      if (e.event == event) found.push_back(e);
+    return found;
+  }
 
   void hold() { held_ = true; }
   void release() {
@@ -61,13 +68,13 @@ class TestHost final : public Host {
 // A scripted client on one end of a socket pair; the session serves the other.
 class LineClient {
  public:
-  explicit LineClient(std::shared_ptr<TestHost> host) : host_(std::move(host)) {
+  explicit LineClient(std::shared_ptr<TestHost> host, ConnectionLimits limits = {}) : host_(std::move(host)) {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
       throw std::runtime_error("socketpair");
     mine_ = platform::Fd(ends[0]);
-    server_ = std::thread([host = host_, theirs = platform::Fd(ends[1])]() mutable {
-      serve_mcp_connection(host, std::move(theirs));
+    server_ = std::thread([host = host_, theirs = platform::Fd(ends[1]), limits]() mutable {
+      serve_mcp_connection(host, std::move(theirs), {}, nullptr, limits);
     });
     reader_.emplace(mine_.get(), std::size_t{64} << 20);
   }
@@ -75,7 +82,14 @@ class LineClient {
     ::shutdown(mine_.get(), SHUT_RDWR);
     server_.join();
   }
+  int fd() const { return mine_.get(); }
   void send(std::string_view line) { ASSERT_TRUE(platform::send_all(mine_.get(), std::string(line) + "\n")); }
+  // Reads what comes until the server closes; the count of lines read.
+  std::size_t read_to_end() {
+    std::size_t n = 0;
+    while (reader_->next()) ++n;
+    return n;
+  }
   Json read() {
     auto line = reader_->next();
     if (!line) return Json("no answer");
@@ -359,6 +373,86 @@ TEST(McpSession, ClientIsNullBeforeInitializeAndCancelledAnswersAreDropped) {
   EXPECT_EQ(client.call("get_status", "", 51)["id"], 51);
 }
 
+TEST(McpSession, BoundsBatchesByRequestsAndByTheBytesOfTheirAnswer) {
+  auto host = std::make_shared<TestHost>();
+  LineClient client(host);
+  auto batch = [](std::size_t n, std::string_view method) {
+    std::string line = "[";
+    for (std::size_t i = 0; i < n; ++i)
+      line += (i ? "," : "") + std::string(R"({"jsonrpc":"2.0","id":)") + std::to_string(i) + R"(,"method":")" +
+              std::string(method) + "\"}";
+    return line + "]";
+  };
+  const std::string too_many = "Invalid Request: a batch holds at most " + std::to_string(most_batch_requests) +
+                               " requests";
+  const std::string too_big = "Internal error: a batch's answers hold at most " +
+                              std::to_string(most_batch_answer_bytes) + " bytes";
+  struct Case {
+    std::size_t requests;
+    std::string method;
+    std::size_t answers;  // 0: one error
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {most_batch_requests, "ping", most_batch_requests, 0, ""},
+      {most_batch_requests + 1, "ping", 0, -32600, too_many},
+      {10'000, "tools/list", 0, -32600, too_many},
+      {2, "tools/list", 2, 0, ""},
+      {most_batch_requests, "tools/list", 0, -32603, too_big},
+  };
+  for (const auto& c : cases) {
+    Json answer = client.ask(batch(c.requests, c.method));
+    if (c.answers) {
+      ASSERT_TRUE(answer.is_array()) << c.requests << c.method;
+      EXPECT_EQ(answer.size(), c.answers);
+      continue;
+    }
+    EXPECT_EQ(answer, (Json{{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", c.code}, {"message", c.message}}}}))
+        << c.requests << c.method;
+  }
+  // The session serves on.
+  EXPECT_EQ(client.ask(R"({"jsonrpc":"2.0","id":9,"method":"ping"})")["id"], 9);
+}
+
+TEST(McpSession, AClientThatDoesNotReadIsDroppedAndHoldsUpNoOtherClient) {
+  struct Case {
+    std::string name;
+    ConnectionLimits limits;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"bytes", {.pause_reading_bytes = 64 << 20, .most_unsent_bytes = 2 << 20}, "left more than 2097152 bytes"},
+      {"time", {.longest_stall = std::chrono::milliseconds(300)}, "took none of its answers for 300 ms"},
+  };
+  for (const auto& c : cases) {
+    auto host = std::make_shared<TestHost>();
+    LineClient other(host);
+    {
+      LineClient slow(host, c.limits);
+      // Each listing answers about half a megabyte; the client reads none.
+      std::string lines;
+      for (int i = 0; i < 40; ++i) lines += R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})" "\n";
+      std::thread writer([&] { (void)platform::send_all(slow.fd(), lines); });
+      // Another client is answered while that one is stuck.
+      EXPECT_EQ(other.ask(R"({"jsonrpc":"2.0","id":3,"method":"ping"})")["id"], 3) << c.name;
+      // The server lets it go, saying why; what it had sent ends short of
+      // the 40 answers.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (host->logged_as("mcp-dropped").empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_LT(slow.read_to_end(), 40u) << c.name;
+      ::shutdown(slow.fd(), SHUT_RDWR);
+      writer.join();
+    }
+    const auto dropped = host->logged_as("mcp-dropped");
+    ASSERT_EQ(dropped.size(), 1u) << c.name;
+    EXPECT_NE(dropped[0].message.find(c.reason), std::string::npos) << dropped[0].message;
+    EXPECT_EQ(dropped[0].level, logs::Level::warn);
+    EXPECT_EQ(other.ask(R"({"jsonrpc":"2.0","id":4,"method":"ping"})")["id"], 4) << c.name;
+  }
+}
+
 TEST(McpListener, ServesClientsAndReportsAStopOnStandardError) {
   plovern_lib::testing::TestFolder folder;
   const auto path = folder.path() / "net.tamrick.plovern.mcp.test";
@@ -385,6 +479,59 @@ TEST(McpListener, ServesClientsAndReportsAStopOnStandardError) {
   EXPECT_TRUE(again);
   first.reset();
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(McpListener, CapsTheSessionsAtOnceAndEndsThemAtShutdown) {
+  plovern_lib::testing::TestFolder folder;
+  const auto path = folder.path() / "net.tamrick.plovern.mcp.cap";
+  auto host = std::make_shared<TestHost>();
+  auto listener = McpListener::spawn(host, path, ServerLimits{.most_sessions = 2});
+  struct Client {
+    platform::Fd fd;
+    std::optional<platform::LineReader> lines;
+    std::optional<std::string> ping() {
+      if (!platform::send_all(fd.get(), "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\n")) return std::nullopt;
+      return lines->next();
+    }
+  };
+  auto connect = [&]() -> Client {
+    for (int i = 0; i < 500; ++i) {
+      if (auto c = platform::connect_socket(path)) {
+        Client client{std::move(*c), std::nullopt};
+        client.lines.emplace(client.fd.get(), 1000);
+        return client;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "nothing listens";
+    return {};
+  };
+  const std::string pong = R"({"jsonrpc":"2.0","id":1,"result":{}})";
+  Client a = connect(), b = connect();
+  EXPECT_EQ(a.ping(), pong);
+  EXPECT_EQ(b.ping(), pong);
+  // A third is told so in one line and closed; the two served go on.
+  Client c = connect();
+  auto refusal = c.lines->next();
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(Json::parse(*refusal)["error"],
+            Json::parse(R"({"code":-32000,"message":"Plovern serves at most 2 MCP clients at once. Close one and connect again."})"));
+  EXPECT_FALSE(c.lines->next());
+  EXPECT_EQ(b.ping(), pong);
+  // Once one leaves, a new client is served.
+  a.fd = platform::Fd();
+  std::optional<std::string> served;
+  for (int i = 0; i < 500 && served != pong; ++i) {
+    Client d = connect();
+    served = d.ping();
+    if (served == pong) {
+      // Shutdown ends both sessions: their clients read the end.
+      listener.reset();
+      EXPECT_FALSE(d.lines->next());
+      EXPECT_FALSE(b.lines->next());
+    }
+  }
+  EXPECT_EQ(served, pong);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -158,28 +159,46 @@ bool send_all(int fd, std::string_view bytes) {
   return true;
 }
 
+std::string overflow_failure(std::size_t cap) {
+  return fmt::format("a line of more than {} bytes", cap);
+}
+
+std::optional<std::string> LineSplitter::next() {
+  const auto end = buffer_.find('\n', std::max(scanned_, start_));
+  if (end == std::string::npos) {
+    scanned_ = buffer_.size();
+    // The bytes taken go once they are most of the buffer, so a run of
+    // short lines costs no more than their length.
+    if (start_ > 0 && start_ >= buffer_.size() / 2) {
+      buffer_.erase(0, start_);
+      scanned_ -= start_;
+      start_ = 0;
+    }
+    return std::nullopt;
+  }
+  std::string line = buffer_.substr(start_, end - start_);
+  start_ = scanned_ = end + 1;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::optional<std::string> LineSplitter::rest() {
+  if (start_ >= buffer_.size()) return std::nullopt;
+  std::string line = buffer_.substr(start_);
+  buffer_.clear();
+  start_ = scanned_ = 0;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
 std::optional<std::string> LineReader::next() {
   for (;;) {
-    if (auto end = buffer_.find('\n', scanned_); end != std::string::npos) {
-      std::string line = buffer_.substr(0, end);
-      buffer_.erase(0, end + 1);
-      scanned_ = 0;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      return line;
-    }
-    scanned_ = buffer_.size();
-    if (buffer_.size() > cap_) {
-      failure_ = fmt::format("a line of more than {} bytes", cap_);
+    if (auto line = lines_.next()) return line;
+    if (lines_.overflowed()) {
+      failure_ = overflow_failure(lines_.cap());
       return std::nullopt;
     }
-    if (ended_) {
-      if (buffer_.empty()) return std::nullopt;
-      std::string line = std::move(buffer_);
-      buffer_.clear();
-      scanned_ = 0;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      return line;
-    }
+    if (ended_) return lines_.rest();
     char chunk[65536];
     ssize_t n = ::read(fd_, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
@@ -190,7 +209,7 @@ std::optional<std::string> LineReader::next() {
     if (n == 0)
       ended_ = true;
     else
-      buffer_.append(chunk, static_cast<std::size_t>(n));
+      lines_.append(std::string_view(chunk, static_cast<std::size_t>(n)));
   }
 }
 

@@ -69,12 +69,34 @@ std::expected<Fd, std::string> connect_socket(const std::filesystem::path& path)
 // Writes every byte (no SIGPIPE when the peer has gone).
 bool send_all(int fd, std::string_view bytes);
 
+// Cuts lines ending in "\n" out of bytes as they arrive (the "\n" dropped,
+// and a "\r" before it). A line longer than `cap` bytes is an overflow.
+class LineSplitter {
+ public:
+  explicit LineSplitter(std::size_t cap) : cap_(cap) {}
+  void append(std::string_view bytes) { buffer_.append(bytes); }
+  // The next whole line, or none while the last one is still unended.
+  std::optional<std::string> next();
+  // The bytes after the last line feed, as the last line, or none when there
+  // are none.
+  std::optional<std::string> rest();
+  // True when the unended line is already longer than the cap.
+  bool overflowed() const { return buffer_.size() - start_ > cap_; }
+  std::size_t cap() const { return cap_; }
+
+ private:
+  std::size_t cap_;
+  std::string buffer_;
+  // Where the unread bytes begin, and how far they were scanned for a "\n".
+  std::size_t start_ = 0, scanned_ = 0;
+};
+
 // Reads lines ending in "\n" (the "\n" dropped, and a "\r" before it); the
 // bytes after the last line feed are the last line. A line longer than
 // `cap` bytes ends the reading.
 class LineReader {
  public:
-  explicit LineReader(int fd, std::size_t cap) : fd_(fd), cap_(cap) {}
+  explicit LineReader(int fd, std::size_t cap) : fd_(fd), lines_(cap) {}
   // The next line, or none at the end of input (or on a read failure).
   std::optional<std::string> next();
   // Why the reading ended, empty at the plain end of input.
@@ -82,11 +104,12 @@ class LineReader {
 
  private:
   int fd_;
-  std::size_t cap_;
-  std::string buffer_;
-  std::size_t scanned_ = 0;
+  LineSplitter lines_;
   bool ended_ = false;
   std::string failure_;
 };
+
+// "a line of more than {cap} bytes", the failure of an overflowed line.
+std::string overflow_failure(std::size_t cap);
 
 }  // namespace plovern_lib::platform

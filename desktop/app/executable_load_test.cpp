@@ -1,0 +1,238 @@
+// The real executable, signed in against the stand-in cloud (every answer
+// 200 ms late), under 200 tool calls at once over one and over twenty MCP
+// sessions, with and without six clients that never read: every call is
+// answered exactly once, the memory stays bounded, and SIGTERM still ends the
+// process at once. Run by CTest with PLOVERN_EXECUTABLE set; skipped alone.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "desktop/platform/local_socket.h"
+#include "json/json.h"
+#include "testing/cloud_server.h"
+#include "testing/test_folder.h"
+
+extern char** environ;
+
+namespace plovern_lib {
+namespace {
+
+using namespace std::chrono_literals;
+using plovern_core::json::Json;
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The resident memory of a process, in kB (VmRSS of its status).
+long resident_kb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("VmRSS:")) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+// The executable, headless and signed in to org "o1" of `cloud`.
+class Running {
+ public:
+  Running(const char* exe, const std::string& cloud) {
+    const fs::path data = home_.path() / ".local/share/net.tamrick.plovern";
+    fs::create_directories(data);
+    std::ofstream(data / "cloud.json") << R"({"stage":"moved","copy":null})";
+    std::ofstream(data / "session.json") << R"({"token":"tok-load","org":"o1"})";
+    log_ = data / "logs.jsonl";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string_view kv(*e);
+      bool kept = true;
+      for (std::string_view drop :
+           {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "HOME=", "PLOVERN_"})
+        kept = kept && !kv.starts_with(drop);
+      if (kept) env.emplace_back(kv);
+    }
+    env.push_back("HOME=" + home_.path().string());
+    env.push_back("PLOVERN_RUNTIME_DIR=" + (home_.path() / "run").string());
+    env.push_back("PLOVERN_CLOUD_URL=" + cloud);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = exe, hidden = "--hidden";
+    char* argv[] = {program.data(), hidden.data(), nullptr};
+    if (::posix_spawn(&pid_, exe, nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
+  }
+  ~Running() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t pid() const { return pid_; }
+  std::string log() const { return read_text(log_); }
+  // A client on the MCP socket, once it listens.
+  std::optional<platform::Fd> connect() const {
+    // The socket's name comes from the user alone, whatever the folder.
+    const auto own = platform::mcp_socket_path();
+    if (!own) return std::nullopt;
+    const fs::path socket = home_.path() / "run" / own->filename();
+    for (int i = 0; i < 3000; ++i) {
+      if (auto fd = platform::connect_socket(socket)) return std::move(*fd);
+      std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+  }
+  // SIGTERM; how long the process took to end, and its status.
+  std::pair<std::chrono::milliseconds, int> terminate() {
+    const auto start = std::chrono::steady_clock::now();
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return {std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start),
+            status};
+  }
+
+ private:
+  testing::TestFolder home_;
+  fs::path log_;
+  pid_t pid_ = -1;
+};
+
+// One MCP session of the test: it sends its calls and counts the answers by id.
+struct Client {
+  platform::Fd fd;
+  std::mutex lock;
+  std::map<int, int> answered;
+  std::thread reader;
+
+  void start_reading() {
+    reader = std::thread([this] {
+      platform::LineReader lines(fd.get(), std::size_t{64} << 20);
+      while (auto line = lines.next()) {
+        const Json answer = Json::parse(*line, nullptr, false);
+        if (!answer.is_object() || !answer["id"].is_number_integer()) continue;
+        std::lock_guard hold(lock);
+        ++answered[answer["id"].get<int>()];
+      }
+    });
+  }
+  std::size_t count() {
+    std::lock_guard hold(lock);
+    return answered.size();
+  }
+};
+
+std::string call_line(int id) {
+  // A mix of the listing, local reads, cloud reads and the protocol's own.
+  const std::string head = R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + ",";
+  switch (id % 4) {
+    case 0:
+      return head + R"("method":"tools/list"})";
+    case 1:
+      return head + R"("method":"tools/call","params":{"name":"list_org_members","arguments":{"orgId":"o)" +
+             std::to_string(id % 20) + R"("}}})";
+    case 2:
+      return head + R"("method":"tools/call","params":{"name":"get_logs","arguments":{"limit":5}}})";
+    default:
+      return head + R"("method":"ping"})";
+  }
+}
+
+TEST(ExecutableLoad, AnswersEveryCallOnceWithBoundedMemoryAndEndsAtOnce) {
+  const char* exe = std::getenv("PLOVERN_EXECUTABLE");
+  if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
+  plovern_testing::CloudServer cloud(64);
+  for (int org = 0; org < 20; ++org) {
+    plovern_testing::Reply late = plovern_testing::Reply::json(200, "[]");
+    late.delay = 200ms;
+    cloud.on("GET", "/v1/orgs/o" + std::to_string(org) + "/members", late);
+  }
+  struct Case {
+    int sessions, deaf;
+  };
+  const Case cases[] = {{1, 0}, {20, 0}, {1, 6}, {20, 6}};
+  constexpr int calls = 200;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sessions) + " sessions, " + std::to_string(c.deaf) + " that never read");
+    Running app(exe, cloud.url());
+    ASSERT_GT(app.pid(), 0);
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < c.sessions; ++i) {
+      auto fd = app.connect();
+      ASSERT_TRUE(fd) << app.log();
+      clients.push_back(std::make_unique<Client>());
+      clients.back()->fd = std::move(*fd);
+      clients.back()->start_reading();
+    }
+    const long before = resident_kb(app.pid());
+    // Those that never read ask for listings of half a megabyte each.
+    std::vector<platform::Fd> deaf;
+    std::vector<std::thread> deaf_writers;
+    for (int i = 0; i < c.deaf; ++i) {
+      auto fd = app.connect();
+      ASSERT_TRUE(fd);
+      deaf.push_back(std::move(*fd));
+      deaf_writers.emplace_back([fd = deaf.back().get()] {
+        std::string lines;
+        for (int n = 0; n < 200; ++n) lines += R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})" "\n";
+        (void)platform::send_all(fd, lines);
+      });
+    }
+    // Every call written at once, spread over the sessions.
+    std::vector<std::string> batches(c.sessions);
+    for (int id = 1; id <= calls; ++id) batches[id % c.sessions] += call_line(id) + "\n";
+    std::vector<std::thread> writers;
+    for (int i = 0; i < c.sessions; ++i)
+      writers.emplace_back([&, i] { (void)platform::send_all(clients[i]->fd.get(), batches[i]); });
+    for (auto& w : writers) w.join();
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    auto answered = [&] {
+      std::size_t n = 0;
+      for (auto& client : clients) n += client->count();
+      return n;
+    };
+    while (answered() < std::size_t{calls} && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(answered(), std::size_t{calls}) << app.log();
+    const long after = resident_kb(app.pid());
+    // Generous: the sanitizers' own memory grows with the work.
+    EXPECT_LT(after - before, 1'500'000) << before << " kB before, " << after << " kB after";
+
+    // Each that never read was let go with a line in the log.
+    std::size_t dropped = 0;
+    const std::string log = app.log();
+    for (auto at = log.find(R"("event":"mcp-dropped")"); at != std::string::npos;
+         at = log.find(R"("event":"mcp-dropped")", at + 1))
+      ++dropped;
+    EXPECT_EQ(dropped, std::size_t(c.deaf));
+
+    const auto [took, status] = app.terminate();
+    EXPECT_LT(took, 5s);
+    std::printf("%d sessions, %d that never read: %ld kB before, %ld kB after, SIGTERM took %lld ms\n", c.sessions,
+                c.deaf, before, after, static_cast<long long>(took.count()));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (auto& client : clients) {
+      client->reader.join();
+      for (const auto& [id, times] : client->answered) EXPECT_EQ(times, 1) << "id " << id;
+    }
+    for (auto& fd : deaf) ::shutdown(fd.get(), SHUT_RDWR);
+    for (auto& w : deaf_writers) w.join();
+  }
+}
+
+}  // namespace
+}  // namespace plovern_lib
