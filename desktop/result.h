@@ -9,6 +9,6 @@
 namespace plovern_lib {
 
 template <class T>
-using Result = std::expected<T, std::string>;
+using Result = Result<T>;
 
 }  // namespace plovern_lib

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "desktop/result.h"
 #include "testing/test_folder.h"
 #include "testing/fake_claude.h"
 
@@ -46,7 +47,7 @@ struct Asking {
   QuestionSetup setup(RunLimits limits = {10s, 10s, 20s}) const {
     return {claude.program(), prompts.path(), limits};
   }
-  std::expected<Json, std::string> ask(const std::vector<std::string>& script,
+  Result<Json> ask(const std::vector<std::string>& script,
                                        RunLimits limits = {10s, 10s, 20s}, std::stop_token stop = {}) {
     claude.script(script);
     return ask_claude_for_json(sample_question(work.path()), {}, stop, setup(limits));
@@ -178,7 +179,7 @@ TEST(Question, Outcomes) {
   const struct {
     const char* name;
     std::vector<std::string> script;
-    std::expected<Json, std::string> answer;
+    Result<Json> answer;
   } cases[] = {
       {"the structured output", {fake::out(init_line), fake::out(result_line(R"({"a":1})"))}, Json{{"a", 1}}},
       {"a recorded run",

@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "desktop/result.h"
 #include "json/json.h"
 
 namespace plovern_lib::cloud {
@@ -115,8 +116,8 @@ std::expected<std::vector<Json>, ApifyError> fetch_dataset_items(const ApifyClie
 std::string describe_apify_error(const ApifyError& error);
 
 // Readers of a 2xx answer's body: an envelope's run, a dataset's items.
-std::expected<ActorRun, std::string> read_actor_run_answer(std::string_view body);
-std::expected<std::vector<Json>, std::string> read_dataset_answer(std::string_view body);
+Result<ActorRun> read_actor_run_answer(std::string_view body);
+Result<std::vector<Json>> read_dataset_answer(std::string_view body);
 
 // The actor id as one path segment: "harvestapi/linkedin-profile-posts"
 // becomes "harvestapi~linkedin-profile-posts".

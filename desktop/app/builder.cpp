@@ -18,6 +18,7 @@
 #include "desktop/platform/files.h"
 #include "desktop/platform/instance_guard.h"
 #include "desktop/platform/paths.h"
+#include "desktop/result.h"
 #include "desktop/shell/gtk_module.h"
 #include "desktop/shell/headless_shell.h"
 #include "desktop/tasks/pool.h"
@@ -80,7 +81,7 @@ std::jthread watch_ending_signals(shell::Shell& shell) {
 }
 
 // The context is made on a thread of its own with an 8 MiB stack.
-std::expected<AppContext, std::string> make_context_on_its_thread() {
+Result<AppContext> make_context_on_its_thread() {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024);

@@ -5,6 +5,7 @@
 
 #include "desktop/platform/files.h"
 #include "desktop/platform/paths.h"
+#include "desktop/result.h"
 #include "unicode/unicode.h"
 
 namespace plovern_lib {
@@ -16,13 +17,13 @@ namespace {
 constexpr std::size_t claude_desktop_config_cap = 16u << 20;
 }  // namespace
 
-std::expected<fs::path, std::string> claude_desktop_config_path() {
+Result<fs::path> claude_desktop_config_path() {
   auto config = platform::user_config_folder();
   if (!config) return std::unexpected(std::string("could not find the user's settings folder"));
   return *config / "Claude" / "claude_desktop_config.json";
 }
 
-std::expected<Json, std::string> read_claude_desktop_config() {
+Result<Json> read_claude_desktop_config() {
   auto path = claude_desktop_config_path();
   if (!path) return std::unexpected(path.error());
   // Only a missing file reads as empty; anything else leaves the file be.
@@ -43,7 +44,7 @@ std::expected<Json, std::string> read_claude_desktop_config() {
   return config;
 }
 
-std::expected<Json, std::string> add_claude_desktop_server(Json config, const Json& entry) {
+Result<Json> add_claude_desktop_server(Json config, const Json& entry) {
   const std::string laid_out =
       "Claude Desktop's config is not laid out as expected, so it was left as it is.";
   if (!config.is_object()) return std::unexpected(laid_out);
@@ -53,7 +54,7 @@ std::expected<Json, std::string> add_claude_desktop_server(Json config, const Js
   return config;
 }
 
-std::expected<void, std::string> write_claude_desktop_config(const Json& config) {
+Result<void> write_claude_desktop_config(const Json& config) {
   auto path = claude_desktop_config_path();
   if (!path) return std::unexpected(path.error());
   // Written through a link to the file it names, keeping that file's mode.
@@ -79,7 +80,7 @@ bool same_value(const Json& a, const Json& b) {
 
 }  // namespace
 
-std::expected<void, std::string> refresh_claude_desktop_entry() {
+Result<void> refresh_claude_desktop_entry() {
   auto config = read_claude_desktop_config();
   if (!config) return std::unexpected(config.error());
   auto entry = build_mcp_server_entry();

@@ -9,18 +9,19 @@
 #include <string>
 
 #include "desktop/platform/mcp_entry.h"
+#include "desktop/result.h"
 #include "json/json.h"
 
 namespace plovern_lib {
 
 using plovern_core::json::Json;
 
-std::expected<std::filesystem::path, std::string> claude_desktop_config_path();
+Result<std::filesystem::path> claude_desktop_config_path();
 // A missing file reads as an empty object.
-std::expected<Json, std::string> read_claude_desktop_config();
-std::expected<Json, std::string> add_claude_desktop_server(Json config, const Json& entry);
-std::expected<void, std::string> write_claude_desktop_config(const Json& config);
+Result<Json> read_claude_desktop_config();
+Result<Json> add_claude_desktop_server(Json config, const Json& entry);
+Result<void> write_claude_desktop_config(const Json& config);
 // Rewrites the entry only when it is there and differs from `build_mcp_server_entry`.
-std::expected<void, std::string> refresh_claude_desktop_entry();
+Result<void> refresh_claude_desktop_entry();
 
 }  // namespace plovern_lib

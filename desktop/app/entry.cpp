@@ -7,6 +7,7 @@
 #include "desktop/mcp/bridge.h"
 #include "desktop/platform/local_socket.h"
 #include "desktop/platform/paths.h"
+#include "desktop/result.h"
 
 namespace plovern_lib {
 
@@ -23,7 +24,7 @@ std::string_view relay_prefix(Mode mode) {
 }
 
 int run_relay(Mode mode, const Relay& relay) {
-  std::expected<void, std::string> outcome;
+  Result<void> outcome;
   try {
     outcome = relay();
   } catch (const std::exception& e) {
@@ -37,11 +38,11 @@ int run_relay(Mode mode, const Relay& relay) {
 
 namespace {
 
-std::expected<platform::Fd, std::string> connect_to_app() {
+Result<platform::Fd> connect_to_app() {
   auto socket = platform::mcp_socket_path();
   if (!socket) return std::unexpected(socket.error());
   return mcp::connect_or_start_app(
-      *socket, mcp::AppStart{.start = []() -> std::expected<mcp::StartedApp, std::string> {
+      *socket, mcp::AppStart{.start = []() -> Result<mcp::StartedApp> {
         auto exe = platform::executable_path();
         if (!exe) return std::unexpected(exe.error());
         return mcp::start_app_hidden(*exe);
@@ -50,13 +51,13 @@ std::expected<platform::Fd, std::string> connect_to_app() {
 
 }  // namespace
 
-std::expected<void, std::string> run_mcp_bridge() {
+Result<void> run_mcp_bridge() {
   auto app = connect_to_app();
   if (!app) return std::unexpected(app.error());
   return mcp::relay_bytes(STDIN_FILENO, STDOUT_FILENO, app->get());
 }
 
-std::expected<void, std::string> run_chrome_host() {
+Result<void> run_chrome_host() {
   auto app = connect_to_app();
   if (!app) return std::unexpected(app.error());
   return mcp::relay_chrome_frames(STDIN_FILENO, STDOUT_FILENO, app->get());

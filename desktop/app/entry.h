@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/result.h"
+
 namespace plovern_lib {
 
 enum class Mode { desktop, mcp_bridge, chrome_host };
@@ -20,11 +22,11 @@ Mode choose_mode(const std::vector<std::string>& args);
 std::string_view relay_prefix(Mode mode);
 
 // Runs a relay to its end: 0, or its error line on standard error and 1.
-using Relay = std::function<std::expected<void, std::string>()>;
+using Relay = std::function<Result<void>()>;
 int run_relay(Mode mode, const Relay& relay);
 
 // The relays; they answer their failure until the bridges are built in.
-std::expected<void, std::string> run_mcp_bridge();
-std::expected<void, std::string> run_chrome_host();
+Result<void> run_mcp_bridge();
+Result<void> run_chrome_host();
 
 }  // namespace plovern_lib

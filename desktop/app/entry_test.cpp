@@ -1,4 +1,5 @@
 #include "desktop/app/entry.h"
+#include "desktop/result.h"
 
 #include <gtest/gtest.h>
 
@@ -30,18 +31,18 @@ TEST(Entry, ChoosesTheModeFromTheArgumentsAlone) {
 
 TEST(Entry, RelayOutcomeGivesTheExitCodeAndTheErrorLine) {
   testing::internal::CaptureStderr();
-  EXPECT_EQ(run_relay(Mode::mcp_bridge, [] { return std::expected<void, std::string>{}; }), 0);
+  EXPECT_EQ(run_relay(Mode::mcp_bridge, [] { return Result<void>{}; }), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
   testing::internal::CaptureStderr();
   EXPECT_EQ(
-      run_relay(Mode::mcp_bridge, [] { return std::expected<void, std::string>(std::unexpected("gone")); }),
+      run_relay(Mode::mcp_bridge, [] { return Result<void>(std::unexpected("gone")); }),
       1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "plovern --mcp: gone\n");
 
   testing::internal::CaptureStderr();
   EXPECT_EQ(
-      run_relay(Mode::chrome_host, [] { return std::expected<void, std::string>(std::unexpected("gone")); }),
+      run_relay(Mode::chrome_host, [] { return Result<void>(std::unexpected("gone")); }),
       1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "plovern (chrome host): gone\n");
 }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "desktop/commands/table.h"
+#include "desktop/result.h"
 
 namespace plovern_lib {
 
@@ -10,7 +11,7 @@ using shell::Json;
 
 namespace {
 
-std::expected<Json, std::string> run_platform_command(App& app, const shell::PlatformCommand& command,
+Result<Json> run_platform_command(App& app, const shell::PlatformCommand& command,
                                                       const shell::Call& call) {
   const auto& context = app.context;
   if (command.area == "app") {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "desktop/log/log.h"
+#include "desktop/result.h"
 #include "desktop/scheme/scheme.h"
 #include "desktop/shell/headless_shell.h"
 #include "testing/test_folder.h"
@@ -48,7 +49,7 @@ class SetUp : public ::testing::Test {
   ~SetUp() override { ::unsetenv("PLOVERN_CLOUD_URL"); }
   fs::path data() const { return home.path() / ".local/share/net.tamrick.plovern"; }
   fs::path autostart() const { return home.path() / ".config/autostart/net.tamrick.plovern.desktop"; }
-  std::expected<void, std::string> run(std::vector<std::string> args = {"plovern"}) {
+  Result<void> run(std::vector<std::string> args = {"plovern"}) {
     app.reset(new App{shell, context, std::move(args), {}, {}, {}, {}});
     return set_up_app(*app);
   }

@@ -2,13 +2,15 @@
 
 #include <fmt/format.h>
 
+#include "desktop/result.h"
+
 namespace plovern_lib {
 
 std::string_view tray_image_for(std::optional<shell::Theme> theme) {
   return theme == shell::Theme::dark ? light_mark_png() : dark_mark_png();
 }
 
-std::expected<PngSize, std::string> read_png_size(std::string_view png) {
+Result<PngSize> read_png_size(std::string_view png) {
   constexpr std::string_view signature = "\x89PNG\r\n\x1a\n";
   if (png.size() < 33 || !png.starts_with(signature) || png.substr(12, 4) != "IHDR")
     return std::unexpected(std::string("the tray image is not a PNG image"));
@@ -42,7 +44,7 @@ std::vector<shell::MenuItem> tray_menu_items() {
           {"quit", fmt::format("Quit {}", product_name), false}};
 }
 
-std::expected<void, std::string> build_tray(App& app, const std::filesystem::path& data_folder) {
+Result<void> build_tray(App& app, const std::filesystem::path& data_folder) {
   std::optional<shell::Theme> theme;
   if (app.shell.has_window("main")) {
     if (auto read = app.shell.theme("main")) theme = *read;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/app/app.h"
+#include "desktop/result.h"
 
 namespace plovern_lib {
 
@@ -22,7 +23,7 @@ struct PngSize {
   std::uint32_t width = 0, height = 0;
 };
 // The size from a PNG's header, or a sentence when it is not a PNG.
-std::expected<PngSize, std::string> read_png_size(std::string_view png);
+Result<PngSize> read_png_size(std::string_view png);
 
 // Whether any argument, the program path included, is exactly "--hidden".
 bool started_hidden(const std::vector<std::string>& args);
@@ -30,7 +31,7 @@ bool started_hidden(const std::vector<std::string>& args);
 void show_main_window(App& app);
 // The menu: "open", a separator, "quit".
 std::vector<shell::MenuItem> tray_menu_items();
-std::expected<void, std::string> build_tray(App& app, const std::filesystem::path& data_folder);
+Result<void> build_tray(App& app, const std::filesystem::path& data_folder);
 void handle_tray_click(App& app, const shell::TrayEvent& event);
 void handle_tray_menu(App& app, const std::filesystem::path& data_folder, std::string_view id);
 

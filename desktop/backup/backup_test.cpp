@@ -5,6 +5,7 @@
 
 #include "desktop/db/settings.h"
 #include "desktop/db/db_test_support.h"
+#include "desktop/result.h"
 #include "testing/test_folder.h"
 #include "json/record.h"
 
@@ -140,7 +141,7 @@ struct Harness {
   std::vector<std::string> events;
   int busy_checks = 0;  // checks that find a run (and, for the first, the writer too)
   bool signed_in = true;
-  std::expected<void, std::string> move_outcome{};
+  Result<void> move_outcome{};
   bool fail_moved_marker = false;
   std::vector<std::filesystem::path> moved_copies;
 
@@ -150,7 +151,7 @@ struct Harness {
     p.live = &live.db;
     p.has_move_target = [this] { return signed_in; };
     p.kept_marker = [this] { return marker; };
-    p.save_marker = [this](const Marker& m) -> std::expected<void, std::string> {
+    p.save_marker = [this](const Marker& m) -> Result<void> {
       if (m.stage == Stage::moved && fail_moved_marker)
         return std::unexpected("/data/cloud.json can't be written: No space left on device");
       marker = m;
@@ -171,7 +172,7 @@ struct Harness {
     p.report_failed = [this](const std::string& why) { events.push_back("failed: " + why); };
     p.report_done = [this] { events.push_back("done"); };
     p.move = [this](db::Connection& copy, const std::filesystem::path& knowledge,
-                    const Settings& s) -> std::expected<void, std::string> {
+                    const Settings& s) -> Result<void> {
       EXPECT_EQ(knowledge, live.folder.path() / "knowledge");
       EXPECT_EQ(s.apify_token, "apify_api_x");
       EXPECT_EQ(*copy.query_int("SELECT count(*) FROM leads"), 1);
@@ -198,10 +199,10 @@ struct Harness {
 
 TEST(BackupTask, NeedsASessionWithAnOrg) {
   auto missing = require_move_target(
-      [] { return std::expected<int, std::string>(std::unexpected("Choose the org you work in first.")); });
+      [] { return Result<int>(std::unexpected("Choose the org you work in first.")); });
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "Sign in, and choose the org your data goes to, first.");
-  EXPECT_TRUE(require_move_target([] { return std::expected<int, std::string>(1); }));
+  EXPECT_TRUE(require_move_target([] { return Result<int>(1); }));
 }
 
 TEST(BackupTask, WaitsCopiesMovesAndRecords) {

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include "desktop/result.h"
+
 namespace plovern_lib::backup {
 
 using plovern_core::json::Json;
@@ -18,22 +20,22 @@ class Query {
   Query(const Query&) = delete;
   Query& operator=(const Query&) = delete;
 
-  std::expected<void, std::string> ready() const {
+  Result<void> ready() const {
     if (rc_ != SQLITE_OK) return std::unexpected(error());
     return {};
   }
-  std::expected<void, std::string> bind(int index, std::string_view text) {
+  Result<void> bind(int index, std::string_view text) {
     if (sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
         SQLITE_OK)
       return std::unexpected(error());
     return {};
   }
-  std::expected<void, std::string> bind(int index, std::int64_t value) {
+  Result<void> bind(int index, std::int64_t value) {
     if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) return std::unexpected(error());
     return {};
   }
   // True while a row is ready.
-  std::expected<bool, std::string> step() {
+  Result<bool> step() {
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -56,7 +58,7 @@ std::string key_text(const RowView& row) {
 }
 
 // The key column (place 0) must be text.
-std::expected<std::string, std::string> read_key(const RowView& row) {
+Result<std::string> read_key(const RowView& row) {
   Cell key = row.cell(0);
   if (key.storage != Storage::text)
     return std::unexpected(
@@ -65,7 +67,7 @@ std::expected<std::string, std::string> read_key(const RowView& row) {
   return key_text(row);
 }
 
-std::expected<std::vector<PageRow>, std::string> collect(Query& q, const std::filesystem::path& knowledge,
+Result<std::vector<PageRow>> collect(Query& q, const std::filesystem::path& knowledge,
                                                          MovedTable table) {
   std::vector<PageRow> rows;
   for (;;) {
@@ -141,7 +143,7 @@ std::string refetch_query(MovedTable table) {
       t.key, t.local);
 }
 
-std::expected<std::int64_t, std::string> count_rows(db::Connection& copy, MovedTable table) {
+Result<std::int64_t> count_rows(db::Connection& copy, MovedTable table) {
   Query q(copy, fmt::format("SELECT count(*) FROM {}", info(table).local));
   if (auto ok = q.ready(); !ok) return std::unexpected(ok.error());
   auto row = q.step();
@@ -151,7 +153,7 @@ std::expected<std::int64_t, std::string> count_rows(db::Connection& copy, MovedT
   return n < 0 ? 0 : n;
 }
 
-std::expected<std::vector<PageRow>, std::string> read_page(db::Connection& copy,
+Result<std::vector<PageRow>> read_page(db::Connection& copy,
                                                            const std::filesystem::path& knowledge,
                                                            MovedTable table, const std::string& cursor,
                                                            std::int64_t limit) {
@@ -162,7 +164,7 @@ std::expected<std::vector<PageRow>, std::string> read_page(db::Connection& copy,
   return collect(q, knowledge, table);
 }
 
-std::expected<std::vector<std::string>, std::string> read_keys(db::Connection& copy, MovedTable table,
+Result<std::vector<std::string>> read_keys(db::Connection& copy, MovedTable table,
                                                                const std::string& cursor,
                                                                std::int64_t limit) {
   Query q(copy, keys_query(table));
@@ -182,7 +184,7 @@ std::expected<std::vector<std::string>, std::string> read_keys(db::Connection& c
   return keys;
 }
 
-std::expected<std::vector<PageRow>, std::string> refetch_rows(db::Connection& copy,
+Result<std::vector<PageRow>> refetch_rows(db::Connection& copy,
                                                               const std::filesystem::path& knowledge,
                                                               MovedTable table,
                                                               const std::vector<std::string>& keys) {

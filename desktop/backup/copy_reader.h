@@ -12,6 +12,7 @@
 
 #include "desktop/backup/moved_rows.h"
 #include "desktop/db/sqlite.h"
+#include "desktop/result.h"
 
 struct sqlite3_stmt;
 
@@ -37,14 +38,14 @@ class StatementRow final : public RowView {
   sqlite3_stmt* stmt_;
 };
 
-std::expected<std::int64_t, std::string> count_rows(db::Connection& copy, MovedTable table);
-std::expected<std::vector<PageRow>, std::string> read_page(db::Connection& copy,
+Result<std::int64_t> count_rows(db::Connection& copy, MovedTable table);
+Result<std::vector<PageRow>> read_page(db::Connection& copy,
                                                            const std::filesystem::path& knowledge,
                                                            MovedTable table, const std::string& cursor,
                                                            std::int64_t limit);
-std::expected<std::vector<std::string>, std::string> read_keys(db::Connection& copy, MovedTable table,
+Result<std::vector<std::string>> read_keys(db::Connection& copy, MovedTable table,
                                                                const std::string& cursor, std::int64_t limit);
-std::expected<std::vector<PageRow>, std::string> refetch_rows(db::Connection& copy,
+Result<std::vector<PageRow>> refetch_rows(db::Connection& copy,
                                                               const std::filesystem::path& knowledge,
                                                               MovedTable table,
                                                               const std::vector<std::string>& keys);

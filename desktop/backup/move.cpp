@@ -10,6 +10,7 @@
 #include "desktop/backup/moved_files.h"
 #include "desktop/cloud/path.h"
 #include "desktop/cloud/requests.h"
+#include "desktop/result.h"
 #include "json/record.h"
 
 namespace plovern_lib::backup {
@@ -34,7 +35,7 @@ class Mover {
         const MoveLimits& limits)
       : copy_(copy), session_(session), report_(report), limits_(limits) {}
 
-  std::expected<std::vector<TableReport>, std::string> run(const Settings& settings);
+  Result<std::vector<TableReport>> run(const Settings& settings);
 
  private:
   struct Answer {
@@ -53,7 +54,7 @@ class Mover {
     return std::move(error.text);
   }
 
-  std::expected<std::string, std::string> path(std::optional<std::string> area) const {
+  Result<std::string> path(std::optional<std::string> area) const {
     std::optional<std::string> full;
     if (area) full = cloud::org_path(session_.org, *area);
     if (!full) return Failure(cloud::detail::unusable_org().text);
@@ -63,7 +64,7 @@ class Mover {
     return cloud::PathBuilder().word("imports").id(import_id_).word(last).build();
   }
 
-  std::expected<Answer, std::string> send(Method method, std::string full_path, Json body,
+  Result<Answer> send(Method method, std::string full_path, Json body,
                                           std::chrono::milliseconds timeout) {
     auto& conn = session_.client->connection();
     const auto start = conn.now();
@@ -76,7 +77,7 @@ class Mover {
   }
 
   template <class T>
-  std::expected<T, std::string> read(Method method, const Answer& sent, bool log_shape) {
+  Result<T> read(Method method, const Answer& sent, bool log_shape) {
     if (log_shape) {
       auto value =
           cloud::read_answer<T>(session_.client->connection(), method, sent.path, sent.start, sent.answer);
@@ -89,7 +90,7 @@ class Mover {
   }
 
   // The settings and the finish: any JSON document is a good answer.
-  std::expected<void, std::string> send_document(Method method, std::string_view last, Json body) {
+  Result<void> send_document(Method method, std::string_view last, Json body) {
     auto full = path(import_area(last));
     if (!full) return Failure(full.error());
     auto answer = cloud::decode_cloud_json<Json>(session_.client->connection(), method, std::move(*full),
@@ -98,7 +99,7 @@ class Mover {
     return {};
   }
 
-  std::expected<Landing, std::string> send_rows(MovedTable table, std::vector<PageRow>& rows,
+  Result<Landing> send_rows(MovedTable table, std::vector<PageRow>& rows,
                                                 std::size_t begin, std::size_t end) {
     Json body = Json::object();
     body["table"] = std::string(table_name(table));
@@ -114,7 +115,7 @@ class Mover {
   }
 
   // Sends rows in chunks; each landing goes to `landed`, when given.
-  std::expected<void, std::string> send_chunks(MovedTable table, std::vector<PageRow>& rows,
+  Result<void> send_chunks(MovedTable table, std::vector<PageRow>& rows,
                                                TableReport* landed) {
     std::vector<std::size_t> sizes;
     sizes.reserve(rows.size());
@@ -131,7 +132,7 @@ class Mover {
     return {};
   }
 
-  std::expected<Missing, std::string> check(MovedTable table, const std::vector<std::string>& keys) {
+  Result<Missing> check(MovedTable table, const std::vector<std::string>& keys) {
     Json body = Json::object();
     body["table"] = std::string(table_name(table));
     Json ids = Json::array();
@@ -152,9 +153,9 @@ class Mover {
     return f(*copy_.connection);
   }
 
-  std::expected<void, std::string> start();
-  std::expected<void, std::string> send_table(MovedTable table);
-  std::expected<void, std::string> check_table(MovedTable table);
+  Result<void> start();
+  Result<void> send_table(MovedTable table);
+  Result<void> check_table(MovedTable table);
 
   const MoveCopy& copy_;
   const cloud::OrgSession& session_;
@@ -165,7 +166,7 @@ class Mover {
   std::vector<TableReport> finished_;
 };
 
-std::expected<void, std::string> Mover::start() {
+Result<void> Mover::start() {
   auto full = path(std::string("/imports"));
   if (!full) return Failure(full.error());
   Json body = Json::object();
@@ -181,7 +182,7 @@ std::expected<void, std::string> Mover::start() {
   return {};
 }
 
-std::expected<void, std::string> Mover::send_table(MovedTable table) {
+Result<void> Mover::send_table(MovedTable table) {
   const auto& kind = info(table);
   const bool files = table == MovedTable::files;
   std::int64_t total = 0;
@@ -240,7 +241,7 @@ std::expected<void, std::string> Mover::send_table(MovedTable table) {
   return {};
 }
 
-std::expected<void, std::string> Mover::check_table(MovedTable table) {
+Result<void> Mover::check_table(MovedTable table) {
   const bool files = table == MovedTable::files;
   report_(state::Checking{table}, finished_);
   std::string cursor;
@@ -297,7 +298,7 @@ std::expected<void, std::string> Mover::check_table(MovedTable table) {
   }
 }
 
-std::expected<std::vector<TableReport>, std::string> Mover::run(const Settings& settings) {
+Result<std::vector<TableReport>> Mover::run(const Settings& settings) {
   if (auto started = start(); !started) return Failure(started.error());
   for (const auto& kind : moved_tables)
     if (auto sent = send_table(kind.table); !sent) return Failure(sent.error());
@@ -339,7 +340,7 @@ std::vector<std::pair<std::size_t, std::size_t>> split_rows_by_size(const std::v
   return chunks;
 }
 
-std::expected<std::vector<TableReport>, std::string> move_local_data(const MoveCopy& copy,
+Result<std::vector<TableReport>> move_local_data(const MoveCopy& copy,
                                                                      const Settings& settings,
                                                                      const cloud::OrgSession& session,
                                                                      const MoveReporter& report,

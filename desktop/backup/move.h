@@ -19,6 +19,7 @@
 #include "desktop/backup/wire.h"
 #include "desktop/cloud/client.h"
 #include "desktop/db/sqlite.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::backup {
 
@@ -41,7 +42,7 @@ struct MoveLimits {
 
 // Runs the whole move; answers one report per kind in kind order, or the
 // sentence that says why it stopped. Reports `done` itself before answering.
-std::expected<std::vector<TableReport>, std::string> move_local_data(const MoveCopy& copy,
+Result<std::vector<TableReport>> move_local_data(const MoveCopy& copy,
                                                                      const Settings& settings,
                                                                      const cloud::OrgSession& session,
                                                                      const MoveReporter& report,

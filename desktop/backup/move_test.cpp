@@ -13,6 +13,7 @@
 #include "desktop/backup/test_import_server.h"
 #include "desktop/cloud/test_fixture.h"
 #include "desktop/db/db_test_support.h"
+#include "desktop/result.h"
 #include "json/record.h"
 
 namespace plovern_lib::backup {
@@ -68,7 +69,7 @@ std::string id(const char* prefix, int n) {
 
 class MoveTest : public cloud::CloudTest {
  protected:
-  std::expected<std::vector<TableReport>, std::string> move(db::Connection& copy, Reports& reports,
+  Result<std::vector<TableReport>> move(db::Connection& copy, Reports& reports,
                                                             const std::filesystem::path& knowledge) {
     std::mutex lock;
     Settings settings;

@@ -14,12 +14,13 @@
 
 #include "desktop/backup/moved_rows.h"
 #include "desktop/platform/files.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::backup {
 
 using plovern_core::json::Json;
 
-std::expected<std::vector<MovedFile>, std::string> list_moved_files(const std::filesystem::path& knowledge) {
+Result<std::vector<MovedFile>> list_moved_files(const std::filesystem::path& knowledge) {
   const auto folder = knowledge / "files";
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
@@ -54,7 +55,7 @@ std::expected<std::vector<MovedFile>, std::string> list_moved_files(const std::f
   return files;
 }
 
-std::expected<ReadFiles, std::string> read_moved_files(const std::filesystem::path& knowledge,
+Result<ReadFiles> read_moved_files(const std::filesystem::path& knowledge,
                                                        const std::vector<std::string>& names) {
   ReadFiles read;
   for (const auto& name : names) {

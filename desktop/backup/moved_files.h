@@ -12,6 +12,7 @@
 
 #include "desktop/backup/copy_reader.h"
 #include "desktop/backup/wire.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::backup {
 
@@ -23,7 +24,7 @@ struct MovedFile {
 
 // The plain files of "files" in the knowledge folder, sorted by name in byte
 // order; a missing folder has none.
-std::expected<std::vector<MovedFile>, std::string> list_moved_files(const std::filesystem::path& knowledge);
+Result<std::vector<MovedFile>> list_moved_files(const std::filesystem::path& knowledge);
 
 // Each named file's record {name, data} with its name as key, in the given
 // order. A file above the size limit is not read into a record but named in
@@ -32,7 +33,7 @@ struct ReadFiles {
   std::vector<PageRow> rows;
   std::vector<Skipped> skipped;
 };
-std::expected<ReadFiles, std::string> read_moved_files(const std::filesystem::path& knowledge,
+Result<ReadFiles> read_moved_files(const std::filesystem::path& knowledge,
                                                        const std::vector<std::string>& names);
 
 }  // namespace plovern_lib::backup

@@ -13,6 +13,7 @@
 #include <span>
 
 #include "desktop/platform/files.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::backup {
 
@@ -379,11 +380,11 @@ Json parsed_or_null(std::string_view text) {
 }
 
 // Reads one field's value from the row, or the failure text.
-std::expected<Json, std::string> read_field(const Field& field, const RowView& row, int index) {
+Result<Json> read_field(const Field& field, const RowView& row, int index) {
   Cell cell = row.cell(index);
   std::string_view name = row.name(index);
   auto wrong = [&] { return std::unexpected(type_error(cell.storage, index, name)); };
-  auto text = [&]() -> std::expected<std::string_view, std::string> {
+  auto text = [&]() -> Result<std::string_view> {
     if (auto fault = utf8_fault(cell.bytes))
       return std::unexpected(fmt::format("{} at index {}", *fault, index));
     return cell.bytes;
@@ -469,7 +470,7 @@ std::string_view storage_name(Storage storage) {
   return "Null";
 }
 
-std::expected<Json, std::string> row_to_json(const std::filesystem::path& knowledge, MovedTable table,
+Result<Json> row_to_json(const std::filesystem::path& knowledge, MovedTable table,
                                              const RowView& row) {
   auto fields = fields_of(table);
   if (fields.empty()) return std::unexpected(std::string("files have no rows"));

@@ -13,6 +13,7 @@
 
 #include "desktop/backup/tables.h"
 #include "desktop/cloud/typed.h"
+#include "desktop/result.h"
 #include "json/json.h"
 
 namespace plovern_lib::backup {
@@ -41,7 +42,7 @@ class RowView {
 // The record of one row of `table` (any kind but files), or the failure
 // text of the first column that could not be read. Only links use the
 // knowledge folder, for the saved page.
-std::expected<plovern_core::json::Json, std::string> row_to_json(const std::filesystem::path& knowledge,
+Result<plovern_core::json::Json> row_to_json(const std::filesystem::path& knowledge,
                                                                  MovedTable table, const RowView& row);
 
 // The keys of a table's record, in order (for the tests and the docs).

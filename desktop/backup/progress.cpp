@@ -1,6 +1,7 @@
 #include "desktop/backup/progress.h"
 
 #include "desktop/backup/marker.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::backup {
 
@@ -20,7 +21,7 @@ Marker BackupRecord::kept_move_marker() const {
   return marker_;
 }
 
-std::expected<void, std::string> BackupRecord::save_move_marker(const Marker& marker) {
+Result<void> BackupRecord::save_move_marker(const Marker& marker) {
   // The file is written outside the lock; only a written marker is kept.
   auto written = write_move_marker(data_folder_ / marker_file_name, marker);
   if (!written) return written;
@@ -52,7 +53,7 @@ BackupStatus BackupRecord::status() const {
   return BackupStatus{needed, state_, tables_};
 }
 
-std::expected<std::unique_ptr<BackupRecord>, std::string> read_data_move_marker(
+Result<std::unique_ptr<BackupRecord>> read_data_move_marker(
     const std::filesystem::path& data_folder, db::Database* live, std::shared_ptr<std::atomic<bool>> moving,
     std::function<void()> notify) {
   Marker marker = read_move_marker(data_folder / marker_file_name);

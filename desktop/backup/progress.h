@@ -17,6 +17,7 @@
 #include "desktop/backup/backup.h"
 #include "desktop/backup/wire.h"
 #include "desktop/db/database.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::backup {
 
@@ -35,7 +36,7 @@ class BackupRecord {
   // A copy of the marker as last written.
   Marker kept_move_marker() const;
   // Writes "cloud.json" and only then keeps the marker.
-  std::expected<void, std::string> save_move_marker(const Marker& marker);
+  Result<void> save_move_marker(const Marker& marker);
 
   // The move's reporter: the step and the list together.
   void report_move_status(const BackupState& state, const std::vector<TableReport>& tables);
@@ -65,7 +66,7 @@ class BackupRecord {
 // The start-up's reading of "cloud.json": read (missing or unreadable counts
 // as needed), written back at once, the moving flag set unless moved. Answers
 // the record, or the marker write's sentence.
-std::expected<std::unique_ptr<BackupRecord>, std::string> read_data_move_marker(
+Result<std::unique_ptr<BackupRecord>> read_data_move_marker(
     const std::filesystem::path& data_folder, db::Database* live, std::shared_ptr<std::atomic<bool>> moving,
     std::function<void()> notify);
 

@@ -1,3 +1,5 @@
+
+#include "desktop/result.h"
 #include "desktop/backup/task.h"
 
 namespace plovern_lib::backup {
@@ -26,7 +28,7 @@ void use_backup_record(TaskParts& parts, BackupRecord& record, std::shared_ptr<c
   parts.report_failed = [&record](const std::string& why) { record.set_backup_state(state::Failed{why}); };
   parts.report_done = [&record] { record.set_backup_state(state::Done{}); };
   parts.move = [&record, session, limits](db::Connection& copy, const std::filesystem::path& knowledge,
-                                          const Settings& settings) -> std::expected<void, std::string> {
+                                          const Settings& settings) -> Result<void> {
     if (!*session)
       return std::unexpected(std::string("Sign in, and choose the org your data goes to, first."));
     // Guards the copy's connection, which the move's table readers share.

@@ -7,12 +7,13 @@
 
 #include "desktop/knowledge/file_name.h"
 #include "desktop/platform/files.h"
+#include "desktop/result.h"
 #include "unicode/characters.h"
 #include "unicode/unicode.h"
 
 namespace plovern_lib::checks {
 
-std::expected<std::string, std::string> check_chosen_file(const std::filesystem::path& path) {
+Result<std::string> check_chosen_file(const std::filesystem::path& path) {
   const std::string name = path.filename().native();
   if (name.empty() || name == "." || name == ".." || !plovern_core::unicode::is_valid_utf8(name)) {
     const std::string shown = plovern_core::unicode::encode(plovern_core::unicode::decode(path.native()));

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "desktop/result.h"
+
 namespace plovern_lib::checks {
 
 // The largest file the knowledge takes.
@@ -17,6 +19,6 @@ inline constexpr std::uint64_t chosen_file_cap = 10'485'760;
 // the knowledge name check's sentence, "could not read or write the file:
 // {}" when its size cannot be read (links followed), or "{} is larger than
 // 10 MB".
-std::expected<std::string, std::string> check_chosen_file(const std::filesystem::path& path);
+Result<std::string> check_chosen_file(const std::filesystem::path& path);
 
 }  // namespace plovern_lib::checks

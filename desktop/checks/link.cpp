@@ -1,11 +1,12 @@
 #include "desktop/checks/link.h"
 
+#include "desktop/result.h"
 #include "json/messages.h"
 #include "unicode/unicode.h"
 
 namespace plovern_lib::checks {
 
-std::expected<plovern_core::url::Url, std::string> normalize_link(std::string_view text) {
+Result<plovern_core::url::Url> normalize_link(std::string_view text) {
   const std::string_view trimmed = plovern_core::unicode::trim(text);
   const std::string address = trimmed.find("://") != std::string_view::npos
                                   ? std::string(trimmed)

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/result.h"
 #include "url/url.h"
 
 namespace plovern_lib::checks {
@@ -15,6 +16,6 @@ namespace plovern_lib::checks {
 // or https URL whose host holds a dot (so no "localhost", no bracketed IPv6
 // address). Otherwise "{} is not a web address", naming the trimmed text
 // in quotes.
-std::expected<plovern_core::url::Url, std::string> normalize_link(std::string_view text);
+Result<plovern_core::url::Url> normalize_link(std::string_view text);
 
 }  // namespace plovern_lib::checks

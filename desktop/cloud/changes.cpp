@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "desktop/cloud/path.h"
+#include "desktop/result.h"
 #include "desktop/tasks/pause.h"
 
 namespace plovern_lib::cloud {
@@ -27,7 +28,7 @@ void LiveHub::wake() const {
   [[maybe_unused]] const auto n = ::write(wake_fd_, &one, sizeof one);
 }
 
-std::expected<void, std::string> LiveHub::send(std::string text) {
+Result<void> LiveHub::send(std::string text) {
   {
     std::lock_guard lock(queue_mutex_);
     if (receiver_gone_) return std::unexpected(std::string("The app's connection to the org has stopped."));
@@ -101,7 +102,7 @@ bool LiveHub::Receiver::senders_closed() const {
   return hub_->senders_closed_;
 }
 
-std::expected<void, std::string> say(LiveHub& hub, const Json& said) {
+Result<void> say(LiveHub& hub, const Json& said) {
   auto read = read_said(said);
   if (!read) return std::unexpected(std::move(read.error()));
   return hub.send("live:" + write_said(*read));

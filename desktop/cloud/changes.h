@@ -21,6 +21,7 @@
 #include "desktop/cloud/feed_socket.h"
 #include "desktop/cloud/live.h"
 #include "desktop/cloud/topics.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::cloud {
 
@@ -51,7 +52,7 @@ class LiveHub {
   LiveHub& operator=(const LiveHub&) = delete;
 
   // Puts a whole frame's text on the outgoing queue without waiting.
-  std::expected<void, std::string> send(std::string text);
+  Result<void> send(std::string text);
   void set_presences(std::vector<Presence> list);
   void emit(const LiveEvent& event);
   std::vector<Presence> presences() const;
@@ -101,7 +102,7 @@ class LiveHub {
 };
 
 // The window command `say`: reads `said`, queues "live:" + its JSON.
-std::expected<void, std::string> say(LiveHub& hub, const plovern_core::json::Json& said);
+Result<void> say(LiveHub& hub, const plovern_core::json::Json& said);
 // The window command `presences`: the list as a JSON array.
 plovern_core::json::Json presences(const LiveHub& hub);
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "desktop/result.h"
+
 namespace plovern_lib::cloud {
 
 CloudClient::CloudClient(std::shared_ptr<CloudConnection> connection, std::string device,
@@ -30,9 +32,9 @@ void CloudClient::start_session(Saved session) {
   signed_in_->store(true);
 }
 
-std::expected<OrgSession, std::string> require_org_session(const std::shared_ptr<CloudClient>& client) {
+Result<OrgSession> require_org_session(const std::shared_ptr<CloudClient>& client) {
   auto copy = client->with_session(
-      [](const std::optional<Saved>& s) -> std::expected<std::pair<std::string, std::string>, std::string> {
+      [](const std::optional<Saved>& s) -> Result<std::pair<std::string, std::string>> {
         if (!s) return std::unexpected(std::string(signed_out_sentence));
         // An empty org id is no org: it must never reach a path.
         if (!s->org || s->org->empty()) return std::unexpected(std::string(no_org_sentence));
@@ -42,22 +44,22 @@ std::expected<OrgSession, std::string> require_org_session(const std::shared_ptr
   return OrgSession{std::move(copy->first), std::move(copy->second), client};
 }
 
-std::expected<std::string, std::string> require_token(const CloudClient& client) {
+Result<std::string> require_token(const CloudClient& client) {
   auto s = client.session();
   if (!s) return std::unexpected(std::string(signed_out_sentence));
   return std::move(s->token);
 }
 
-std::expected<void, std::string> forget_session(CloudClient& client) {
+Result<void> forget_session(CloudClient& client) {
   client.with_session([](std::optional<Saved>& s) { s.reset(); });
   client.signed_in()->store(false);
   return client.store().clear();
 }
 
-std::expected<bool, std::string> forget_session_if_current(CloudClient& client, std::string_view token) {
+Result<bool> forget_session_if_current(CloudClient& client, std::string_view token) {
   // The saved file is cleared under the lock too, so a session saved by a
   // sign-in that races this late 401 is never the one removed.
-  return client.with_session([&](std::optional<Saved>& s) -> std::expected<bool, std::string> {
+  return client.with_session([&](std::optional<Saved>& s) -> Result<bool> {
     if (!s || s->token != token) return false;
     s.reset();
     client.signed_in()->store(false);

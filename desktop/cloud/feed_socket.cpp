@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "desktop/result.h"
+
 namespace plovern_lib::cloud {
 
 namespace {
@@ -99,7 +101,7 @@ FeedSocket::~FeedSocket() {
   curl_easy_cleanup(static_cast<CURL*>(handle_));
 }
 
-std::expected<void, std::string> FeedSocket::send_all(std::string_view bytes, Clock::time_point deadline,
+Result<void> FeedSocket::send_all(std::string_view bytes, Clock::time_point deadline,
                                                       std::stop_token stop) {
   auto* h = static_cast<CURL*>(handle_);
   while (!bytes.empty()) {

@@ -13,6 +13,7 @@
 
 #include "desktop/cloud/connection.h"
 #include "desktop/cloud/websocket.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::cloud {
 
@@ -33,7 +34,7 @@ class FeedSocket {
 
   int fd() const { return fd_; }
   // Sends every byte before `deadline`; the failure's text otherwise.
-  std::expected<void, std::string> send_all(std::string_view bytes, Clock::time_point deadline,
+  Result<void> send_all(std::string_view bytes, Clock::time_point deadline,
                                             std::stop_token stop);
   // Appends what has arrived to `out`.
   Read read_some(std::string& out, std::string& why);

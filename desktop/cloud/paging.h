@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "desktop/cloud/requests.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::cloud {
 
@@ -55,14 +56,14 @@ std::string assets_page_path(const AssetFilter& filter, const std::optional<std:
                              std::uint32_t limit);
 
 template <class IdeaPage>
-std::expected<IdeaPage, std::string> list_ideas_page(const OrgSession& session, const IdeaFilter& filter,
+Result<IdeaPage> list_ideas_page(const OrgSession& session, const IdeaFilter& filter,
                                                      const std::optional<std::string>& cursor,
                                                      std::uint32_t limit, std::stop_token stop = {}) {
   return get_org_json<IdeaPage>(session, ideas_page_path(filter, cursor, limit), stop);
 }
 
 template <class PublicationPage>
-std::expected<PublicationPage, std::string> list_publications_page(
+Result<PublicationPage> list_publications_page(
     const OrgSession& session, const std::optional<std::string>& status_word,
     const std::optional<PublicationWindow>& window, const std::optional<std::string>& cursor,
     std::stop_token stop = {}) {
@@ -71,7 +72,7 @@ std::expected<PublicationPage, std::string> list_publications_page(
 
 // Copies the session itself; sends nothing without one.
 template <class AssetPage>
-std::expected<AssetPage, std::string> list_assets_page(const std::shared_ptr<CloudClient>& client,
+Result<AssetPage> list_assets_page(const std::shared_ptr<CloudClient>& client,
                                                        const AssetFilter& filter,
                                                        const std::optional<std::string>& cursor,
                                                        std::uint32_t limit, std::stop_token stop = {}) {

@@ -1,8 +1,10 @@
+
+#include "desktop/result.h"
 #include "desktop/cloud/requests.h"
 
 namespace plovern_lib::cloud {
 
-std::expected<void, std::string> send_org_request(const OrgSession& session, Method method,
+Result<void> send_org_request(const OrgSession& session, Method method,
                                                   std::string_view area_path,
                                                   std::optional<plovern_core::json::Json> body,
                                                   std::stop_token stop) {
@@ -14,7 +16,7 @@ std::expected<void, std::string> send_org_request(const OrgSession& session, Met
                           session.token, stop));
 }
 
-std::expected<bool, std::string> delete_org_path(const OrgSession& session, std::string_view area_path,
+Result<bool> delete_org_path(const OrgSession& session, std::string_view area_path,
                                                  std::stop_token stop) {
   auto path = org_path(session.org, area_path);
   if (!path) return false;

@@ -12,6 +12,7 @@
 
 #include "desktop/cloud/client.h"
 #include "desktop/cloud/path.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::cloud {
 
@@ -40,7 +41,7 @@ std::expected<T, CloudError> request_org_json(const OrgSession& session, Method 
 }
 
 template <class T>
-std::expected<T, std::string> get_org_json(const OrgSession& session, std::string_view area_path,
+Result<T> get_org_json(const OrgSession& session, std::string_view area_path,
                                            std::stop_token stop = {}) {
   return forget_session_if_signed_out(
       *session.client, session.token,
@@ -48,7 +49,7 @@ std::expected<T, std::string> get_org_json(const OrgSession& session, std::strin
 }
 
 template <class T>
-std::expected<T, std::string> post_org_json(const OrgSession& session, std::string_view area_path,
+Result<T> post_org_json(const OrgSession& session, std::string_view area_path,
                                             plovern_core::json::Json body, std::stop_token stop = {}) {
   return forget_session_if_signed_out(
       *session.client, session.token,
@@ -56,7 +57,7 @@ std::expected<T, std::string> post_org_json(const OrgSession& session, std::stri
 }
 
 template <class T>
-std::expected<T, std::string> put_org_json(const OrgSession& session, std::string_view area_path,
+Result<T> put_org_json(const OrgSession& session, std::string_view area_path,
                                            plovern_core::json::Json body, std::stop_token stop = {}) {
   return forget_session_if_signed_out(
       *session.client, session.token,
@@ -65,7 +66,7 @@ std::expected<T, std::string> put_org_json(const OrgSession& session, std::strin
 
 namespace detail {
 template <class T>
-std::expected<std::optional<T>, std::string> none_on_not_found(const OrgSession& session,
+Result<std::optional<T>> none_on_not_found(const OrgSession& session,
                                                                std::expected<T, CloudError> outcome) {
   // The value moves straight from the outcome, never through another
   // expected: that copy is one GCC cannot follow in a release build.
@@ -78,7 +79,7 @@ std::expected<std::optional<T>, std::string> none_on_not_found(const OrgSession&
 }  // namespace detail
 
 template <class T>
-std::expected<std::optional<T>, std::string> get_org_json_or_none(const OrgSession& session,
+Result<std::optional<T>> get_org_json_or_none(const OrgSession& session,
                                                                   std::string_view area_path,
                                                                   std::stop_token stop = {}) {
   return detail::none_on_not_found(session,
@@ -86,7 +87,7 @@ std::expected<std::optional<T>, std::string> get_org_json_or_none(const OrgSessi
 }
 
 template <class T>
-std::expected<std::optional<T>, std::string> put_org_json_or_none(const OrgSession& session,
+Result<std::optional<T>> put_org_json_or_none(const OrgSession& session,
                                                                   std::string_view area_path,
                                                                   plovern_core::json::Json body,
                                                                   std::stop_token stop = {}) {
@@ -95,7 +96,7 @@ std::expected<std::optional<T>, std::string> put_org_json_or_none(const OrgSessi
 }
 
 template <class T>
-std::expected<std::optional<T>, std::string> post_org_json_or_none(const OrgSession& session,
+Result<std::optional<T>> post_org_json_or_none(const OrgSession& session,
                                                                    std::string_view area_path,
                                                                    plovern_core::json::Json body,
                                                                    std::stop_token stop = {}) {
@@ -105,7 +106,7 @@ std::expected<std::optional<T>, std::string> post_org_json_or_none(const OrgSess
 
 // The record, or the server's text of a 409 (the session is not touched).
 template <class T>
-std::expected<std::variant<T, Conflict>, std::string> post_org_json_or_conflict(const OrgSession& session,
+Result<std::variant<T, Conflict>> post_org_json_or_conflict(const OrgSession& session,
                                                                                 std::string_view area_path,
                                                                                 plovern_core::json::Json body,
                                                                                 std::stop_token stop = {}) {
@@ -119,7 +120,7 @@ std::expected<std::variant<T, Conflict>, std::string> post_org_json_or_conflict(
 
 // The record, or none for a 204.
 template <class T>
-std::expected<std::optional<T>, std::string> post_org_json_or_no_content(const OrgSession& session,
+Result<std::optional<T>> post_org_json_or_no_content(const OrgSession& session,
                                                                          std::string_view area_path,
                                                                          plovern_core::json::Json body,
                                                                          std::stop_token stop = {}) {
@@ -132,19 +133,19 @@ std::expected<std::optional<T>, std::string> post_org_json_or_no_content(const O
 }
 
 // Nothing, or the error's sentence (a 401 forgets the session).
-std::expected<void, std::string> send_org_request(const OrgSession& session, Method method,
+Result<void> send_org_request(const OrgSession& session, Method method,
                                                   std::string_view area_path,
                                                   std::optional<plovern_core::json::Json> body = std::nullopt,
                                                   std::stop_token stop = {});
 
 // true when deleted, false for a 404 with a readable refusal.
-std::expected<bool, std::string> delete_org_path(const OrgSession& session, std::string_view area_path,
+Result<bool> delete_org_path(const OrgSession& session, std::string_view area_path,
                                                  std::stop_token stop = {});
 
 // POST /runs/{id}/finish with {}: the run as the server now has it, or the
 // server's text of a 409. The run record is the monitor's.
 template <class Run>
-std::expected<std::variant<Run, Conflict>, std::string> finish_run(const OrgSession& session,
+Result<std::variant<Run, Conflict>> finish_run(const OrgSession& session,
                                                                    std::string_view run_id,
                                                                    std::stop_token stop = {}) {
   auto path = PathBuilder().word("runs").id(run_id).word("finish").build();

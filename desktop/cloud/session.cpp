@@ -1,20 +1,22 @@
+
+#include "desktop/result.h"
 #include "desktop/cloud/session.h"
 
 namespace plovern_lib::cloud {
 
-std::expected<std::optional<Saved>, std::string> MemorySessionStore::load() {
+Result<std::optional<Saved>> MemorySessionStore::load() {
   std::lock_guard lock(mutex_);
   return kept_;
 }
 
-std::expected<void, std::string> MemorySessionStore::save(const Saved& session) {
+Result<void> MemorySessionStore::save(const Saved& session) {
   std::lock_guard lock(mutex_);
   if (failure_) return std::unexpected(*failure_);
   kept_ = session;
   return {};
 }
 
-std::expected<void, std::string> MemorySessionStore::clear() {
+Result<void> MemorySessionStore::clear() {
   std::lock_guard lock(mutex_);
   if (failure_) return std::unexpected(*failure_);
   kept_.reset();

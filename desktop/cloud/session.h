@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "desktop/result.h"
+
 namespace plovern_lib::cloud {
 
 // The bearer token and the working organisation (none until chosen).
@@ -21,19 +23,19 @@ struct Saved {
 class SessionStore {
  public:
   virtual ~SessionStore() = default;
-  virtual std::expected<std::optional<Saved>, std::string> load() = 0;
-  virtual std::expected<void, std::string> save(const Saved& session) = 0;
+  virtual Result<std::optional<Saved>> load() = 0;
+  virtual Result<void> save(const Saved& session) = 0;
   // Removing a session that is not kept is no failure.
-  virtual std::expected<void, std::string> clear() = 0;
+  virtual Result<void> clear() = 0;
 };
 
 // Keeps the session in memory; what tests and a client without a data
 // folder use. A failure text set with fail_with is answered by save and clear.
 class MemorySessionStore final : public SessionStore {
  public:
-  std::expected<std::optional<Saved>, std::string> load() override;
-  std::expected<void, std::string> save(const Saved& session) override;
-  std::expected<void, std::string> clear() override;
+  Result<std::optional<Saved>> load() override;
+  Result<void> save(const Saved& session) override;
+  Result<void> clear() override;
 
   std::optional<Saved> kept() const;
   void keep(std::optional<Saved> session);

@@ -8,6 +8,7 @@
 #include "desktop/cloud/http.h"
 #include "desktop/platform/base64.h"
 #include "desktop/platform/random.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::cloud::ws {
 
@@ -63,7 +64,7 @@ std::optional<std::string> ResponseHead::header(std::string_view name) const {
   return find_header(headers, name);
 }
 
-std::expected<std::optional<ResponseHead>, std::string> parse_response_head(std::string_view bytes) {
+Result<std::optional<ResponseHead>> parse_response_head(std::string_view bytes) {
   const auto end = bytes.find("\r\n\r\n");
   if (end == std::string_view::npos) {
     if (bytes.size() > max_head)
@@ -107,7 +108,7 @@ std::expected<std::optional<ResponseHead>, std::string> parse_response_head(std:
   return head;
 }
 
-std::expected<void, std::string> check_upgrade(const ResponseHead& head, std::string_view key) {
+Result<void> check_upgrade(const ResponseHead& head, std::string_view key) {
   const auto upgrade = head.header("Upgrade");
   const auto connection = head.header("Connection");
   const auto accept = head.header("Sec-WebSocket-Accept");
@@ -158,8 +159,8 @@ std::string client_frame(Opcode opcode, std::string_view payload) {
   return encode_frame(opcode, payload, mask);
 }
 
-std::expected<std::optional<Message>, std::string> FrameReader::next() {
-  using Result = std::expected<std::optional<Message>, std::string>;
+Result<std::optional<Message>> FrameReader::next() {
+  using Result = Result<std::optional<Message>>;
   auto fail = [](const char* why) -> Result { return std::unexpected(std::string(why)); };
   while (true) {
     const std::string_view data = std::string_view(buffer_).substr(pos_);

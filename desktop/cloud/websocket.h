@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/result.h"
+
 namespace plovern_lib::cloud::ws {
 
 enum class Opcode : std::uint8_t { continuation = 0, text = 1, binary = 2, close = 8, ping = 9, pong = 10 };
@@ -43,10 +45,10 @@ struct ResponseHead {
 
 // The head once it is all there; none while more is needed; an error for a
 // head that is no HTTP answer or is larger than 16 KiB.
-std::expected<std::optional<ResponseHead>, std::string> parse_response_head(std::string_view bytes);
+Result<std::optional<ResponseHead>> parse_response_head(std::string_view bytes);
 
 // A 101 whose Upgrade, Connection and Sec-WebSocket-Accept fit the key.
-std::expected<void, std::string> check_upgrade(const ResponseHead& head, std::string_view key);
+Result<void> check_upgrade(const ResponseHead& head, std::string_view key);
 
 // One frame, FIN set; masked with `mask` (4 bytes) when given, as every
 // frame a client sends must be.
@@ -62,7 +64,7 @@ class FrameReader {
   explicit FrameReader(std::size_t max_message = 16u << 20) : max_message_(max_message) {}
   void feed(std::string_view bytes) { buffer_.append(bytes); }
   // The next message or control frame; none until more bytes come.
-  std::expected<std::optional<Message>, std::string> next();
+  Result<std::optional<Message>> next();
   std::size_t buffered() const { return buffer_.size() - pos_; }
 
  private:

@@ -7,6 +7,7 @@
 
 #include "desktop/commands/table.h"
 #include "desktop/log/log.h"
+#include "desktop/result.h"
 #include "desktop/state/app_state.h"
 #include "desktop/tasks/gate.h"
 #include "desktop/tasks/pool.h"
@@ -35,9 +36,9 @@ namespace {
 // The responder answers once; later answers are dropped.
 struct Once {
   std::mutex lock;  // guards respond
-  std::function<void(std::expected<Json, std::string>)> respond;
-  bool answer(std::expected<Json, std::string> value) {
-    std::function<void(std::expected<Json, std::string>)> taken;
+  std::function<void(Result<Json>)> respond;
+  bool answer(Result<Json> value) {
+    std::function<void(Result<Json>)> taken;
     {
       std::lock_guard guard(lock);
       taken.swap(respond);
@@ -54,7 +55,7 @@ void run_guarded(const Command& row, const std::shared_ptr<AppState>& state, Cal
                  std::stop_token stop) {
   auto once = std::make_shared<Once>();
   once->respond = std::move(call.respond);
-  call.respond = [once](std::expected<Json, std::string> answer) { once->answer(std::move(answer)); };
+  call.respond = [once](Result<Json> answer) { once->answer(std::move(answer)); };
   try {
     row.run(row, state, call, stop);
   } catch (...) {

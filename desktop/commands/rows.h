@@ -73,7 +73,7 @@ Result<T> read_argument(const Call& call, std::string_view key) {
 // Taken by reference: a moved copy of a Result<bool> is one GCC's release
 // build takes for read before it is set.
 template <class R>
-std::expected<Json, std::string> answer_json(Result<R>& result) {
+Result<Json> answer_json(Result<R>& result) {
   if (!result) return std::unexpected(std::move(result.error()));
   try {
     if constexpr (std::is_void_v<R>)

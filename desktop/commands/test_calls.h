@@ -12,11 +12,12 @@
 #include <string>
 
 #include "desktop/commands/table.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::testing {
 
 using shell::Json;
-using Answer = std::expected<Json, std::string>;
+using Answer = Result<Json>;
 
 struct Called {
   bool taken = false;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "desktop/cloud/error.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::fetch {
 namespace {
@@ -49,7 +50,7 @@ std::optional<std::string> refuse_local_peer(std::string_view ip) {
       "the address points to this computer or its local link, which Plovern does not fetch from");
 }
 
-std::expected<std::string, std::string> checked_address(std::string_view url, std::string_view base) {
+Result<std::string> checked_address(std::string_view url, std::string_view base) {
   std::unique_ptr<CURLU, UrlHandle> u(curl_url());
   if (!u) return std::unexpected(std::string("the address could not be read"));
   const unsigned flags = CURLU_NON_SUPPORT_SCHEME;
@@ -72,7 +73,7 @@ std::expected<std::string, std::string> checked_address(std::string_view url, st
   return out;
 }
 
-std::expected<OutboundAnswer, std::string> fetch_outbound(cloud::HttpClient& http,
+Result<OutboundAnswer> fetch_outbound(cloud::HttpClient& http,
                                                           const OutboundRequest& request,
                                                           std::stop_token stop) {
   auto url = checked_address(request.url);

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "desktop/cloud/http.h"
+#include "desktop/result.h"
 #include "plovern/build_settings.h"
 
 namespace plovern_lib::fetch {
@@ -40,7 +41,7 @@ struct OutboundAnswer {
 };
 
 // A 2xx answer, or one sentence on why there is none.
-std::expected<OutboundAnswer, std::string> fetch_outbound(cloud::HttpClient& http,
+Result<OutboundAnswer> fetch_outbound(cloud::HttpClient& http,
                                                           const OutboundRequest& request,
                                                           std::stop_token stop = {});
 
@@ -50,6 +51,6 @@ std::optional<std::string> refuse_local_peer(std::string_view ip);
 
 // The address with its scheme checked (http or https, in any case); `base`
 // resolves a relative one, as a Location header may be.
-std::expected<std::string, std::string> checked_address(std::string_view url, std::string_view base = {});
+Result<std::string> checked_address(std::string_view url, std::string_view base = {});
 
 }  // namespace plovern_lib::fetch

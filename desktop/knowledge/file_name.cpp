@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "desktop/result.h"
 #include "json/messages.h"
 #include "unicode/unicode.h"
 
@@ -14,7 +15,7 @@ constexpr std::array<std::string_view, 8> readable = {"md",  "markdown", "txt", 
                                                       "csv", "json",     "html", "htm"};
 }
 
-std::expected<std::string, std::string> check_knowledge_file_name(std::string_view name) {
+Result<std::string> check_knowledge_file_name(std::string_view name) {
   // Not empty, no hidden file, and its own last path component.
   if (name.empty() || name.starts_with('.') || name.find_first_of("/:\\") != std::string_view::npos)
     return std::unexpected(

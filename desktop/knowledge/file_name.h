@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/result.h"
+
 namespace plovern_lib::knowledge {
 
 // The name, or "{} is not a file name Plovern can use" / "Plovern reads text
 // files and PDFs (md, markdown, txt, pdf, csv, json, html, htm), not {}".
-std::expected<std::string, std::string> check_knowledge_file_name(std::string_view name);
+Result<std::string> check_knowledge_file_name(std::string_view name);
 
 }  // namespace plovern_lib::knowledge

@@ -8,15 +8,16 @@
 #include <cerrno>
 
 #include "desktop/platform/files.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::knowledge {
 
-std::expected<void, std::string> read_knowledge(const KnowledgeStore&, const cloud::OrgSession&,
+Result<void> read_knowledge(const KnowledgeStore&, const cloud::OrgSession&,
                                                 std::stop_token) {
   return {};
 }
 
-std::expected<Kept, std::string> list_knowledge(const KnowledgeStore& store) {
+Result<Kept> list_knowledge(const KnowledgeStore& store) {
   const auto files = store.folder / "files";
   const int fd = ::open(files.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)

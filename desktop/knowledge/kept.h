@@ -16,6 +16,7 @@
 
 #include "desktop/cloud/client.h"
 #include "desktop/knowledge/handle.h"
+#include "desktop/result.h"
 #include "desktop/writer/prompt.h"
 
 namespace plovern_lib::knowledge {
@@ -41,12 +42,12 @@ struct Kept {
 
 // Brings this computer's copy of the knowledge up to date; its error is a
 // sentence.
-std::expected<void, std::string> read_knowledge(const KnowledgeStore& store, const cloud::OrgSession& session,
+Result<void> read_knowledge(const KnowledgeStore& store, const cloud::OrgSession& session,
                                                 std::stop_token stop = {});
 
 // Fails with "could not read or write the file: {}" when the store's "files"
 // folder cannot be read.
-std::expected<Kept, std::string> list_knowledge(const KnowledgeStore& store);
+Result<Kept> list_knowledge(const KnowledgeStore& store);
 
 // The member's local folders that exist here as folders, in order.
 std::vector<std::filesystem::path> list_knowledge_folders(const KnowledgeStore& store);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop/platform/files.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::logs {
 
@@ -48,7 +49,7 @@ void LineSplitter::finish() {
   skipping_ = false;
 }
 
-std::expected<Scanned, std::string> scan_log_lines(const std::filesystem::path& path, const LineSink& sink) {
+Result<Scanned> scan_log_lines(const std::filesystem::path& path, const LineSink& sink) {
   // A FIFO would block in open and a device could be endless: only a
   // regular file of a bounded size is read.
   auto file = platform::open_regular_file(path, max_log_file_bytes);

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/result.h"
+
 namespace plovern_lib::logs {
 
 // A line longer than this can never be kept (it is past the 15 MiB cap many
@@ -47,6 +49,6 @@ struct Scanned {
 // Every line of the file, in order. A missing file has none; any other
 // failure to open or read it (not a regular file, more than
 // `max_log_file_bytes`) is answered as a sentence.
-std::expected<Scanned, std::string> scan_log_lines(const std::filesystem::path& path, const LineSink& sink);
+Result<Scanned> scan_log_lines(const std::filesystem::path& path, const LineSink& sink);
 
 }  // namespace plovern_lib::logs

@@ -3,6 +3,7 @@
 // Tool calls run on the shared task pool.
 #include "desktop/mcp/host.h"
 #include "desktop/mcp/log_tools.h"
+#include "desktop/result.h"
 #include "desktop/state/app_state.h"
 #include "desktop/state/session.h"
 #include "desktop/tasks/pool.h"
@@ -32,9 +33,9 @@ std::shared_ptr<Host> make_app_host(std::shared_ptr<AppState> state) {
   return std::make_shared<AppHost>(std::move(state));
 }
 
-std::expected<UpdateCheck, std::string> check_for_update(AppState& state, std::stop_token) {
+Result<UpdateCheck> check_for_update(AppState& state, std::stop_token) {
   if (!state.updates) return std::unexpected(updates::describe_update(updates::UpdateError::off()));
-  return check_for_update([&state]() -> std::expected<updates::Update, std::string> {
+  return check_for_update([&state]() -> Result<updates::Update> {
     auto checked = state.updates->check_and_download_update();
     if (!checked) return std::unexpected(updates::describe_update(checked.error()));
     return std::move(*checked);

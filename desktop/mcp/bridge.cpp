@@ -16,6 +16,7 @@
 
 #include "desktop/platform/files.h"
 #include "desktop/platform/paths.h"
+#include "desktop/result.h"
 #include "json/json.h"
 #include "unicode/unicode.h"
 
@@ -59,7 +60,7 @@ std::string_view trim(std::string_view text) {
 
 }  // namespace
 
-std::expected<StartedApp, std::string> start_app_hidden(const std::filesystem::path& executable) {
+Result<StartedApp> start_app_hidden(const std::filesystem::path& executable) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return std::unexpected(os_error(errno));
   platform::Fd errors(ends[0]), their_errors(ends[1]);
@@ -158,7 +159,7 @@ std::optional<std::string> StartedApp::wait_for_failure(std::chrono::millisecond
   return fmt::format("Plovern ended before it answered ({}): {}", how, reason);
 }
 
-std::expected<platform::Fd, std::string> connect_or_start_app(const std::filesystem::path& socket,
+Result<platform::Fd> connect_or_start_app(const std::filesystem::path& socket,
                                                               const AppStart& start) {
   if (auto connected = platform::connect_socket(socket)) return std::move(*connected);
   auto started = start.start();
@@ -194,7 +195,7 @@ class NonBlocking {
 // Turns the bytes read from one side into the bytes to write to the other;
 // `ended` at the end of that side's input.
 using Convert =
-    std::function<std::expected<void, std::string>(std::string_view bytes, bool ended, std::string& out)>;
+    std::function<Result<void>(std::string_view bytes, bool ended, std::string& out)>;
 
 // One direction: what was read and converted, waiting for its writer.
 struct Direction {
@@ -203,7 +204,7 @@ struct Direction {
   std::string out;
   std::size_t head = 0;
   // Set once its reading has ended: well at an end of input, or the failure.
-  std::optional<std::expected<void, std::string>> ended;
+  std::optional<Result<void>> ended;
 
   std::size_t waiting() const { return out.size() - head; }
   bool reads() const { return !ended && waiting() < relay_buffer_bytes; }
@@ -212,7 +213,7 @@ struct Direction {
 enum class Step { more, blocked, ended };
 
 // One read from the direction's side into its buffer.
-std::expected<Step, std::string> read_into(Direction& d) {
+Result<Step> read_into(Direction& d) {
   char buffer[65536];
   const ssize_t n = ::read(d.from, buffer, sizeof buffer);
   if (n < 0) {
@@ -245,7 +246,7 @@ std::string write_error(int code) {
 // Relays both ways through one poll, each direction with a bounded buffer and
 // every descriptor non-blocking: a side that does not read stalls only the
 // direction towards it, never the other, so the application is always read.
-std::expected<void, std::string> relay(int input, int output, int socket, Convert to_app, Convert to_client,
+Result<void> relay(int input, int output, int socket, Convert to_app, Convert to_client,
                                        RelayTimes times) {
   using clock = std::chrono::steady_clock;
   NonBlocking in_guard(input), out_guard(output), socket_guard(socket);
@@ -285,7 +286,7 @@ std::expected<void, std::string> relay(int input, int output, int socket, Conver
     auto take = [&](Direction& d) {
       auto step = read_into(d);
       if (step && *step != Step::ended) return *step == Step::more;
-      d.ended = step ? std::expected<void, std::string>{} : std::unexpected(step.error());
+      d.ended = step ? Result<void>{} : std::unexpected(step.error());
       if (!first_end) first_end = clock::now();
       return false;
     };
@@ -312,9 +313,9 @@ std::expected<void, std::string> relay(int input, int output, int socket, Conver
 
 }  // namespace
 
-std::expected<void, std::string> relay_bytes(int input, int output, int socket, RelayTimes times) {
+Result<void> relay_bytes(int input, int output, int socket, RelayTimes times) {
   const Convert copy = [](std::string_view bytes, bool,
-                          std::string& out) -> std::expected<void, std::string> {
+                          std::string& out) -> Result<void> {
     out.append(bytes);
     return {};
   };
@@ -335,7 +336,7 @@ std::string too_large_answer(std::string_view line) {
   return plovern_core::json::dump(answer);
 }
 
-std::expected<void, std::string> ChromeFrames::feed(std::string_view bytes, std::string& lines) {
+Result<void> ChromeFrames::feed(std::string_view bytes, std::string& lines) {
   pending_.append(bytes);
   while (pending_.size() >= 4) {
     const std::uint32_t n = little_endian(pending_.data());
@@ -351,13 +352,13 @@ std::expected<void, std::string> ChromeFrames::feed(std::string_view bytes, std:
   return {};
 }
 
-std::expected<void, std::string> ChromeFrames::finish() const {
+Result<void> ChromeFrames::finish() const {
   // Ending before or inside a length is Chrome closing; inside a body it is not.
   if (pending_.size() >= 4) return std::unexpected(std::string("early eof"));
   return {};
 }
 
-std::expected<void, std::string> AppLines::feed(std::string_view bytes, bool ended, std::string& frames) {
+Result<void> AppLines::feed(std::string_view bytes, bool ended, std::string& frames) {
   pending_.append(bytes);
   for (;;) {
     auto end = pending_.find('\n', scanned_);
@@ -377,7 +378,7 @@ std::expected<void, std::string> AppLines::feed(std::string_view bytes, bool end
   }
 }
 
-std::expected<void, std::string> relay_chrome_frames(int input, int output, int socket, RelayTimes times) {
+Result<void> relay_chrome_frames(int input, int output, int socket, RelayTimes times) {
   auto from_chrome = std::make_shared<ChromeFrames>();
   auto from_app = std::make_shared<AppLines>();
   return relay(

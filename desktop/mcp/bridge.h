@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "desktop/platform/local_socket.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::mcp {
 
@@ -46,7 +47,7 @@ class StartedApp {
 
 struct AppStart {
   // Starts the application once.
-  std::function<std::expected<StartedApp, std::string>()> start;
+  std::function<Result<StartedApp>()> start;
   std::chrono::milliseconds deadline = std::chrono::seconds(20);
   std::chrono::milliseconds pause = std::chrono::milliseconds(250);
 };
@@ -54,14 +55,14 @@ struct AppStart {
 // `executable --hidden`, detached: its own session, the null device as its
 // standard input and output, its standard error read by the relay only while
 // it waits (after that the application's writes there go nowhere).
-std::expected<StartedApp, std::string> start_app_hidden(const std::filesystem::path& executable);
+Result<StartedApp> start_app_hidden(const std::filesystem::path& executable);
 
 inline constexpr std::string_view not_started_sentence =
     "Plovern did not start in time. Open the Plovern app, then restart Claude.";
 
 // The socket's connection, starting the application at most once when the
 // first try finds nobody listening.
-std::expected<platform::Fd, std::string> connect_or_start_app(const std::filesystem::path& socket,
+Result<platform::Fd> connect_or_start_app(const std::filesystem::path& socket,
                                                               const AppStart& start);
 
 // How long a relay goes on once a side has ended: after the client's input
@@ -77,7 +78,7 @@ inline constexpr std::size_t relay_buffer_bytes = std::size_t{256} << 10;
 
 // Copies bytes both ways, neither direction waiting on the other: success
 // when either side ends, the error of a failed read or write.
-std::expected<void, std::string> relay_bytes(int input, int output, int socket, RelayTimes times = {});
+Result<void> relay_bytes(int input, int output, int socket, RelayTimes times = {});
 
 // Chrome's limits, in bytes of JSON text.
 inline constexpr std::size_t longest_chrome_frame = std::size_t{64} << 20;
@@ -93,9 +94,9 @@ class ChromeFrames {
  public:
   // Appends the lines of every whole frame fed so far to `lines`; fails on a
   // frame over Chrome's limit, before any of it is passed on.
-  std::expected<void, std::string> feed(std::string_view bytes, std::string& lines);
+  Result<void> feed(std::string_view bytes, std::string& lines);
   // At the end of Chrome's input: a frame cut short is a failure.
-  std::expected<void, std::string> finish() const;
+  Result<void> finish() const;
 
  private:
   std::string pending_;
@@ -107,7 +108,7 @@ class AppLines {
  public:
   // `ended`: the application's stream ended after these bytes, so what is
   // left is its last line.
-  std::expected<void, std::string> feed(std::string_view bytes, bool ended, std::string& frames);
+  Result<void> feed(std::string_view bytes, bool ended, std::string& frames);
 
  private:
   std::string pending_;
@@ -116,7 +117,7 @@ class AppLines {
 
 // Relays Chrome's frames on `input` as lines to `socket`, and the socket's
 // lines as frames on `output`, as `relay_bytes` does.
-std::expected<void, std::string> relay_chrome_frames(int input, int output, int socket,
+Result<void> relay_chrome_frames(int input, int output, int socket,
                                                      RelayTimes times = {});
 
 // The Chrome host's manifest for this executable.

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "desktop/app/entry.h"
+#include "desktop/result.h"
 #include "json/json.h"
 #include "testing/test_folder.h"
 
@@ -102,7 +103,7 @@ class ChromeDriver {
     if (!read_exact(chrome_out_.get(), body, n)) return std::nullopt;
     return body;
   }
-  std::expected<void, std::string> outcome() {
+  Result<void> outcome() {
     for (auto& w : writers_) w.join();
     writers_.clear();
     return result_.get();
@@ -110,7 +111,7 @@ class ChromeDriver {
 
  private:
   Fd chrome_in_, host_in_, host_out_, chrome_out_, host_app_, app_;
-  std::future<std::expected<void, std::string>> result_;
+  std::future<Result<void>> result_;
   std::vector<std::jthread> writers_;
   std::optional<platform::LineReader> lines_;
 };
@@ -206,7 +207,7 @@ TEST(McpBridge, StartsTheAppOnceAndGivesUpAtTheDeadline) {
   testing::TestFolder folder;
   const auto socket = folder.path() / "s";
   int starts = 0;
-  AppStart never{.start = [&]() -> std::expected<StartedApp, std::string> {
+  AppStart never{.start = [&]() -> Result<StartedApp> {
                    ++starts;
                    return StartedApp();
                  },
@@ -217,7 +218,7 @@ TEST(McpBridge, StartsTheAppOnceAndGivesUpAtTheDeadline) {
   EXPECT_EQ(starts, 1);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(run_relay(Mode::mcp_bridge,
-                      [&]() -> std::expected<void, std::string> {
+                      [&]() -> Result<void> {
                         auto app = connect_or_start_app(socket, never);
                         if (!app) return std::unexpected(app.error());
                         return {};
@@ -226,13 +227,13 @@ TEST(McpBridge, StartsTheAppOnceAndGivesUpAtTheDeadline) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "plovern --mcp: Plovern did not start in time. Open the Plovern app, then restart Claude.\n");
   AppStart broken{
-      .start = [] { return std::expected<StartedApp, std::string>(std::unexpected("no such file")); }};
+      .start = [] { return Result<StartedApp>(std::unexpected("no such file")); }};
   EXPECT_EQ(connect_or_start_app(socket, broken).error(), "no such file");
 
   // An application that comes up after the start is reached without a second start.
   std::optional<platform::SocketListener> listener;
   starts = 0;
-  AppStart late{.start = [&]() -> std::expected<StartedApp, std::string> {
+  AppStart late{.start = [&]() -> Result<StartedApp> {
                   ++starts;
                   listener.emplace(platform::SocketListener::open(socket).value());
                   return StartedApp();
@@ -359,12 +360,12 @@ class RelayRig {
     if (!lines_) lines_.emplace(client_out_.get(), std::size_t{1} << 20);
     return lines_->next();
   }
-  std::expected<void, std::string> outcome() { return result_.get(); }
+  Result<void> outcome() { return result_.get(); }
 
  private:
   Framing framing_;
   Fd client_in_, relay_in_, relay_out_, client_out_, relay_app_, app_;
-  std::future<std::expected<void, std::string>> result_;
+  std::future<Result<void>> result_;
   std::thread app_thread_, writer_;
   std::optional<platform::LineReader> lines_;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/result.h"
 #include "json/record.h"
 
 namespace plovern_lib::mcp {
@@ -108,14 +109,14 @@ TEST(GetLogs, PublishesItsArgumentsWithTheirDefaults) {
 
 TEST(CheckForUpdate, AnswersTheStateOrTheUpdatersSentence) {
   auto ready = check_for_update(
-      [] { return std::expected<updates::Update, std::string>(updates::states::Ready{"0.2.0"}); });
+      [] { return Result<updates::Update>(updates::states::Ready{"0.2.0"}); });
   ASSERT_TRUE(ready);
   EXPECT_EQ(plovern_core::json::to_text(*ready), R"({"update":{"state":"ready","version":"0.2.0"}})");
   auto off =
-      check_for_update([] { return std::expected<updates::Update, std::string>(updates::states::Off{}); });
+      check_for_update([] { return Result<updates::Update>(updates::states::Off{}); });
   EXPECT_EQ(plovern_core::json::to_text(*off), R"({"update":{"state":"off"}})");
   auto failed = check_for_update(
-      [] { return std::expected<updates::Update, std::string>(std::unexpected("Plovern is up to date")); });
+      [] { return Result<updates::Update>(std::unexpected("Plovern is up to date")); });
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "Plovern is up to date");
 }

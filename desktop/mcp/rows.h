@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "desktop/mcp/tool.h"
+#include "desktop/result.h"
 #include "json/record.h"
 
 namespace plovern_lib::mcp {
@@ -19,9 +20,9 @@ struct NoArgs {};
 // A tool's operation takes its stop token last, as a command's does: it
 // fires when the call is cancelled or the application shuts down.
 template <class T>
-using Operation = std::expected<T, std::string> (*)(AppState&, std::stop_token);
+using Operation = Result<T> (*)(AppState&, std::stop_token);
 template <class A, class T>
-using OperationWith = std::expected<T, std::string> (*)(AppState&, const A&, std::stop_token);
+using OperationWith = Result<T> (*)(AppState&, const A&, std::stop_token);
 
 namespace rows {
 
@@ -59,7 +60,7 @@ std::expected<A, RpcError> read_args(const CallArgs& args) {
 }
 
 template <class T>
-CallOutcome answer(const std::expected<T, std::string>& outcome) {
+CallOutcome answer(const Result<T>& outcome) {
   if (!outcome) return error_result(outcome.error());
   Json record;
   try {

@@ -1,12 +1,13 @@
 #include "desktop/models/activity_card.h"
 
+#include "desktop/result.h"
 #include "json/record.h"
 
 PLOVERN_JSON_CODEC(plovern_lib::models::activities::ActivityCard);
 
 namespace plovern_lib::models::activities {
 
-std::expected<std::string, std::string> serialize_activity_card(ActivityCard card) {
+Result<std::string> serialize_activity_card(ActivityCard card) {
   try {
     return plovern_core::json::to_text(card);
   } catch (const std::exception& e) {

@@ -13,6 +13,7 @@
 #include "desktop/models/proposals/proposal.h"
 #include "desktop/models/responses.h"
 #include "desktop/models/schedules.h"
+#include "desktop/result.h"
 #include "json/describe.h"
 
 namespace plovern_lib::models::activities {
@@ -29,7 +30,7 @@ struct ActivityCard {
 
 // The card as compact JSON, every member in order, absent ones as null: what
 // every window command on one activity answers.
-std::expected<std::string, std::string> serialize_activity_card(ActivityCard card);
+Result<std::string> serialize_activity_card(ActivityCard card);
 
 }  // namespace plovern_lib::models::activities
 

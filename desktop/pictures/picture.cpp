@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "desktop/pictures/resample.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::pictures {
 
@@ -138,7 +139,7 @@ Rgb square_over_white(const Decoded& picture) {
   return square_of(picture.samples8, picture, 255.0);
 }
 
-std::expected<std::string, std::string> encode_jpeg(const Rgb& picture) {
+Result<std::string> encode_jpeg(const Rgb& picture) {
   if (picture.width == 0 || picture.height == 0)
     return std::unexpected(std::string("the picture has no pixels"));
   if (picture.samples.size() != std::size_t{picture.width} * picture.height * 3) {
@@ -159,7 +160,7 @@ std::expected<std::string, std::string> encode_jpeg(const Rgb& picture) {
   return bytes;
 }
 
-std::expected<std::string, std::string> check_picture(std::span<const std::uint8_t> file) {
+Result<std::string> check_picture(std::span<const std::uint8_t> file) {
   std::optional<Decoded> picture;
   try {
     picture = decode_picture(file);

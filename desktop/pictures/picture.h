@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "desktop/pictures/decode.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::pictures {
 
@@ -28,7 +29,7 @@ struct Rgb {
 
 // Heavy work: decoding, resampling and encoding. Call it from a thread for
 // blocking work. Answers the JPEG's bytes or a sentence for the user.
-std::expected<std::string, std::string> check_picture(std::span<const std::uint8_t> file);
+Result<std::string> check_picture(std::span<const std::uint8_t> file);
 
 // The steps between decoding and encoding, for a decoded picture: the
 // centred square, scaled down to at most 512 by 512 with a Lanczos-3 filter,
@@ -37,7 +38,7 @@ Rgb square_over_white(const Decoded& picture);
 
 // Writes a baseline JPEG of quality 85 without EXIF or ICC data; a failure
 // answers the encoder's description of it.
-std::expected<std::string, std::string> encode_jpeg(const Rgb& picture);
+Result<std::string> encode_jpeg(const Rgb& picture);
 
 // One colour channel over white: c' = floor((c·a + 255·(255 − a) + 127) / 255).
 constexpr std::uint8_t over_white(unsigned colour, unsigned alpha) {

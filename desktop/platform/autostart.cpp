@@ -6,6 +6,7 @@
 
 #include "desktop/platform/files.h"
 #include "desktop/platform/paths.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::platform {
 
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 LoginItem::LoginItem(fs::path entry, fs::path executable)
     : entry_(std::move(entry)), executable_(std::move(executable)) {}
 
-std::expected<LoginItem, std::string> LoginItem::for_user(std::string_view identifier) {
+Result<LoginItem> LoginItem::for_user(std::string_view identifier) {
   auto config = user_config_folder();
   if (!config) return std::unexpected(config.error());
   auto exe = executable_path();
@@ -40,7 +41,7 @@ std::string LoginItem::entry_text() const {
       quote_exec_argument(executable_.string()));
 }
 
-std::expected<bool, std::string> LoginItem::is_enabled() const {
+Result<bool> LoginItem::is_enabled() const {
   auto text = read_file(entry_, start_file_cap);
   if (!text) {
     if (text.error().problem == ReadProblem::missing) return false;
@@ -53,14 +54,14 @@ std::expected<bool, std::string> LoginItem::is_enabled() const {
   return true;
 }
 
-std::expected<void, std::string> LoginItem::enable() const {
+Result<void> LoginItem::enable() const {
   std::error_code ec;
   fs::create_directories(entry_.parent_path(), ec);
   if (ec) return std::unexpected(ec.message());
   return replace_file(entry_, entry_text(), 0644);
 }
 
-std::expected<void, std::string> LoginItem::disable() const {
+Result<void> LoginItem::disable() const {
   std::error_code ec;
   fs::remove(entry_, ec);
   if (ec) return std::unexpected(ec.message());

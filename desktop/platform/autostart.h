@@ -25,11 +25,11 @@ class LoginItem {
   // `entry` is the desktop file in the autostart folder; `executable` what it starts.
   LoginItem(std::filesystem::path entry, std::filesystem::path executable);
   // The item for this user: "<identifier>.desktop" in ~/.config/autostart.
-  static std::expected<LoginItem, std::string> for_user(std::string_view identifier);
+  static Result<LoginItem> for_user(std::string_view identifier);
 
-  std::expected<bool, std::string> is_enabled() const;
-  std::expected<void, std::string> enable() const;
-  std::expected<void, std::string> disable() const;
+  Result<bool> is_enabled() const;
+  Result<void> enable() const;
+  Result<void> disable() const;
 
   const std::filesystem::path& entry() const { return entry_; }
   // The desktop entry's text.

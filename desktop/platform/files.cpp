@@ -10,6 +10,8 @@
 #include <cstring>
 #include <random>
 
+#include "desktop/result.h"
+
 namespace plovern_lib::platform {
 
 std::string error_text(int error) {
@@ -36,7 +38,7 @@ void sync_folder(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::expected<void, std::string> make_private_folder(const std::filesystem::path& folder) {
+Result<void> make_private_folder(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec)
@@ -108,7 +110,7 @@ std::size_t remove_replacement_leftovers(const std::filesystem::path& target) {
   return removed;
 }
 
-std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
+Result<void> write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
@@ -119,13 +121,13 @@ std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
   return {};
 }
 
-std::expected<void, std::string> replace_file_through(const std::filesystem::path& temporary,
+Result<void> replace_file_through(const std::filesystem::path& temporary,
                                                       const std::filesystem::path& target,
                                                       std::string_view bytes, mode_t mode) {
   ::unlink(temporary.c_str());
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return std::unexpected(failed("creating", temporary, errno));
-  auto fail = [&](std::string why) -> std::expected<void, std::string> {
+  auto fail = [&](std::string why) -> Result<void> {
     ::close(fd);
     ::unlink(temporary.c_str());
     return std::unexpected(std::move(why));
@@ -149,7 +151,7 @@ std::expected<void, std::string> replace_file_through(const std::filesystem::pat
   return {};
 }
 
-std::expected<void, std::string> replace_file(const std::filesystem::path& target, std::string_view bytes,
+Result<void> replace_file(const std::filesystem::path& target, std::string_view bytes,
                                               mode_t mode) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   auto temporary = target;
@@ -157,7 +159,7 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& targe
   return replace_file_through(temporary, target, bytes, mode);
 }
 
-std::expected<void, std::string> make_private_file(const std::filesystem::path& path, mode_t mode) {
+Result<void> make_private_file(const std::filesystem::path& path, mode_t mode) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return std::unexpected(failed("creating", path, errno));
   int rc = ::fchmod(fd, mode);

@@ -17,6 +17,7 @@
 
 #include "desktop/platform/files.h"
 #include "desktop/platform/local_socket.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::platform {
 
@@ -215,7 +216,7 @@ bool hand_over(const fs::path& socket_path, const std::string& message, int time
 
 }  // namespace
 
-std::expected<GuardOutcome, std::string> take_instance_guard(const fs::path& folder,
+Result<GuardOutcome> take_instance_guard(const fs::path& folder,
                                                              std::string_view identifier,
                                                              const SecondStart& start, int wait_ms) {
   fs::path lock_path = folder / fmt::format("{}.lock", identifier);

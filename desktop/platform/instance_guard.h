@@ -17,6 +17,8 @@
 #include <variant>
 #include <vector>
 
+#include "desktop/result.h"
+
 namespace plovern_lib::platform {
 
 // A second start's arguments (the program path first) and working folder.
@@ -62,7 +64,7 @@ using GuardOutcome = std::variant<std::unique_ptr<InstanceGuard>, HandedOver>;
 // Takes the guard in `folder`, or hands `start` to the instance that holds
 // it (waiting up to `wait_ms` for it to listen). Fails with a sentence when
 // neither works.
-std::expected<GuardOutcome, std::string> take_instance_guard(const std::filesystem::path& folder,
+Result<GuardOutcome> take_instance_guard(const std::filesystem::path& folder,
                                                              std::string_view identifier,
                                                              const SecondStart& start, int wait_ms = 5000);
 

@@ -18,6 +18,7 @@
 
 #include "desktop/platform/files.h"
 #include "desktop/platform/paths.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::platform {
 
@@ -44,7 +45,7 @@ std::string mcp_socket_name(std::string_view user_name) {
   return fmt::format("net.tamrick.plovern.mcp.{}", user_name);
 }
 
-std::expected<fs::path, std::string> mcp_socket_path() {
+Result<fs::path> mcp_socket_path() {
   auto folder = runtime_folder();
   if (!folder) return std::unexpected(folder.error());
   std::vector<char> buffer(16384);
@@ -84,7 +85,7 @@ SocketListener::~SocketListener() {
   if (socket_ && lock_) ::unlink(path_.c_str());
 }
 
-std::expected<SocketListener, std::string> SocketListener::open(const fs::path& path) {
+Result<SocketListener> SocketListener::open(const fs::path& path) {
   sockaddr_un address{};
   if (!fill_address(path, address))
     return std::unexpected(fmt::format("the path {} is too long", path.string()));
@@ -112,7 +113,7 @@ std::expected<SocketListener, std::string> SocketListener::open(const fs::path& 
   return SocketListener(std::move(lock), std::move(socket), path);
 }
 
-std::expected<std::optional<Fd>, std::string> SocketListener::accept(std::stop_token stop) {
+Result<std::optional<Fd>> SocketListener::accept(std::stop_token stop) {
   while (!stop.stop_requested()) {
     pollfd p{socket_.get(), POLLIN, 0};
     int ready = ::poll(&p, 1, 100);
@@ -136,7 +137,7 @@ std::expected<std::optional<Fd>, std::string> SocketListener::accept(std::stop_t
   return std::optional<Fd>();
 }
 
-std::expected<Fd, std::string> connect_socket(const fs::path& path) {
+Result<Fd> connect_socket(const fs::path& path) {
   sockaddr_un address{};
   if (!fill_address(path, address))
     return std::unexpected(fmt::format("the path {} is too long", path.string()));

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/result.h"
+
 struct sockaddr_un;
 
 namespace plovern_lib::platform {
@@ -24,7 +26,7 @@ bool fill_address(const std::filesystem::path& path, sockaddr_un& address);
 
 // "net.tamrick.plovern.mcp.<user name>" in the runtime folder, the name
 // looked up by the process's uid.
-std::expected<std::filesystem::path, std::string> mcp_socket_path();
+Result<std::filesystem::path> mcp_socket_path();
 std::string mcp_socket_name(std::string_view user_name);
 
 // A descriptor closed with its owner.
@@ -47,7 +49,7 @@ class SocketListener {
  public:
   // Takes "<path>.lock" (a second server finds it held and fails), removes a
   // stale socket only then, binds the socket 0600 and listens.
-  static std::expected<SocketListener, std::string> open(const std::filesystem::path& path);
+  static Result<SocketListener> open(const std::filesystem::path& path);
   SocketListener(SocketListener&&) = default;
   ~SocketListener();
 
@@ -55,7 +57,7 @@ class SocketListener {
   // is requested. A failure of the socket itself answers its sentence;
   // interrupted, aborted and out-of-descriptor accepts are retried after a
   // pause, and peers of other users are closed unserved.
-  std::expected<std::optional<Fd>, std::string> accept(std::stop_token stop);
+  Result<std::optional<Fd>> accept(std::stop_token stop);
 
  private:
   SocketListener(Fd lock, Fd socket, std::filesystem::path path);
@@ -64,7 +66,7 @@ class SocketListener {
 };
 
 // Connects to a listening socket; the system's error text when none answers.
-std::expected<Fd, std::string> connect_socket(const std::filesystem::path& path);
+Result<Fd> connect_socket(const std::filesystem::path& path);
 
 // Writes every byte (no SIGPIPE when the peer has gone).
 bool send_all(int fd, std::string_view bytes);

@@ -3,10 +3,11 @@
 #include <fmt/format.h>
 
 #include "desktop/platform/paths.h"
+#include "desktop/result.h"
 
 namespace plovern_lib {
 
-std::expected<plovern_core::json::Json, std::string> build_mcp_server_entry() {
+Result<plovern_core::json::Json> build_mcp_server_entry() {
   auto exe = platform::executable_path();
   if (!exe) return std::unexpected(fmt::format("could not find the app's executable: {}", exe.error()));
   plovern_core::json::Json entry = plovern_core::json::Json::object();

@@ -6,11 +6,12 @@
 #include <expected>
 #include <string>
 
+#include "desktop/result.h"
 #include "json/json.h"
 
 namespace plovern_lib {
 
 // {"command": this executable, "args": ["--mcp"]}.
-std::expected<plovern_core::json::Json, std::string> build_mcp_server_entry();
+Result<plovern_core::json::Json> build_mcp_server_entry();
 
 }  // namespace plovern_lib

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "desktop/platform/files.h"
+#include "desktop/result.h"
 #include "plovern/build_settings.h"
 
 namespace plovern_lib::platform {
@@ -31,7 +32,7 @@ std::string peer_base_url(std::string_view built, const char* development_variab
   return url;
 }
 
-std::expected<fs::path, std::string> home_folder() {
+Result<fs::path> home_folder() {
   if (auto home = environment("HOME"); !home.empty()) return fs::path(home);
   if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && *entry->pw_dir)
     return fs::path(entry->pw_dir);
@@ -40,7 +41,7 @@ std::expected<fs::path, std::string> home_folder() {
 
 namespace {
 
-std::expected<fs::path, std::string> xdg_folder(const char* variable, const char* fallback) {
+Result<fs::path> xdg_folder(const char* variable, const char* fallback) {
   if (fs::path value = environment(variable); value.is_absolute()) return value;
   auto home = home_folder();
   if (!home) return std::unexpected(home.error());
@@ -49,14 +50,14 @@ std::expected<fs::path, std::string> xdg_folder(const char* variable, const char
 
 }  // namespace
 
-std::expected<fs::path, std::string> user_data_folder() {
+Result<fs::path> user_data_folder() {
   return xdg_folder("XDG_DATA_HOME", ".local/share");
 }
-std::expected<fs::path, std::string> user_config_folder() {
+Result<fs::path> user_config_folder() {
   return xdg_folder("XDG_CONFIG_HOME", ".config");
 }
 
-std::expected<fs::path, std::string> app_data_folder(std::string_view identifier) {
+Result<fs::path> app_data_folder(std::string_view identifier) {
   auto base = user_data_folder();
   if (!base) return std::unexpected(base.error());
   return *base / std::string(identifier);
@@ -84,7 +85,7 @@ fs::path read_download_dir(std::string_view user_dirs, const fs::path& home) {
   return {};
 }
 
-std::expected<fs::path, std::string> downloads_folder() {
+Result<fs::path> downloads_folder() {
   auto home = home_folder();
   if (!home) return std::unexpected(home.error());
   if (auto config = user_config_folder()) {
@@ -95,14 +96,14 @@ std::expected<fs::path, std::string> downloads_folder() {
   return *home / "Downloads";
 }
 
-std::expected<fs::path, std::string> executable_path() {
+Result<fs::path> executable_path() {
   std::error_code ec;
   auto path = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return std::unexpected(fmt::format("could not find the executable: {}", ec.message()));
   return path;
 }
 
-std::expected<fs::path, std::string> resource_folder() {
+Result<fs::path> resource_folder() {
   auto exe = executable_path();
   if (!exe) return std::unexpected(exe.error());
   return exe->parent_path();
@@ -118,7 +119,7 @@ bool is_our_private_folder(const fs::path& folder) {
 
 }  // namespace
 
-std::expected<fs::path, std::string> runtime_folder() {
+Result<fs::path> runtime_folder() {
   if constexpr (build::dev_build) {
     if (fs::path dir = environment("PLOVERN_RUNTIME_DIR"); !dir.empty()) {
       if (auto made = make_private_folder(dir); !made) return std::unexpected(made.error());
@@ -135,7 +136,7 @@ fs::path temp_folder() {
   return "/tmp";
 }
 
-std::expected<fs::path, std::string> private_folder_in(const fs::path& base, std::string_view name) {
+Result<fs::path> private_folder_in(const fs::path& base, std::string_view name) {
   fs::path folder = base / name;
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
     return std::unexpected(

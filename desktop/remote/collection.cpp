@@ -1,6 +1,7 @@
 #include "desktop/remote/collection.h"
 
 #include "desktop/cloud/paging.h"
+#include "desktop/result.h"
 #include "json/record.h"
 
 namespace plovern_lib::remote::collection {
@@ -17,7 +18,7 @@ std::optional<std::string> scrape_path(std::string_view scrape_id, std::string_v
   return PathBuilder().word("scrapes").id(scrape_id).word(step).build();
 }
 
-std::expected<std::variant<Run, Conflict>, std::string> post_for_run(const OrgSession& session,
+Result<std::variant<Run, Conflict>> post_for_run(const OrgSession& session,
                                                                      std::string_view run_id,
                                                                      std::string_view step,
                                                                      std::stop_token stop) {
@@ -82,7 +83,7 @@ Json run_start_body(const std::optional<std::string>& slot, std::uint64_t planne
   return body;
 }
 
-std::expected<std::variant<Run, Conflict>, std::string> start_run(const OrgSession& session,
+Result<std::variant<Run, Conflict>> start_run(const OrgSession& session,
                                                                   const std::optional<std::string>& slot,
                                                                   const priority::Tiers& planned_tiers,
                                                                   std::stop_token stop) {
@@ -92,19 +93,19 @@ std::expected<std::variant<Run, Conflict>, std::string> start_run(const OrgSessi
                                                stop);
 }
 
-std::expected<std::variant<Run, Conflict>, std::string> lease_run(const OrgSession& session,
+Result<std::variant<Run, Conflict>> lease_run(const OrgSession& session,
                                                                   std::string_view run_id,
                                                                   std::stop_token stop) {
   return post_for_run(session, run_id, "lease", stop);
 }
 
-std::expected<std::variant<Run, Conflict>, std::string> finish_run(const OrgSession& session,
+Result<std::variant<Run, Conflict>> finish_run(const OrgSession& session,
                                                                    std::string_view run_id,
                                                                    std::stop_token stop) {
   return cloud::finish_run<Run>(session, run_id, stop);
 }
 
-std::expected<std::variant<Scrape, Conflict>, std::string> start_scrape(
+Result<std::variant<Scrape, Conflict>> start_scrape(
     const OrgSession& session, std::string_view run_id, std::string_view lead_id,
     models::scrapes::Source source, models::scrapes::Tier tier, std::stop_token stop) {
   auto path = PathBuilder().word("runs").id(run_id).word("scrapes").build();

@@ -52,22 +52,22 @@ Result<ScrapePage> fetch_scrapes_page(const OrgSession& session, std::string_vie
 Json run_start_body(const std::optional<std::string>& slot, std::uint64_t planned,
                     const priority::Tiers& planned_tiers);
 // POST /runs: the new run, or the server's text of a 409.
-std::expected<std::variant<Run, Conflict>, std::string> start_run(const OrgSession& session,
+Result<std::variant<Run, Conflict>> start_run(const OrgSession& session,
                                                                   const std::optional<std::string>& slot,
                                                                   const priority::Tiers& planned_tiers,
                                                                   std::stop_token stop = {});
 // POST /runs/{id}/lease {}: the run's hold, or the server's text of a 409.
-std::expected<std::variant<Run, Conflict>, std::string> lease_run(const OrgSession& session,
+Result<std::variant<Run, Conflict>> lease_run(const OrgSession& session,
                                                                   std::string_view run_id,
                                                                   std::stop_token stop = {});
 // POST /runs/{id}/finish {}: the run as it ended, or the server's text of a 409.
-std::expected<std::variant<Run, Conflict>, std::string> finish_run(const OrgSession& session,
+Result<std::variant<Run, Conflict>> finish_run(const OrgSession& session,
                                                                    std::string_view run_id,
                                                                    std::stop_token stop = {});
 
 // POST /runs/{id}/scrapes {leadId, source, tier}: the new scrape, or the
 // server's refusal of a scrape for this run (409), which the caller handles.
-std::expected<std::variant<Scrape, Conflict>, std::string> start_scrape(
+Result<std::variant<Scrape, Conflict>> start_scrape(
     const OrgSession& session, std::string_view run_id, std::string_view lead_id,
     models::scrapes::Source source, models::scrapes::Tier tier, std::stop_token stop = {});
 // POST /scrapes/{id}/apify {apifyRunId}; the answer's body is not read and

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "desktop/platform/time_zone.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::schedule {
 
@@ -69,7 +70,7 @@ LocalDateTime local_date_time(std::int64_t unix_ms, const Zone& zone) {
   return {year_month_day{sys_days{day.time_since_epoch()}}, wall - day};
 }
 
-std::expected<std::int64_t, std::string> next_local_day_start(std::int64_t now_ms, const Zone& zone) {
+Result<std::int64_t> next_local_day_start(std::int64_t now_ms, const Zone& zone) {
   try {
     const LocalDateTime now = local_date_time(now_ms, zone);
     const year_month_day tomorrow{sys_days{now.date} + days{1}};
@@ -81,7 +82,7 @@ std::expected<std::int64_t, std::string> next_local_day_start(std::int64_t now_m
   return std::unexpected(std::string(no_tomorrow));
 }
 
-std::expected<std::int64_t, std::string> next_local_day_start() {
+Result<std::int64_t> next_local_day_start() {
   const auto now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
   return next_local_day_start(now, Zone::computer());
 }

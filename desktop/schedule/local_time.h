@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/result.h"
+
 namespace date {
 class time_zone;
 }
@@ -54,8 +56,8 @@ LocalDateTime local_date_time(std::int64_t unix_ms, const Zone& zone);
 
 // The coming local midnight (the start of tomorrow) after `now_ms`, or
 // "no tomorrow to snooze until".
-std::expected<std::int64_t, std::string> next_local_day_start(std::int64_t now_ms, const Zone& zone);
+Result<std::int64_t> next_local_day_start(std::int64_t now_ms, const Zone& zone);
 // The same from the system clock, in the computer's zone.
-std::expected<std::int64_t, std::string> next_local_day_start();
+Result<std::int64_t> next_local_day_start();
 
 }  // namespace plovern_lib::schedule

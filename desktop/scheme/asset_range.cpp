@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "desktop/result.h"
 #include "unicode/unicode.h"
 
 namespace plovern_lib::scheme {
@@ -48,7 +49,7 @@ std::string block_range_header(std::uint64_t number) {
   return fmt::format("bytes={}-{}", number * block_size, number * block_size + block_size - 1);
 }
 
-std::expected<FileBlock, std::string> read_block_answer(std::uint64_t number, FetchedFile answer) {
+Result<FileBlock> read_block_answer(std::uint64_t number, FetchedFile answer) {
   const std::uint64_t offset = number * block_size;
   FileBlock block;
   block.content_type = std::move(answer.content_type);
@@ -81,7 +82,7 @@ std::expected<FileBlock, std::string> read_block_answer(std::uint64_t number, Fe
   return block;
 }
 
-std::expected<FetchedFile, std::string> read_file_range(std::optional<std::string_view> range,
+Result<FetchedFile> read_file_range(std::optional<std::string_view> range,
                                                         const FileReader& whole, const BlockReader& blocks) {
   if (!range) return whole(std::nullopt);
   const auto asked = read_byte_range(*range);

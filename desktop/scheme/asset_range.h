@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/result.h"
 #include "desktop/scheme/fetched_file.h"
 
 namespace plovern_lib::scheme {
@@ -45,7 +46,7 @@ struct FileBlock {
 // The server's answer to the request for block `number` ("bytes=a-b") as the
 // block: a 206 gives the size after the last "/" of its range, a 200 the
 // whole file (only the asked part is kept), a 416 "bytes */N" the size alone.
-std::expected<FileBlock, std::string> read_block_answer(std::uint64_t number, FetchedFile answer);
+Result<FileBlock> read_block_answer(std::uint64_t number, FetchedFile answer);
 
 // "bytes=a-b" for block `number` of a file; the last byte asked is the
 // block's last possible one, the server cutting it at the file's end.
@@ -53,15 +54,15 @@ std::string block_range_header(std::uint64_t number);
 
 // Reads the given blocks (their order kept) or fails with a sentence.
 using BlockReader =
-    std::function<std::expected<std::vector<FileBlock>, std::string>(std::span<const std::uint64_t>)>;
+    std::function<Result<std::vector<FileBlock>>(std::span<const std::uint64_t>)>;
 // One plain request for the file, with the Range header passed on when given.
 using FileReader =
-    std::function<std::expected<FetchedFile, std::string>(std::optional<std::string_view> range)>;
+    std::function<Result<FetchedFile>(std::optional<std::string_view> range)>;
 
 // The asset file's answer for the window: whole without a range, 206 from
 // blocks for a range it takes apart, 416 for one that starts past the end,
 // and the server's own answer for a range it does not take apart.
-std::expected<FetchedFile, std::string> read_file_range(std::optional<std::string_view> range,
+Result<FetchedFile> read_file_range(std::optional<std::string_view> range,
                                                         const FileReader& whole, const BlockReader& blocks);
 
 }  // namespace plovern_lib::scheme

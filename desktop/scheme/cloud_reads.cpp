@@ -5,6 +5,7 @@
 
 #include "desktop/cloud/bytes.h"
 #include "desktop/cloud/path.h"
+#include "desktop/result.h"
 #include "desktop/scheme/asset_range.h"
 #include "desktop/tasks/joins.h"
 
@@ -24,7 +25,7 @@ std::string no_such_file() {
 
 }  // namespace
 
-std::expected<FetchedFile, std::string> read_member_picture(const std::shared_ptr<cloud::CloudClient>& client,
+Result<FetchedFile> read_member_picture(const std::shared_ptr<cloud::CloudClient>& client,
                                                             std::string_view user_id) {
   auto session = cloud::require_org_session(client);
   if (!session) return std::unexpected(std::move(session.error()));
@@ -39,7 +40,7 @@ std::expected<FetchedFile, std::string> read_member_picture(const std::shared_pt
   return from_cloud(std::move(*file));
 }
 
-std::expected<FetchedFile, std::string> read_asset_file(const std::shared_ptr<cloud::CloudClient>& client,
+Result<FetchedFile> read_asset_file(const std::shared_ptr<cloud::CloudClient>& client,
                                                         std::string_view asset_id,
                                                         std::optional<std::string_view> range) {
   auto session = cloud::require_org_session(client);
@@ -50,7 +51,7 @@ std::expected<FetchedFile, std::string> read_asset_file(const std::shared_ptr<cl
   const std::string path = *found;
   const std::string token = session->token;
 
-  auto get = [&](std::optional<std::string_view> asked) -> std::expected<FetchedFile, std::string> {
+  auto get = [&](std::optional<std::string_view> asked) -> Result<FetchedFile> {
     auto fetched = cloud::fetch_cloud_bytes(client->connection(), path, token, asked);
     auto file = cloud::forget_session_if_signed_out(*client, token, std::move(fetched));
     if (!file) return std::unexpected(std::move(file.error()));
@@ -58,11 +59,11 @@ std::expected<FetchedFile, std::string> read_asset_file(const std::shared_ptr<cl
   };
   FileReader whole = get;
   BlockReader blocks =
-      [&](std::span<const std::uint64_t> numbers) -> std::expected<std::vector<FileBlock>, std::string> {
+      [&](std::span<const std::uint64_t> numbers) -> Result<std::vector<FileBlock>> {
     std::vector<FileBlock> out;
     out.reserve(numbers.size());
     for (std::size_t at = 0; at < numbers.size(); at += blocks_in_flight) {
-      using Read = std::expected<FileBlock, std::string>;
+      using Read = Result<FileBlock>;
       std::vector<std::move_only_function<Read()>> batch;
       for (std::size_t i = at; i < std::min(numbers.size(), at + blocks_in_flight); ++i) {
         batch.push_back([&get, n = numbers[i]]() -> Read {

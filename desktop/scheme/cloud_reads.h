@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "desktop/cloud/client.h"
+#include "desktop/result.h"
 #include "desktop/scheme/fetched_file.h"
 #include "desktop/scheme/scheme.h"
 
@@ -21,11 +22,11 @@ inline constexpr std::size_t blocks_in_flight = 8;
 
 // GET /v1/orgs/{org}/members/{user}/picture. A signed-out answer forgets
 // the session first; every failure is its sentence.
-std::expected<FetchedFile, std::string> read_member_picture(const std::shared_ptr<cloud::CloudClient>& client,
+Result<FetchedFile> read_member_picture(const std::shared_ptr<cloud::CloudClient>& client,
                                                             std::string_view user_id);
 
 // GET /v1/orgs/{org}/assets/{id}/file, whole or the asked range.
-std::expected<FetchedFile, std::string> read_asset_file(const std::shared_ptr<cloud::CloudClient>& client,
+Result<FetchedFile> read_asset_file(const std::shared_ptr<cloud::CloudClient>& client,
                                                         std::string_view asset_id,
                                                         std::optional<std::string_view> range);
 
@@ -33,10 +34,10 @@ std::expected<FetchedFile, std::string> read_asset_file(const std::shared_ptr<cl
 class CloudSource final : public Source {
  public:
   explicit CloudSource(std::shared_ptr<cloud::CloudClient> client) : client_(std::move(client)) {}
-  std::expected<FetchedFile, std::string> member_picture(std::string_view user_id) override {
+  Result<FetchedFile> member_picture(std::string_view user_id) override {
     return read_member_picture(client_, user_id);
   }
-  std::expected<FetchedFile, std::string> read_asset_bytes(std::string_view asset_id,
+  Result<FetchedFile> read_asset_bytes(std::string_view asset_id,
                                                            std::optional<std::string_view> range) override {
     return read_asset_file(client_, asset_id, range);
   }

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "desktop/result.h"
+
 namespace plovern_lib::scheme {
 namespace {
 
@@ -86,7 +88,7 @@ Answer serve_scheme_request(Source* source, const Request& request) {
   const auto route = route_scheme_path(request.path);
   if (!route) return plain(404, nothing_there_sentence);
   if (!source) return plain(503, still_opening_sentence);
-  std::expected<FetchedFile, std::string> read;
+  Result<FetchedFile> read;
   try {
     if (route->kind == Route::Kind::picture) {
       read = source->member_picture(route->id);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/result.h"
 #include "desktop/scheme/fetched_file.h"
 
 namespace plovern_lib::scheme {
@@ -47,9 +48,9 @@ class Source {
   virtual ~Source() = default;
   // The member's picture; the failure is the sentence the user sees (a
   // signed-out answer has cleared the saved session already).
-  virtual std::expected<FetchedFile, std::string> member_picture(std::string_view user_id) = 0;
+  virtual Result<FetchedFile> member_picture(std::string_view user_id) = 0;
   // The asset's file, whole or the range the window asked for.
-  virtual std::expected<FetchedFile, std::string> read_asset_bytes(std::string_view asset_id,
+  virtual Result<FetchedFile> read_asset_bytes(std::string_view asset_id,
                                                                    std::optional<std::string_view> range) = 0;
 };
 

@@ -1,3 +1,4 @@
+#include "desktop/result.h"
 #include "desktop/scheme/scheme.h"
 
 #include <gtest/gtest.h>
@@ -12,19 +13,19 @@ namespace {
 // A stand-in for the cloud server's answers, read through the same range
 // arithmetic the application uses.
 struct Server : Source {
-  std::map<std::string, std::expected<FetchedFile, std::string>> pictures;
+  std::map<std::string, Result<FetchedFile>> pictures;
   struct File {
     std::string bytes;
     std::optional<std::string> type;
   };
   std::map<std::string, File> assets;
-  std::expected<FetchedFile, std::string> failure_for_assets = FetchedFile{};
+  Result<FetchedFile> failure_for_assets = FetchedFile{};
   bool assets_fail = false;
   // How the server spoils a ranged answer, for the failure cases.
   enum class Spoil { none, short_part, no_size } spoil = Spoil::none;
   std::vector<std::string> seen;  // "picture u_1", "asset a range=…"
 
-  std::expected<FetchedFile, std::string> member_picture(std::string_view user) override {
+  Result<FetchedFile> member_picture(std::string_view user) override {
     seen.push_back("picture " + std::string(user));
     auto it = pictures.find(std::string(user));
     if (it == pictures.end())
@@ -47,7 +48,7 @@ struct Server : Source {
     return FetchedFile{206, part, file.type, cr};
   }
 
-  std::expected<FetchedFile, std::string> read_asset_bytes(std::string_view id,
+  Result<FetchedFile> read_asset_bytes(std::string_view id,
                                                            std::optional<std::string_view> range) override {
     seen.push_back("asset " + std::string(id) + (range ? " range=" + std::string(*range) : ""));
     if (assets_fail) return std::unexpected(std::string("You're signed out. Sign in again."));
@@ -55,12 +56,12 @@ struct Server : Source {
     if (it == assets.end()) return std::unexpected(std::string("Plovern's server failed (404). Try again."));
     const File& file = it->second;
     FileReader whole =
-        [&](std::optional<std::string_view> passed) -> std::expected<FetchedFile, std::string> {
+        [&](std::optional<std::string_view> passed) -> Result<FetchedFile> {
       if (passed) seen.push_back("passed on " + std::string(*passed));
       return get_file(file, passed);
     };
     BlockReader blocks =
-        [&](std::span<const std::uint64_t> numbers) -> std::expected<std::vector<FileBlock>, std::string> {
+        [&](std::span<const std::uint64_t> numbers) -> Result<std::vector<FileBlock>> {
       std::vector<FileBlock> out;
       for (auto n : numbers) {
         auto block = read_block_answer(n, get_file(file, block_range_header(n)));
@@ -339,11 +340,11 @@ TEST(Scheme, BlockAnswers) {
 }
 
 TEST(Scheme, EmptyFileRangeIs416) {
-  FileReader whole = [](std::optional<std::string_view>) -> std::expected<FetchedFile, std::string> {
+  FileReader whole = [](std::optional<std::string_view>) -> Result<FetchedFile> {
     return FetchedFile{};
   };
   BlockReader blocks =
-      [](std::span<const std::uint64_t> n) -> std::expected<std::vector<FileBlock>, std::string> {
+      [](std::span<const std::uint64_t> n) -> Result<std::vector<FileBlock>> {
     return std::vector<FileBlock>(n.size(), FileBlock{"", "t/x", 0});
   };
   auto got = read_file_range("bytes=-3", whole, blocks);

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "desktop/result.h"
+
 namespace plovern_lib::shell {
 
 std::optional<PlatformCommand> parse_platform_command(std::string_view name) {
@@ -23,7 +25,7 @@ Capability Capability::standard() {
   return c;
 }
 
-std::expected<void, std::string> Capability::check(const PlatformCommand& command, std::string_view window,
+Result<void> Capability::check(const PlatformCommand& command, std::string_view window,
                                                    bool local) const {
   std::string key = fmt::format("{}|{}", command.area, command.command);
   if (window == "main" && local && granted_.contains(key)) return {};

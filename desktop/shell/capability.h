@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/result.h"
+
 namespace plovern_lib::shell {
 
 struct PlatformCommand {
@@ -31,7 +33,7 @@ class Capability {
 
   // Succeeds when `name` is granted to a page in window `window` (local:
   // served from the stored front end); otherwise the refusal naming it.
-  std::expected<void, std::string> check(const PlatformCommand& command, std::string_view window,
+  Result<void> check(const PlatformCommand& command, std::string_view window,
                                          bool local) const;
   std::size_t size() const { return granted_.size(); }
 

@@ -11,6 +11,7 @@
 #include <expected>
 
 #include "desktop/platform/local_socket.h"
+#include "desktop/result.h"
 
 // Set by the executable's assembled copy of the module; absent (null) in the
 // test programs and in a build without the window.
@@ -23,7 +24,7 @@ namespace plovern_lib::shell {
 namespace {
 
 // A sealed memory file holding `bytes`, for the loader to map as a file.
-std::expected<platform::Fd, std::string> memory_file(std::span<const std::byte> bytes) {
+Result<platform::Fd> memory_file(std::span<const std::byte> bytes) {
   platform::Fd fd(::memfd_create(gtk_module_name, MFD_CLOEXEC | MFD_ALLOW_SEALING));
   if (!fd)
     return std::unexpected(fmt::format("no memory file for the window's module: {}", std::strerror(errno)));

@@ -2,13 +2,15 @@
 
 #include <fmt/format.h>
 
+#include "desktop/result.h"
+
 namespace plovern_lib::shell {
 
 HeadlessShell::HeadlessShell(std::vector<std::string> window_labels) {
   for (auto& label : window_labels) windows_.emplace(std::move(label), HeadlessWindow{});
 }
 
-std::expected<void, std::string> HeadlessShell::request(std::string_view what, std::string_view label) {
+Result<void> HeadlessShell::request(std::string_view what, std::string_view label) {
   requests_.push_back(fmt::format("{} {}", what, label));
   if (!windows_.contains(label)) return std::unexpected(fmt::format("there is no window \"{}\"", label));
   return {};
@@ -19,49 +21,49 @@ bool HeadlessShell::has_window(std::string_view label) {
   return windows_.contains(label);
 }
 
-std::expected<void, std::string> HeadlessShell::show(std::string_view label) {
+Result<void> HeadlessShell::show(std::string_view label) {
   std::lock_guard guard(lock_);
   auto done = request("show", label);
   if (done) windows_.find(label)->second.visible = true;
   return done;
 }
 
-std::expected<void, std::string> HeadlessShell::unminimize(std::string_view label) {
+Result<void> HeadlessShell::unminimize(std::string_view label) {
   std::lock_guard guard(lock_);
   auto done = request("unminimize", label);
   if (done) windows_.find(label)->second.minimized = false;
   return done;
 }
 
-std::expected<void, std::string> HeadlessShell::set_focus(std::string_view label) {
+Result<void> HeadlessShell::set_focus(std::string_view label) {
   std::lock_guard guard(lock_);
   auto done = request("set_focus", label);
   if (done) windows_.find(label)->second.focused = true;
   return done;
 }
 
-std::expected<void, std::string> HeadlessShell::hide(std::string_view label) {
+Result<void> HeadlessShell::hide(std::string_view label) {
   std::lock_guard guard(lock_);
   auto done = request("hide", label);
   if (done) windows_.find(label)->second.visible = windows_.find(label)->second.focused = false;
   return done;
 }
 
-std::expected<void, std::string> HeadlessShell::set_title(std::string_view label, std::string_view title) {
+Result<void> HeadlessShell::set_title(std::string_view label, std::string_view title) {
   std::lock_guard guard(lock_);
   auto done = request(fmt::format("set_title {}", title), label);
   if (done) windows_.find(label)->second.title = title;
   return done;
 }
 
-std::expected<Theme, std::string> HeadlessShell::theme(std::string_view label) {
+Result<Theme> HeadlessShell::theme(std::string_view label) {
   std::lock_guard guard(lock_);
   auto done = request("theme", label);
   if (!done) return std::unexpected(done.error());
   return windows_.find(label)->second.theme;
 }
 
-std::expected<Json, std::string> HeadlessShell::window_command(std::string_view label,
+Result<Json> HeadlessShell::window_command(std::string_view label,
                                                                std::string_view command, const Json& args) {
   std::lock_guard guard(lock_);
   auto done = request(command, label);
@@ -85,7 +87,7 @@ std::expected<Json, std::string> HeadlessShell::window_command(std::string_view 
   return std::unexpected(fmt::format("unknown window command {}", command));
 }
 
-std::expected<void, std::string> HeadlessShell::add_tray(TraySpec tray_spec) {
+Result<void> HeadlessShell::add_tray(TraySpec tray_spec) {
   std::lock_guard guard(lock_);
   if (tray_spec.id.empty()) return std::unexpected(std::string("a tray icon needs an id"));
   trays_.insert_or_assign(tray_spec.id, std::move(tray_spec));
@@ -97,7 +99,7 @@ bool HeadlessShell::has_tray(std::string_view id) {
   return trays_.contains(id);
 }
 
-std::expected<void, std::string> HeadlessShell::set_tray_icon(std::string_view id, std::string_view png) {
+Result<void> HeadlessShell::set_tray_icon(std::string_view id, std::string_view png) {
   std::lock_guard guard(lock_);
   auto tray = trays_.find(id);
   if (tray == trays_.end()) return std::unexpected(fmt::format("there is no tray icon \"{}\"", id));

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 
+#include "desktop/result.h"
 #include "desktop/shell/shell.h"
 
 namespace plovern_lib::shell {
@@ -28,17 +29,17 @@ class HeadlessShell final : public Shell {
   explicit HeadlessShell(std::vector<std::string> window_labels = {"main"});
 
   bool has_window(std::string_view label) override;
-  std::expected<void, std::string> show(std::string_view label) override;
-  std::expected<void, std::string> unminimize(std::string_view label) override;
-  std::expected<void, std::string> set_focus(std::string_view label) override;
-  std::expected<void, std::string> hide(std::string_view label) override;
-  std::expected<void, std::string> set_title(std::string_view label, std::string_view title) override;
-  std::expected<Theme, std::string> theme(std::string_view label) override;
-  std::expected<Json, std::string> window_command(std::string_view label, std::string_view command,
+  Result<void> show(std::string_view label) override;
+  Result<void> unminimize(std::string_view label) override;
+  Result<void> set_focus(std::string_view label) override;
+  Result<void> hide(std::string_view label) override;
+  Result<void> set_title(std::string_view label, std::string_view title) override;
+  Result<Theme> theme(std::string_view label) override;
+  Result<Json> window_command(std::string_view label, std::string_view command,
                                                   const Json& args) override;
-  std::expected<void, std::string> add_tray(TraySpec tray_spec) override;
+  Result<void> add_tray(TraySpec tray_spec) override;
   bool has_tray(std::string_view id) override;
-  std::expected<void, std::string> set_tray_icon(std::string_view id, std::string_view png) override;
+  Result<void> set_tray_icon(std::string_view id, std::string_view png) override;
   void emit(std::string_view event, Json payload) override;
   void set_scheme_source(std::shared_ptr<scheme::Source> source) override;
   void post(std::function<void()> task) override;
@@ -66,7 +67,7 @@ class HeadlessShell final : public Shell {
   bool running();
 
  private:
-  std::expected<void, std::string> request(std::string_view what, std::string_view label);
+  Result<void> request(std::string_view what, std::string_view label);
   // Guards the windows, the posted tasks, the hooks, the exit code and
   // running_; held only while one of them is read or changed, and waited on
   // by the run loop through wake_.

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/result.h"
 #include "json/json.h"
 
 namespace plovern_lib::scheme {
@@ -69,14 +70,14 @@ struct Call {
   std::string window;
   // Whether the calling page is one of the application's own stored pages.
   bool local = false;
-  std::function<void(std::expected<Json, std::string>)> respond;
+  std::function<void(Result<Json>)> respond;
 };
 
 // What the shell runs: the set-up step once the loop is ready, one handler
 // of all windows' events, the command handler (answers false for a name it
 // does not know), and the run-event callback at the loop's exit.
 struct RunHooks {
-  std::function<std::expected<void, std::string>()> set_up;
+  std::function<Result<void>()> set_up;
   std::function<void(std::string_view window, const WindowEvent&)> on_window_event;
   std::function<bool(Call&)> on_command;
   std::function<void()> on_exit;
@@ -90,7 +91,7 @@ struct FileDialog {
 };
 // The chosen local path; none when the dialog closed without a file; an error
 // (the reason) when the entry chosen is no local file.
-using FileChoice = std::expected<std::optional<std::filesystem::path>, std::string>;
+using FileChoice = Result<std::optional<std::filesystem::path>>;
 
 class Shell {
  public:
@@ -98,22 +99,22 @@ class Shell {
 
   // Window requests. A window that does not exist answers an error.
   virtual bool has_window(std::string_view label) = 0;
-  virtual std::expected<void, std::string> show(std::string_view label) = 0;
-  virtual std::expected<void, std::string> unminimize(std::string_view label) = 0;
-  virtual std::expected<void, std::string> set_focus(std::string_view label) = 0;
-  virtual std::expected<void, std::string> hide(std::string_view label) = 0;
-  virtual std::expected<void, std::string> set_title(std::string_view label, std::string_view title) = 0;
-  virtual std::expected<Theme, std::string> theme(std::string_view label) = 0;
+  virtual Result<void> show(std::string_view label) = 0;
+  virtual Result<void> unminimize(std::string_view label) = 0;
+  virtual Result<void> set_focus(std::string_view label) = 0;
+  virtual Result<void> hide(std::string_view label) = 0;
+  virtual Result<void> set_title(std::string_view label, std::string_view title) = 0;
+  virtual Result<Theme> theme(std::string_view label) = 0;
   // The page-facing window commands the capability may grant: "theme",
   // "title", "is_visible", "is_maximized", "is_focused", "inner_size", "set_theme"
   // ({"theme": "light" | "dark" | null}), "toggle_maximize".
-  virtual std::expected<Json, std::string> window_command(std::string_view label, std::string_view command,
+  virtual Result<Json> window_command(std::string_view label, std::string_view command,
                                                           const Json& args) = 0;
 
   // The tray icons, by id.
-  virtual std::expected<void, std::string> add_tray(TraySpec tray_spec) = 0;
+  virtual Result<void> add_tray(TraySpec tray_spec) = 0;
   virtual bool has_tray(std::string_view id) = 0;
-  virtual std::expected<void, std::string> set_tray_icon(std::string_view id, std::string_view png) = 0;
+  virtual Result<void> set_tray_icon(std::string_view id, std::string_view png) = 0;
 
   // An event to every page.
   virtual void emit(std::string_view event, Json payload) = 0;

@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "desktop/result.h"
+
 namespace plovern_lib::skills {
 
-std::expected<void, std::string> mirror_org_skills(const SkillsStore&, const cloud::OrgSession&,
+Result<void> mirror_org_skills(const SkillsStore&, const cloud::OrgSession&,
                                                    std::stop_token) {
   return {};
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop/cloud/client.h"
+#include "desktop/result.h"
 #include "desktop/skills/handle.h"
 #include "desktop/writer/prompt.h"
 
@@ -30,7 +31,7 @@ struct SkillsSection {
   std::optional<std::filesystem::path> scratch;  // where skill scripts may write
 };
 
-std::expected<void, std::string> mirror_org_skills(const SkillsStore& store, const cloud::OrgSession& session,
+Result<void> mirror_org_skills(const SkillsStore& store, const cloud::OrgSession& session,
                                                    std::stop_token stop = {});
 
 SkillsSection skills_prompt_section(const SkillsStore& store);

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "desktop/result.h"
 #include "desktop/tasks/cancel.h"
 #include "desktop/tasks/gate.h"
 #include "desktop/tasks/joins.h"
@@ -18,7 +19,7 @@ namespace plovern_lib::tasks {
 namespace {
 
 using namespace std::chrono_literals;
-using Failing = std::expected<int, std::string>;
+using Failing = Result<int>;
 
 TEST(TaskPool, GrowsWhileEveryThreadWaitsOnAnother) {
   Pool pool(8);
@@ -171,13 +172,13 @@ TEST(Joins, AllSucceedAnswersTheFirstFailureAndStopsTheRest) {
 
 TEST(Joins, AllSucceedOfDifferentTypes) {
   auto both = all_succeed<std::string>(
-      {}, [](std::stop_token) { return std::expected<int, std::string>(7); },
-      [](std::stop_token) { return std::expected<std::string, std::string>("seven"); });
+      {}, [](std::stop_token) { return Result<int>(7); },
+      [](std::stop_token) { return Result<std::string>("seven"); });
   ASSERT_TRUE(both);
   EXPECT_EQ(std::get<0>(*both), 7);
   EXPECT_EQ(std::get<1>(*both), "seven");
   auto failed = all_succeed<std::string>({}, wait_until_stopped, [](std::stop_token) {
-    return std::expected<bool, std::string>(std::unexpected("no"));
+    return Result<bool>(std::unexpected("no"));
   });
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "no");

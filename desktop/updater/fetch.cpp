@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "desktop/result.h"
 #include "plovern/build_settings.h"
 
 namespace plovern_lib::updates {
@@ -35,7 +36,7 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 }  // namespace
 
-std::expected<Fetched, std::string> fetch_url(std::string_view url, const FetchOptions& options,
+Result<Fetched> fetch_url(std::string_view url, const FetchOptions& options,
                                               std::stop_token stop) {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });

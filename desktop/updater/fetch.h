@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/result.h"
+
 namespace plovern_lib::updates {
 
 struct FetchOptions {
@@ -24,7 +26,7 @@ struct Fetched {
 
 // The answer (any status), or why there is none: no connection, a body
 // larger than the cap, a body cut short, a scheme that is not allowed.
-std::expected<Fetched, std::string> fetch_url(std::string_view url, const FetchOptions& options,
+Result<Fetched> fetch_url(std::string_view url, const FetchOptions& options,
                                               std::stop_token stop = {});
 
 }  // namespace plovern_lib::updates

@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "desktop/platform/files.h"
+#include "desktop/result.h"
 
 extern char** environ;
 
@@ -19,13 +20,13 @@ std::filesystem::path own_executable() {
   return ec ? std::filesystem::path{} : path;
 }
 
-std::expected<void, std::string> install_executable(const std::filesystem::path& executable,
+Result<void> install_executable(const std::filesystem::path& executable,
                                                     std::string_view bytes) {
   if (executable.empty()) return std::unexpected(std::string("the running executable could not be found"));
   return platform::replace_file(executable, bytes, 0700);
 }
 
-std::expected<pid_t, std::string> start_successor(const std::filesystem::path& executable,
+Result<pid_t> start_successor(const std::filesystem::path& executable,
                                                   const std::vector<std::string>& args) {
   std::vector<char*> argv;
   std::string program = executable.string();

@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "desktop/result.h"
 #include "json/json.h"
 
 namespace plovern_lib::updates {
@@ -18,7 +19,7 @@ std::string_view platform_key() {
 #endif
 }
 
-std::expected<Release, std::string> read_manifest(std::string_view text, std::string_view platform) {
+Result<Release> read_manifest(std::string_view text, std::string_view platform) {
   using plovern_core::json::Json;
   const Json manifest = Json::parse(text.begin(), text.end(), nullptr, false);
   const auto unreadable = [] { return std::unexpected(std::string("the update manifest is not readable")); };

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/result.h"
+
 namespace plovern_lib::updates {
 
 struct Release {
@@ -33,7 +35,7 @@ struct Release {
 std::string_view platform_key();
 
 // The release of `platform` in the manifest's text, or why there is none.
-std::expected<Release, std::string> read_manifest(std::string_view text, std::string_view platform);
+Result<Release> read_manifest(std::string_view text, std::string_view platform);
 
 // A version: major.minor.patch, each a decimal number, optionally followed by
 // "-" and a pre-release tag, which sorts before the plain version.

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "desktop/result.h"
+
 namespace plovern_lib::updates {
 namespace {
 
-std::expected<std::vector<std::uint8_t>, std::string> base64(std::string_view text) {
+Result<std::vector<std::uint8_t>> base64(std::string_view text) {
   std::vector<std::uint8_t> out(text.size() / 4 * 3 + 3);
   std::size_t length = 0;
   if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length, nullptr,
@@ -42,7 +44,7 @@ bool ready() {
   return ok;
 }
 
-std::expected<PublicKey, std::string> key_from_line(std::string_view line) {
+Result<PublicKey> key_from_line(std::string_view line) {
   auto raw = base64(line);
   if (!raw || raw->size() != 42 || (*raw)[0] != 'E' || (*raw)[1] != 'd') {
     return std::unexpected(std::string("the update key is not a minisign public key"));
@@ -55,7 +57,7 @@ std::expected<PublicKey, std::string> key_from_line(std::string_view line) {
 
 }  // namespace
 
-std::expected<PublicKey, std::string> read_public_key(std::string_view setting) {
+Result<PublicKey> read_public_key(std::string_view setting) {
   setting = trim_line(setting);
   if (setting.empty()) return std::unexpected(std::string("this build has no update key"));
   if (auto direct = key_from_line(setting)) return direct;
@@ -68,7 +70,7 @@ std::expected<PublicKey, std::string> read_public_key(std::string_view setting) 
   return key_from_line(lines[1]);
 }
 
-std::expected<std::string, std::string> verify_minisign(std::string_view data, std::string_view signature,
+Result<std::string> verify_minisign(std::string_view data, std::string_view signature,
                                                         const PublicKey& key) {
   if (!ready()) return std::unexpected(std::string("the signature check could not start"));
   const auto not_minisign = [] {

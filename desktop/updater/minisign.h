@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/result.h"
+
 namespace plovern_lib::updates {
 
 struct PublicKey {
@@ -19,11 +21,11 @@ struct PublicKey {
 // The key as the build stores it: the base64 text of a minisign public-key
 // file (an untrusted comment line, then the key line). The key line alone is
 // taken too.
-std::expected<PublicKey, std::string> read_public_key(std::string_view setting);
+Result<PublicKey> read_public_key(std::string_view setting);
 
 // Checks a .minisig file's text against `data` and the key; answers the
 // signature's trusted comment (its text after "trusted comment: ").
-std::expected<std::string, std::string> verify_minisign(std::string_view data, std::string_view signature,
+Result<std::string> verify_minisign(std::string_view data, std::string_view signature,
                                                         const PublicKey& key);
 
 }  // namespace plovern_lib::updates

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "desktop/log/log.h"
+#include "desktop/result.h"
 #include "desktop/tasks/pause.h"
 #include "desktop/updater/fetch.h"
 #include "desktop/updater/install.h"
@@ -56,7 +57,7 @@ void Updates::log_update_failure(std::string_view what, std::string_view error) 
 
 Component::Component(ComponentSettings settings) : settings_(std::move(settings)) {}
 
-std::expected<std::optional<Release>, std::string> Component::check(std::stop_token stop) const {
+Result<std::optional<Release>> Component::check(std::stop_token stop) const {
   auto current = read_version(settings_.current_version);
   if (!current)
     return std::unexpected(
@@ -74,7 +75,7 @@ std::expected<std::optional<Release>, std::string> Component::check(std::stop_to
   return std::optional<Release>{std::move(*release)};
 }
 
-std::expected<std::string, std::string> Component::download(const Release& release,
+Result<std::string> Component::download(const Release& release,
                                                             std::stop_token stop) const {
   auto key = read_public_key(settings_.public_key);
   if (!key) return std::unexpected(std::move(key.error()));
@@ -93,7 +94,7 @@ std::expected<std::string, std::string> Component::download(const Release& relea
   return std::move(answer->body);
 }
 
-std::expected<void, std::string> Component::install(std::string_view bytes) const {
+Result<void> Component::install(std::string_view bytes) const {
   return install_executable(settings_.executable, bytes);
 }
 

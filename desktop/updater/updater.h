@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "desktop/log/log.h"
+#include "desktop/result.h"
 #include "desktop/tasks/thread_safety.h"
 #include "desktop/updater/manifest.h"
 #include "desktop/updater/minisign.h"
@@ -51,12 +52,12 @@ class Component {
  public:
   explicit Component(ComponentSettings settings);
   // A newer release, none when nothing newer is out, or the failure's text.
-  std::expected<std::optional<Release>, std::string> check(std::stop_token stop = {}) const;
+  Result<std::optional<Release>> check(std::stop_token stop = {}) const;
   // The release's bytes, only after their signature was checked against the
   // key and its trusted comment names the release's version.
-  std::expected<std::string, std::string> download(const Release& release, std::stop_token stop = {}) const;
+  Result<std::string> download(const Release& release, std::stop_token stop = {}) const;
   // Puts the bytes in place of the executable; the running process goes on.
-  std::expected<void, std::string> install(std::string_view bytes) const;
+  Result<void> install(std::string_view bytes) const;
   const ComponentSettings& settings() const { return settings_; }
 
  private:

@@ -8,6 +8,7 @@
 #include "desktop/remote/notes.h"
 #include "desktop/remote/review.h"
 #include "desktop/remote/strategy.h"
+#include "desktop/result.h"
 #include "desktop/skills/prompt_skills.h"
 #include "desktop/tasks/joins.h"
 #include "json/record.h"
@@ -28,7 +29,7 @@ std::expected<T, WriteError> as_message(Result<T> got) {
   return std::move(*got);
 }
 
-std::expected<std::monostate, WriteError> as_done(std::expected<void, std::string> got, bool knowledge) {
+std::expected<std::monostate, WriteError> as_done(Result<void> got, bool knowledge) {
   if (got) return std::monostate{};
   return std::unexpected(knowledge ? WriteError::knowledge(std::move(got.error()))
                                    : WriteError::message(std::move(got.error())));

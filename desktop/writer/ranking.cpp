@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "desktop/result.h"
 #include "json/record.h"
 #include "strategy/lint.h"
 
@@ -157,7 +158,7 @@ std::optional<Json> take_member(Json& object, std::string_view key) {
   return value;
 }
 
-std::expected<std::optional<Importance>, std::string> read_importance(std::optional<Json> member,
+Result<std::optional<Importance>> read_importance(std::optional<Json> member,
                                                                       const Ranking& ranking) {
   const bool asked = !levels_to_judge(ranking).empty();
   if (!member) {
@@ -188,7 +189,7 @@ std::expected<std::optional<Importance>, std::string> read_importance(std::optio
   return level;
 }
 
-std::expected<std::vector<std::string>, std::string> read_tags(std::optional<Json> member,
+Result<std::vector<std::string>> read_tags(std::optional<Json> member,
                                                                const Ranking& ranking) {
   const bool asked = !ranking.tags.empty();
   if (!member) {
@@ -256,7 +257,7 @@ std::vector<std::pair<Importance, std::string>> described_levels(const Ranking& 
   return described;
 }
 
-std::expected<AnswerContent, std::string> read_writer_answer(Json answer,
+Result<AnswerContent> read_writer_answer(Json answer,
                                                              const std::vector<SelfCheck>& checks,
                                                              bool is_post, const Ranking& ranking) {
   if (!answer.is_object()) return std::unexpected(std::string("the answer is not an object"));
@@ -282,7 +283,7 @@ std::expected<AnswerContent, std::string> read_writer_answer(Json answer,
   return AnswerContent{std::move(*checked), std::move(written), read->pick, std::move(*tags), *importance};
 }
 
-std::expected<plovern_core::proposals::Suggestion, std::string> parse_suggestion(const Json& value) {
+Result<plovern_core::proposals::Suggestion> parse_suggestion(const Json& value) {
   return plovern_core::json::from_value<plovern_core::proposals::Suggestion>(value);
 }
 

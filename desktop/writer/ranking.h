@@ -16,6 +16,7 @@
 #include "activities/activity_kinds.h"
 #include "checks/proposal_checks.h"
 #include "desktop/remote/tags.h"
+#include "desktop/result.h"
 #include "json/json.h"
 #include "proposals/suggestion.h"
 #include "settings/importance.h"
@@ -63,13 +64,13 @@ std::vector<Importance> levels_to_judge(const Ranking& ranking);
 // The described levels, high, medium, low, each with the user's description.
 std::vector<std::pair<Importance, std::string>> described_levels(const Ranking& ranking);
 
-std::expected<AnswerContent, std::string> read_writer_answer(Json answer,
+Result<AnswerContent> read_writer_answer(Json answer,
                                                              const std::vector<SelfCheck>& checks,
                                                              bool is_post, const Ranking& ranking);
 
 // A suggestion as an agent writes it: reaction, action and reason, nothing
 // else; the reader's sentence when it is not one.
-std::expected<plovern_core::proposals::Suggestion, std::string> parse_suggestion(const Json& value);
+Result<plovern_core::proposals::Suggestion> parse_suggestion(const Json& value);
 
 // The first written choice the text lint finds anything in, as
 // "choice {} breaks {}: {}"; none when every choice is clean.

@@ -1,5 +1,6 @@
 #include "desktop/models/proposals/proposal.h"
 
+#include "desktop/result.h"
 #include "json/record.h"
 
 PLOVERN_JSON_CODEC(plovern_lib::models::proposals::proposal::Choice);
@@ -7,7 +8,7 @@ PLOVERN_JSON_CODEC(plovern_lib::models::proposals::proposal::Proposal);
 
 namespace plovern_lib::models::proposals::proposal {
 
-std::expected<Proposal, std::string> read_proposal(std::string_view bytes) {
+Result<Proposal> read_proposal(std::string_view bytes) {
   return plovern_core::json::from_text<Proposal>(bytes);
 }
 

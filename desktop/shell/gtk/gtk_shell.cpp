@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop/platform/files.h"
+#include "desktop/result.h"
 #include "desktop/scheme/scheme.h"
 #include "desktop/shell/gtk/sni_tray.h"
 #include "desktop/shell/window_state.h"
@@ -114,27 +115,27 @@ class GtkShell final : public Shell {
 
   bool has_window(std::string_view label) override { return window_ && label == context_.window.label; }
 
-  std::expected<void, std::string> show(std::string_view label) override {
+  Result<void> show(std::string_view label) override {
     return with_window(label, [&] { gtk_widget_show(window_); });
   }
-  std::expected<void, std::string> unminimize(std::string_view label) override {
+  Result<void> unminimize(std::string_view label) override {
     return with_window(label, [&] { gtk_window_deiconify(GTK_WINDOW(window_)); });
   }
-  std::expected<void, std::string> set_focus(std::string_view label) override {
+  Result<void> set_focus(std::string_view label) override {
     return with_window(label, [&] { gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME); });
   }
-  std::expected<void, std::string> hide(std::string_view label) override {
+  Result<void> hide(std::string_view label) override {
     return with_window(label, [&] { gtk_widget_hide(window_); });
   }
-  std::expected<void, std::string> set_title(std::string_view label, std::string_view title) override {
+  Result<void> set_title(std::string_view label, std::string_view title) override {
     return with_window(label, [&] { gtk_window_set_title(GTK_WINDOW(window_), std::string(title).c_str()); });
   }
-  std::expected<Theme, std::string> theme(std::string_view label) override {
+  Result<Theme> theme(std::string_view label) override {
     if (!has_window(label)) return std::unexpected(missing(label));
     return current_theme();
   }
 
-  std::expected<Json, std::string> window_command(std::string_view label, std::string_view command,
+  Result<Json> window_command(std::string_view label, std::string_view command,
                                                   const Json& args) override {
     if (!has_window(label)) return std::unexpected(missing(label));
     auto* window = GTK_WINDOW(window_);
@@ -171,7 +172,7 @@ class GtkShell final : public Shell {
     return std::unexpected(fmt::format("unknown window command {}", command));
   }
 
-  std::expected<void, std::string> add_tray(TraySpec tray_spec) override {
+  Result<void> add_tray(TraySpec tray_spec) override {
     std::string id = tray_spec.id;
     auto tray = make_sni_tray(std::move(tray_spec));
     if (!tray) return std::unexpected(tray.error());
@@ -180,7 +181,7 @@ class GtkShell final : public Shell {
     return {};
   }
   bool has_tray(std::string_view id) override { return tray_ && id == tray_id_; }
-  std::expected<void, std::string> set_tray_icon(std::string_view id, std::string_view png) override {
+  Result<void> set_tray_icon(std::string_view id, std::string_view png) override {
     if (!has_tray(id)) return std::unexpected(fmt::format("there is no tray icon \"{}\"", id));
     return tray_->set_icon(png);
   }
@@ -279,7 +280,7 @@ class GtkShell final : public Shell {
   }
 
   template <class F>
-  std::expected<void, std::string> with_window(std::string_view label, F&& f) {
+  Result<void> with_window(std::string_view label, F&& f) {
     if (!has_window(label)) return std::unexpected(missing(label));
     f();
     return {};
@@ -436,7 +437,7 @@ class GtkShell final : public Shell {
     call.args = message.contains("args") ? message["args"] : Json::object();
     call.window = std::string(shell->context_.window.label);
     call.local = true;
-    call.respond = [shell, id](std::expected<Json, std::string> answer) {
+    call.respond = [shell, id](Result<Json> answer) {
       Json value = answer ? *answer : Json(answer.error());
       std::string script =
           fmt::format("window.__plovern && window.__plovern.answer({}, {}, {});", id,

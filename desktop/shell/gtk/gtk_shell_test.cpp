@@ -2,6 +2,7 @@
 // Xvfb): the bridge answers the page's calls, the capability refuses what it
 // does not grant, events reach the page, the window's own scheme answers the
 // page's reads, and other origins never load.
+#include "desktop/result.h"
 #include "desktop/shell/gtk/gtk_shell.h"
 
 #include <glib.h>
@@ -133,12 +134,12 @@ std::string read_in_scheme_origin(const std::string& path) {
 class FakeSource final : public scheme::Source {
  public:
   explicit FakeSource(std::thread::id main) : main_(main) {}
-  std::expected<scheme::FetchedFile, std::string> member_picture(std::string_view user_id) override {
+  Result<scheme::FetchedFile> member_picture(std::string_view user_id) override {
     note();
     if (user_id == "gone") return std::unexpected(std::string("You're signed out. Sign in again."));
     return scheme::FetchedFile{200, "picture of " + std::string(user_id), "image/png", std::nullopt};
   }
-  std::expected<scheme::FetchedFile, std::string> read_asset_bytes(
+  Result<scheme::FetchedFile> read_asset_bytes(
       std::string_view, std::optional<std::string_view> range) override {
     note();
     if (range) return scheme::FetchedFile{206, "ab", "text/plain", "bytes 0-1/6"};
@@ -171,7 +172,7 @@ TEST(GtkShell, PageBridgeCapabilityEventsAndNavigation) {
   app.managed.manage(testing::make_test_state(cloud));
 
   int code = shell->run({
-      .set_up = [&]() -> std::expected<void, std::string> {
+      .set_up = [&]() -> Result<void> {
         EXPECT_TRUE(shell->show("main"));
         EXPECT_EQ(wait_for(*shell, "document.getElementById('status').textContent", "\"Running\""),
                   "\"Running\"");

@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+#include "desktop/result.h"
+
 namespace plovern_lib::shell {
 
 namespace {
@@ -72,7 +74,7 @@ class Tray final : public SniTray {
     g_object_unref(connection_);
   }
 
-  std::expected<void, std::string> start() {
+  Result<void> start() {
     auto pixmap = decode_tray_png(spec_.png);
     if (!pixmap) return std::unexpected(pixmap.error());
     pixmap_ = std::move(*pixmap);
@@ -101,7 +103,7 @@ class Tray final : public SniTray {
     return {};
   }
 
-  std::expected<void, std::string> set_icon(std::string_view png) override {
+  Result<void> set_icon(std::string_view png) override {
     auto pixmap = decode_tray_png(png);
     if (!pixmap) return std::unexpected(pixmap.error());
     pixmap_ = std::move(*pixmap);
@@ -263,7 +265,7 @@ class Tray final : public SniTray {
 
 }  // namespace
 
-std::expected<Pixmap, std::string> decode_tray_png(std::string_view png) {
+Result<Pixmap> decode_tray_png(std::string_view png) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
   if (!loader) return std::unexpected(std::string("PNG images can't be decoded here"));
   GError* error = nullptr;
@@ -301,7 +303,7 @@ std::expected<Pixmap, std::string> decode_tray_png(std::string_view png) {
   return out;
 }
 
-std::expected<std::unique_ptr<SniTray>, std::string> make_sni_tray(TraySpec tray_spec) {
+Result<std::unique_ptr<SniTray>> make_sni_tray(TraySpec tray_spec) {
   auto tray = std::make_unique<Tray>(std::move(tray_spec));
   if (auto started = tray->start(); !started) return std::unexpected(started.error());
   return std::unique_ptr<SniTray>(std::move(tray));

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/result.h"
 #include "desktop/shell/shell.h"
 
 namespace plovern_lib::shell {
@@ -15,12 +16,12 @@ namespace plovern_lib::shell {
 class SniTray {
  public:
   virtual ~SniTray() = default;
-  virtual std::expected<void, std::string> set_icon(std::string_view png) = 0;
+  virtual Result<void> set_icon(std::string_view png) = 0;
   // The bus name the item is published under; empty without a bus.
   virtual std::string bus_name() const = 0;
 };
 
-std::expected<std::unique_ptr<SniTray>, std::string> make_sni_tray(TraySpec tray_spec);
+Result<std::unique_ptr<SniTray>> make_sni_tray(TraySpec tray_spec);
 
 // The icon's pixels as the item's ARGB32 rows in network byte order; an
 // error when the PNG does not decode.
@@ -28,6 +29,6 @@ struct Pixmap {
   int width = 0, height = 0;
   std::string argb;
 };
-std::expected<Pixmap, std::string> decode_tray_png(std::string_view png);
+Result<Pixmap> decode_tray_png(std::string_view png);
 
 }  // namespace plovern_lib::shell
