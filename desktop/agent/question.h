@@ -46,8 +46,8 @@ inline constexpr RunLimits question_limits{std::chrono::minutes(5), std::chrono:
 struct QuestionSetup {
   std::optional<std::filesystem::path> claude;         // none: find_claude at the run
   std::optional<std::filesystem::path> prompt_folder;  // none: prompt_folder(data_folder)
-  std::filesystem::path data_folder;  // the application's, for prompt_folder's fallback
   RunLimits limits = question_limits;
+  std::filesystem::path data_folder;  // the application's, for prompt_folder's fallback
 };
 
 // The command line after the program: print mode, stream-JSON both ways,

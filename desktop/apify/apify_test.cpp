@@ -163,7 +163,7 @@ TEST_F(ApifyClientTest, FailuresBecomeTheirSentences) {
       {Step::items,
        Reply::json(500, R"({"echo":{"authorization":"bearer  other.Value-1=","q":")" + std::string(token) +
                             R"("}})"),
-       R"(Apify answered 500: {"echo":{"authorization":"bearer  (hidden)","q":"(hidden)"}})"},
+       R"x(Apify answered 500: {"echo":{"authorization":"bearer  (hidden)","q":"(hidden)"}})x"},
       {Step::start, Reply::text(201, "<html>welcome</html>"), ""},
       {Step::start, Reply::json(201, R"({"data":{"id":"r","status":"READY"}})"), ""},
       {Step::start, Reply::json(201, R"({"id":"r","status":"READY","defaultDatasetId":"d"})"), ""},

@@ -12,7 +12,7 @@ TEST(WithoutSecrets, Table) {
     std::string_view hidden;
   } cases[] = {
       {"Authorization: Bearer abc.DEF-1_~+/=, next", "", "Authorization: Bearer (hidden), next"},
-      {R"({"h":"bearer   tok"})", "", R"({"h":"bearer   (hidden)"})"},
+      {R"({"h":"bearer   tok"})", "", R"x({"h":"bearer   (hidden)"})x"},
       {"BEARER\ttok and Bearer x", "", "BEARER\t(hidden) and Bearer (hidden)"},
       // The word alone, or glued to what follows, is no header.
       {"Bearer", "", "Bearer"},

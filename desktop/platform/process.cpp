@@ -98,14 +98,17 @@ class StopWake {
   std::stop_callback<std::function<void()>> callback_;
 };
 
+// The forked child tells why it could not become the program, and ends.
+[[noreturn]] void fail_to_parent(int report, int error) {
+  [[maybe_unused]] auto n = ::write(report, &error, sizeof error);
+  ::_exit(127);
+}
+
 // What the forked child does before it becomes the program; only calls that
 // are safe between fork and exec, so nothing that allocates or locks.
 [[noreturn]] void become_program(const ProcessRequest& request, const int streams[3], pid_t parent,
                                  int report, char* const* argv, char* const* envp) {
-  auto fail = [report](int error) {
-    [[maybe_unused]] auto n = ::write(report, &error, sizeof error);
-    ::_exit(127);
-  };
+  auto fail = [report](int error) { fail_to_parent(report, error); };
   // Its own session, so its group and what it starts are told from ours.
   if (::setsid() < 0) fail(errno);
   // Killed with the thread that started it, whatever way that ends; if we
@@ -136,7 +139,7 @@ class StopWake {
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   ::execve(request.program.c_str(), argv, envp);
-  fail(errno);
+  fail_to_parent(report, errno);
 }
 
 // Orphans come to this process rather than to init, so that they can be
@@ -482,7 +485,7 @@ ChildProcess::Outcome ChildProcess::next_line(Clock::time_point deadline, std::s
   StopWake wake(std::move(stop), stop_fd_);
   for (;;) {
     Outcome line{Waited::done, {}};
-    if (take_line(line.text)) return line;
+    if (take_line(line.text)) return line.text.size() > max_line_bytes ? too_long() : line;
     if (output_.size() - output_at_ > max_line_bytes) return too_long();
     if (out_ < 0) {
       if (output_at_ == output_.size()) return {Waited::end, {}};
@@ -493,7 +496,8 @@ ChildProcess::Outcome ChildProcess::next_line(Clock::time_point deadline, std::s
     }
     if (auto ended = pump(deadline)) {
       // A line that came with the deadline still counts.
-      if (ended->what == Waited::deadline && take_line(line.text)) return line;
+      if (ended->what == Waited::deadline && take_line(line.text))
+        return line.text.size() > max_line_bytes ? too_long() : line;
       if (ended->what == Waited::deadline && output_grace_over()) continue;
       return std::move(*ended);
     }

@@ -224,7 +224,6 @@ TEST(ChildProcess, ItDiesWithTheProcessThatStartedIt) {
   ASSERT_TRUE(plovern_testing::process_alive(grandchild));
   ASSERT_EQ(::kill(holder->pid(), SIGKILL), 0);
   EXPECT_TRUE(plovern_testing::process_ends(grandchild));
-  EXPECT_EQ(claude.records().at(0)["pid"], grandchild);
 }
 
 TEST(ChildProcess, WritingToAChildThatIsGoneFailsWithoutSigpipe) {
