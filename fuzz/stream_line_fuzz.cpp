@@ -1,6 +1,7 @@
 // Claude Code's stream-JSON output as a run reads it: split into lines, each
 // read as events (twice: the reading must not depend on anything else), kept
-// as an event value, counted by the watchdog; then the result is taken.
+// as an event value, counted by the watchdog; then the result is taken. The
+// seeds include a line of a whole MiB, as long as a tool's answer may make it.
 
 #include <cstdint>
 #include <cstdlib>
@@ -47,7 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool capped = next.kind == LimitKind::too_long;
     if (capped ? next.offset != std::chrono::nanoseconds(900s) : next.offset <= at) std::abort();
     (void)permission_refusal(line);
-    events.push_back(parse_event_line(line));
+    // As a question keeps them: only the last result.
+    Json event = parse_event_line(line);
+    if (!is_result_event(event)) continue;
+    events.clear();
+    events.push_back(std::move(event));
   }
   auto answer = read_result_message(events);
   if (!answer) (void)describe_engine_error(prefer_stderr(answer.error(), input));

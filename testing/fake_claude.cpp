@@ -62,6 +62,10 @@ std::optional<pid_t> FakeClaude::grandchild() const {
   return std::nullopt;
 }
 
+std::filesystem::path process_holder() {
+  return PLOVERN_PROCESS_HOLDER;
+}
+
 bool process_alive(pid_t pid) {
   std::ifstream in(fmt::format("/proc/{}/stat", pid));
   std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -116,6 +120,12 @@ std::string err_fill(std::size_t bytes) {
 }
 std::string sleep(std::chrono::milliseconds time) {
   return fmt::format("sleep {}", time.count());
+}
+std::string endless(std::string_view text) {
+  return "endless " + escaped(text);
+}
+std::string endless_raw(std::string_view text) {
+  return "endless-raw " + escaped(text);
 }
 std::string exit(int status) {
   return fmt::format("exit {}", status);

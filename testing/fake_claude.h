@@ -46,6 +46,10 @@ class FakeClaude {
   std::filesystem::path folder_;
 };
 
+// The stand-in parent (fake_claude/holder_main.cpp): started with a program,
+// it starts that as its child and writes the child's pid.
+std::filesystem::path process_holder();
+
 // Whether a process of that pid still exists (a zombie counts as gone).
 bool process_alive(pid_t pid);
 // Whether it is gone within `within`: a killed process other than our own
@@ -62,6 +66,11 @@ std::string err_fill(std::size_t bytes);
 std::string sleep(std::chrono::milliseconds time);
 inline const std::string close_stdout = "close-stdout";
 inline const std::string grandchild = "grandchild";
+inline const std::string setsid_grandchild = "setsid-grandchild";
+inline const std::string hidden_grandchild = "hidden-grandchild";
+inline const std::string ignore_term = "ignore-term";
+std::string endless(std::string_view text);      // text and a line feed, for ever
+std::string endless_raw(std::string_view text);  // text, for ever
 inline const std::string hang = "hang";
 std::string exit(int status);
 }  // namespace fake

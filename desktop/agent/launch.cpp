@@ -36,8 +36,16 @@ void PromptFile::remove() noexcept {
   path_.clear();
 }
 
-std::expected<fs::path, std::string> prompt_folder() {
-  return platform::private_folder_in(platform::temp_folder(), fmt::format("plovern-prompts-{}", ::getuid()));
+std::expected<fs::path, std::string> prompt_folder_in(const fs::path& temp, const fs::path& data_folder) {
+  auto shared = platform::private_folder_in(temp, fmt::format("plovern-prompts-{}", ::getuid()));
+  if (shared || data_folder.empty()) return shared;
+  const auto own = data_folder / "prompts";
+  if (auto made = platform::make_private_folder(own); !made) return std::unexpected(made.error());
+  return own;
+}
+
+std::expected<fs::path, std::string> prompt_folder(const fs::path& data_folder) {
+  return prompt_folder_in(platform::temp_folder(), data_folder);
 }
 
 void remove_left_prompt_files(const fs::path& folder) {

@@ -36,9 +36,14 @@ class PromptFile {
   std::filesystem::path path_;
 };
 
-// The folder prompt files go to: one of ours, closed to others, in the
-// system's temporary folder.
-std::expected<std::filesystem::path, std::string> prompt_folder();
+// The folder prompt files go to: "plovern-prompts-{uid}" in `temp` when
+// that is a folder of ours closed to others (not a link); else, as another
+// user may have made that name first, "prompts" in the data folder, made
+// private. With no data folder only the first will do.
+std::expected<std::filesystem::path, std::string> prompt_folder_in(const std::filesystem::path& temp,
+                                                                   const std::filesystem::path& data_folder);
+// The same in the system's temporary folder.
+std::expected<std::filesystem::path, std::string> prompt_folder(const std::filesystem::path& data_folder = {});
 
 // Removes the prompt files a run ended by a crash left in `folder`; for the
 // start, before any run.

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "testing/test_folder.h"
@@ -104,6 +106,54 @@ TEST(Launch, PromptFolderIsPrivate) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(st.st_uid, ::getuid());
+}
+
+// Someone else may make the shared name first (another local user, in the
+// shared temporary folder): prompts then go to a private folder of the data
+// folder, and a proposal can still be written.
+TEST(Launch, APromptFolderNotOursFallsBackToTheDataFolder) {
+  const std::string name = "plovern-prompts-" + std::to_string(::getuid());
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> plant;
+  } cases[] = {
+      {"another user's", [](const fs::path& f) {
+         fs::create_directory(f);
+         ASSERT_EQ(::chmod(f.c_str(), 0700), 0);
+         // Only root can give a folder away; a mode open to others stands in otherwise.
+         if (::getuid() == 0) {
+           ASSERT_EQ(::chown(f.c_str(), 4242, 4242), 0);
+         } else {
+           ASSERT_EQ(::chmod(f.c_str(), 0777), 0);
+         }
+       }},
+      {"open to others", [](const fs::path& f) {
+         fs::create_directory(f);
+         ASSERT_EQ(::chmod(f.c_str(), 01777), 0);
+       }},
+      {"a link to a folder of ours", [](const fs::path& f) {
+         fs::create_directory(f.string() + ".real");
+         ASSERT_EQ(::chmod((f.string() + ".real").c_str(), 0700), 0);
+         fs::create_directory_symlink(f.string() + ".real", f);
+       }},
+      {"a file", [](const fs::path& f) { std::ofstream(f) << "x"; }},
+  };
+  for (const auto& c : cases) {
+    testing::TestFolder temp, data;
+    c.plant(temp.path() / name);
+    EXPECT_FALSE(prompt_folder_in(temp.path(), {})) << c.name;
+    auto folder = prompt_folder_in(temp.path(), data.path());
+    ASSERT_TRUE(folder) << c.name << ": " << folder.error();
+    EXPECT_EQ(*folder, data.path() / "prompts") << c.name;
+    struct stat st {};
+    ASSERT_EQ(::lstat(folder->c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << c.name;
+    EXPECT_TRUE(write_prompt_file("p", *folder)) << c.name;
+  }
+  // A folder of ours is used as it is.
+  testing::TestFolder temp, data;
+  EXPECT_EQ(prompt_folder_in(temp.path(), data.path()), temp.path() / name);
 }
 
 }  // namespace

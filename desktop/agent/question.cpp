@@ -51,11 +51,15 @@ Json parse_event_line(std::string_view line) {
   return Json(std::string(line));
 }
 
+bool is_result_event(const Json& event) {
+  if (!event.is_object()) return false;
+  const auto type = event.find("type");
+  return type != event.end() && *type == "result";
+}
+
 std::expected<Json, EngineError> read_result_message(const std::vector<Json>& events) {
   for (auto it = events.rbegin(); it != events.rend(); ++it) {
-    if (!it->is_object()) continue;
-    const auto type = it->find("type");
-    if (type == it->end() || *type != "result") continue;
+    if (!is_result_event(*it)) continue;
     auto read = plovern_core::json::from_value<ResultMessage>(*it);
     if (!read)
       return std::unexpected(
@@ -71,7 +75,7 @@ std::expected<Json, EngineError> read_result_message(const std::vector<Json>& ev
 std::expected<Json, std::string> ask_claude_for_json(const Question& question, const EventObserver& observer,
                                                      std::stop_token stop, const QuestionSetup& setup) {
   auto folder = setup.prompt_folder ? std::expected<std::filesystem::path, std::string>(*setup.prompt_folder)
-                                    : prompt_folder();
+                                    : prompt_folder(setup.data_folder);
   if (!folder) return std::unexpected(describe_engine_error(EngineError::could_not_start(folder.error())));
   auto prompt = write_prompt_file(question.system, *folder);
   if (!prompt) return std::unexpected(describe_engine_error(EngineError::could_not_start(prompt.error())));
@@ -79,13 +83,16 @@ std::expected<Json, std::string> ask_claude_for_json(const Question& question, c
   const Invocation invocation{build_question_args(question, prompt->path().string()),
                               build_user_message_line(question.prompt, question.images),
                               question.working_folder, setup.claude};
-  // Every line is kept: the answer is the last result, so none can go early.
+  // The answer is the last result: only that is kept, so a run that writes
+  // without end holds no more than one line.
   std::vector<Json> events;
   auto ran = run_claude(
       invocation, setup.limits,
       [&](std::string_view line, const LineEvents&) {
         Json event = parse_event_line(line);
         if (observer) observer(event);
+        if (!is_result_event(event)) return;
+        events.clear();
         events.push_back(std::move(event));
       },
       stop);

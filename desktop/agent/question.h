@@ -45,8 +45,9 @@ inline constexpr RunLimits question_limits{std::chrono::minutes(5), std::chrono:
 // their own.
 struct QuestionSetup {
   std::optional<std::filesystem::path> claude;         // none: find_claude at the run
-  std::optional<std::filesystem::path> prompt_folder;  // none: prompt_folder()
+  std::optional<std::filesystem::path> prompt_folder;  // none: prompt_folder(data_folder)
   RunLimits limits = question_limits;
+  std::filesystem::path data_folder;  // the application's, for prompt_folder's fallback
 };
 
 // The command line after the program: print mode, stream-JSON both ways,
@@ -56,6 +57,9 @@ std::vector<std::string> build_question_args(const Question& question, std::stri
 
 // The line as JSON, or, when it is not JSON, a string holding the line.
 Json parse_event_line(std::string_view line);
+
+// Whether the event is a result (an object whose "type" is "result").
+bool is_result_event(const Json& event);
 
 // The answer of the last result event: its structured output.
 std::expected<Json, EngineError> read_result_message(const std::vector<Json>& events);

@@ -64,11 +64,16 @@ std::expected<std::string, EngineError> run_claude(const Invocation& invocation,
   if (!child) return std::unexpected(child.error());
   const auto start = ChildProcess::Clock::now();
   Watchdog watchdog(limits);
+  std::size_t output_bytes = 0;
   for (;;) {
     const auto next = watchdog.next_deadline();
     auto line = child->next_line(start + next.offset, stop);
     if (line.what == Waited::end) break;
     if (line.what != Waited::done) return std::unexpected(ended(line, next.kind, next.limit));
+    output_bytes += line.text.size() + 1;
+    if (output_bytes > max_output_bytes)
+      return std::unexpected(EngineError::could_not_start(
+          fmt::format("its output is longer than {} bytes, the most one run may write", max_output_bytes)));
     if (!plovern_core::unicode::is_valid_utf8(line.text))
       return std::unexpected(EngineError::could_not_start("stream did not contain valid UTF-8"));
     const LineEvents events = parse_stream_line(line.text);

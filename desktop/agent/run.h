@@ -12,8 +12,9 @@
 //
 // The child runs in a process group of its own; the group is killed when a
 // limit passes, reading fails, the stop token fires or the run ends early in
-// any other way. Standard error is drained all along (its first MiB kept), so
-// a child that writes much there never stalls.
+// any other way, or its output passes max_output_bytes. Standard error is
+// drained all along (its first MiB kept), so a child that writes much there
+// never stalls.
 
 #include <expected>
 #include <filesystem>
@@ -41,6 +42,12 @@ struct Invocation {
 // The longest one argument of a command line may be, its ending NUL
 // included (the kernel's MAX_ARG_STRLEN).
 inline constexpr std::size_t max_argument_bytes = 131'072;
+
+// The most output one run may write, its lines together: its callers keep
+// what it wrote (a proposal keeps its transcript), so a run writing without
+// end is stopped here rather than growing them. One line alone may be at
+// most ChildProcess::max_line_bytes.
+inline constexpr std::size_t max_output_bytes = 64u << 20;
 
 // The stop token's answer: the caller has stopped waiting for the run.
 inline constexpr std::string_view stopped_text = "the run was stopped";

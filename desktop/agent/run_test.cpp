@@ -56,6 +56,57 @@ TEST(ClaudeRun, EveryLineGoesToTheHandlerAndStandardErrorIsTheAnswer) {
             "\n");
 }
 
+// Children that do not behave: each run ends with its failure or answer
+// (the process staying small: the caps, not memory, end the floods), and no
+// process of the run is left.
+TEST(ClaudeRun, HostileChildren) {
+  const std::string answer = fake::out(R"({"type":"result","result":"done"})");
+  const std::string wide(65536, 'w');
+  const struct {
+    const char* name;
+    std::vector<std::string> script;
+    std::expected<std::string, EngineError> outcome;
+    bool grandchild = false;
+    RunLimits limits = {60s, 60s, 120s};
+  } cases[] = {
+      {"one line without end",
+       {fake::endless_raw("x")},
+       std::unexpected(EngineError::could_not_start("a line of its output is longer than 16777216 bytes"))},
+      {"lines without end",
+       {fake::endless(wide)},
+       std::unexpected(EngineError::could_not_start(
+           "its output is longer than 67108864 bytes, the most one run may write"))},
+      {"never exits",
+       {fake::hang},
+       std::unexpected(EngineError::timed_out(LimitKind::went_quiet, 500ms)),
+       false,
+       {500ms, 500ms, 120s}},
+      {"ignores SIGTERM",
+       {fake::ignore_term, fake::hang},
+       std::unexpected(EngineError::timed_out(LimitKind::went_quiet, 500ms)),
+       false,
+       {500ms, 500ms, 120s}},
+      {"a setsid grandchild keeps standard output", {fake::setsid_grandchild, answer}, "", true},
+      {"a grandchild in its group keeps standard output", {fake::grandchild, answer}, "", true},
+  };
+  for (const auto& c : cases) {
+    FakeClaude claude;
+    claude.script(c.script);
+    const Invocation run{{"-p"}, "\n", claude.folder(), claude.program()};
+    std::size_t lines = 0;
+    auto ran = run_claude(run, c.limits, [&](std::string_view, const LineEvents&) { ++lines; });
+    EXPECT_EQ(ran, c.outcome) << c.name << ": " << (ran ? *ran : describe_engine_error(ran.error()));
+    const auto records = claude.records();
+    ASSERT_EQ(records.size(), 1u) << c.name;
+    EXPECT_TRUE(plovern_testing::process_ends(records[0]["pid"].get<pid_t>())) << c.name;
+    if (c.grandchild) {
+      EXPECT_EQ(lines, 1u) << c.name;
+      ASSERT_TRUE(claude.grandchild()) << c.name;
+      EXPECT_TRUE(plovern_testing::process_ends(*claude.grandchild())) << c.name;
+    }
+  }
+}
+
 TEST(ClaudeRun, NotInstalledWhenNothingIsFound) {
   testing::TestFolder empty;
   ScopedVariable path("PATH", empty.path().string());

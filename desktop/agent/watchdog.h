@@ -24,6 +24,11 @@ class Watchdog {
     bool operator==(const Deadline&) const = default;
   };
 
+  // Past this many calls pending at once the ids of further ones are not
+  // kept (a run that starts calls without end must not grow the set); the
+  // tool limit then holds for the rest of the run.
+  static constexpr std::size_t max_pending = 4096;
+
   explicit Watchdog(RunLimits limits) : limits_(limits) {}
 
   // The tool limit while a call is pending, else the quiet one, counted from
@@ -41,6 +46,7 @@ class Watchdog {
  private:
   RunLimits limits_;
   std::unordered_set<std::string> pending_;
+  bool untracked_ = false;  // a call past max_pending was started
   Duration last_output_{0};
 };
 

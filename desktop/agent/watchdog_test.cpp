@@ -59,5 +59,22 @@ TEST(Watchdog, Deadlines) {
   }
 }
 
+TEST(Watchdog, CallsWithoutEndKeepABoundedSet) {
+  Watchdog watchdog({300s, 900s, 3600s});
+  auto use = [](std::size_t n) {
+    return R"({"type":"assistant","message":{"content":[{"type":"tool_use","id":"c)" + std::to_string(n) +
+           R"(","name":"Read","input":{}}]}})";
+  };
+  for (std::size_t n = 0; n < Watchdog::max_pending + 100; ++n) watchdog.saw_line(use(n), 1s);
+  EXPECT_EQ(watchdog.pending().size(), Watchdog::max_pending);
+  // Every kept call answered: the ones not kept still hold the tool limit.
+  for (std::size_t n = 0; n < Watchdog::max_pending; ++n)
+    watchdog.saw_line(R"({"type":"user","message":{"content":[{"type":"tool_result","tool_use_id":"c)" +
+                          std::to_string(n) + R"(","content":"ok"}]}})",
+                      2s);
+  EXPECT_TRUE(watchdog.pending().empty());
+  EXPECT_EQ(watchdog.next_deadline(), (Deadline{LimitKind::tool_hung, 900s, 902s}));
+}
+
 }  // namespace
 }  // namespace plovern_lib::agent

@@ -5,6 +5,7 @@
 #include "desktop/cloud/connection.h"
 #include "desktop/cloud/http.h"
 #include "desktop/cloud/path.h"
+#include "desktop/cloud/secrets.h"
 #include "desktop/platform/paths.h"
 #include "json/messages.h"
 #include "json/record.h"
@@ -94,7 +95,8 @@ std::expected<std::string, ApifyError> ApifyClient::send(std::string_view method
     return std::unexpected(ApifyError{ApifyError::Unreachable{failure.text}});
   }
   if (response->status < 200 || response->status > 299)
-    return std::unexpected(ApifyError{ApifyError::Answered{response->status, lossy_text(response->body)}});
+    return std::unexpected(ApifyError{
+        ApifyError::Answered{response->status, cloud::without_secrets(lossy_text(response->body), {token_})}});
   return std::move(response->body);
 }
 

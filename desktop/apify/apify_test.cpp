@@ -156,6 +156,14 @@ TEST_F(ApifyClientTest, FailuresBecomeTheirSentences) {
       {Step::wait, ApifyServer::refusal(402), "the Apify account is out of credit (402)"},
       {Step::items, Reply::json(500, long_body), "Apify answered 500: " + long_body.substr(0, 200)},
       {Step::wait, Reply::text(503, "<html>down</html>"), "Apify answered 503: <html>down</html>"},
+      // A peer that echoes the request it got: the token and any bearer value go.
+      {Step::start,
+       Reply::text(400, "bad request; headers: Authorization: Bearer " + std::string(token) + "\r\n"),
+       "Apify answered 400: bad request; headers: Authorization: Bearer (hidden)\r\n"},
+      {Step::items,
+       Reply::json(500, R"({"echo":{"authorization":"bearer  other.Value-1=","q":")" + std::string(token) +
+                            R"("}})"),
+       R"x(Apify answered 500: {"echo":{"authorization":"bearer  (hidden)","q":"(hidden)"}})x"},
       {Step::start, Reply::text(201, "<html>welcome</html>"), ""},
       {Step::start, Reply::json(201, R"({"data":{"id":"r","status":"READY"}})"), ""},
       {Step::start, Reply::json(201, R"({"id":"r","status":"READY","defaultDatasetId":"d"})"), ""},

@@ -102,8 +102,10 @@ std::expected<std::shared_ptr<MoveState>, std::string> read_data_move_marker(
 }
 
 void remove_replacement_leftovers(const std::filesystem::path& folder) {
-  for (const char* name : {".window-state.json", "cloud.json"})
+  for (const char* name : {".window-state.json", "cloud.json", "run"})
     platform::remove_replacement_leftovers(folder / name);
+  // Its name is fixed; it may hold the token.
+  ::unlink((folder / "session.json.partial").c_str());
   if (auto item = platform::LoginItem::for_user(app_identifier))
     platform::remove_replacement_leftovers(item->entry());
 }
@@ -131,14 +133,16 @@ std::expected<void, std::string> apply_login_item(bool wanted) {
 std::shared_ptr<WriterHandle> spawn_writer(App& app, const std::shared_ptr<CloudClient>& cloud,
                                            const std::shared_ptr<KnowledgeStore>& knowledge,
                                            const std::shared_ptr<SkillsStore>& skills,
-                                           ChangeNotifier notifier) {
+                                           ChangeNotifier notifier, const std::filesystem::path& data_folder) {
   app.tasks.emplace_back("proposal-writer");
   auto handle = std::make_shared<WriterHandle>();
   auto announce = [notifier = std::move(notifier)] {
     if (notifier) notifier({Topic::proposals});
   };
-  auto writer =
-      std::make_shared<writer::ProposalWriter>(cloud, knowledge, skills, std::move(announce), handle);
+  writer::WriterSettings settings;
+  settings.write.question.data_folder = data_folder;
+  auto writer = std::make_shared<writer::ProposalWriter>(cloud, knowledge, skills, std::move(announce), handle,
+                                                         std::move(settings));
   // Stopped and joined with the app's threads, before the state goes.
   app.threads.push_back(writer::spawn_writer(std::move(writer)));
   return handle;
@@ -323,7 +327,7 @@ std::expected<void, std::string> set_up_app(App& app) {
   }
 
   step("proposal-writer");
-  auto writer = spawn_writer(app, cloud, knowledge, skills, notifier);
+  auto writer = spawn_writer(app, cloud, knowledge, skills, notifier, *folder);
 
   step("monitor-handle");
   auto monitor = std::make_shared<MonitorHandle>();
@@ -375,6 +379,7 @@ std::expected<void, std::string> set_up_app(App& app) {
   step("tasks");
   // Prompt files of Claude Code runs that an earlier process did not live to delete.
   if (auto prompts = agent::prompt_folder()) agent::remove_left_prompt_files(*prompts);
+  agent::remove_left_prompt_files(*folder / "prompts");
   spawn_mcp_server(app, state);
   spawn_changes_feed(app, cloud, state);
   start_time_zone_task(app, state);

@@ -29,7 +29,8 @@ std::string device_name_from(std::string_view host);
 std::string device_name();
 void remove_browser_folder(const std::filesystem::path& folder);
 // Removes what interrupted replacements of our files left ("<name>.tmp-<hex>"
-// beside ".window-state.json", "cloud.json" and the login item).
+// beside ".window-state.json", "cloud.json", "run" and the login item, and
+// "session.json.partial").
 void remove_replacement_leftovers(const std::filesystem::path& data_folder);
 std::expected<std::shared_ptr<MoveState>, std::string> read_data_move_marker(
     const std::filesystem::path& folder, const DatabaseHandle& db, const Flag& signed_in,
@@ -41,7 +42,7 @@ std::expected<void, std::string> apply_login_item(bool wanted);
 std::shared_ptr<WriterHandle> spawn_writer(App& app, const std::shared_ptr<CloudClient>& cloud,
                                            const std::shared_ptr<KnowledgeStore>& knowledge,
                                            const std::shared_ptr<SkillsStore>& skills,
-                                           ChangeNotifier notifier);
+                                           ChangeNotifier notifier, const std::filesystem::path& data_folder);
 std::shared_ptr<DifferHandle> spawn_differ(App& app, const std::filesystem::path& diffs,
                                            const std::shared_ptr<CloudClient>& cloud, ChangeNotifier notifier,
                                            std::shared_ptr<DiffProgressSlot> progress);

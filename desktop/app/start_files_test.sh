@@ -114,6 +114,8 @@ leftovers=(
   "$data/cloud.json.tmp-0123456789abcdef"
   "$data/.window-state.json.tmp-fedcba9876543210"
   "$home/.config/autostart/net.tamrick.plovern.desktop.tmp-00000000deadbeef"
+  "$data/run.tmp-0123456789abcdef"
+  "$data/session.json.partial"
 )
 kept=("$data/cloud.json.tmp-mine" "$data/notes.tmp-0123456789abcdef")
 for f in "${leftovers[@]}" "${kept[@]}"; do echo x >"$f"; done
@@ -141,7 +143,8 @@ good_db=$work/good.db
 cp "$data/plovern.db" "$good_db"
 
 # A database that cannot be opened fails the start: 101, one line, logged.
-for bad in garbage cut-short folder; do
+# SQLite's own files as FIFOs would hang its open for ever.
+for bad in garbage cut-short folder fifo fifo-journal fifo-wal; do
   home=$work/db-$bad
   data=$(data_of "$home")
   mkdir -p "$data"
@@ -149,11 +152,18 @@ for bad in garbage cut-short folder; do
     garbage) head -c 8192 /dev/urandom >"$data/plovern.db" ;;
     cut-short) head -c 6000 "$good_db" >"$data/plovern.db" ;;
     folder) mkdir "$data/plovern.db" ;;
+    fifo) mkfifo "$data/plovern.db" ;;
+    fifo-journal) cp "$good_db" "$data/plovern.db" && mkfifo "$data/plovern.db-journal" ;;
+    fifo-wal) cp "$good_db" "$data/plovern.db" && mkfifo "$data/plovern.db-wal" ;;
   esac
   code=0
   HOME=$home PLOVERN_RUNTIME_DIR=$home/run timeout 60 "$exe" --hidden >"$home/out" 2>"$home/err" || code=$?
   [ $code = 101 ] || fail "$bad database: ended with $code: $(cat "$home/err")"
   [ "$(wc -l <"$home/err")" = 1 ] || fail "$bad database: $(cat "$home/err")"
+  case $bad in
+    fifo*) grep -q "the database can't be opened: .* is not a regular file" "$home/err" ||
+      fail "$bad database: $(cat "$home/err")" ;;
+  esac
   grep -q '"level":"error","event":"set-up-failed"' "$data/logs.jsonl" ||
     fail "$bad database: not logged: $(cat "$data/logs.jsonl")"
 done

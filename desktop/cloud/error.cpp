@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "desktop/cloud/secrets.h"
 #include "json/record.h"
 
 namespace plovern_lib::cloud {
@@ -62,6 +63,7 @@ std::string cut_short_sentence(std::string_view why) {
 
 CloudError map_refusal(std::uint16_t status, std::string_view body) {
   auto refusal = plovern_core::json::from_text<Refusal>(body);
+  if (refusal) refusal->error = without_secrets(refusal->error);
   if (status == 401)
     return CloudError::signed_out(refusal ? refusal->error : std::string(signed_out_sentence));
   if (!refusal) return CloudError::server_failed(server_failed_sentence(status));

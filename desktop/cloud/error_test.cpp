@@ -25,6 +25,9 @@ TEST(MapRefusal, StatusByBody) {
       {422, R"(["too long"])", CloudErrorKind::refused, "too long"},
       {413, R"(  {"error":"too big"}  )", CloudErrorKind::refused, "too big"},
       {503, R"({"error":"down for a minute"})", CloudErrorKind::server_failed, "down for a minute"},
+      // A refusal that echoes the request: the bearer value goes.
+      {400, R"({"error":"bad header Authorization: Bearer eyJ.abc-1_x"})", CloudErrorKind::refused,
+       "bad header Authorization: Bearer (hidden)"},
       {500, "<html><body>Internal</body></html>", CloudErrorKind::server_failed,
        "Plovern's server failed (500). Try again."},
       {302, R"({"error":"moved"})", CloudErrorKind::server_failed, "moved"},

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <cstdint>
+
 #include "desktop/db/fresh_schema.h"
 #include "desktop/db/migrations.h"
 #include "desktop/log/log.h"
@@ -10,10 +12,30 @@
 
 namespace plovern_lib::db {
 
+namespace {
+
+// SQLite opens its files blocking: a FIFO in the place of one would hang the
+// start for ever. Each file it may open is checked the way the start files
+// are; a missing one is made by SQLite.
+Result<> check_database_files(const std::filesystem::path& path) {
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    auto file = path;
+    file += suffix;
+    auto opened = platform::open_regular_file(file, SIZE_MAX);
+    if (opened || opened.error().problem == platform::ReadProblem::missing) continue;
+    return std::unexpected(Error{SQLITE_CANTOPEN, SQLITE_CANTOPEN,
+                                 fmt::format("the database can't be opened: {}", opened.error().text)});
+  }
+  return {};
+}
+
+}  // namespace
+
 Result<Connection> open_database_file(const std::filesystem::path& data_folder) {
   if (auto folder = platform::make_private_folder(data_folder); !folder)
     return std::unexpected(Error{SQLITE_CANTOPEN, SQLITE_CANTOPEN, folder.error()});
   const auto path = data_folder / "plovern.db";
+  if (auto checked = check_database_files(path); !checked) return std::unexpected(checked.error());
   // Created private before SQLite writes its first byte.
   if (auto made = platform::make_private_file(path); !made)
     return std::unexpected(Error{SQLITE_CANTOPEN, SQLITE_CANTOPEN, made.error()});

@@ -37,6 +37,19 @@ std::string activity(const std::string& id, const std::string& kind, const std::
          std::to_string(created_at) + ");\n";
 }
 
+TEST(Database, AFifoInThePlaceOfItsFilesFailsTheOpenInsteadOfHanging) {
+  for (const char* name : {"plovern.db", "plovern.db-journal", "plovern.db-wal", "plovern.db-shm"}) {
+    plovern_lib::testing::TestFolder folder;
+    const auto fifo = folder.path() / name;
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto conn = open_database_file(folder.path());
+    ASSERT_FALSE(conn) << name;
+    EXPECT_EQ(conn.error().message, fmt::format("the database can't be opened: {} is not a regular file",
+                                                fifo.string()))
+        << name;
+  }
+}
+
 TEST(Database, AFreshFileIsMigratedToTheWholeSchema) {
   plovern_lib::testing::TestFolder top;
   struct {

@@ -2,17 +2,21 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <fmt/format.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <mutex>
 #include <utility>
 
 #include "desktop/platform/files.h"
@@ -75,19 +79,6 @@ struct Pipe {
   }
 };
 
-struct SpawnSetup {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-  }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-  }
-};
-
 // A stop token's request, seen by poll as the eventfd becoming readable. A
 // request of an earlier wait's token is taken off first.
 class StopWake {
@@ -107,38 +98,138 @@ class StopWake {
   std::stop_callback<std::function<void()>> callback_;
 };
 
+// The forked child tells why it could not become the program, and ends.
+[[noreturn]] void fail_to_parent(int report, int error) {
+  [[maybe_unused]] auto n = ::write(report, &error, sizeof error);
+  ::_exit(127);
+}
+
+// What the forked child does before it becomes the program; only calls that
+// are safe between fork and exec, so nothing that allocates or locks.
+[[noreturn]] void become_program(const ProcessRequest& request, const int streams[3], pid_t parent,
+                                 int report, char* const* argv, char* const* envp) {
+  auto fail = [report](int error) { fail_to_parent(report, error); };
+  // Its own session, so its group and what it starts are told from ours.
+  if (::setsid() < 0) fail(errno);
+  // Killed with the thread that started it, whatever way that ends; if we
+  // are gone already, the signal will never come.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail(errno);
+  if (::getppid() != parent) ::_exit(127);
+  // Each stream first above the three, so no dup2 lands on a source
+  // still to be used (our own streams may be closed, so a pipe can be 0).
+  int high[3];
+  for (int i = 0; i < 3; ++i) {
+    int fd = streams[i];
+    if (fd < 0) fd = ::open("/dev/null", O_RDONLY);
+    if (fd < 0) fail(errno);
+    high[i] = ::fcntl(fd, F_DUPFD, 3);
+    if (high[i] < 0) fail(errno);
+  }
+  for (int i = 0; i < 3; ++i)
+    if (::dup2(high[i], i) < 0) fail(errno);
+  // Descriptors opened without O_CLOEXEC (by us or a library) stay out too;
+  // the report pipe closes itself at exec.
+  if (report > 3) ::syscall(SYS_close_range, 3u, static_cast<unsigned>(report - 1), 0u);
+  ::syscall(SYS_close_range, static_cast<unsigned>(report + 1), ~0u, 0u);
+  if (!request.work_folder.empty() && ::chdir(request.work_folder.c_str()) != 0) fail(errno);
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &default_action, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execve(request.program.c_str(), argv, envp);
+  fail_to_parent(report, errno);
+}
+
+// Orphans come to this process rather than to init, so that they can be
+// found and ended.
+void become_subreaper() {
+  static std::once_flag once;
+  std::call_once(once, [] { ::prctl(PR_SET_CHILD_SUBREAPER, 1); });
+}
+
+std::string tree_mark() {
+  static std::atomic<std::uint64_t> next{0};
+  return fmt::format("{}-{}", ::getpid(), ++next);
+}
+
+struct Family {
+  pid_t parent = 0;
+  pid_t session = 0;
+};
+
+// The parent and session of a process, from /proc/<pid>/stat.
+std::optional<Family> family_of(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  auto stat = read_file(path, 4096);
+  if (!stat) return std::nullopt;
+  // The name in parentheses may hold anything, ")" and spaces included.
+  const auto close = stat->rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  char state = 0;
+  int parent = 0, group = 0, session = 0;
+  if (std::sscanf(stat->c_str() + close + 1, " %c %d %d %d", &state, &parent, &group, &session) != 4)
+    return std::nullopt;
+  return Family{parent, session};
+}
+
+bool carries_mark(pid_t pid, std::string_view entry) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/environ", static_cast<int>(pid));
+  auto environment = read_file(path, 4u << 20);
+  if (!environment) return false;
+  std::string_view rest = *environment;
+  while (!rest.empty()) {
+    const auto end = rest.find('\0');
+    if (rest.substr(0, end) == entry) return true;
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return false;
+}
+
+// Kills and reaps every child of ours that the ended child `leader` left
+// behind: those in its session, and those carrying its mark. What they in
+// turn leave comes to us as they die, so this goes on until none is left.
+void end_orphans_of(pid_t leader, const std::string& mark) {
+  const std::string entry = fmt::format("{}={}", ChildProcess::tree_variable, mark);
+  const pid_t self = ::getpid();
+  for (int round = 0; round < 64; ++round) {
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+      const auto name = it->path().filename().string();
+      if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const auto pid = static_cast<pid_t>(std::stol(name));
+      if (pid == leader) continue;
+      const auto family = family_of(pid);
+      if (!family || family->parent != self) continue;
+      if (family->session == leader || carries_mark(pid, entry)) found.push_back(pid);
+    }
+    if (found.empty()) return;
+    for (pid_t pid : found) {
+      // Its own group too, should it lead one: they are of the same tree.
+      if (::getpgid(pid) == pid) ::kill(-pid, SIGKILL);
+      ::kill(pid, SIGKILL);
+    }
+    for (pid_t pid : found)
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+  }
+}
+
 }  // namespace
 
 std::expected<ChildProcess, std::string> ChildProcess::start(const ProcessRequest& request) {
-  Pipe in, out, err;
-  if ((request.pipe_input && !in.open()) || !out.open() || !err.open())
+  Pipe in, out, err, report;
+  if ((request.pipe_input && !in.open()) || !out.open() || !err.open() || !report.open())
     return std::unexpected(error_text(errno));
   ChildProcess child;
   child.stop_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (child.stop_fd_ < 0) return std::unexpected(error_text(errno));
-
-  SpawnSetup setup;
-  int rc = 0;
-  if (request.pipe_input)
-    rc = posix_spawn_file_actions_adddup2(&setup.actions, in.read, 0);
-  else
-    rc = posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-  if (rc == 0) rc = posix_spawn_file_actions_adddup2(&setup.actions, out.write, 1);
-  if (rc == 0) rc = posix_spawn_file_actions_adddup2(&setup.actions, err.write, 2);
-  // Descriptors opened without O_CLOEXEC (by us or a library) stay out too.
-  if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
-  if (rc == 0 && !request.work_folder.empty())
-    rc = posix_spawn_file_actions_addchdir_np(&setup.actions, request.work_folder.c_str());
-  sigset_t all, none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  if (rc == 0) rc = posix_spawnattr_setsigdefault(&setup.attributes, &all);
-  if (rc == 0) rc = posix_spawnattr_setsigmask(&setup.attributes, &none);
-  if (rc == 0) rc = posix_spawnattr_setpgroup(&setup.attributes, 0);
-  if (rc == 0)
-    rc = posix_spawnattr_setflags(&setup.attributes,
-                                  POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-  if (rc != 0) return std::unexpected(error_text(rc));
+  become_subreaper();
 
   std::vector<std::string> argv_text;
   argv_text.reserve(request.args.size() + 1);
@@ -147,10 +238,37 @@ std::expected<ChildProcess, std::string> ChildProcess::start(const ProcessReques
   std::vector<char*> argv;
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // Our environment, with the mark its descendants are known by.
+  child.tree_mark_ = tree_mark();
+  std::string mark = fmt::format("{}={}", tree_variable, child.tree_mark_);
+  std::vector<char*> envp;
+  const std::string prefix = fmt::format("{}=", tree_variable);
+  for (char** e = environ; *e; ++e)
+    if (!std::string_view(*e).starts_with(prefix)) envp.push_back(*e);
+  envp.push_back(mark.data());
+  envp.push_back(nullptr);
 
-  pid_t pid = -1;
-  rc = ::posix_spawn(&pid, request.program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
-  if (rc != 0) return std::unexpected(error_text(rc));
+  const int streams[3] = {request.pipe_input ? in.read : -1, out.write, err.write};
+  const pid_t parent = ::getpid();
+  // No handler of ours may run in the child before its signals are reset.
+  sigset_t all, old;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &old);
+  const pid_t pid = ::fork();
+  if (pid == 0) become_program(request, streams, parent, report.write, argv.data(), envp.data());
+  const int fork_error = errno;
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (pid < 0) return std::unexpected(error_text(fork_error));
+  close_fd(report.write);
+  int exec_error = 0;
+  ssize_t got = 0;
+  while ((got = ::read(report.read, &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
+  }
+  if (got > 0) {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return std::unexpected(error_text(exec_error));
+  }
   child.pid_ = pid;
   // From here on the destructor kills and reaps the child on every failure.
   // glibc 2.36 declares pidfd_open without C linkage: ask the kernel directly.
@@ -176,6 +294,8 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   close_all();
   pid_ = std::exchange(other.pid_, -1);
   exited_ = other.exited_;
+  exited_at_ = other.exited_at_;
+  tree_mark_ = std::move(other.tree_mark_);
   reaped_ = std::exchange(other.reaped_, false);
   status_ = other.status_;
   in_ = std::exchange(other.in_, -1);
@@ -208,15 +328,34 @@ void ChildProcess::close_all() {
 
 void ChildProcess::kill() {
   if (pid_ < 0 || reaped_) return;
-  // The child is not reaped yet, so its pid (the group's id) cannot have
-  // been given to another process.
+  // The child is not reaped yet, so its pid (the group's and the session's
+  // id) cannot have been given to another process.
   ::kill(-pid_, SIGKILL);
+  if (!exited_) {
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    end_tree();
+  }
   while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
   }
   reaped_ = true;
   exited_ = true;
   close_fd(pidfd_);
   close_fd(in_);
+}
+
+void ChildProcess::end_tree() {
+  exited_ = true;
+  exited_at_ = Clock::now();
+  ::kill(-pid_, SIGKILL);
+  end_orphans_of(pid_, tree_mark_);
+}
+
+bool ChildProcess::output_grace_over() {
+  if (!exited_ || out_ < 0 || Clock::now() < exited_at_ + output_grace) return false;
+  close_fd(out_);
+  return true;
 }
 
 ssize_t ChildProcess::read_some(int& fd, bool keep_all, std::string& into, std::size_t cap,
@@ -253,6 +392,7 @@ ChildProcess::Step ChildProcess::step(Clock::time_point deadline, std::string& e
 
   // Past the deadline, what is ready is still taken, once: a child that
   // never stops writing must not keep the wait from ending.
+  if (exited_ && out_ >= 0) deadline = std::min(deadline, exited_at_ + output_grace);
   const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
   const bool late = left == Clock::duration::zero();
   const auto secs = std::chrono::duration_cast<std::chrono::seconds>(left);
@@ -277,12 +417,9 @@ ChildProcess::Step ChildProcess::step(Clock::time_point deadline, std::string& e
       error = error_text(errno);
     }
   }
-  if (pid_at >= 0 && fds[pid_at].revents) {
-    // What is left of its group only holds its pipes open: stop it while the
-    // unreaped child still pins the group's id.
-    exited_ = true;
-    ::kill(-pid_, SIGKILL);
-  }
+  // What is left of its tree only holds its pipes open: stop it while the
+  // unreaped child still pins the group's and the session's id.
+  if (pid_at >= 0 && fds[pid_at].revents) end_tree();
   if (!error.empty()) return Step::failed;
   return late ? Step::deadline : Step::progress;
 }
@@ -307,7 +444,7 @@ std::optional<ChildProcess::Outcome> ChildProcess::wait_until(Clock::time_point 
   while (!done()) {
     auto ended = pump(deadline);
     // What came with the deadline may have been what was waited for.
-    if (ended && !(ended->what == Waited::deadline && done())) return ended;
+    if (ended && !(ended->what == Waited::deadline && (output_grace_over() || done()))) return ended;
   }
   return std::nullopt;
 }
@@ -348,7 +485,8 @@ ChildProcess::Outcome ChildProcess::next_line(Clock::time_point deadline, std::s
   StopWake wake(std::move(stop), stop_fd_);
   for (;;) {
     Outcome line{Waited::done, {}};
-    if (take_line(line.text)) return line;
+    if (take_line(line.text)) return line.text.size() > max_line_bytes ? too_long() : line;
+    if (output_.size() - output_at_ > max_line_bytes) return too_long();
     if (out_ < 0) {
       if (output_at_ == output_.size()) return {Waited::end, {}};
       line.text.assign(output_, output_at_);
@@ -358,7 +496,9 @@ ChildProcess::Outcome ChildProcess::next_line(Clock::time_point deadline, std::s
     }
     if (auto ended = pump(deadline)) {
       // A line that came with the deadline still counts.
-      if (ended->what == Waited::deadline && take_line(line.text)) return line;
+      if (ended->what == Waited::deadline && take_line(line.text))
+        return line.text.size() > max_line_bytes ? too_long() : line;
+      if (ended->what == Waited::deadline && output_grace_over()) continue;
       return std::move(*ended);
     }
   }
@@ -366,11 +506,19 @@ ChildProcess::Outcome ChildProcess::next_line(Clock::time_point deadline, std::s
 
 ChildProcess::Outcome ChildProcess::read_output(Clock::time_point deadline, std::stop_token stop) {
   StopWake wake(std::move(stop), stop_fd_);
-  if (auto ended = wait_until(deadline, [this] { return out_ < 0; })) return std::move(*ended);
+  if (auto ended = wait_until(deadline, [this] { return out_ < 0 || output_.size() > max_line_bytes; }))
+    return std::move(*ended);
+  if (output_.size() - output_at_ > max_line_bytes) return too_long();
   Outcome all{Waited::done, output_.substr(output_at_)};
   output_.clear();
   output_at_ = scanned_to_ = 0;
   return all;
+}
+
+ChildProcess::Outcome ChildProcess::too_long() {
+  output_.clear();
+  output_at_ = scanned_to_ = 0;
+  return {Waited::failed, fmt::format("a line of its output is longer than {} bytes", max_line_bytes)};
 }
 
 ChildProcess::Outcome ChildProcess::wait_exit(Clock::time_point deadline, std::stop_token stop) {

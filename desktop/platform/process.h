@@ -20,6 +20,20 @@
 // every signal has its default action, so that this process's ignored SIGPIPE
 // does not carry over. Dropping a ChildProcess that still runs kills its
 // group and reaps it.
+//
+// Nothing a child starts may outlive it or us:
+// - the child is killed by the kernel when the thread that started it ends
+//   (a crash or kill -9 of this process included), so the thread that starts
+//   a child must outlive it;
+// - this process is a subreaper, so what the child leaves behind comes to us
+//   rather than to init: once the child has ended, its group is killed, and
+//   so are the processes that came to us from its session or that carry its
+//   mark in their environment (one that called setsid), and they are reaped;
+// - once the child has ended, its standard output is read only for
+//   `output_grace`: a descendant that escaped both and holds the pipe open
+//   cannot keep a read waiting.
+// One line of standard output is at most `max_line_bytes`, and the whole of
+// it for read_output as well; past that the read fails.
 
 #include <sys/types.h>
 
@@ -52,6 +66,12 @@ class ChildProcess {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr std::size_t max_error_bytes = 1u << 20;
+  // Far past any one event Claude Code writes (a tool's whole answer, an
+  // image read as base64), and still small beside the memory we have.
+  static constexpr std::size_t max_line_bytes = 16u << 20;
+  static constexpr std::chrono::milliseconds output_grace{2000};
+  // The environment variable that marks a child's descendants as its own.
+  static constexpr std::string_view tree_variable = "PLOVERN_PROCESS_TREE";
 
   // The started child, or the system's text for why it could not start.
   static std::expected<ChildProcess, std::string> start(const ProcessRequest& request);
@@ -75,9 +95,10 @@ class ChildProcess {
   Outcome write_input(std::string_view bytes, Clock::time_point deadline, std::stop_token stop);
 
   // The next line of standard output without its line feed (and a carriage
-  // return before it), of any length: `done` with the line, `end` once the
+  // return before it), up to max_line_bytes long: `done` with the line, `end` once the
   // output has ended (the text after the last line feed is a last line of its
-  // own), or `deadline`, `stopped`, `failed`. A complete line already read
+  // own), or `deadline`, `stopped`, `failed` (a longer line among them). A
+  // complete line already read
   // wins over a deadline that has passed.
   Outcome next_line(Clock::time_point deadline, std::stop_token stop);
 
@@ -108,11 +129,19 @@ class ChildProcess {
   template <class Done>
   std::optional<Outcome> wait_until(Clock::time_point deadline, Done done);
   bool take_line(std::string& line);
+  // Once the child has ended and the grace has passed, its output ends.
+  bool output_grace_over();
+  // Drops the output kept: a line past max_line_bytes.
+  Outcome too_long();
+  // The child has ended (not yet reaped): the rest of its tree goes.
+  void end_tree();
   ssize_t read_some(int& fd, bool keep_all, std::string& into, std::size_t cap, std::string& error);
   void close_all();
 
   pid_t pid_ = -1;
   bool exited_ = false;  // the child (not yet reaped) has ended
+  Clock::time_point exited_at_{};
+  std::string tree_mark_;  // the value of tree_variable in its environment
   bool reaped_ = false;
   int status_ = 0;
   int in_ = -1, out_ = -1, err_ = -1;

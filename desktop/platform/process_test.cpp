@@ -118,14 +118,39 @@ TEST(ChildProcess, AChildThatNeverStopsWritingStillMeetsTheDeadline) {
   FakeClaude claude;
   const auto chunk = claude.folder() / "chunk";
   std::ofstream(chunk) << std::string(1u << 20, 'x');  // no line feed
-  std::vector<std::string> flood_error(2000, fake::err_fill(1u << 20));
-  std::vector<std::string> endless_line(2000, fake::out_file(chunk));
-  for (const auto& script : {flood_error, endless_line}) {
-    claude.script(script);
-    auto child = start(claude);
-    ASSERT_EQ(child.write_input("", soon(), {}).what, Waited::done);
-    EXPECT_EQ(child.next_line(Clock::now() + 300ms, {}).what, Waited::deadline);
-  }
+  claude.script(std::vector<std::string>(2000, fake::err_fill(1u << 20)));
+  auto flooding = start(claude);
+  ASSERT_EQ(flooding.write_input("", soon(), {}).what, Waited::done);
+  EXPECT_EQ(flooding.next_line(Clock::now() + 300ms, {}).what, Waited::deadline);
+
+  // One line without end fails once it passes the cap, whatever the deadline.
+  claude.script(std::vector<std::string>(2000, fake::out_file(chunk)));
+  auto endless = start(claude);
+  ASSERT_EQ(endless.write_input("", soon(), {}).what, Waited::done);
+  const auto line = endless.next_line(soon(), {});
+  EXPECT_EQ(line.what, Waited::failed);
+  EXPECT_EQ(line.text, "a line of its output is longer than 16777216 bytes");
+}
+
+TEST(ChildProcess, ALineMayBeAsLongAsTheCapAndNoLonger) {
+  FakeClaude claude;
+  const auto at_cap = claude.folder() / "at-cap";
+  std::ofstream(at_cap) << std::string(ChildProcess::max_line_bytes, 'x') << "\n";
+  const auto past_cap = claude.folder() / "past-cap";
+  std::ofstream(past_cap) << std::string(ChildProcess::max_line_bytes + 1, 'y') << "\n";
+  claude.script({fake::out_file(at_cap), fake::out_file(past_cap)});
+  auto child = start(claude);
+  ASSERT_EQ(child.write_input("", soon(), {}).what, Waited::done);
+  const auto first = child.next_line(soon(), {});
+  ASSERT_EQ(first.what, Waited::done);
+  EXPECT_EQ(first.text.size(), ChildProcess::max_line_bytes);
+  EXPECT_EQ(child.next_line(soon(), {}).what, Waited::failed);
+
+  // The whole output read at once has the same cap.
+  claude.script({fake::out_file(past_cap)});
+  auto whole = ChildProcess::start({claude.program(), {}, claude.folder(), false});
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->read_output(soon(), {}).what, Waited::failed);
 }
 
 TEST(ChildProcess, AChildThatClosedItsOutputIsWaitedForOnlyUntilTheDeadline) {
@@ -142,17 +167,63 @@ TEST(ChildProcess, AChildThatClosedItsOutputIsWaitedForOnlyUntilTheDeadline) {
 }
 
 TEST(ChildProcess, ItsEndReleasesTheOutputHeldByWhatItLeftBehind) {
+  // A grandchild holds standard output open after the child exits. One in
+  // its group or session, or one that carries its mark, is ended with it;
+  // one that escaped all three only holds the output for the grace.
+  const struct {
+    const std::string& start;
+    bool ended;
+  } cases[] = {{fake::grandchild, true}, {fake::setsid_grandchild, true}, {fake::hidden_grandchild, false}};
+  for (const auto& c : cases) {
+    FakeClaude claude;
+    claude.script({c.start, fake::out("only"), fake::exit(3)});
+    auto child = start(claude);
+    ASSERT_EQ(child.write_input("", soon(), {}).what, Waited::done);
+    EXPECT_EQ(child.next_line(soon(), {}).text, "only") << c.start;
+    EXPECT_EQ(child.next_line(soon(), {}).what, Waited::end) << c.start;
+    EXPECT_EQ(child.wait_exit(soon(), {}).what, Waited::done) << c.start;
+    EXPECT_EQ(WEXITSTATUS(*child.exit_status()), 3) << c.start;
+    ASSERT_TRUE(claude.grandchild()) << c.start;
+    if (c.ended) {
+      EXPECT_TRUE(plovern_testing::process_ends(*claude.grandchild())) << c.start;
+      // Reaped as well: no zombie of ours is left.
+      EXPECT_NE(::waitpid(*claude.grandchild(), nullptr, WNOHANG), *claude.grandchild()) << c.start;
+    } else {
+      EXPECT_TRUE(plovern_testing::process_alive(*claude.grandchild())) << c.start;
+    }
+  }
+}
+
+TEST(ChildProcess, AChildKilledOrStoppedTakesItsEscapedDescendantsAlong) {
   FakeClaude claude;
-  // The grandchild holds standard output open after the child exits: the
-  // rest of the group is killed, so the output ends.
-  claude.script({fake::grandchild, fake::out("only"), fake::exit(3)});
+  claude.script({fake::setsid_grandchild, fake::ignore_term, fake::out("ready"), fake::hang});
   auto child = start(claude);
   ASSERT_EQ(child.write_input("", soon(), {}).what, Waited::done);
-  EXPECT_EQ(child.next_line(soon(), {}).text, "only");
-  EXPECT_EQ(child.next_line(soon(), {}).what, Waited::end);
-  EXPECT_EQ(child.wait_exit(soon(), {}).what, Waited::done);
-  EXPECT_EQ(WEXITSTATUS(*child.exit_status()), 3);
+  ASSERT_EQ(child.next_line(soon(), {}).text, "ready");
+  const pid_t pid = child.pid();
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  EXPECT_EQ(child.next_line(Clock::now() + 200ms, {}).what, Waited::deadline);  // SIGTERM is ignored
+  child.kill();
+  EXPECT_TRUE(plovern_testing::process_ends(pid));
   EXPECT_TRUE(plovern_testing::process_ends(*claude.grandchild()));
+}
+
+TEST(ChildProcess, ItDiesWithTheProcessThatStartedIt) {
+  // A small real tree: the holder starts the stand-in through ChildProcess
+  // and is killed with SIGKILL, as a crash or kill -9 of the application
+  // would end it; nothing of ours runs to clean up.
+  FakeClaude claude;
+  claude.script({fake::ignore_term, fake::hang});
+  auto holder =
+      ChildProcess::start({plovern_testing::process_holder(), {claude.program().string()}, claude.folder()});
+  ASSERT_TRUE(holder) << holder.error();
+  ASSERT_EQ(holder->write_input("", soon(), {}).what, Waited::done);
+  const auto line = holder->next_line(soon(), {});
+  ASSERT_EQ(line.what, Waited::done) << holder->error_output();
+  const pid_t grandchild = std::stoi(line.text);
+  ASSERT_TRUE(plovern_testing::process_alive(grandchild));
+  ASSERT_EQ(::kill(holder->pid(), SIGKILL), 0);
+  EXPECT_TRUE(plovern_testing::process_ends(grandchild));
 }
 
 TEST(ChildProcess, WritingToAChildThatIsGoneFailsWithoutSigpipe) {

@@ -21,11 +21,18 @@
 //   close-stdout    closes standard output and runs on
 //   grandchild      starts a child of its own that sleeps for an hour holding
 //                   both outputs; its pid goes to PATH/claude.grandchild
+//   setsid-grandchild  the same, in a session of its own
+//   hidden-grandchild  the same, in a session of its own and with an empty
+//                   environment (the stand-in started again with --hold)
+//   endless TEXT    TEXT and a line feed on standard output, over and over
+//   endless-raw TEXT  TEXT alone on standard output, over and over
+//   ignore-term     ignores SIGTERM from here on
 //   hang            waits forever, answering nothing
 //   exit N          ends with status N (the end of the script ends with 0)
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +46,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -98,9 +106,32 @@ std::string unescape(const std::string& text) {
   return out;
 }
 
+// Starts a process that sleeps for an hour holding both outputs, and notes
+// its pid.
+void start_grandchild(const std::string& self, bool own_session, bool hidden) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (own_session) ::setsid();
+    if (hidden) {
+      char* const argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>("--hold"), nullptr};
+      char* const envp[] = {nullptr};
+      ::execve(self.c_str(), argv, envp);
+    }
+    ::sleep(3600);
+    ::_exit(0);
+  }
+  // Whole or not at all, for a test reading it meanwhile.
+  std::ofstream(self + ".grandchild.partial") << pid;
+  std::rename((self + ".grandchild.partial").c_str(), (self + ".grandchild").c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--hold") {
+    ::sleep(3600);
+    return 0;
+  }
   const std::vector<int> fds = open_descriptors();
   const std::string self = argv[0];
   std::vector<std::string> args(argv, argv + argc);
@@ -167,14 +198,20 @@ int main(int argc, char** argv) {
     } else if (command == "close-stdout") {
       ::close(1);
     } else if (command == "grandchild") {
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        ::sleep(3600);
-        ::_exit(0);
-      }
-      // Whole or not at all, for a test reading it meanwhile.
-      std::ofstream(self + ".grandchild.partial") << pid;
-      std::rename((self + ".grandchild.partial").c_str(), (self + ".grandchild").c_str());
+      start_grandchild(self, false, false);
+    } else if (command == "setsid-grandchild") {
+      start_grandchild(self, true, false);
+    } else if (command == "hidden-grandchild") {
+      start_grandchild(self, true, true);
+    } else if (command == "endless" || command == "endless-raw") {
+      std::string text = unescape(rest);
+      if (command == "endless") text += '\n';
+      // Many at a time, so that the reader, not the writer, is the limit.
+      std::string many;
+      while (many.size() < 65536) many += text;
+      for (;;) write_all(1, many);
+    } else if (command == "ignore-term") {
+      ::signal(SIGTERM, SIG_IGN);
     } else if (command == "hang") {
       for (;;) ::pause();
     } else if (command == "exit") {

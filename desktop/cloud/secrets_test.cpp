@@ -1,0 +1,29 @@
+#include "desktop/cloud/secrets.h"
+
+#include <gtest/gtest.h>
+
+namespace plovern_lib::cloud {
+namespace {
+
+TEST(WithoutSecrets, Table) {
+  const struct {
+    std::string_view text;
+    std::string_view secret;
+    std::string_view hidden;
+  } cases[] = {
+      {"Authorization: Bearer abc.DEF-1_~+/=, next", "", "Authorization: Bearer (hidden), next"},
+      {R"({"h":"bearer   tok"})", "", R"x({"h":"bearer   (hidden)"})x"},
+      {"BEARER\ttok and Bearer x", "", "BEARER\t(hidden) and Bearer (hidden)"},
+      // The word alone, or glued to what follows, is no header.
+      {"Bearer", "", "Bearer"},
+      {"Bearer ", "", "Bearer "},
+      {"Bearers abound", "", "Bearers abound"},
+      {"token=s3cr3t&token=s3cr3t", "s3cr3t", "token=(hidden)&token=(hidden)"},
+      {"Bearer s3cr3t", "s3cr3t", "Bearer (hidden)"},
+      {"nothing to hide", "", "nothing to hide"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(without_secrets(c.text, {c.secret}), c.hidden) << c.text;
+}
+
+}  // namespace
+}  // namespace plovern_lib::cloud
