@@ -9,6 +9,6 @@
 namespace plovern_lib {
 
 template <class T>
-using Result = Result<T>;
+using Result = std::expected<T, std::string>;
 
 }  // namespace plovern_lib
