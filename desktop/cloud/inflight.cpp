@@ -21,17 +21,22 @@ std::string key_of(const CloudRequest& request) {
 Outcome send_shared_request(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {
   if (request.method != Method::get) return send_cloud_request(conn, request, stop);
 
-  // The transfer stops only when the connection goes, never with a caller.
-  auto exchange = [&conn, request, hold = conn.hold_for_task()]() -> Outcome {
+  // The transfer stops only when the connection goes or the pool it runs on
+  // shuts down, never with a caller.
+  auto exchange = [&conn, request, hold = conn.hold_for_task()](std::stop_token pool) -> Outcome {
+    std::stop_source either;
+    std::stop_callback by_connection(conn.shutdown_token(), [&either] { either.request_stop(); });
+    std::stop_callback by_pool(pool, [&either] { either.request_stop(); });
     try {
-      return send_cloud_request(conn, request, conn.shutdown_token());
+      return send_cloud_request(conn, request, either.get_token());
     } catch (const std::exception& e) {
       return std::unexpected(CloudError::unreachable(e.what()));
     } catch (...) {
       return std::unexpected(CloudError::unreachable("the request failed unexpectedly"));
     }
   };
-  auto shared = conn.inflight().run(key_of(request), std::move(exchange), stop);
+  auto shared = conn.inflight().run(
+      key_of(request), std::move_only_function<Outcome(std::stop_token)>(std::move(exchange)), stop);
   if (shared) return std::move(*shared);
   if (stop.stop_requested()) return std::unexpected(stopped_error());
   // The pool is shut down and took no task: the exchange runs here.

@@ -36,6 +36,14 @@ class SingleFlight {
   // fault of the fetch is thrown to every waiter.
   std::optional<T> run(const Key& key, std::move_only_function<T()> fetch, std::stop_token stop = {},
                        Pool& on = current_pool()) {
+    return run(key, std::move_only_function<T(std::stop_token)>(
+                        [fetch = std::move(fetch)](std::stop_token) mutable { return fetch(); }),
+               std::move(stop), on);
+  }
+
+  // The same with a fetch that is told when the pool it runs on shuts down.
+  std::optional<T> run(const Key& key, std::move_only_function<T(std::stop_token)> fetch,
+                       std::stop_token stop = {}, Pool& on = current_pool()) {
     std::shared_ptr<Flight> flight;
     bool first = false;
     {
@@ -46,11 +54,11 @@ class SingleFlight {
         // The job holds the flight weakly: the table and the waiters keep it.
         current->claim = std::make_shared<Claim>(
             [slot = slot_, weak = std::weak_ptr<Flight>(current), key, fetch = std::move(fetch)](
-                std::stop_token) mutable {
+                std::stop_token pool) mutable {
               std::optional<T> value;
               std::exception_ptr fault;
               try {
-                value.emplace(fetch());
+                value.emplace(fetch(std::move(pool)));
               } catch (...) {
                 fault = std::current_exception();
               }
