@@ -100,14 +100,17 @@ inline constexpr auto description<plovern_lib::mcp::LogsArgs> = record<plovern_l
           "\"info\", everything, when not given."),
     field("limit", &plovern_lib::mcp::LogsArgs::limit, optional, usize,
           "How many entries, the newest first, 1 to 100; 30 when not given."));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::LogsArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::Logged> = record<plovern_lib::mcp::Logged>(
     "plovern_lib::mcp::Logged", closed,
     "The log's latest entries, newest first, in an object as MCP structured results are.",
     field("entries", &plovern_lib::mcp::Logged::entries, required, "The entries, newest first."));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::Logged);
 template <>
 inline constexpr auto description<plovern_lib::mcp::UpdateCheck> = record<plovern_lib::mcp::UpdateCheck>(
     "plovern_lib::mcp::UpdateCheck", closed,
     "Whether a newer release is out, in an object as MCP structured results are.",
     field("update", &plovern_lib::mcp::UpdateCheck::update, required, "Where updating stands."));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::UpdateCheck);
 }  // namespace plovern_core::json

@@ -1,6 +1,11 @@
 #include "desktop/mcp/run_tools.h"
 
 #include "desktop/state/runs.h"
+#include "json/record.h"
+
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::mcp::RunArgs);
+}  // namespace plovern_core::json
 
 namespace plovern_lib::mcp {
 

@@ -66,6 +66,7 @@ inline constexpr auto description<plovern_lib::models::responses::Person> = [] {
       "```",
       field("name", &T::name, required), field("url", &T::url, optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::responses::Person);
 
 template <>
 inline constexpr auto description<plovern_lib::models::responses::parts::Reaction> = [] {
@@ -73,6 +74,7 @@ inline constexpr auto description<plovern_lib::models::responses::parts::Reactio
   return record<T>("plovern_lib::models::responses::Reaction", open, "",
                    field("reaction", &T::reaction, optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::responses::parts::Reaction);
 
 template <>
 inline constexpr auto description<plovern_lib::models::responses::parts::Reply> = [] {
@@ -80,6 +82,7 @@ inline constexpr auto description<plovern_lib::models::responses::parts::Reply> 
   return record<T>("plovern_lib::models::responses::Reply", open, "", field("text", &T::text, required),
                    field("urn", &T::urn, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::responses::parts::Reply);
 
 template <>
 inline constexpr auto description<plovern_lib::models::responses::Content> = [] {
@@ -102,6 +105,7 @@ inline constexpr auto description<plovern_lib::models::responses::Content> = [] 
           "reply",
           "Replied to the comment with `text`, perhaps cut short, as the comment `urn` on LinkedIn."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::responses::Content);
 
 template <>
 inline constexpr auto description<plovern_lib::models::responses::Response> = [] {
@@ -123,4 +127,5 @@ inline constexpr auto description<plovern_lib::models::responses::Response> = []
       field("madeAt", &T::made_at, required, "About when it was made on LinkedIn, in milliseconds."),
       field("createdAt", &T::created_at, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::responses::Response);
 }  // namespace plovern_core::json

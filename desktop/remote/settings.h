@@ -96,6 +96,7 @@ inline constexpr auto description<plovern_lib::remote::MemberSettings> = [] {
       field("timeZone", &T::time_zone, required), field("folders", &T::folders, required),
       field("pace", &T::pace, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::MemberSettings);
 template <>
 inline constexpr auto description<plovern_lib::remote::Hints> = [] {
   using T = plovern_lib::remote::Hints;
@@ -103,6 +104,7 @@ inline constexpr auto description<plovern_lib::remote::Hints> = [] {
                    field("publoraKey", &T::publora_key, optional),
                    field("githubToken", &T::github_token, optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::Hints);
 template <>
 inline constexpr auto description<plovern_lib::remote::OrgSettings> = [] {
   using T = plovern_lib::remote::OrgSettings;
@@ -115,14 +117,17 @@ inline constexpr auto description<plovern_lib::remote::OrgSettings> = [] {
       field("mockPublora", &T::mock_publora, required), field("stageRule", &T::stage_rule, defaulted),
       field("secrets", &T::secrets, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::OrgSettings);
 template <>
 inline constexpr auto description<plovern_lib::remote::Hint> = [] {
   using T = plovern_lib::remote::Hint;
   return record<T>("plovern_lib::remote::Hint", open, "", field("hint", &T::hint, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::Hint);
 template <>
 inline constexpr auto description<plovern_lib::remote::Token> = [] {
   using T = plovern_lib::remote::Token;
   return record<T>("plovern_lib::remote::Token", open, "", field("token", &T::token, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::Token);
 }  // namespace plovern_core::json

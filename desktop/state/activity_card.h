@@ -47,4 +47,5 @@ inline constexpr auto description<plovern_lib::state::ActivityCard> = [] {
       field("schedules", &T::schedules, required), field("engagements", &T::engagements, required),
       field("responses", &T::responses, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::state::ActivityCard);
 }  // namespace plovern_core::json

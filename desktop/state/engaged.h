@@ -90,6 +90,7 @@ inline constexpr auto description<plovern_lib::state::ShownReply> = [] {
       field("urn", &T::urn, required, "The reply, as its URN on LinkedIn."),
       field("text", &T::text, required, "Its text as the page shows it."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::state::ShownReply);
 template <>
 inline constexpr auto description<plovern_lib::state::Responses> = [] {
   using T = plovern_lib::state::Responses;
@@ -99,4 +100,5 @@ inline constexpr auto description<plovern_lib::state::Responses> = [] {
       "it.",
       field("responses", &T::responses, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::state::Responses);
 }  // namespace plovern_core::json

@@ -101,12 +101,14 @@ inline constexpr auto description<plovern_lib::account::Session> = [] {
                    field("usedAt", &T::usedAt, json::required),
                    field("current", &T::current, json::required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::account::Session);
 template <>
 inline constexpr auto description<plovern_lib::account::Sessions> = [] {
   using T = plovern_lib::account::Sessions;
   return record<T>("plovern_lib::account::Sessions", json::open, "The account's sessions.",
                    field("sessions", &T::sessions, json::required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::account::Sessions);
 template <>
 inline constexpr auto description<plovern_lib::Invitation> = [] {
   using T = plovern_lib::Invitation;
@@ -116,12 +118,14 @@ inline constexpr auto description<plovern_lib::Invitation> = [] {
                    field("createdAt", &T::createdAt, json::required),
                    field("expiresAt", &T::expiresAt, json::required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::Invitation);
 template <>
 inline constexpr auto description<plovern_lib::Invitations> = [] {
   using T = plovern_lib::Invitations;
   return record<T>("plovern_lib::Invitations", json::open, "An org's open invitations.",
                    field("invitations", &T::invitations, json::required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::Invitations);
 template <>
 inline constexpr auto description<plovern_lib::Made> = [] {
   using T = plovern_lib::Made;
@@ -130,16 +134,19 @@ inline constexpr auto description<plovern_lib::Made> = [] {
                    field("email", &T::email, json::required), field("role", &T::role, json::required),
                    field("expiresAt", &T::expiresAt, json::required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::Made);
 template <>
 inline constexpr auto description<plovern_lib::OrgArgs> = [] {
   using T = plovern_lib::OrgArgs;
   return record<T>("plovern_lib::OrgArgs", json::closed, "",
                    field("orgId", &T::orgId, json::required, "The org's id, from get_account's `orgs`."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::OrgArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::MemberList> = [] {
   using T = plovern_lib::mcp::MemberList;
   return record<T>("plovern_lib::mcp::MemberList", json::open, "",
                    field("members", &T::members, json::required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::MemberList);
 }  // namespace plovern_core::json

@@ -84,4 +84,5 @@ inline constexpr auto description<plovern_lib::state::Connections> = [] {
   return record<T>("plovern_lib::state::Connections", open, "",
                    field("connections", &T::connections, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::state::Connections);
 }  // namespace plovern_core::json
