@@ -4,8 +4,6 @@
 #include <charconv>
 #include <limits>
 
-#include "desktop/result.h"
-
 namespace plovern_lib::db {
 
 namespace {
@@ -133,7 +131,7 @@ Result<> save_launch_at_login(Database& db, bool on) {
   });
 }
 
-Result<void> set_launch_at_login(Database& db, bool on, const LoginItemSwitch& login_item,
+std::expected<void, std::string> set_launch_at_login(Database& db, bool on, const LoginItemSwitch& login_item,
                                                      const ChangeNotifier& notify) {
   if (auto switched = login_item(on); !switched) return std::unexpected(switched.error());
   if (auto saved = save_launch_at_login(db, on); !saved)

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "desktop/db/db_test_support.h"
-#include "desktop/result.h"
 #include "testing/test_folder.h"
 
 namespace plovern_lib::db {
@@ -101,7 +100,7 @@ TEST(Settings, LaunchAtLoginIsSwitchedThenSaved) {
   testing::LiveDatabase t;
   std::vector<bool> switched;
   std::vector<cloud::Topics> told;
-  auto login_item = [&](bool on) -> Result<void> {
+  auto login_item = [&](bool on) -> std::expected<void, std::string> {
     switched.push_back(on);
     return {};
   };
@@ -117,7 +116,7 @@ TEST(Settings, LaunchAtLoginIsSwitchedThenSaved) {
   // The system refusing saves nothing and tells nobody.
   auto refused = set_launch_at_login(
       t.db, false,
-      [](bool) -> Result<void> { return std::unexpected("no autostart folder"); },
+      [](bool) -> std::expected<void, std::string> { return std::unexpected("no autostart folder"); },
       notify);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "no autostart folder");

@@ -47,11 +47,15 @@ void CallGate::launch(Job job) {
       --self->running_;
     }
   });
-  start_([held, turn, token = stop_.get_token()]() mutable {
+  start_([held, turn, token = stop_.get_token()](std::stop_token pool) mutable {
     auto job = std::move(*held);
     held.reset();
     turn->ran = true;
-    job(token);
+    // The job stops when the gate stops or when the pool it runs on shuts down.
+    std::stop_source either;
+    std::stop_callback by_gate(token, [&either] { either.request_stop(); });
+    std::stop_callback by_pool(pool, [&either] { either.request_stop(); });
+    job(either.get_token());
   });
 }
 

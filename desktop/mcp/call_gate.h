@@ -24,7 +24,7 @@ class CallGate : public std::enable_shared_from_this<CallGate> {
  public:
   using Job = std::move_only_function<void(std::stop_token)>;
   // Hands one admitted job to a thread of the pool; it must not run it inline.
-  using Start = std::function<void(std::function<void()>)>;
+  using Start = std::function<void(std::function<void(std::stop_token)>)>;
 
   static std::shared_ptr<CallGate> make(std::size_t most, Start start);
 

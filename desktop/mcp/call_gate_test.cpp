@@ -10,14 +10,14 @@ namespace {
 // A pool the test drives: the jobs it was handed wait until the test runs
 // or drops them.
 struct HeldPool {
-  std::vector<std::function<void()>> handed;
+  std::vector<std::function<void(std::stop_token)>> handed;
   CallGate::Start start() {
-    return [this](std::function<void()> job) { handed.push_back(std::move(job)); };
+    return [this](std::function<void(std::stop_token)> job) { handed.push_back(std::move(job)); };
   }
   void run(std::size_t i) {
     auto job = std::move(handed.at(i));
     handed.at(i) = nullptr;
-    job();
+    job({});
   }
 };
 

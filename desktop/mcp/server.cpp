@@ -203,7 +203,7 @@ std::shared_ptr<McpListener> McpListener::spawn(std::shared_ptr<Host> host, std:
                                                 ServerLimits limits) {
   auto listener = std::make_shared<McpListener>();
   auto calls = CallGate::make(limits.most_calls,
-                              [host](std::function<void()> job) { host->submit(std::move(job)); });
+                              [host](std::function<void(std::stop_token)> job) { host->submit(std::move(job)); });
   listener->calls_ = calls;
   listener->thread_ = std::jthread([host = std::move(host), socket = std::move(socket), limits,
                                     calls = std::move(calls)](std::stop_token stop) {
