@@ -3,10 +3,6 @@
 #include "desktop/remote/channels.h"
 #include "desktop/state/app_state.h"
 
-namespace plovern_core::json {
-PLOVERN_JSON_CODEC(plovern_lib::remote::channels::Channels);
-}  // namespace plovern_core::json
-
 namespace plovern_lib::state {
 
 Result<std::vector<plovern_core::channels::Channel>> fetch_channels(AppState& state, std::stop_token stop) {
