@@ -22,7 +22,7 @@ class RecordingHost final : public Host {
   AppState& state() override { return *app_; }
   bool signed_in() const override { return true; }
   bool moving_to_cloud() const override { return false; }
-  void submit(std::function<void()> task) override { task(); }
+  void submit(std::function<void(std::stop_token)> task) override { task({}); }
   std::string version() const override { return "9.9.9"; }
   void log(logs::Level, std::string_view event, std::string_view message, logs::Json context) override {
     std::lock_guard hold(lock_);
