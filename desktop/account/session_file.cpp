@@ -8,6 +8,10 @@
 #include "desktop/platform/files.h"
 #include "json/record.h"
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::cloud::Saved);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::account {
 
 namespace json = plovern_core::json;

@@ -49,4 +49,5 @@ inline constexpr auto description<plovern_lib::cloud::Saved> = [] {
       field("token", &T::token, json::required, json::secret, "The bearer token the server issued at sign-in."),
       field("org", &T::org, json::optional, "The working org; null while the user works in none."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::cloud::Saved);
 }  // namespace plovern_core::json

@@ -3,6 +3,11 @@
 #include "desktop/account/standing.h"
 #include "json/record.h"
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::account::OrgNamed);
+PLOVERN_JSON_CODEC(plovern_lib::account::Invited);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::account {
 
 using cloud::CloudClient;

@@ -56,6 +56,7 @@ inline constexpr auto description<plovern_lib::account::OrgNamed> = [] {
   return record<T>("plovern_lib::account::OrgNamed", json::open, "An org named in an invitation.",
                    field("id", &T::id, json::required), field("name", &T::name, json::required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::account::OrgNamed);
 template <>
 inline constexpr auto description<plovern_lib::account::Invited> = [] {
   using T = plovern_lib::account::Invited;
@@ -64,4 +65,5 @@ inline constexpr auto description<plovern_lib::account::Invited> = [] {
                    field("role", &T::role, json::optional),
                    field("hasAccount", &T::hasAccount, json::required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::account::Invited);
 }  // namespace plovern_core::json

@@ -5,6 +5,12 @@
 #include "desktop/tasks/joins.h"
 #include "json/record.h"
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::account::standing::SignedOut);
+PLOVERN_JSON_CODEC(plovern_lib::account::standing::Unreachable);
+PLOVERN_JSON_CODEC(plovern_lib::account::Standing);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::account {
 
 namespace {

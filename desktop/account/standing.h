@@ -48,12 +48,14 @@ template <>
 inline constexpr auto description<plovern_lib::account::standing::SignedOut> =
     record<plovern_lib::account::standing::SignedOut>("plovern_lib::account::standing::SignedOut",
                                                       json::closed, "");
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::account::standing::SignedOut);
 template <>
 inline constexpr auto description<plovern_lib::account::standing::Unreachable> = [] {
   using T = plovern_lib::account::standing::Unreachable;
   return record<T>("plovern_lib::account::standing::Unreachable", json::closed, "",
                    field("reason", &T::reason, json::required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::account::standing::Unreachable);
 // clang-format off
 template <>
 inline constexpr auto description<plovern_lib::account::Standing> = [] {
@@ -72,5 +74,6 @@ inline constexpr auto description<plovern_lib::account::Standing> = [] {
       json::unit<s::SignedOut>("signed-out"), json::variant<s::SignedIn, plovern_lib::account::Signed>("signed-in"),
       json::variant<s::Unreachable>("unreachable"));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::account::Standing);
 // clang-format on
 }  // namespace plovern_core::json

@@ -7,6 +7,11 @@
 #include "json/record.h"
 #include "unicode/unicode.h"
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::agent::ClaudeCodeStatus);
+PLOVERN_JSON_CODEC(plovern_lib::agent::AuthStatus);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::agent {
 
 namespace fs = std::filesystem;

@@ -62,6 +62,7 @@ inline constexpr auto description<plovern_lib::agent::ClaudeCodeStatus> = [] {
   return record<T>("plovern_lib::agent::ClaudeCodeStatus", open, "Claude Code's version and sign-in.",
                    field("version", &T::version, optional), field("signedIn", &T::signed_in, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::agent::ClaudeCodeStatus);
 
 template <>
 inline constexpr auto description<plovern_lib::agent::AuthStatus> = [] {
@@ -69,4 +70,5 @@ inline constexpr auto description<plovern_lib::agent::AuthStatus> = [] {
   return record<T>("plovern_lib::agent::AuthStatus", open, "Whether Claude Code is signed in.",
                    field("loggedIn", &T::logged_in, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::agent::AuthStatus);
 }  // namespace plovern_core::json

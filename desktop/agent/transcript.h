@@ -87,16 +87,19 @@ inline constexpr auto description<plovern_lib::transcript::Outcome> = [] {
       "which), or `failed` (Claude did not answer; `reason` says why).",
       value(E::accepted, "accepted"), value(E::refused, "refused"), value(E::failed, "failed"));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::transcript::Outcome);
 template <>
 inline constexpr auto description<plovern_lib::transcript::steps::Text> = [] {
   using T = plovern_lib::transcript::steps::Text;
   return record<T>("plovern_lib::transcript::TextStep", open, "", field("text", &T::text, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::transcript::steps::Text);
 template <>
 inline constexpr auto description<plovern_lib::transcript::steps::Thinking> = [] {
   using T = plovern_lib::transcript::steps::Thinking;
   return record<T>("plovern_lib::transcript::ThinkingStep", open, "", field("text", &T::text, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::transcript::steps::Thinking);
 template <>
 inline constexpr auto description<plovern_lib::transcript::steps::Tool> = [] {
   using T = plovern_lib::transcript::steps::Tool;
@@ -104,6 +107,7 @@ inline constexpr auto description<plovern_lib::transcript::steps::Tool> = [] {
                    field("input", &T::input, required), field("output", &T::output, optional),
                    field("failed", &T::failed, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::transcript::steps::Tool);
 template <>
 inline constexpr auto description<plovern_lib::transcript::Step> = [] {
   namespace s = plovern_lib::transcript::steps;
@@ -122,6 +126,7 @@ inline constexpr auto description<plovern_lib::transcript::Step> = [] {
           "A tool it called, what it gave it, and what the tool returned (its text, which may be\n"
           "JSON); `output` is `None` when the attempt ended before the tool answered."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::transcript::Step);
 template <>
 inline constexpr auto description<plovern_lib::transcript::End> = [] {
   using T = plovern_lib::transcript::End;
@@ -132,6 +137,7 @@ inline constexpr auto description<plovern_lib::transcript::End> = [] {
       field("costUsd", &T::cost_usd, optional), field("durationMs", &T::duration_ms, optional),
       field("turns", &T::turns, optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::transcript::End);
 template <>
 inline constexpr auto description<plovern_lib::transcript::Attempt> = [] {
   using T = plovern_lib::transcript::Attempt;
@@ -146,6 +152,7 @@ inline constexpr auto description<plovern_lib::transcript::Attempt> = [] {
       field("messages", &T::messages, required,
             "Every message as Claude Code streamed it, for what the steps leave out."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::transcript::Attempt);
 template <>
 inline constexpr auto description<plovern_lib::transcript::Transcript> = [] {
   using T = plovern_lib::transcript::Transcript;
@@ -163,4 +170,5 @@ inline constexpr auto description<plovern_lib::transcript::Transcript> = [] {
             "could read with them."),
       field("folders", &T::folders, required), field("attempts", &T::attempts, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::transcript::Transcript);
 }  // namespace plovern_core::json

@@ -12,6 +12,11 @@
 #include "desktop/db/settings.h"
 #include "desktop/platform/files.h"
 #include "settings/model_names.h"
+#include "json/record.h"
+
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::backup::Settings);
+}  // namespace plovern_core::json
 
 namespace plovern_lib::backup {
 

@@ -132,4 +132,5 @@ inline constexpr auto description<plovern_lib::backup::Settings> = record<plover
     field("publoraPlatform", &plovern_lib::backup::Settings::publora_platform, optional),
     field("apifyToken", &plovern_lib::backup::Settings::apify_token, optional, secret),
     field("publoraKey", &plovern_lib::backup::Settings::publora_key, optional, secret));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::backup::Settings);
 }  // namespace plovern_core::json

@@ -6,6 +6,11 @@
 #include "json/record.h"
 #include "unicode/unicode.h"
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::backup::Stage);
+PLOVERN_JSON_CODEC(plovern_lib::backup::MarkerWire);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::backup {
 
 std::expected<std::string, std::string> move_marker_text(const Marker& marker) {

@@ -52,6 +52,7 @@ template <>
 inline constexpr auto description<plovern_lib::backup::Stage> = enumeration<plovern_lib::backup::Stage>(
     "plovern_lib::backup::Stage", value(plovern_lib::backup::Stage::needed, "needed"),
     value(plovern_lib::backup::Stage::moving, "moving"), value(plovern_lib::backup::Stage::moved, "moved"));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::backup::Stage);
 
 template <>
 inline constexpr auto description<plovern_lib::backup::MarkerWire> = record<plovern_lib::backup::MarkerWire>(
@@ -59,4 +60,5 @@ inline constexpr auto description<plovern_lib::backup::MarkerWire> = record<plov
     field("stage", &plovern_lib::backup::MarkerWire::stage, required, "needed, moving or moved."),
     field("copy", &plovern_lib::backup::MarkerWire::copy, optional,
           "The full path of the dated database copy."));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::backup::MarkerWire);
 }  // namespace plovern_core::json

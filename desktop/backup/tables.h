@@ -114,4 +114,5 @@ inline constexpr auto description<plovern_lib::backup::MovedTable> =
         value(plovern_lib::backup::MovedTable::message_images, "message-images"),
         value(plovern_lib::backup::MovedTable::links, "links"),
         value(plovern_lib::backup::MovedTable::files, "files"));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::backup::MovedTable);
 }  // namespace plovern_core::json

@@ -112,6 +112,7 @@ template <>
 inline constexpr auto description<backup_::WaitingOn> = enumeration<backup_::WaitingOn>(
     "plovern_lib::backup::WaitingOn", value(backup_::WaitingOn::run, "run"),
     value(backup_::WaitingOn::writer, "writer"), value(backup_::WaitingOn::chat, "chat"));
+PLOVERN_JSON_CODEC_DECLARE(backup_::WaitingOn);
 
 template <>
 inline constexpr auto description<backup_::Progress> = record<backup_::Progress>(
@@ -121,6 +122,7 @@ inline constexpr auto description<backup_::Progress> = record<backup_::Progress>
           "The key of the last row the server received of that table."),
     field("sent", &backup_::Progress::sent, required,
           "How many rows of that table were sent; a negative count counts as 0."));
+PLOVERN_JSON_CODEC_DECLARE(backup_::Progress);
 
 template <>
 inline constexpr auto description<backup_::Import> = record<backup_::Import>(
@@ -128,6 +130,7 @@ inline constexpr auto description<backup_::Import> = record<backup_::Import>(
     field("id", &backup_::Import::id, required, "The import's id, used in every later path."),
     field("tables", &backup_::Import::tables, required,
           "What the server already holds, one entry per kind it has seen."));
+PLOVERN_JSON_CODEC_DECLARE(backup_::Import);
 
 template <>
 inline constexpr auto description<backup_::Skipped> = record<backup_::Skipped>(
@@ -135,6 +138,7 @@ inline constexpr auto description<backup_::Skipped> = record<backup_::Skipped>(
     field("id", &backup_::Skipped::id, required, "The id of a row the server did not take."),
     field("reason", &backup_::Skipped::reason, required,
           "Why, in the server's words; shown to the user in the progress record."));
+PLOVERN_JSON_CODEC_DECLARE(backup_::Skipped);
 
 template <>
 inline constexpr auto description<backup_::Landing> = record<backup_::Landing>(
@@ -142,12 +146,14 @@ inline constexpr auto description<backup_::Landing> = record<backup_::Landing>(
     field("merged", &backup_::Landing::merged, required,
           "How many rows of the chunk the server merged into the organisation's data."),
     field("skipped", &backup_::Landing::skipped, required, "The rows it did not take."));
+PLOVERN_JSON_CODEC_DECLARE(backup_::Landing);
 
 template <>
 inline constexpr auto description<backup_::Missing> =
     record<backup_::Missing>("plovern_lib::backup::Missing", open, "The server's answer to a check.",
                              field("missing", &backup_::Missing::missing, required,
                                    "The keys of the request that the server does not hold."));
+PLOVERN_JSON_CODEC_DECLARE(backup_::Missing);
 
 template <>
 inline constexpr auto description<backup_::TableReport> = record<backup_::TableReport>(
@@ -159,11 +165,13 @@ inline constexpr auto description<backup_::TableReport> = record<backup_::TableR
     field("merged", &backup_::TableReport::merged, required, "Rows the server merged in this run."),
     field("skipped", &backup_::TableReport::skipped, required,
           "The rows the server did not take in this run."));
+PLOVERN_JSON_CODEC_DECLARE(backup_::TableReport);
 
 template <>
 inline constexpr auto description<backup_::state::Waiting> = record<backup_::state::Waiting>(
     "plovern_lib::backup::state::Waiting", closed, "",
     field("on", &backup_::state::Waiting::on, required, "What is in progress."));
+PLOVERN_JSON_CODEC_DECLARE(backup_::state::Waiting);
 
 template <>
 inline constexpr auto description<backup_::state::Sending> = record<backup_::state::Sending>(
@@ -171,16 +179,19 @@ inline constexpr auto description<backup_::state::Sending> = record<backup_::sta
     field("table", &backup_::state::Sending::table, required, "A kind's name."),
     field("sent", &backup_::state::Sending::sent, required, "Rows sent so far, never above `total`."),
     field("total", &backup_::state::Sending::total, required, "Rows of the table."));
+PLOVERN_JSON_CODEC_DECLARE(backup_::state::Sending);
 
 template <>
 inline constexpr auto description<backup_::state::Checking> = record<backup_::state::Checking>(
     "plovern_lib::backup::state::Checking", closed, "",
     field("table", &backup_::state::Checking::table, required, "A kind's name."));
+PLOVERN_JSON_CODEC_DECLARE(backup_::state::Checking);
 
 template <>
 inline constexpr auto description<backup_::state::Failed> = record<backup_::state::Failed>(
     "plovern_lib::backup::state::Failed", closed, "",
     field("reason", &backup_::state::Failed::reason, required, "The sentence of what stopped."));
+PLOVERN_JSON_CODEC_DECLARE(backup_::state::Failed);
 
 template <>
 inline constexpr auto description<backup_::BackupState> = tagged_union<backup_::BackupState>(
@@ -192,6 +203,7 @@ inline constexpr auto description<backup_::BackupState> = tagged_union<backup_::
     variant<backup_::state::Checking>("checking", "The server's rows of that table are being checked."),
     variant<backup_::state::Failed>("failed", "The backup or the move stopped."),
     unit<backup_::state::Done>("done", "The move ended, or the data had moved before start-up."));
+PLOVERN_JSON_CODEC_DECLARE(backup_::BackupState);
 
 template <>
 inline constexpr auto description<backup_::BackupStatus> = record<backup_::BackupStatus>(
@@ -200,4 +212,5 @@ inline constexpr auto description<backup_::BackupStatus> = record<backup_::Backu
     field("needed", &backup_::BackupStatus::needed, required, "The marker's stage is not \"moved\"."),
     field("status", &backup_::BackupStatus::status, required, "The step."),
     field("tables", &backup_::BackupStatus::tables, required, "The table reports."));
+PLOVERN_JSON_CODEC_DECLARE(backup_::BackupStatus);
 }  // namespace plovern_core::json

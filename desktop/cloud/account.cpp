@@ -2,6 +2,18 @@
 
 #include "desktop/cloud/path.h"
 #include "desktop/tasks/joins.h"
+#include "json/record.h"
+
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::cloud::Role);
+PLOVERN_JSON_CODEC(plovern_lib::cloud::User);
+PLOVERN_JSON_CODEC(plovern_lib::cloud::Member);
+PLOVERN_JSON_CODEC(plovern_lib::cloud::Members);
+PLOVERN_JSON_CODEC(plovern_lib::cloud::Org);
+PLOVERN_JSON_CODEC(plovern_lib::cloud::Orgs);
+PLOVERN_JSON_CODEC(plovern_lib::cloud::Started);
+PLOVERN_JSON_CODEC(plovern_lib::account::Signed);
+}  // namespace plovern_core::json
 
 namespace plovern_lib::cloud {
 

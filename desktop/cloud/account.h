@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "desktop/cloud/client.h"
-#include "json/record.h"
+#include "json/describe.h"
 
 namespace plovern_lib::cloud {
 
@@ -123,6 +123,7 @@ inline constexpr auto description<plovern_lib::cloud::Role> = enumeration<plover
     "plovern_lib::cloud::Role", EnumFlags{.own_name = true},
     "What a member may do in an org: run it (`admin`) or work their own leads (`member`).",
     value(plovern_lib::cloud::Role::admin, "admin"), value(plovern_lib::cloud::Role::member, "member"));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::cloud::Role);
 template <>
 inline constexpr auto description<plovern_lib::cloud::User> = record<plovern_lib::cloud::User>(
     "plovern_lib::cloud::User", json::open, "An account, as the API shows it.",
@@ -133,6 +134,7 @@ inline constexpr auto description<plovern_lib::cloud::User> = record<plovern_lib
     field("pictureAt", &plovern_lib::cloud::User::pictureAt, json::optional,
           "When their picture was last set (`plovern://localhost/pictures/<id>?v=<pictureAt>`);\nnull when "
           "they have none, and their initials show."));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::cloud::User);
 template <>
 inline constexpr auto description<plovern_lib::cloud::Member> = record<plovern_lib::cloud::Member>(
     "plovern_lib::cloud::Member", json::open, "A member of an org.",
@@ -144,20 +146,24 @@ inline constexpr auto description<plovern_lib::cloud::Member> = record<plovern_l
           "When their picture was last set; null when their initials show."),
     field("role", &plovern_lib::cloud::Member::role, json::required),
     field("createdAt", &plovern_lib::cloud::Member::createdAt, json::required, "When they joined."));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::cloud::Member);
 template <>
 inline constexpr auto description<plovern_lib::cloud::Members> = record<plovern_lib::cloud::Members>(
     "plovern_lib::cloud::Members", json::open, "The members of an organisation.",
     field("members", &plovern_lib::cloud::Members::members, json::required, "The members."));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::cloud::Members);
 template <>
 inline constexpr auto description<plovern_lib::cloud::Org> = record<plovern_lib::cloud::Org>(
     "plovern_lib::cloud::Org", json::open, "An org the user belongs to, with their role in it.",
     field("id", &plovern_lib::cloud::Org::id, json::required),
     field("name", &plovern_lib::cloud::Org::name, json::required),
     field("role", &plovern_lib::cloud::Org::role, json::required));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::cloud::Org);
 template <>
 inline constexpr auto description<plovern_lib::cloud::Orgs> = record<plovern_lib::cloud::Orgs>(
     "plovern_lib::cloud::Orgs", json::open, "The organisations the user belongs to.",
     field("orgs", &plovern_lib::cloud::Orgs::orgs, json::required, "The organisations."));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::cloud::Orgs);
 template <>
 inline constexpr auto description<plovern_lib::cloud::Started> = record<plovern_lib::cloud::Started>(
     "plovern_lib::cloud::Started", json::open, "The answer of a sign-in.",
@@ -166,6 +172,7 @@ inline constexpr auto description<plovern_lib::cloud::Started> = record<plovern_
     field("user", &plovern_lib::cloud::Started::user, json::required, "The signed-in user."),
     field("orgId", &plovern_lib::cloud::Started::orgId, json::optional,
           "The organisation the server names for this session, when it names one."));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::cloud::Started);
 template <>
 inline constexpr auto description<plovern_lib::account::Signed> =
     record<plovern_lib::account::Signed>("plovern_lib::account::Signed", json::open,
@@ -175,4 +182,5 @@ inline constexpr auto description<plovern_lib::account::Signed> =
                                          field("user", &plovern_lib::account::Signed::user, json::required),
                                          field("orgs", &plovern_lib::account::Signed::orgs, json::required),
                                          field("org", &plovern_lib::account::Signed::org, json::optional));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::account::Signed);
 }  // namespace plovern_core::json

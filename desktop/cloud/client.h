@@ -14,7 +14,8 @@
 
 #include "desktop/cloud/connection.h"
 #include "desktop/cloud/session.h"
-#include "json/record.h"
+#include "json/describe.h"
+#include "json/json.h"
 
 namespace plovern_lib::cloud {
 

@@ -1,4 +1,22 @@
 #include "desktop/cloud/live.h"
+#include "json/record.h"
+
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(lc::ItemKind);
+PLOVERN_JSON_CODEC(lc::Item);
+PLOVERN_JSON_CODEC(lc::Presence);
+PLOVERN_JSON_CODEC(lc::told::Opened);
+PLOVERN_JSON_CODEC(lc::told::Update);
+PLOVERN_JSON_CODEC(lc::told::Awareness);
+PLOVERN_JSON_CODEC(lc::told::Keeper);
+PLOVERN_JSON_CODEC(lc::told::Presence);
+PLOVERN_JSON_CODEC(lc::Told);
+PLOVERN_JSON_CODEC(lc::said::Open);
+PLOVERN_JSON_CODEC(lc::said::Update);
+PLOVERN_JSON_CODEC(lc::said::Awareness);
+PLOVERN_JSON_CODEC(lc::said::Compact);
+PLOVERN_JSON_CODEC(lc::Said);
+}  // namespace plovern_core::json
 
 namespace plovern_lib::cloud {
 

@@ -11,7 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "json/record.h"
+#include "json/describe.h"
+#include "json/json.h"
 
 namespace plovern_lib::cloud {
 
@@ -124,17 +125,20 @@ inline constexpr auto description<lc::ItemKind> = enumeration<lc::ItemKind>(
     value(lc::ItemKind::org_strategy, "org-strategy"),
     value(lc::ItemKind::member_strategy, "member-strategy"), value(lc::ItemKind::skill, "skill"),
     value(lc::ItemKind::lead, "lead"), value(lc::ItemKind::proposal, "proposal"));
+PLOVERN_JSON_CODEC_DECLARE(lc::ItemKind);
 template <>
 inline constexpr auto description<lc::Item> = record<lc::Item>(
     "plovern_lib::cloud::Item", json::closed.no_array_form(), "One item of the organisation's data.",
     field("kind", &lc::Item::kind, json::required, "What the item is."),
     field("id", &lc::Item::id, json::required, "The item's id."));
+PLOVERN_JSON_CODEC_DECLARE(lc::Item);
 template <>
 inline constexpr auto description<lc::Presence> = record<lc::Presence>(
     "plovern_lib::cloud::Presence", json::closed.no_array_form(), "A member who has an item open.",
     field("member", &lc::Presence::member, json::required, "Which member."),
     field("email", &lc::Presence::email, json::required, "The member's email address."),
     field("item", &lc::Presence::item, json::required, "The item they have open."));
+PLOVERN_JSON_CODEC_DECLARE(lc::Presence);
 template <>
 inline constexpr auto description<lc::told::Opened> =
     record<lc::told::Opened>("plovern_lib::cloud::told::Opened", json::closed.no_array_form(), "",
@@ -142,52 +146,63 @@ inline constexpr auto description<lc::told::Opened> =
                              field("keeper", &lc::told::Opened::keeper, json::required),
                              field("updates", &lc::told::Opened::updates, json::required),
                              field("seq", &lc::told::Opened::seq, json::required));
+PLOVERN_JSON_CODEC_DECLARE(lc::told::Opened);
 template <>
 inline constexpr auto description<lc::told::Update> =
     record<lc::told::Update>("plovern_lib::cloud::told::Update", json::closed.no_array_form(), "",
                              field("item", &lc::told::Update::item, json::required),
                              field("data", &lc::told::Update::data, json::required),
                              field("seq", &lc::told::Update::seq, json::required));
+PLOVERN_JSON_CODEC_DECLARE(lc::told::Update);
 template <>
 inline constexpr auto description<lc::told::Awareness> =
     record<lc::told::Awareness>("plovern_lib::cloud::told::Awareness", json::closed.no_array_form(), "",
                                 field("item", &lc::told::Awareness::item, json::required),
                                 field("data", &lc::told::Awareness::data, json::required));
+PLOVERN_JSON_CODEC_DECLARE(lc::told::Awareness);
 template <>
 inline constexpr auto description<lc::told::Keeper> =
     record<lc::told::Keeper>("plovern_lib::cloud::told::Keeper", json::closed.no_array_form(), "",
                              field("item", &lc::told::Keeper::item, json::required));
+PLOVERN_JSON_CODEC_DECLARE(lc::told::Keeper);
 template <>
 inline constexpr auto description<lc::told::Presence> =
     record<lc::told::Presence>("plovern_lib::cloud::told::Presence", json::closed.no_array_form(), "",
                                field("members", &lc::told::Presence::members, json::required));
+PLOVERN_JSON_CODEC_DECLARE(lc::told::Presence);
 template <>
 inline constexpr auto description<lc::Told> = tagged_union<lc::Told>(
     "plovern_lib::cloud::Told", "type", json::closed, "A live message from the server.",
     json::variant<lc::told::Opened>("opened"), json::variant<lc::told::Update>("update"),
     json::variant<lc::told::Awareness>("awareness"), json::variant<lc::told::Keeper>("keeper"),
     json::variant<lc::told::Presence>("presence"));
+PLOVERN_JSON_CODEC_DECLARE(lc::Told);
 template <>
 inline constexpr auto description<lc::said::Open> =
     record<lc::said::Open>("plovern_lib::cloud::said::Open", json::closed.no_array_form(), "",
                            field("item", &lc::said::Open::item, json::required));
+PLOVERN_JSON_CODEC_DECLARE(lc::said::Open);
 template <>
 inline constexpr auto description<lc::said::Update> =
     record<lc::said::Update>("plovern_lib::cloud::said::Update", json::closed.no_array_form(), "",
                              field("data", &lc::said::Update::data, json::required));
+PLOVERN_JSON_CODEC_DECLARE(lc::said::Update);
 template <>
 inline constexpr auto description<lc::said::Awareness> =
     record<lc::said::Awareness>("plovern_lib::cloud::said::Awareness", json::closed.no_array_form(), "",
                                 field("data", &lc::said::Awareness::data, json::required));
+PLOVERN_JSON_CODEC_DECLARE(lc::said::Awareness);
 template <>
 inline constexpr auto description<lc::said::Compact> =
     record<lc::said::Compact>("plovern_lib::cloud::said::Compact", json::closed.no_array_form(), "",
                               field("data", &lc::said::Compact::data, json::required),
                               field("upTo", &lc::said::Compact::upTo, json::required));
+PLOVERN_JSON_CODEC_DECLARE(lc::said::Compact);
 template <>
 inline constexpr auto description<lc::Said> = tagged_union<lc::Said>(
     "plovern_lib::cloud::Said", "type", json::closed, "A live message from the window to the server.",
     json::variant<lc::said::Open>("open"), json::unit<lc::said::Close>("close"),
     json::variant<lc::said::Update>("update"), json::variant<lc::said::Awareness>("awareness"),
     json::variant<lc::said::Compact>("compact"));
+PLOVERN_JSON_CODEC_DECLARE(lc::Said);
 }  // namespace plovern_core::json

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/cloud/test_fixture.h"
+#include "json/record.h"
 
 namespace plovern_lib::cloud {
 

@@ -28,6 +28,7 @@ inline constexpr auto description<plovern_lib::cloud::Thing> = record<plovern_li
     "plovern_lib::cloud::Thing", json::open, "A thing.",
     field("id", &plovern_lib::cloud::Thing::id, json::required, "Its id."),
     field("n", &plovern_lib::cloud::Thing::n, json::defaulted, "A number."));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::cloud::Thing);
 }  // namespace plovern_core::json
 
 namespace plovern_lib::cloud {

@@ -1,4 +1,9 @@
 #include "desktop/cloud/typed.h"
+#include "json/record.h"
+
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::cloud::Data);
+}  // namespace plovern_core::json
 
 namespace plovern_lib::cloud {
 

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "json/record.h"
+#include "json/describe.h"
+#include "json/json.h"
 
 namespace plovern_lib::cloud {
 
@@ -41,4 +42,5 @@ template <>
 inline constexpr auto description<plovern_lib::cloud::Data> = record<plovern_lib::cloud::Data>(
     "plovern_lib::cloud::Data", json::open, "A kept body.",
     field("data", &plovern_lib::cloud::Data::data, json::required, "The body's bytes in base64."));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::cloud::Data);
 }  // namespace plovern_core::json

@@ -19,4 +19,5 @@ template <>
 inline constexpr auto description<plovern_lib::priority::Band> = enumeration<plovern_lib::priority::Band>(
     "plovern_lib::priority::Band", value(plovern_lib::priority::Band::high, "high"),
     value(plovern_lib::priority::Band::medium, "medium"), value(plovern_lib::priority::Band::other, "other"));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::priority::Band);
 }  // namespace plovern_core::json

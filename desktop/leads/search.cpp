@@ -10,6 +10,15 @@
 #include "desktop/tasks/joins.h"
 #include "linkedin/address.h"
 #include "unicode/unicode.h"
+#include "json/record.h"
+
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::search::Order);
+PLOVERN_JSON_CODEC(plovern_lib::search::Query);
+PLOVERN_JSON_CODEC(plovern_lib::search::Page);
+PLOVERN_JSON_CODEC(plovern_lib::search::Bands);
+PLOVERN_JSON_CODEC(plovern_lib::search::Counts);
+}  // namespace plovern_core::json
 
 namespace plovern_lib::search {
 

@@ -144,6 +144,7 @@ template <>
 inline constexpr auto description<plovern_lib::search::Order> = enumeration<plovern_lib::search::Order>(
     "plovern_lib::search::Order", value(plovern_lib::search::Order::added, "added"),
     value(plovern_lib::search::Order::run, "run"));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::search::Order);
 
 // clang-format off
 template <>
@@ -190,6 +191,7 @@ inline constexpr auto description<plovern_lib::search::Query> = [] {
             "first page when left out."),
       field("limit", &T::limit, optional, "How many leads a page holds, 1 to 100; 50 when left out."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::search::Query);
 template <>
 inline constexpr auto description<plovern_lib::search::Page> = [] {
   using T = plovern_lib::search::Page;
@@ -201,6 +203,7 @@ inline constexpr auto description<plovern_lib::search::Page> = [] {
       field("next", &T::next, optional,
             "The lead the next page starts at, its id, to pass back as `cursor`; `None` after the last."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::search::Page);
 // clang-format on
 template <>
 inline constexpr auto description<plovern_lib::search::Bands> = [] {
@@ -209,6 +212,7 @@ inline constexpr auto description<plovern_lib::search::Bands> = [] {
                    field("all", &T::all, required), field("high", &T::high, required),
                    field("medium", &T::medium, required), field("other", &T::other, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::search::Bands);
 template <>
 inline constexpr auto description<plovern_lib::search::Counts> = [] {
   using T = plovern_lib::search::Counts;
@@ -216,4 +220,5 @@ inline constexpr auto description<plovern_lib::search::Counts> = [] {
                    field("fresh", &T::fresh, required), field("active", &T::active, required),
                    field("quiet", &T::quiet, required), field("dormant", &T::dormant, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::search::Counts);
 }  // namespace plovern_core::json

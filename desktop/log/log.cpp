@@ -19,6 +19,11 @@
 #include "json/record.h"
 #include "unicode/unicode.h"
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::logs::Level);
+PLOVERN_JSON_CODEC(plovern_lib::logs::Entry);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::logs {
 
 namespace json = plovern_core::json;

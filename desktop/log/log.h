@@ -129,6 +129,7 @@ inline constexpr auto description<plovern_lib::logs::Level> = enumeration<plover
     "How bad it was, the least first: Info < Warn < Error, as they are declared.",
     value(plovern_lib::logs::Level::info, "info"), value(plovern_lib::logs::Level::warn, "warn"),
     value(plovern_lib::logs::Level::error, "error"));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::logs::Level);
 template <>
 inline constexpr auto description<plovern_lib::logs::Entry> = record<plovern_lib::logs::Entry>(
     "plovern_lib::logs::Entry", open, "One thing that happened.",
@@ -138,4 +139,5 @@ inline constexpr auto description<plovern_lib::logs::Entry> = record<plovern_lib
     field("message", &plovern_lib::logs::Entry::message, required, "What the user was told, or would be."),
     field("context", &plovern_lib::logs::Entry::context, required,
           "Where and how: an object, `{}` for nothing more."));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::logs::Entry);
 }  // namespace plovern_core::json

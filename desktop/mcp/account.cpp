@@ -9,6 +9,7 @@
 #include "desktop/state/account.h"
 #include "desktop/state/me.h"
 #include "desktop/state/org_people.h"
+#include "json/record.h"
 
 namespace plovern_lib::mcp {
 
@@ -42,3 +43,7 @@ const Tool account_tools_rows[] = {
 const ToolTable account_tools{account_tools_rows};
 
 }  // namespace plovern_lib::mcp
+
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::mcp::AccountView);
+}  // namespace plovern_core::json

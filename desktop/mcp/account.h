@@ -22,4 +22,5 @@ inline constexpr auto description<plovern_lib::mcp::AccountView> = [] {
   return record<T>("plovern_lib::mcp::AccountView", open, "",
                    field("account", &T::account, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::AccountView);
 }  // namespace plovern_core::json

@@ -33,6 +33,7 @@ inline constexpr auto description<plovern_lib::mcp::Done> = [] {
   using T = plovern_lib::mcp::Done;
   return record<T>("plovern_lib::mcp::Done", open, "", field("message", &T::message, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::Done);
 template <>
 inline constexpr auto description<plovern_lib::mcp::Removed> = [] {
   using T = plovern_lib::mcp::Removed;
@@ -40,6 +41,7 @@ inline constexpr auto description<plovern_lib::mcp::Removed> = [] {
                    field("removed", &T::removed, required,
                          "False when nothing matched: no lead on the list, or no profile on the blocklist."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::Removed);
 template <>
 inline constexpr auto description<plovern_lib::mcp::Changed> = [] {
   using T = plovern_lib::mcp::Changed;
@@ -49,4 +51,5 @@ inline constexpr auto description<plovern_lib::mcp::Changed> = [] {
             "False when nothing matched: the proposal was not in a state that allows it, or the id\n"
             "is unknown."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::Changed);
 }  // namespace plovern_core::json

@@ -47,6 +47,7 @@ inline constexpr auto description<plovern_lib::mcp::ActivityItemArgs> = [] {
   return record<T>("plovern_lib::mcp::ActivityItemArgs", closed, "",
                    field("activityId", &T::activity_id, required, "The activity's id, from get_activity."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::ActivityItemArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::CursorArgs> = [] {
   using T = plovern_lib::mcp::CursorArgs;
@@ -54,4 +55,5 @@ inline constexpr auto description<plovern_lib::mcp::CursorArgs> = [] {
                    field("cursor", &T::cursor, optional, plovern_lib::mcp::texts::cursor),
                    field("limit", &T::limit, optional, plovern_lib::mcp::texts::limit));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::CursorArgs);
 }  // namespace plovern_core::json

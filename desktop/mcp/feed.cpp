@@ -9,6 +9,13 @@
 #include "desktop/models/activities.h"
 #include "desktop/state/activity_media.h"
 #include "desktop/state/review.h"
+#include "json/record.h"
+
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::mcp::ActivityArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::CountActivityArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::Item);
+}  // namespace plovern_core::json
 
 namespace plovern_lib::mcp {
 

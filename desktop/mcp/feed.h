@@ -53,6 +53,7 @@ inline constexpr auto description<plovern_lib::mcp::ActivityArgs> = [] {
             "Where the page starts: the `next` of the previous page. The newest first when left out."),
       field("limit", &T::limit, optional, "How many activities to return, at most 100. 50 when left out."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::ActivityArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::CountActivityArgs> = [] {
   using T = plovern_lib::mcp::CountActivityArgs;
@@ -62,6 +63,7 @@ inline constexpr auto description<plovern_lib::mcp::CountActivityArgs> = [] {
       field("leadIds", &T::lead_ids, optional,
             "Only these leads' activity, by lead id. Every lead's when left out or empty."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::CountActivityArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::Item> = [] {
   using T = plovern_lib::mcp::Item;
@@ -71,4 +73,5 @@ inline constexpr auto description<plovern_lib::mcp::Item> = [] {
             "Everything the Apify actor returned for the activity: engagement counts, images, the\n"
             "author's headline, the post it was on."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::Item);
 }  // namespace plovern_core::json

@@ -1,6 +1,13 @@
 #include "desktop/mcp/log_tools.h"
 
 #include <algorithm>
+#include "json/record.h"
+
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::mcp::LogsArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::Logged);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::UpdateCheck);
+}  // namespace plovern_core::json
 
 namespace plovern_lib::mcp {
 

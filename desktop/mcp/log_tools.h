@@ -101,14 +101,17 @@ inline constexpr auto description<plovern_lib::mcp::LogsArgs> = record<plovern_l
     field("level", &plovern_lib::mcp::LogsArgs::level, defaulted,
           "The least level read: \"warn\" for warnings and errors only, \"error\" for errors only;\n"
           "\"info\", everything, when not given."));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::LogsArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::Logged> = record<plovern_lib::mcp::Logged>(
     "plovern_lib::mcp::Logged", closed,
     "The log's latest entries, the newest first (src/logs), in an object, as MCP structured\nresults are.",
     field("entries", &plovern_lib::mcp::Logged::entries, required));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::Logged);
 template <>
 inline constexpr auto description<plovern_lib::mcp::UpdateCheck> = record<plovern_lib::mcp::UpdateCheck>(
     "plovern_lib::mcp::UpdateCheck", closed,
     "Whether a newer release is out (src/updates), in an object, as MCP structured results are.",
     field("update", &plovern_lib::mcp::UpdateCheck::update, required));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::UpdateCheck);
 }  // namespace plovern_core::json

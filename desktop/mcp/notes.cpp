@@ -6,6 +6,13 @@
 #include "desktop/mcp/rows.h"
 #include "desktop/mcp/tools.h"
 #include "desktop/state/notes.h"
+#include "json/record.h"
+
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::mcp::LeadNoteArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::NoteArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::NoteTextArgs);
+}  // namespace plovern_core::json
 
 namespace plovern_lib::mcp {
 

@@ -39,12 +39,14 @@ inline constexpr auto description<plovern_lib::mcp::LeadNoteArgs> = [] {
             "One thing to remember about engaging with this lead, in the user's words: \"Keep it\n"
             "short\", \"Reply in Egyptian Arabic\", \"Never joke about her company\"."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::LeadNoteArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::NoteArgs> = [] {
   using T = plovern_lib::mcp::NoteArgs;
   return record<T>("plovern_lib::mcp::NoteArgs", closed, "",
                    field("noteId", &T::note_id, required, "The note's id, from get_lead_notes."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::NoteArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::NoteTextArgs> = [] {
   using T = plovern_lib::mcp::NoteTextArgs;
@@ -53,4 +55,5 @@ inline constexpr auto description<plovern_lib::mcp::NoteTextArgs> = [] {
       field("noteId", &T::note_id, required, "The note's id, from get_lead_notes."),
       field("text", &T::text, required, "Its new text: one thing to remember about engaging with the lead."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::NoteTextArgs);
 }  // namespace plovern_core::json

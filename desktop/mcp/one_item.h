@@ -29,10 +29,12 @@ inline constexpr auto description<plovern_lib::mcp::ProposalArgs> = [] {
   return record<T>("plovern_lib::mcp::ProposalArgs", closed, "",
                    field("proposalId", &T::proposal_id, required, "The proposal's id, from list_proposals."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::ProposalArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::LeadArgs> = [] {
   using T = plovern_lib::mcp::LeadArgs;
   return record<T>("plovern_lib::mcp::LeadArgs", closed, "",
                    field("leadId", &T::lead_id, required, "The lead's id, from list_leads."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::LeadArgs);
 }  // namespace plovern_core::json

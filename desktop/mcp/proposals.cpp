@@ -9,6 +9,15 @@
 #include "desktop/mcp/tools.h"
 #include "desktop/mcp/transcript.h"
 #include "desktop/state/proposals.h"
+#include "json/record.h"
+
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::mcp::ProposalsArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::engagement::Revised);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::Revision);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::ReviseArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::SuggestArgs);
+}  // namespace plovern_core::json
 
 namespace plovern_lib::mcp {
 

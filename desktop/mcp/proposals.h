@@ -69,6 +69,7 @@ inline constexpr auto description<plovern_lib::mcp::ProposalsArgs> = [] {
             "Where the page starts: the `next` of the previous page. The oldest first when left out."),
       field("limit", &T::limit, optional, "How many proposals to return, at most 100. 50 when left out."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::ProposalsArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::engagement::Revised> = [] {
   using T = plovern_lib::mcp::engagement::Revised;
@@ -77,6 +78,7 @@ inline constexpr auto description<plovern_lib::mcp::engagement::Revised> = [] {
       field("text", &T::text, required, "The comment or reply, ready to post, at most 1,250 characters."),
       field("reason", &T::reason, required, "One line for the user: what this choice does."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::engagement::Revised);
 template <>
 inline constexpr auto description<plovern_lib::mcp::Revision> = [] {
   using T = plovern_lib::mcp::Revision;
@@ -88,6 +90,7 @@ inline constexpr auto description<plovern_lib::mcp::Revision> = [] {
       field("choices", &T::choices, required, "Exactly three choices."),
       field("pick", &T::pick, required, usize, "The number of the choice you would post: 1, 2 or 3."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::Revision);
 template <>
 inline constexpr auto description<plovern_lib::mcp::ReviseArgs> = [] {
   using T = plovern_lib::mcp::ReviseArgs;
@@ -96,6 +99,7 @@ inline constexpr auto description<plovern_lib::mcp::ReviseArgs> = [] {
                          "The proposal's id, from list_proposals or get_activity_proposal."),
                    flatten(&T::revision));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::ReviseArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::SuggestArgs> = [] {
   using T = plovern_lib::mcp::SuggestArgs;
@@ -109,4 +113,5 @@ inline constexpr auto description<plovern_lib::mcp::SuggestArgs> = [] {
             "`{ \"reaction\": \"like\", \"action\": \"none\", \"reason\": \"A job post: a like is enough.\" "
             "}`."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::SuggestArgs);
 }  // namespace plovern_core::json

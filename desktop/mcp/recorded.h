@@ -29,4 +29,5 @@ inline constexpr auto description<plovern_lib::mcp::Recorded> = [] {
       "them.",
       field("activities", &T::activities, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::Recorded);
 }  // namespace plovern_core::json

@@ -89,6 +89,7 @@ inline constexpr auto description<plovern_lib::mcp::ReviewArgs> = [] {
             "Where the page starts: the `next` of the previous page. The first page when left out."),
       field("limit", &T::limit, optional, "How many to return, at most 100. 50 when left out."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::ReviewArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::CommentUrnsArgs> = [] {
   using T = plovern_lib::mcp::CommentUrnsArgs;
@@ -97,6 +98,7 @@ inline constexpr auto description<plovern_lib::mcp::CommentUrnsArgs> = [] {
                          "The user's comments, by their URNs on LinkedIn, e.g.\n"
                          "\"urn:li:comment:(ugcPost:7516386688269733891,7516610787713548288)\"."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::CommentUrnsArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::ScheduleEngagementArgs> = [] {
   using T = plovern_lib::mcp::ScheduleEngagementArgs;
@@ -108,6 +110,7 @@ inline constexpr auto description<plovern_lib::mcp::ScheduleEngagementArgs> = []
       field("now", &T::now, required,
             "True to send all of it at once, skipping the queue; false to pace it."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::ScheduleEngagementArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::EngagementArgs> = [] {
   using T = plovern_lib::mcp::EngagementArgs;
@@ -115,6 +118,7 @@ inline constexpr auto description<plovern_lib::mcp::EngagementArgs> = [] {
       "plovern_lib::mcp::EngagementArgs", closed, "",
       field("engagementId", &T::engagement_id, required, "The engagement's id, from list_engagements."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::EngagementArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::RecordEngagementArgs> = [] {
   using T = plovern_lib::mcp::RecordEngagementArgs;
@@ -126,6 +130,7 @@ inline constexpr auto description<plovern_lib::mcp::RecordEngagementArgs> = [] {
             "`{ \"part\": \"repost\", \"urn\": null }`, `{ \"part\": \"comment\", \"text\": \"Well said!\",\n"
             "\"urn\": null }` or `{ \"part\": \"unreaction\" }`."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::RecordEngagementArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::ShownRepliesArgs> = [] {
   using T = plovern_lib::mcp::ShownRepliesArgs;
@@ -134,6 +139,7 @@ inline constexpr auto description<plovern_lib::mcp::ShownRepliesArgs> = [] {
       field("replies", &T::replies, required,
             "The replies others wrote that a post's page shows, each with its URN and its whole text."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::ShownRepliesArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::ByHandOnActivityArgs> = [] {
   using T = plovern_lib::mcp::ByHandOnActivityArgs;
@@ -147,6 +153,7 @@ inline constexpr auto description<plovern_lib::mcp::ByHandOnActivityArgs> = [] {
             "\"7516091798717480963\" in urn:li:comment:(activity:7515389700782817280,7516091798717480963)."),
       field("made", &T::made, required, "What the user made, as in record_engagement."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::ByHandOnActivityArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::Review> = [] {
   using T = plovern_lib::mcp::Review;
@@ -156,6 +163,7 @@ inline constexpr auto description<plovern_lib::mcp::Review> = [] {
       "them, or those the user's comments are on, as activities_for_comments does.",
       field("activities", &T::activities, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::Review);
 template <>
 inline constexpr auto description<plovern_lib::mcp::Engagements> = [] {
   using T = plovern_lib::mcp::Engagements;
@@ -163,4 +171,5 @@ inline constexpr auto description<plovern_lib::mcp::Engagements> = [] {
                    "What was done on an activity, as list_engagements returns it.",
                    field("engagements", &T::engagements, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::Engagements);
 }  // namespace plovern_core::json

@@ -5,6 +5,11 @@
 #include "desktop/mcp/rows.h"
 #include "desktop/mcp/tools.h"
 #include "desktop/state/runs.h"
+#include "json/record.h"
+
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::mcp::RunArgs);
+}  // namespace plovern_core::json
 
 namespace plovern_lib::mcp {
 

@@ -44,4 +44,5 @@ inline constexpr auto description<plovern_lib::mcp::RunArgs> = [] {
   return record<T>("plovern_lib::mcp::RunArgs", json::closed, "",
                    field("runId", &T::runId, json::required, "The run's id, from get_status."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::RunArgs);
 }  // namespace plovern_core::json

@@ -8,6 +8,16 @@
 #include "desktop/state/activity_tags.h"
 #include "desktop/state/settings.h"
 #include "desktop/state/tags.h"
+#include "json/record.h"
+
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::mcp::TagArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::TagEditArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::PriorityTagsArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::TagIdArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::ActivityImportanceArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::ActivityTagsArgs);
+}  // namespace plovern_core::json
 
 namespace plovern_lib::mcp {
 

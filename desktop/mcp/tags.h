@@ -60,6 +60,7 @@ inline constexpr auto description<plovern_lib::mcp::TagArgs> = [] {
             "What an activity must be about to get it, which the app's AI engine follows: \"A lead's\n"
             "company hiring, or a job they share; not a post about hiring in general\"."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::TagArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::TagEditArgs> = [] {
   using T = plovern_lib::mcp::TagEditArgs;
@@ -68,6 +69,7 @@ inline constexpr auto description<plovern_lib::mcp::TagEditArgs> = [] {
                    field("name", &T::name, required, "Its name, new or as it was."),
                    field("description", &T::description, required, "Its description, new or as it was."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::TagEditArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::PriorityTagsArgs> = [] {
   using T = plovern_lib::mcp::PriorityTagsArgs;
@@ -77,12 +79,14 @@ inline constexpr auto description<plovern_lib::mcp::PriorityTagsArgs> = [] {
             "The ids of the tags to rank, from list_tags, the one the user cares about most first.\n"
             "Every tag left out is unranked; an empty list unranks them all."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::PriorityTagsArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::TagIdArgs> = [] {
   using T = plovern_lib::mcp::TagIdArgs;
   return record<T>("plovern_lib::mcp::TagIdArgs", closed, "",
                    field("tagId", &T::tag_id, required, "The tag's id, from list_tags."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::TagIdArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::ActivityImportanceArgs> = [] {
   using T = plovern_lib::mcp::ActivityImportanceArgs;
@@ -91,6 +95,7 @@ inline constexpr auto description<plovern_lib::mcp::ActivityImportanceArgs> = []
       field("activityId", &T::activity_id, required, "The activity's id, from review or get_activity."),
       field("importance", &T::importance, required, "How much it matters: \"high\", \"medium\" or \"low\"."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::ActivityImportanceArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::ActivityTagsArgs> = [] {
   using T = plovern_lib::mcp::ActivityTagsArgs;
@@ -100,4 +105,5 @@ inline constexpr auto description<plovern_lib::mcp::ActivityTagsArgs> = [] {
       field("tags", &T::tags, required,
             "The names of every tag it should have, from list_tags, whatever their case; [] for none."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::ActivityTagsArgs);
 }  // namespace plovern_core::json

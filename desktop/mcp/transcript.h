@@ -35,4 +35,5 @@ inline constexpr auto description<plovern_lib::mcp::TranscriptResult> = [] {
                    field("transcript", &T::transcript, required,
                          "A proposal's transcript, read for people (src/transcript)."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::TranscriptResult);
 }  // namespace plovern_core::json

@@ -116,6 +116,7 @@ inline constexpr auto description<plovern_lib::models::activities::Target> = [] 
       field("authorUrl", &T::author_url, optional,
             "The author's LinkedIn page, a person's or a company's, without tracking parameters."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::activities::Target);
 
 template <>
 inline constexpr auto description<plovern_lib::models::activities::ReactionCount> = [] {
@@ -124,6 +125,7 @@ inline constexpr auto description<plovern_lib::models::activities::ReactionCount
                    "How many gave the post one kind of reaction.", field("reaction", &T::reaction, required),
                    field("count", &T::count, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::activities::ReactionCount);
 
 template <>
 inline constexpr auto description<plovern_lib::models::activities::Engagement> = [] {
@@ -136,6 +138,7 @@ inline constexpr auto description<plovern_lib::models::activities::Engagement> =
       field("reactions", &T::reactions, required), field("comments", &T::comments, required),
       field("shares", &T::shares, required), field("kinds", &T::kinds, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::activities::Engagement);
 
 template <>
 inline constexpr auto description<plovern_lib::models::activities::Counted> = [] {
@@ -147,6 +150,7 @@ inline constexpr auto description<plovern_lib::models::activities::Counted> = []
       "long it had been up then as about how well it does.",
       flatten(&T::engagement), field("countedAt", &T::counted_at, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::activities::Counted);
 
 template <>
 inline constexpr auto description<plovern_lib::models::activities::Activity> = [] {
@@ -200,6 +204,7 @@ inline constexpr auto description<plovern_lib::models::activities::Activity> = [
             "or an activity collected before proposals existed). The proposal itself is read on demand."),
       field("proposalStatus", &T::proposal_status, optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::activities::Activity);
 
 template <>
 inline constexpr auto description<plovern_lib::models::activities::Activities> = [] {
@@ -207,6 +212,7 @@ inline constexpr auto description<plovern_lib::models::activities::Activities> =
   return record<T>("plovern_lib::models::activities::Activities", open.exact_array_form(), "",
                    field("activities", &T::activities, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::activities::Activities);
 
 template <>
 inline constexpr auto description<plovern_lib::models::activities::ImportanceCounts> = [] {
@@ -219,6 +225,7 @@ inline constexpr auto description<plovern_lib::models::activities::ImportanceCou
       field("high", &T::high, required), field("medium", &T::medium, required),
       field("low", &T::low, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::activities::ImportanceCounts);
 
 template <>
 inline constexpr auto description<plovern_lib::models::activities::FeedPage> = [] {
@@ -228,4 +235,5 @@ inline constexpr auto description<plovern_lib::models::activities::FeedPage> = [
       "A page of the feed, and the activity the next page starts at; `None` after the last page.",
       field("activities", &T::activities, required), field("next", &T::next, optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::activities::FeedPage);
 }  // namespace plovern_core::json

@@ -48,4 +48,5 @@ inline constexpr auto description<plovern_lib::models::activities::ActivityCard>
       field("schedules", &T::schedules, required), field("engagements", &T::engagements, required),
       field("responses", &T::responses, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::activities::ActivityCard);
 }  // namespace plovern_core::json

@@ -29,4 +29,5 @@ inline constexpr auto description<plovern_lib::models::chats::Chat> = [] {
                    field("createdAt", &T::created_at, required),
                    field("updatedAt", &T::updated_at, required, "When its last message was written."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::chats::Chat);
 }  // namespace plovern_core::json

@@ -2,6 +2,10 @@
 
 #include "json/record.h"
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::models::companies::Company);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::models::companies {
 
 std::expected<Company, std::string> deserialize_company(const plovern_core::json::Json& value) {

@@ -87,4 +87,5 @@ inline constexpr auto description<plovern_lib::models::companies::Company> = [] 
       field("tagIds", &T::tag_ids, required, "The org's company tags it has, by id, in no order."),
       field("createdAt", &T::created_at, required), field("updatedAt", &T::updated_at, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::companies::Company);
 }  // namespace plovern_core::json

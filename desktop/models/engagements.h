@@ -52,4 +52,5 @@ inline constexpr auto description<plovern_lib::models::engagements::Engagement> 
             "When a reaction was taken back on LinkedIn; `None` while it stands, and for anything else."),
       field("createdAt", &T::created_at, required, "When the app recorded it, in milliseconds."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::engagements::Engagement);
 }  // namespace plovern_core::json

@@ -25,4 +25,5 @@ inline constexpr auto description<plovern_lib::models::images::Attached> = [] {
                    field("mediaType", &T::media_type, required,
                          "\"image/jpeg\", \"image/png\", \"image/gif\" or \"image/webp\"."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::images::Attached);
 }  // namespace plovern_core::json

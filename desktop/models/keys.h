@@ -55,6 +55,7 @@ inline constexpr auto description<plovern_lib::models::keys::KeyStatus> = [] {
       "value to be saved again.",
       value(E::working, "working"), value(E::refused, "refused"));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::keys::KeyStatus);
 
 template <>
 inline constexpr auto description<plovern_lib::models::keys::PubloraKey> = [] {
@@ -78,6 +79,7 @@ inline constexpr auto description<plovern_lib::models::keys::PubloraKey> = [] {
       field("createdBy", &T::created_by, required, "The admin who brought it."),
       field("createdAt", &T::created_at, required), field("updatedAt", &T::updated_at, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::keys::PubloraKey);
 
 template <>
 inline constexpr auto description<plovern_lib::models::keys::KeyChange> = [] {
@@ -91,4 +93,5 @@ inline constexpr auto description<plovern_lib::models::keys::KeyChange> = [] {
       field("publishes", &T::publishes, optional, omit_when_absent,
             "Only true: the org's posts go out through this key from now on."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::keys::KeyChange);
 }  // namespace plovern_core::json

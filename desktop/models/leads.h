@@ -63,4 +63,5 @@ inline constexpr auto description<plovern_lib::models::leads::Lead> = [] {
             "Its stage in the cycle from the first comment to a customer (docs/warm.md), as the API\n"
             "decided it; `None` until first decided, and from an API that gives leads no stage yet."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::leads::Lead);
 }  // namespace plovern_core::json

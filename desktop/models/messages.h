@@ -55,6 +55,7 @@ inline constexpr auto description<plovern_lib::models::messages::PageRef> = [] {
                    field("title", &T::title, required, "\"Maya Thornton | LinkedIn\"."),
                    field("url", &T::url, required, "\"https://www.linkedin.com/in/maya-thornton/\"."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::messages::PageRef);
 
 template <>
 inline constexpr auto description<plovern_lib::models::messages::Message> = [] {
@@ -88,4 +89,5 @@ inline constexpr auto description<plovern_lib::models::messages::Message> = [] {
             "held before it, and the summary after. `None` for any other."),
       field("createdAt", &T::created_at, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::messages::Message);
 }  // namespace plovern_core::json

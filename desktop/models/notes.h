@@ -36,10 +36,12 @@ inline constexpr auto description<plovern_lib::models::notes::Note> = [] {
                    field("id", &T::id, required), field("leadId", &T::lead_id, required),
                    field("text", &T::text, required), field("createdAt", &T::created_at, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::notes::Note);
 template <>
 inline constexpr auto description<plovern_lib::models::notes::Notes> = [] {
   using T = plovern_lib::models::notes::Notes;
   return record<T>("plovern_lib::models::notes::Notes", open.no_array_form(), "",
                    field("notes", &T::notes, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::notes::Notes);
 }  // namespace plovern_core::json

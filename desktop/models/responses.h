@@ -73,6 +73,7 @@ inline constexpr auto description<plovern_lib::models::responses::Person> = [] {
       "```",
       field("name", &T::name, required), field("url", &T::url, optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::responses::Person);
 
 template <>
 inline constexpr auto description<plovern_lib::models::responses::parts::Reaction> = [] {
@@ -80,6 +81,7 @@ inline constexpr auto description<plovern_lib::models::responses::parts::Reactio
   return record<T>("plovern_lib::models::responses::Reaction", open, "",
                    field("reaction", &T::reaction, optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::responses::parts::Reaction);
 
 template <>
 inline constexpr auto description<plovern_lib::models::responses::parts::Reply> = [] {
@@ -87,6 +89,7 @@ inline constexpr auto description<plovern_lib::models::responses::parts::Reply> 
   return record<T>("plovern_lib::models::responses::Reply", open, "", field("text", &T::text, required),
                    field("urn", &T::urn, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::responses::parts::Reply);
 
 template <>
 inline constexpr auto description<plovern_lib::models::responses::Content> = [] {
@@ -109,6 +112,7 @@ inline constexpr auto description<plovern_lib::models::responses::Content> = [] 
           "reply",
           "Replied to the comment with `text`, perhaps cut short, as the comment `urn` on LinkedIn."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::responses::Content);
 
 template <>
 inline constexpr auto description<plovern_lib::models::responses::Response> = [] {
@@ -130,6 +134,7 @@ inline constexpr auto description<plovern_lib::models::responses::Response> = []
       field("madeAt", &T::made_at, required, "About when it was made on LinkedIn, in milliseconds."),
       field("createdAt", &T::created_at, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::responses::Response);
 template <>
 inline constexpr auto description<plovern_lib::models::responses::Responses> = [] {
   using T = plovern_lib::models::responses::Responses;
@@ -139,4 +144,5 @@ inline constexpr auto description<plovern_lib::models::responses::Responses> = [
       "it.",
       field("responses", &T::responses, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::responses::Responses);
 }  // namespace plovern_core::json

@@ -2,6 +2,11 @@
 
 #include "json/record.h"
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::models::runs::Run);
+PLOVERN_JSON_CODEC(plovern_lib::models::runs::RunPage);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::models::runs {
 
 namespace json = plovern_core::json;

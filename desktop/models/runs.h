@@ -70,10 +70,12 @@ inline constexpr auto description<plovern_lib::models::runs::Run> = [] {
                    field("heardAt", &T::heard_at, json::defaulted, texts::run_heard_at),
                    field("finishedAt", &T::finished_at, json::optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::runs::Run);
 template <>
 inline constexpr auto description<plovern_lib::models::runs::RunPage> = [] {
   using T = plovern_lib::models::runs::RunPage;
   return record<T>("plovern_lib::models::runs::RunPage", json::open, "",
                    field("runs", &T::runs, json::required), field("next", &T::next, json::optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::runs::RunPage);
 }  // namespace plovern_core::json

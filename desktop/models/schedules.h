@@ -49,4 +49,5 @@ inline constexpr auto description<plovern_lib::models::schedules::Schedule> = []
       field("error", &T::error, optional, "Why sending it failed, e.g. \"Publora refused the key\"."),
       field("createdAt", &T::created_at, required), field("updatedAt", &T::updated_at, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::schedules::Schedule);
 }  // namespace plovern_core::json

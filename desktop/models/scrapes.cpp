@@ -2,6 +2,11 @@
 
 #include "json/record.h"
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::models::scrapes::Scrape);
+PLOVERN_JSON_CODEC(plovern_lib::models::scrapes::ScrapePage);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::models::scrapes {
 
 namespace json = plovern_core::json;

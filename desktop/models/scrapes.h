@@ -76,10 +76,12 @@ inline constexpr auto description<plovern_lib::models::scrapes::Scrape> = [] {
                    field("startedAt", &T::started_at, json::required),
                    field("finishedAt", &T::finished_at, json::optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::scrapes::Scrape);
 template <>
 inline constexpr auto description<plovern_lib::models::scrapes::ScrapePage> = [] {
   using T = plovern_lib::models::scrapes::ScrapePage;
   return record<T>("plovern_lib::models::scrapes::ScrapePage", json::open, "",
                    field("scrapes", &T::scrapes, json::required), field("next", &T::next, json::optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::scrapes::ScrapePage);
 }  // namespace plovern_core::json

@@ -71,4 +71,5 @@ inline constexpr auto description<plovern_lib::models::socials::PubloraAccount> 
       field("seenAt", &T::seen_at, required, "When a key's sync last saw it."),
       field("createdAt", &T::created_at, required), field("updatedAt", &T::updated_at, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::socials::PubloraAccount);
 }  // namespace plovern_core::json

@@ -3,6 +3,12 @@
 #include <fmt/format.h>
 
 #include "unicode/unicode.h"
+#include "json/record.h"
+
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::models::tagging::SubjectTag);
+PLOVERN_JSON_CODEC(plovern_lib::models::tagging::Retagged);
+}  // namespace plovern_core::json
 
 namespace plovern_lib::models::tagging {
 

@@ -51,6 +51,7 @@ inline constexpr auto description<plovern_lib::models::tagging::SubjectTag> = []
       field("createdBy", &T::created_by, required), field("createdAt", &T::created_at, required),
       field("updatedAt", &T::updated_at, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::tagging::SubjectTag);
 
 template <>
 inline constexpr auto description<plovern_lib::models::tagging::Retagged> = [] {
@@ -63,4 +64,5 @@ inline constexpr auto description<plovern_lib::models::tagging::Retagged> = [] {
       "  3 ids given, 1 of them no lead's → { tagged: 2, missing: [\"<that id>\"] }",
       field("tagged", &T::tagged, required), field("missing", &T::missing, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::tagging::Retagged);
 }  // namespace plovern_core::json

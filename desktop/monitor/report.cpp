@@ -4,6 +4,13 @@
 #include <limits>
 #include <map>
 #include <set>
+#include "json/record.h"
+
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::report::Coverage);
+PLOVERN_JSON_CODEC(plovern_lib::report::News);
+PLOVERN_JSON_CODEC(plovern_lib::report::Report);
+}  // namespace plovern_core::json
 
 namespace plovern_lib::report {
 

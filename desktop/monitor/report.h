@@ -59,6 +59,7 @@ inline constexpr auto description<plovern_lib::report::Coverage> = [] {
                    field("tier", &T::tier, json::required), field("planned", &T::planned, json::required),
                    field("checked", &T::checked, json::required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::report::Coverage);
 template <>
 inline constexpr auto description<plovern_lib::report::News> = [] {
   using T = plovern_lib::report::News;
@@ -66,6 +67,7 @@ inline constexpr auto description<plovern_lib::report::News> = [] {
                    "A lead a run found something new for, and how many.",
                    field("leadId", &T::leadId, json::required), field("added", &T::added, json::required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::report::News);
 template <>
 inline constexpr auto description<plovern_lib::report::Report> = [] {
   using T = plovern_lib::report::Report;
@@ -89,4 +91,5 @@ inline constexpr auto description<plovern_lib::report::Report> = [] {
           "for the runs before runs recorded tiers."),
       field("news", &T::news, json::required, "The leads with something new, the most first."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::report::Report);
 }  // namespace plovern_core::json

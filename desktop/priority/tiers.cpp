@@ -2,6 +2,10 @@
 
 #include "json/record.h"
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::priority::Tiers);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::priority {
 
 plovern_core::json::Json write_tiers(const Tiers& tiers) {

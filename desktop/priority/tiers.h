@@ -42,4 +42,5 @@ inline constexpr auto description<plovern_lib::priority::Tiers> = [] {
                    field("fresh", &T::fresh, json::required), field("active", &T::active, json::required),
                    field("quiet", &T::quiet, json::required), field("dormant", &T::dormant, json::required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::priority::Tiers);
 }  // namespace plovern_core::json

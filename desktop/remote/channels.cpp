@@ -13,3 +13,7 @@ Result<std::vector<plovern_core::channels::Channel>> fetch_channels(const cloud:
 }
 
 }  // namespace plovern_lib::remote::channels
+
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::remote::channels::Channels);
+}  // namespace plovern_core::json

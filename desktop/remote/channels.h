@@ -29,4 +29,5 @@ inline constexpr auto description<plovern_lib::remote::channels::Channels> = [] 
   return record<T>("plovern_lib::remote::channels::Channels", open, "",
                    field("channels", &T::channels, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::channels::Channels);
 }  // namespace plovern_core::json

@@ -3,6 +3,10 @@
 #include "desktop/cloud/requests.h"
 #include "json/record.h"
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::remote::companies::CompanyFilter);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::remote::companies {
 
 std::expected<Company, cloud::CloudError> request_company(std::optional<plovern_core::json::Json> body,

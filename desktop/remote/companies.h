@@ -50,4 +50,5 @@ inline constexpr auto description<plovern_lib::remote::companies::CompanyFilter>
             "Whose: \"me\" for the user's own, \"none\" for no one's, or a member's user id (from\n"
             "list_org_members); anyone's when left out."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::companies::CompanyFilter);
 }  // namespace plovern_core::json

@@ -4,7 +4,6 @@
 #include "json/record.h"
 #include "unicode/unicode.h"
 
-PLOVERN_JSON_CODEC(plovern_core::engagements::ByHand);
 PLOVERN_JSON_CODEC(plovern_lib::remote::Engagements);
 
 namespace plovern_lib::remote {

@@ -55,4 +55,5 @@ inline constexpr auto description<plovern_lib::remote::Engagements> = [] {
   return record<T>("plovern_lib::remote::Engagements", open, "",
                    field("engagements", &T::engagements, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::Engagements);
 }  // namespace plovern_core::json

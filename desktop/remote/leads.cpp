@@ -3,6 +3,12 @@
 #include "desktop/cloud/requests.h"
 #include "json/record.h"
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::remote::leads::Leads);
+PLOVERN_JSON_CODEC(plovern_lib::remote::leads::Candidate);
+PLOVERN_JSON_CODEC(plovern_lib::remote::leads::Candidates);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::remote::leads {
 
 Result<std::vector<Lead>> fetch_all_leads(const cloud::OrgSession& session, std::stop_token stop) {

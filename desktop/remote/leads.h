@@ -54,6 +54,7 @@ inline constexpr auto description<plovern_lib::remote::leads::Leads> = [] {
   using T = plovern_lib::remote::leads::Leads;
   return record<T>("plovern_lib::remote::leads::Leads", open, "", field("leads", &T::leads, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::leads::Leads);
 template <>
 inline constexpr auto description<plovern_lib::remote::leads::Candidate> = [] {
   using T = plovern_lib::remote::leads::Candidate;
@@ -63,9 +64,11 @@ inline constexpr auto description<plovern_lib::remote::leads::Candidate> = [] {
                    field("medium", &T::medium, required), field("tags", &T::tags, required),
                    field("stage", &T::stage, optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::leads::Candidate);
 template <>
 inline constexpr auto description<plovern_lib::remote::leads::Candidates> = [] {
   using T = plovern_lib::remote::leads::Candidates;
   return record<T>("plovern_lib::remote::leads::Candidates", open, "", field("leads", &T::leads, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::leads::Candidates);
 }  // namespace plovern_core::json

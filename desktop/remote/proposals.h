@@ -66,4 +66,5 @@ inline constexpr auto description<plovern_lib::remote::ProposalPage> = [] {
   return record<T>("plovern_lib::remote::ProposalPage", open, "", field("proposals", &T::proposals, required),
                    field("activities", &T::activities, required), field("next", &T::next, optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::ProposalPage);
 }  // namespace plovern_core::json

@@ -161,6 +161,7 @@ inline constexpr auto description<plovern_lib::remote::Cards> = [] {
   return record<T>("plovern_lib::remote::Cards", open.exact_array_form(), "",
                    field("cards", &T::cards, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::Cards);
 template <>
 inline constexpr auto description<plovern_lib::remote::Acted> = [] {
   using T = plovern_lib::remote::Acted;
@@ -169,10 +170,12 @@ inline constexpr auto description<plovern_lib::remote::Acted> = [] {
                    field("engagements", &T::engagements, required),
                    field("responses", &T::responses, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::Acted);
 template <>
 inline constexpr auto description<plovern_lib::remote::ReviewCards> = [] {
   using T = plovern_lib::remote::ReviewCards;
   return record<T>("plovern_lib::remote::ReviewCards", open, "", field("cards", &T::cards, required),
                    field("next", &T::next, optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::ReviewCards);
 }  // namespace plovern_core::json

@@ -92,14 +92,17 @@ inline constexpr auto description<plovern_lib::remote::SchedulePage> = [] {
   return record<T>("plovern_lib::remote::SchedulePage", open, "", field("schedules", &T::schedules, required),
                    field("activities", &T::activities, required), field("next", &T::next, optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::SchedulePage);
 template <>
 inline constexpr auto description<plovern_lib::remote::CancelledIds> = [] {
   using T = plovern_lib::remote::CancelledIds;
   return record<T>("plovern_lib::remote::CancelledIds", open, "", field("ids", &T::ids, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::CancelledIds);
 template <>
 inline constexpr auto description<plovern_lib::remote::Count> = [] {
   using T = plovern_lib::remote::Count;
   return record<T>("plovern_lib::remote::Count", open, "", field("count", &T::count, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::Count);
 }  // namespace plovern_core::json

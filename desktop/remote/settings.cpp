@@ -9,6 +9,10 @@ PLOVERN_JSON_CODEC(plovern_lib::remote::Hint);
 PLOVERN_JSON_CODEC(plovern_lib::remote::Token);
 PLOVERN_JSON_CODEC(plovern_lib::remote::Connections);
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::remote::Hints);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::remote {
 
 using plovern_core::json::Json;

@@ -115,6 +115,7 @@ inline constexpr auto description<plovern_lib::remote::MemberSettings> = [] {
       field("timeZone", &T::time_zone, required), field("folders", &T::folders, required),
       field("pace", &T::pace, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::MemberSettings);
 template <>
 inline constexpr auto description<plovern_lib::remote::Hints> = [] {
   using T = plovern_lib::remote::Hints;
@@ -122,6 +123,7 @@ inline constexpr auto description<plovern_lib::remote::Hints> = [] {
                    field("publoraKey", &T::publora_key, optional, secret),
                    field("githubToken", &T::github_token, optional, secret));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::Hints);
 template <>
 inline constexpr auto description<plovern_lib::remote::OrgSettings> = [] {
   using T = plovern_lib::remote::OrgSettings;
@@ -134,20 +136,24 @@ inline constexpr auto description<plovern_lib::remote::OrgSettings> = [] {
       field("mockPublora", &T::mock_publora, required), field("stageRule", &T::stage_rule, defaulted),
       field("secrets", &T::secrets, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::OrgSettings);
 template <>
 inline constexpr auto description<plovern_lib::remote::Hint> = [] {
   using T = plovern_lib::remote::Hint;
   return record<T>("plovern_lib::remote::Hint", open, "", field("hint", &T::hint, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::Hint);
 template <>
 inline constexpr auto description<plovern_lib::remote::Connections> = [] {
   using T = plovern_lib::remote::Connections;
   return record<T>("plovern_lib::remote::Connections", open, "",
                    field("connections", &T::connections, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::Connections);
 template <>
 inline constexpr auto description<plovern_lib::remote::Token> = [] {
   using T = plovern_lib::remote::Token;
   return record<T>("plovern_lib::remote::Token", open, "", field("token", &T::token, optional, secret));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::Token);
 }  // namespace plovern_core::json

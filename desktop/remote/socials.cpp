@@ -3,6 +3,12 @@
 #include "desktop/cloud/requests.h"
 #include "json/record.h"
 #include "unicode/unicode.h"
+#include "json/record.h"
+
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::models::socials::AccountFilter);
+PLOVERN_JSON_CODEC(plovern_lib::models::socials::AccountList);
+}  // namespace plovern_core::json
 
 namespace plovern_lib::remote::socials {
 

@@ -53,10 +53,12 @@ inline constexpr auto description<plovern_lib::models::socials::AccountFilter> =
   return record<T>("plovern_lib::models::socials::AccountFilter", closed.no_array_form(), "",
                    field("platform", &T::platform, optional), field("key", &T::key, optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::socials::AccountFilter);
 template <>
 inline constexpr auto description<plovern_lib::models::socials::AccountList> = [] {
   using T = plovern_lib::models::socials::AccountList;
   return record<T>("plovern_lib::models::socials::AccountList", open, "",
                    field("accounts", &T::accounts, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::socials::AccountList);
 }  // namespace plovern_core::json

@@ -3,6 +3,14 @@
 #include "desktop/cloud/requests.h"
 #include "json/record.h"
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::remote::stages::LeadMark);
+PLOVERN_JSON_CODEC(plovern_lib::remote::stages::StageChange);
+PLOVERN_JSON_CODEC(plovern_lib::remote::stages::MemberConnection);
+PLOVERN_JSON_CODEC(plovern_lib::remote::stages::ConnectionReading);
+PLOVERN_JSON_CODEC(plovern_lib::remote::stages::StageCount);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::remote::stages {
 
 namespace json = plovern_core::json;

@@ -84,6 +84,7 @@ inline constexpr auto description<plovern_lib::remote::stages::LeadMark> = [] {
                    field("memberId", &T::member_id, required, "The member who set it."),
                    field("createdAt", &T::created_at, required, "When, in milliseconds since 1970."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::stages::LeadMark);
 template <>
 inline constexpr auto description<plovern_lib::remote::stages::StageChange> = [] {
   using T = plovern_lib::remote::stages::StageChange;
@@ -93,6 +94,7 @@ inline constexpr auto description<plovern_lib::remote::stages::StageChange> = []
                    field("toStage", &T::to_stage, required),
                    field("changedAt", &T::changed_at, required, "When, in milliseconds since 1970."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::stages::StageChange);
 template <>
 inline constexpr auto description<plovern_lib::remote::stages::MemberConnection> = [] {
   using T = plovern_lib::remote::stages::MemberConnection;
@@ -105,6 +107,7 @@ inline constexpr auto description<plovern_lib::remote::stages::MemberConnection>
             "Since when it has been in this state, in milliseconds since 1970."),
       field("seenAt", &T::seen_at, required, "When it was last read, in milliseconds since 1970."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::stages::MemberConnection);
 // clang-format off
 template <>
 inline constexpr auto description<plovern_lib::remote::stages::ConnectionReading> = [] {
@@ -124,6 +127,7 @@ inline constexpr auto description<plovern_lib::remote::stages::ConnectionReading
             "told Claude)."),
       field("seenAt", &T::seen_at, required, "When it was read, in milliseconds since 1970."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::stages::ConnectionReading);
 // clang-format on
 template <>
 inline constexpr auto description<plovern_lib::remote::stages::StageCount> = [] {
@@ -133,4 +137,5 @@ inline constexpr auto description<plovern_lib::remote::stages::StageCount> = [] 
                    field("stage", &T::stage, required), field("saved", &T::saved, required),
                    field("proposed", &T::proposed, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::stages::StageCount);
 }  // namespace plovern_core::json

@@ -3,11 +3,6 @@
 #include "desktop/cloud/requests.h"
 #include "json/record.h"
 
-PLOVERN_JSON_CODEC(plovern_lib::remote::OrgStrategy);
-PLOVERN_JSON_CODEC(plovern_lib::remote::OwnStrategy);
-PLOVERN_JSON_CODEC(std::optional<plovern_lib::remote::OrgDraft>);
-PLOVERN_JSON_CODEC(std::optional<plovern_lib::remote::OwnDraft>);
-
 namespace plovern_lib::remote {
 
 using plovern_core::json::Json;

@@ -5,6 +5,10 @@
 #include "desktop/cloud/requests.h"
 #include "json/record.h"
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::models::tags::Tag);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::remote::tags {
 
 namespace json = plovern_core::json;

@@ -78,6 +78,7 @@ inline constexpr auto description<plovern_lib::models::tags::Tag> = [] {
             "(src/priority)."),
       field("createdAt", &T::created_at, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::tags::Tag);
 template <class E>
 inline constexpr auto description<plovern_lib::models::tags::TagsOf<E>> = [] {
   using T = plovern_lib::models::tags::TagsOf<E>;

@@ -10,6 +10,10 @@
 PLOVERN_JSON_CODEC(plovern_lib::transcript::Transcript);
 PLOVERN_JSON_CODEC(plovern_lib::remote::Stored);
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::remote::StoredAttempt);
+}  // namespace plovern_core::json
+
 namespace plovern_lib {
 
 namespace transcript {

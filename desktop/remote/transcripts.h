@@ -68,6 +68,7 @@ inline constexpr auto description<plovern_lib::remote::StoredAttempt> = [] {
                    field("outcome", &T::outcome, required), field("reason", &T::reason, optional),
                    field("messages", &T::messages, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::StoredAttempt);
 template <>
 inline constexpr auto description<plovern_lib::remote::Stored> = [] {
   using T = plovern_lib::remote::Stored;
@@ -77,4 +78,5 @@ inline constexpr auto description<plovern_lib::remote::Stored> = [] {
                    field("tools", &T::tools, required), field("folders", &T::folders, required),
                    field("attempts", &T::attempts, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::Stored);
 }  // namespace plovern_core::json

@@ -103,12 +103,14 @@ inline constexpr auto description<plovern_lib::account::Session> = [] {
                    field("usedAt", &T::usedAt, json::required),
                    field("current", &T::current, json::required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::account::Session);
 template <>
 inline constexpr auto description<plovern_lib::account::Sessions> = [] {
   using T = plovern_lib::account::Sessions;
   return record<T>("plovern_lib::account::Sessions", json::open, "The account's sessions.",
                    field("sessions", &T::sessions, json::required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::account::Sessions);
 template <>
 inline constexpr auto description<plovern_lib::Invitation> = [] {
   using T = plovern_lib::Invitation;
@@ -118,12 +120,14 @@ inline constexpr auto description<plovern_lib::Invitation> = [] {
                    field("createdAt", &T::createdAt, json::required),
                    field("expiresAt", &T::expiresAt, json::required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::Invitation);
 template <>
 inline constexpr auto description<plovern_lib::Invitations> = [] {
   using T = plovern_lib::Invitations;
   return record<T>("plovern_lib::Invitations", json::open, "An org's open invitations.",
                    field("invitations", &T::invitations, json::required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::Invitations);
 template <>
 inline constexpr auto description<plovern_lib::Made> = [] {
   using T = plovern_lib::Made;
@@ -132,4 +136,5 @@ inline constexpr auto description<plovern_lib::Made> = [] {
                    field("email", &T::email, json::required), field("role", &T::role, json::required),
                    field("expiresAt", &T::expiresAt, json::required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::Made);
 }  // namespace plovern_core::json

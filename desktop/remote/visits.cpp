@@ -4,6 +4,11 @@
 #include "desktop/cloud/requests.h"
 #include "json/record.h"
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::remote::visits::SentVisit);
+PLOVERN_JSON_CODEC(plovern_lib::remote::visits::Recorded);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::remote::visits {
 
 namespace json = plovern_core::json;

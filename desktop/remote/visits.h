@@ -79,6 +79,7 @@ inline constexpr auto description<plovern_lib::remote::visits::SentVisit> = [] {
       field("visitedAt", &T::visited_at, required,
             "When Chrome loaded the page, or the window opened it, in milliseconds since 1970."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::visits::SentVisit);
 // clang-format on
 template <>
 inline constexpr auto description<plovern_lib::remote::visits::Recorded> = [] {
@@ -86,4 +87,5 @@ inline constexpr auto description<plovern_lib::remote::visits::Recorded> = [] {
   return record<T>("plovern_lib::remote::visits::Recorded", open.no_array_form(), "",
                    field("recorded", &T::recorded, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::visits::Recorded);
 }  // namespace plovern_core::json

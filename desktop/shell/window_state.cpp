@@ -5,6 +5,10 @@
 #include "desktop/platform/files.h"
 #include "json/record.h"
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::shell::WindowState);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::shell {
 
 namespace json = plovern_core::json;

@@ -73,4 +73,5 @@ inline constexpr auto description<plovern_lib::shell::WindowState> = record<plov
     field("visible", &plovern_lib::shell::WindowState::visible, defaulted, "Whether shown."),
     field("decorated", &plovern_lib::shell::WindowState::decorated, defaulted, "Whether framed."),
     field("fullscreen", &plovern_lib::shell::WindowState::fullscreen, defaulted, "Whether full screen."));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::shell::WindowState);
 }  // namespace plovern_core::json

@@ -33,10 +33,12 @@ inline constexpr auto description<plovern_lib::state::bulk::Skipped> = [] {
   return record<T>("plovern_lib::state::bulk::Skipped", open, "", field("id", &T::id, required),
                    field("reason", &T::reason, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::state::bulk::Skipped);
 template <>
 inline constexpr auto description<plovern_lib::state::bulk::Many> = [] {
   using T = plovern_lib::state::bulk::Many;
   return record<T>("plovern_lib::state::bulk::Many", open, "", field("done", &T::done, required),
                    field("skipped", &T::skipped, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::state::bulk::Many);
 }  // namespace plovern_core::json

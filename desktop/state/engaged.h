@@ -88,4 +88,5 @@ inline constexpr auto description<plovern_lib::state::ShownReply> = [] {
       field("urn", &T::urn, required, "The reply, as its URN on LinkedIn."),
       field("text", &T::text, required, "Its text as the page shows it."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::state::ShownReply);
 }  // namespace plovern_core::json

@@ -12,6 +12,11 @@
 #include "desktop/tasks/pool.h"
 #include "json/record.h"
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::cloud::AccountChange);
+PLOVERN_JSON_CODEC(plovern_lib::PictureArgs);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::state {
 
 namespace json = plovern_core::json;

@@ -61,6 +61,7 @@ inline constexpr auto description<plovern_lib::cloud::AccountChange> = [] {
                    field("name", &T::name, json::optional, json::omit_when_absent,
                          "Their new name, trimmed, 1 to 100 characters."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::cloud::AccountChange);
 template <>
 inline constexpr auto description<plovern_lib::PictureArgs> = [] {
   using T = plovern_lib::PictureArgs;
@@ -68,4 +69,5 @@ inline constexpr auto description<plovern_lib::PictureArgs> = [] {
                    field("path", &T::path, json::required,
                          "The image's full path on this computer: \"/Users/kestel/Pictures/me.jpg\"."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::PictureArgs);
 }  // namespace plovern_core::json

@@ -50,4 +50,5 @@ inline constexpr auto description<plovern_lib::state::Notified> = [] {
       field("madeAt", &T::made_at, required,
             "About when, in milliseconds, as the notification tells it (\"12m\" ago)."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::state::Notified);
 }  // namespace plovern_core::json

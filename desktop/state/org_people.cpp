@@ -3,6 +3,16 @@
 #include "desktop/state/app_state.h"
 #include "json/record.h"
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::account::Session);
+PLOVERN_JSON_CODEC(plovern_lib::account::Sessions);
+PLOVERN_JSON_CODEC(plovern_lib::Invitation);
+PLOVERN_JSON_CODEC(plovern_lib::Invitations);
+PLOVERN_JSON_CODEC(plovern_lib::Made);
+PLOVERN_JSON_CODEC(plovern_lib::OrgArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::MemberList);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::state {
 
 Result<std::vector<account::Session>> sessions(AppState& state, std::stop_token stop) {

@@ -61,10 +61,12 @@ inline constexpr auto description<plovern_lib::OrgArgs> = [] {
   return record<T>("plovern_lib::OrgArgs", json::closed, "",
                    field("orgId", &T::orgId, json::required, "The org's id, from get_account's `orgs`."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::OrgArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::MemberList> = [] {
   using T = plovern_lib::mcp::MemberList;
   return record<T>("plovern_lib::mcp::MemberList", json::open, "",
                    field("members", &T::members, json::required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::MemberList);
 }  // namespace plovern_core::json

@@ -88,10 +88,12 @@ inline constexpr auto description<plovern_lib::state::ProposalCard> = [] {
       "only if the activity was deleted, which the app never does.",
       field("proposal", &T::proposal, required), field("activity", &T::activity, optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::state::ProposalCard);
 template <>
 inline constexpr auto description<plovern_lib::state::ProposalPage> = [] {
   using T = plovern_lib::state::ProposalPage;
   return record<T>("plovern_lib::state::ProposalPage", open, "", field("proposals", &T::proposals, required),
                    field("next", &T::next, optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::state::ProposalPage);
 }  // namespace plovern_core::json

@@ -97,6 +97,7 @@ inline constexpr auto description<plovern_lib::state::FeedQuery> = [] {
                    field("leadIds", &T::lead_ids, defaulted), field("importance", &T::importance, optional),
                    field("from", &T::from, optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::state::FeedQuery);
 template <>
 inline constexpr auto description<plovern_lib::state::CardPage> = [] {
   using T = plovern_lib::state::CardPage;
@@ -107,6 +108,7 @@ inline constexpr auto description<plovern_lib::state::CardPage> = [] {
       "`None` after the last page.",
       field("activities", &T::activities, required), field("next", &T::next, optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::state::CardPage);
 template <>
 inline constexpr auto description<plovern_lib::state::ToReview> = [] {
   using T = plovern_lib::state::ToReview;
@@ -122,4 +124,5 @@ inline constexpr auto description<plovern_lib::state::ToReview> = [] {
       field("total", &T::total, required), field("byImportance", &T::by_importance, required),
       field("snoozed", &T::snoozed, required), field("archived", &T::archived, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::state::ToReview);
 }  // namespace plovern_core::json

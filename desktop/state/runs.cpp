@@ -10,6 +10,10 @@
 #include "desktop/tasks/joins.h"
 #include "json/record.h"
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::state::RunDetails);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::state {
 
 namespace collection = remote::collection;

@@ -78,4 +78,5 @@ inline constexpr auto description<plovern_lib::state::RunDetails> = [] {
       field("checks", &T::checks, json::required,
             "How many scrapes it made, each listed by run_checks a page at a time."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::state::RunDetails);
 }  // namespace plovern_core::json

@@ -63,6 +63,7 @@ inline constexpr auto description<plovern_lib::state::ScheduleCard> = [] {
       "never does.",
       field("schedule", &T::schedule, required), field("activity", &T::activity, optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::state::ScheduleCard);
 template <>
 inline constexpr auto description<plovern_lib::state::SchedulePage> = [] {
   using T = plovern_lib::state::SchedulePage;
@@ -72,4 +73,5 @@ inline constexpr auto description<plovern_lib::state::SchedulePage> = [] {
       "to pass back as where to start); `None` after the last page.",
       field("schedules", &T::schedules, required), field("next", &T::next, optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::state::SchedulePage);
 }  // namespace plovern_core::json

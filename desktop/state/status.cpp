@@ -21,6 +21,10 @@
 #include "desktop/updater/updater.h"
 #include "json/record.h"
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::state::Status);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::state {
 
 namespace {

@@ -183,4 +183,5 @@ inline constexpr auto description<plovern_lib::state::Status> = [] {
             "Whether a newer release is out to install, as last checked (src/updates)."),
       field("visits", &T::visits, json::optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::state::Status);
 }  // namespace plovern_core::json

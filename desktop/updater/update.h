@@ -70,18 +70,21 @@ inline constexpr auto description<plovern_lib::updates::states::Downloading> =
     record<plovern_lib::updates::states::Downloading>(
         "plovern_lib::updates::Downloading", closed, "",
         field("version", &plovern_lib::updates::states::Downloading::version, required));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::updates::states::Downloading);
 template <>
 inline constexpr auto description<plovern_lib::updates::states::Ready> =
     record<plovern_lib::updates::states::Ready>("plovern_lib::updates::Ready", closed, "",
                                                 field("version",
                                                       &plovern_lib::updates::states::Ready::version,
                                                       required));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::updates::states::Ready);
 template <>
 inline constexpr auto description<plovern_lib::updates::states::Installing> =
     record<plovern_lib::updates::states::Installing>("plovern_lib::updates::Installing", closed, "",
                                                      field("version",
                                                            &plovern_lib::updates::states::Installing::version,
                                                            required));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::updates::states::Installing);
 template <>
 inline constexpr auto description<plovern_lib::updates::Update> = tagged_union<plovern_lib::updates::Update>(
     "plovern_lib::updates::Update", "state", closed,
@@ -99,4 +102,5 @@ inline constexpr auto description<plovern_lib::updates::Update> = tagged_union<p
         "when the user asks."),
     variant<plovern_lib::updates::states::Installing>("installing",
                                                       "Being installed; the app restarts when it is done."));
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::updates::Update);
 }  // namespace plovern_core::json

@@ -30,4 +30,5 @@ inline constexpr auto description<plovern_lib::uploads::SentFile> = [] {
                    field("id", &T::id, required), field("name", &T::name, required),
                    field("mediaType", &T::media_type, required), field("bytes", &T::bytes, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::uploads::SentFile);
 }  // namespace plovern_core::json

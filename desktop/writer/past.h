@@ -39,9 +39,11 @@ inline constexpr auto description<plovern_lib::writer::Past> = [] {
                    field("proposal", &T::proposal, optional),
                    field("engagements", &T::engagements, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::writer::Past);
 template <>
 inline constexpr auto description<plovern_lib::writer::PastList> = [] {
   using T = plovern_lib::writer::PastList;
   return record<T>("plovern_lib::writer::PastList", open, "", field("past", &T::past, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::writer::PastList);
 }  // namespace plovern_core::json

@@ -14,6 +14,10 @@
 #include "desktop/writer/strategy_text.h"
 #include "json/record.h"
 
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::writer::Leased);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::writer {
 
 namespace json = plovern_core::json;

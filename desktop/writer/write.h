@@ -68,4 +68,5 @@ inline constexpr auto description<plovern_lib::writer::Leased> = [] {
                    field("lease", &T::lease, required), field("proposal", &T::proposal, required),
                    field("activity", &T::activity, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::writer::Leased);
 }  // namespace plovern_core::json

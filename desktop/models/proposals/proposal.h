@@ -59,6 +59,7 @@ inline constexpr auto description<plovern_lib::models::proposals::proposal::Choi
                    field("pick", &T::pick, required,
                          "Claude's pick, shown as \"MY PICK\"; exactly one choice of a proposal has it."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::proposals::proposal::Choice);
 
 template <>
 inline constexpr auto description<plovern_lib::models::proposals::proposal::Proposal> = [] {
@@ -78,4 +79,5 @@ inline constexpr auto description<plovern_lib::models::proposals::proposal::Prop
       field("error", &T::error, optional, "Why writing it failed; set when it did."),
       field("createdAt", &T::created_at, required), field("updatedAt", &T::updated_at, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::proposals::proposal::Proposal);
 }  // namespace plovern_core::json

@@ -19,10 +19,12 @@ inline constexpr auto description<activities::Kind> = [] {
   return enumeration<E>("plovern_core::activities::Kind", value(E::post, "post"),
                         value(E::comment, "comment"), value(E::reaction, "reaction"));
 }();
+PLOVERN_JSON_CODEC_DECLARE(activities::Kind);
 template <>
 inline constexpr auto description<activities::Importance> = [] {
   using E = activities::Importance;
   return enumeration<E>("plovern_core::activities::Importance", value(E::high, "high"),
                         value(E::medium, "medium"), value(E::low, "low"));
 }();
+PLOVERN_JSON_CODEC_DECLARE(activities::Importance);
 }  // namespace plovern_core::json

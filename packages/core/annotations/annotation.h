@@ -56,6 +56,7 @@ namespace plovern_core::json {
 template <>
 inline constexpr auto description<annotations::Side> = enumeration<annotations::Side>(
     "plovern_core::annotations::Side", value(annotations::Side::head, "head"), value(annotations::Side::base, "base"));
+PLOVERN_JSON_CODEC_DECLARE(annotations::Side);
 
 template <>
 inline constexpr auto description<annotations::Reply> = record<annotations::Reply>(
@@ -67,6 +68,7 @@ inline constexpr auto description<annotations::Reply> = record<annotations::Repl
           "The member who wrote it, the only one who edits it."),
     field("createdAt", &annotations::Reply::created_at, required),
     field("updatedAt", &annotations::Reply::updated_at, required));
+PLOVERN_JSON_CODEC_DECLARE(annotations::Reply);
 
 template <>
 inline constexpr auto description<annotations::Annotation> = record<annotations::Annotation>(
@@ -94,10 +96,12 @@ inline constexpr auto description<annotations::Annotation> = record<annotations:
     field("resolvedAt", &annotations::Annotation::resolved_at, optional),
     field("replies", &annotations::Annotation::replies, defaulted,
           "Its replies, oldest first. Missing from a database row, which the API fills in."));
+PLOVERN_JSON_CODEC_DECLARE(annotations::Annotation);
 
 template <>
 inline constexpr auto description<annotations::Annotations> = record<annotations::Annotations>(
     "plovern_core::annotations::Annotations", open,
     "A pull request's annotations, oldest first, each with its replies: `{ \"annotations\": [ … ] }`.",
     field("annotations", &annotations::Annotations::annotations, required));
+PLOVERN_JSON_CODEC_DECLARE(annotations::Annotations);
 }  // namespace plovern_core::json

@@ -45,18 +45,22 @@ template <>
 inline constexpr auto description<assets::Kind> = enumeration<assets::Kind>(
     "plovern_core::assets::Kind", value(assets::Kind::image, "image"), value(assets::Kind::video, "video"),
     value(assets::Kind::file, "file"));
+PLOVERN_JSON_CODEC_DECLARE(assets::Kind);
 template <>
 inline constexpr auto description<assets::Purpose> = enumeration<assets::Purpose>(
     "plovern_core::assets::Purpose", value(assets::Purpose::content, "content"),
     value(assets::Purpose::design_system, "design-system"), value(assets::Purpose::reference, "reference"));
+PLOVERN_JSON_CODEC_DECLARE(assets::Purpose);
 template <>
 inline constexpr auto description<assets::Source> = enumeration<assets::Source>(
     "plovern_core::assets::Source", value(assets::Source::upload, "upload"), value(assets::Source::url, "url"),
     value(assets::Source::ref, "ref"), value(assets::Source::activity, "activity"));
+PLOVERN_JSON_CODEC_DECLARE(assets::Source);
 template <>
 inline constexpr auto description<assets::Use> = enumeration<assets::Use>(
     "plovern_core::assets::Use", value(assets::Use::shipped, "shipped"), value(assets::Use::post, "post"),
     value(assets::Use::ref, "ref"));
+PLOVERN_JSON_CODEC_DECLARE(assets::Use);
 
 template <>
 inline constexpr auto description<assets::Asset> = record<assets::Asset>(
@@ -91,4 +95,5 @@ inline constexpr auto description<assets::Asset> = record<assets::Asset>(
           "Missing from an API before 1.4.0, as `None`."),
     field("createdBy", &assets::Asset::created_by, required, "The member who added it."),
     field("createdAt", &assets::Asset::created_at, required), field("updatedAt", &assets::Asset::updated_at, required));
+PLOVERN_JSON_CODEC_DECLARE(assets::Asset);
 }  // namespace plovern_core::json

@@ -51,4 +51,5 @@ inline constexpr auto description<channels::Channel> = [] {
       field("profileUrl", &T::profile_url, optional),
       field("connectionStatus", &T::connection_status, optional), field("owner", &T::owner, optional));
 }();
+PLOVERN_JSON_CODEC_DECLARE(channels::Channel);
 }  // namespace plovern_core::json

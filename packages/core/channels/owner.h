@@ -32,6 +32,7 @@ template <>
 inline constexpr auto description<channels::owner::Member> = record<channels::owner::Member>(
     "plovern_core::channels::Member", open, "",
     field("memberId", &channels::owner::Member::member_id, required, "The member's user id, from the org's members."));
+PLOVERN_JSON_CODEC_DECLARE(channels::owner::Member);
 
 // The schema closes both variants; the reader ignores whatever stands beside
 // an `org` tag, and takes the array form with the tag first.
@@ -42,4 +43,5 @@ inline constexpr auto description<channels::Owner> = tagged_union<channels::Owne
     "own (its page, as \"we\"), or one member's (their own account, as \"I\": employee advocacy). In\n"
     "JSON: `{ \"kind\": \"org\" }`, or `{ \"kind\": \"member\", \"memberId\": \"<user>\" }`.",
     unit<channels::owner::Org>("org").lenient(), variant<channels::owner::Member>("member"));
+PLOVERN_JSON_CODEC_DECLARE(channels::Owner);
 }  // namespace plovern_core::json

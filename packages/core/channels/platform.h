@@ -33,4 +33,5 @@ inline constexpr auto description<channels::Platform> = enumeration<channels::Pl
     value(channels::Platform::instagram, "instagram"), value(channels::Platform::facebook, "facebook"),
     value(channels::Platform::tiktok, "tiktok"), value(channels::Platform::youtube, "youtube"),
     value(channels::Platform::pinterest, "pinterest"), value(channels::Platform::telegram, "telegram"));
+PLOVERN_JSON_CODEC_DECLARE(channels::Platform);
 }  // namespace plovern_core::json

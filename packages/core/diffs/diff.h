@@ -101,12 +101,14 @@ inline constexpr auto description<diffs::File> = record<diffs::File>(
     field("patch", &diffs::File::patch, optional,
           "Its patch, a unified diff's hunks; none for a binary file, or one too large for GitHub to\nshow."),
     field("previous", &diffs::File::previous, optional, "Its path before, for a file renamed or copied."));
+PLOVERN_JSON_CODEC_DECLARE(diffs::File);
 
 template <>
 inline constexpr auto description<diffs::Status> = enumeration<diffs::Status>(
     "plovern_core::diffs::Status", value(diffs::Status::waiting, "waiting"),
     value(diffs::Status::building, "building"), value(diffs::Status::built, "built"),
     value(diffs::Status::failed, "failed"), value(diffs::Status::superseded, "superseded"));
+PLOVERN_JSON_CODEC_DECLARE(diffs::Status);
 
 template <>
 inline constexpr auto description<diffs::Diff> = record<diffs::Diff>(
@@ -137,6 +139,7 @@ inline constexpr auto description<diffs::Diff> = record<diffs::Diff>(
     field("supersededBy", &diffs::Diff::superseded_by, optional,
           "The diff that superseded it, once a member started over."),
     field("createdAt", &diffs::Diff::created_at, required), field("updatedAt", &diffs::Diff::updated_at, required));
+PLOVERN_JSON_CODEC_DECLARE(diffs::Diff);
 
 template <>
 inline constexpr auto description<diffs::Viewed> = record<diffs::Viewed>(
@@ -144,6 +147,7 @@ inline constexpr auto description<diffs::Viewed> = record<diffs::Viewed>(
     "The files of a diff the member marked viewed, as its page and Zed's tree check them, those\n"
     "whose change is still the one marked: `{ \"paths\": [\"api/src/lib.rs\"] }`, in the diff's order.",
     field("paths", &diffs::Viewed::paths, required));
+PLOVERN_JSON_CODEC_DECLARE(diffs::Viewed);
 
 template <>
 inline constexpr auto description<diffs::Snapshot> = record<diffs::Snapshot>(
@@ -152,6 +156,7 @@ inline constexpr auto description<diffs::Snapshot> = record<diffs::Snapshot>(
     field("files", &diffs::Snapshot::files, required),
     field("truncated", &diffs::Snapshot::truncated, required,
           "Whether GitHub listed [`MAX_FILES`] and stopped: the pull request has more than these."));
+PLOVERN_JSON_CODEC_DECLARE(diffs::Snapshot);
 
 template <>
 inline constexpr auto description<diffs::PullFiles> = record<diffs::PullFiles>(
@@ -163,6 +168,7 @@ inline constexpr auto description<diffs::PullFiles> = record<diffs::PullFiles>(
     field("files", &diffs::PullFiles::files, required),
     field("truncated", &diffs::PullFiles::truncated, required,
           "Whether GitHub listed [`MAX_FILES`] and stopped: the pull request has more than these."));
+PLOVERN_JSON_CODEC_DECLARE(diffs::PullFiles);
 
 template <>
 inline constexpr auto description<diffs::Content> = record<diffs::Content>(
@@ -170,9 +176,11 @@ inline constexpr auto description<diffs::Content> = record<diffs::Content>(
     "A repository's file at one commit, for a pull request's page to draw (an SVG, before and\n"
     "after): `{ \"text\": \"<svg …>…</svg>\" }`; `{ \"text\": null }` where the commit has no such file.",
     field("text", &diffs::Content::text, optional));
+PLOVERN_JSON_CODEC_DECLARE(diffs::Content);
 
 template <>
 inline constexpr auto description<diffs::Diffs> = record<diffs::Diffs>(
     "plovern_core::diffs::Diffs", open, "A pull request's diffs, newest first: `{ \"diffs\": [ … ] }`.",
     field("diffs", &diffs::Diffs::diffs, required));
+PLOVERN_JSON_CODEC_DECLARE(diffs::Diffs);
 }  // namespace plovern_core::json

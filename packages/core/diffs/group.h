@@ -35,6 +35,7 @@ inline constexpr auto description<diffs::Placed> = record<diffs::Placed>(
     field("path", &diffs::Placed::path, required),
     field("why", &diffs::Placed::why, required,
           "One line, 1 to 200 characters, on why it was created or changed, never a verdict."));
+PLOVERN_JSON_CODEC_DECLARE(diffs::Placed);
 
 template <>
 inline constexpr auto description<diffs::Group> = record<diffs::Group>(
@@ -43,4 +44,5 @@ inline constexpr auto description<diffs::Group> = record<diffs::Group>(
     "diff copied it), or Other (`layer` null), last, for what fits none. In JSON:\n"
     "`{ \"layer\": \"…\", \"files\": [ { \"path\": \"…\", \"why\": \"…\" } ] }`.",
     field("layer", &diffs::Group::layer, optional), field("files", &diffs::Group::files, required));
+PLOVERN_JSON_CODEC_DECLARE(diffs::Group);
 }  // namespace plovern_core::json

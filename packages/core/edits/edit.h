@@ -75,11 +75,13 @@ inline constexpr auto description<edits::Edit> = record<edits::Edit>(
           "is empty."),
     field("new", &edits::Edit::new_text, required, "What goes in its place; empty to take the piece out."),
     field("all", &edits::Edit::all, defaulted, "Every place `old` stands, rather than its only one."));
+PLOVERN_JSON_CODEC_DECLARE(edits::Edit);
 
 template <>
 inline constexpr auto description<edits::lines::Text> =
     record<edits::lines::Text>("plovern_core::edits::LineText", open, "",
                                field("text", &edits::lines::Text::text, required));
+PLOVERN_JSON_CODEC_DECLARE(edits::lines::Text);
 
 template <>
 inline constexpr auto description<edits::lines::Union> = tagged_union<edits::lines::Union>(
@@ -87,6 +89,7 @@ inline constexpr auto description<edits::lines::Union> = tagged_union<edits::lin
     variant<edits::lines::Same, edits::lines::Text>("same"),
     variant<edits::lines::Removed, edits::lines::Text>("removed"),
     variant<edits::lines::Added, edits::lines::Text>("added"));
+PLOVERN_JSON_CODEC_DECLARE(edits::lines::Union);
 
 template <>
 struct Codec<edits::Line> {
@@ -121,6 +124,7 @@ inline constexpr auto description<edits::Hunk> = record<edits::Hunk>(
     "A change as the panel shows it: the line it starts at (from 1, in the text before), and its\n"
     "lines, in order.",
     field("line", &edits::Hunk::line, required, usize), field("lines", &edits::Hunk::lines, required));
+PLOVERN_JSON_CODEC_DECLARE(edits::Hunk);
 
 template <>
 inline constexpr auto description<edits::Edited> = record<edits::Edited>(
@@ -128,5 +132,6 @@ inline constexpr auto description<edits::Edited> = record<edits::Edited>(
     "What an agent's edit tool answers: the changes it made, as the panel shows them, never the\n"
     "text again.",
     field("hunks", &edits::Edited::hunks, required));
+PLOVERN_JSON_CODEC_DECLARE(edits::Edited);
 
 }  // namespace plovern_core::json

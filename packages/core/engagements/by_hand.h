@@ -43,15 +43,18 @@ template <>
 inline constexpr auto description<engagements::made::Reaction> =
     record<engagements::made::Reaction>("plovern_core::engagements::made::Reaction", closed, "",
                                         field("reaction", &engagements::made::Reaction::reaction, required));
+PLOVERN_JSON_CODEC_DECLARE(engagements::made::Reaction);
 template <>
 inline constexpr auto description<engagements::made::Repost> =
     record<engagements::made::Repost>("plovern_core::engagements::made::Repost", closed, "",
                                       field("urn", &engagements::made::Repost::urn, optional));
+PLOVERN_JSON_CODEC_DECLARE(engagements::made::Repost);
 template <>
 inline constexpr auto description<engagements::made::Comment> =
     record<engagements::made::Comment>("plovern_core::engagements::made::Comment", closed, "",
                                        field("text", &engagements::made::Comment::text, required),
                                        field("urn", &engagements::made::Comment::urn, optional));
+PLOVERN_JSON_CODEC_DECLARE(engagements::made::Comment);
 template <>
 inline constexpr auto description<engagements::ByHand> = tagged_union<engagements::ByHand>(
     "plovern_core::engagements::ByHand", "part", closed,
@@ -73,4 +76,5 @@ inline constexpr auto description<engagements::ByHand> = tagged_union<engagement
         "comment",
         "Commented on the lead's post, or replied to their comment, with `text`, as the comment\n"
         "`urn` on LinkedIn when it was seen."));
+PLOVERN_JSON_CODEC_DECLARE(engagements::ByHand);
 }  // namespace plovern_core::json

@@ -34,10 +34,12 @@ template <>
 inline constexpr auto description<engagements::parts::React> =
     record<engagements::parts::React>("plovern_core::engagements::React", open, "",
                                       field("reaction", &engagements::parts::React::reaction, required));
+PLOVERN_JSON_CODEC_DECLARE(engagements::parts::React);
 template <>
 inline constexpr auto description<engagements::parts::Comment> =
     record<engagements::parts::Comment>("plovern_core::engagements::Comment", open, "",
                                         field("text", &engagements::parts::Comment::text, required));
+PLOVERN_JSON_CODEC_DECLARE(engagements::parts::Comment);
 template <>
 inline constexpr auto description<engagements::Content> = tagged_union<engagements::Content>(
     "plovern_core::engagements::Content", "part", open,
@@ -50,4 +52,5 @@ inline constexpr auto description<engagements::Content> = tagged_union<engagemen
     "```",
     variant<engagements::parts::React>("reaction"), unit<engagements::parts::Repost>("repost"),
     variant<engagements::parts::Comment>("comment"));
+PLOVERN_JSON_CODEC_DECLARE(engagements::Content);
 }  // namespace plovern_core::json

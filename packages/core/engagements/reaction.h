@@ -16,4 +16,5 @@ inline constexpr auto description<engagements::Reaction> = enumeration<engagemen
     value(engagements::Reaction::celebrate, "celebrate"), value(engagements::Reaction::support, "support"),
     value(engagements::Reaction::love, "love"), value(engagements::Reaction::insightful, "insightful"),
     value(engagements::Reaction::funny, "funny"));
+PLOVERN_JSON_CODEC_DECLARE(engagements::Reaction);
 }  // namespace plovern_core::json

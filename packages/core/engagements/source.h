@@ -19,4 +19,5 @@ inline constexpr auto description<engagements::Source> = [] {
                         value(E::extension, "extension"), value(E::claude, "claude"),
                         value(E::manual, "manual"));
 }();
+PLOVERN_JSON_CODEC_DECLARE(engagements::Source);
 }  // namespace plovern_core::json

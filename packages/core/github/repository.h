@@ -41,4 +41,5 @@ inline constexpr auto description<github::Repository> = record<github::Repositor
           "What to know when reading it (where features land, what to skip); `None` for nothing."),
     field("createdAt", &github::Repository::created_at, required),
     field("updatedAt", &github::Repository::updated_at, required));
+PLOVERN_JSON_CODEC_DECLARE(github::Repository);
 }  // namespace plovern_core::json

@@ -85,6 +85,7 @@ inline constexpr auto description<ideas::ContentTag> = record<ideas::ContentTag>
     field("id", &ideas::ContentTag::id, required),
     field("name", &ideas::ContentTag::name, required, "Unique in its org whatever its case, 1 to 40 characters."),
     field("createdAt", &ideas::ContentTag::created_at, required));
+PLOVERN_JSON_CODEC_DECLARE(ideas::ContentTag);
 
 template <>
 inline constexpr auto description<ideas::Idea> = record<ideas::Idea>(
@@ -108,6 +109,7 @@ inline constexpr auto description<ideas::Idea> = record<ideas::Idea>(
     field("issues", &ideas::Idea::issues, required,
           "The issues that carry it out, by number: who is on it, and how far."),
     field("createdAt", &ideas::Idea::created_at, required), field("updatedAt", &ideas::Idea::updated_at, required));
+PLOVERN_JSON_CODEC_DECLARE(ideas::Idea);
 
 template <>
 inline constexpr auto description<ideas::IdeaComment> = record<ideas::IdeaComment>(
@@ -130,6 +132,7 @@ inline constexpr auto description<ideas::IdeaComment> = record<ideas::IdeaCommen
     field("replies", &ideas::IdeaComment::replies, defaulted,
           "The replies to it, oldest first; always empty on a reply. Missing from a database row,\n"
           "which the API fills in for a page of threads."));
+PLOVERN_JSON_CODEC_DECLARE(ideas::IdeaComment);
 
 template <>
 inline constexpr auto description<ideas::IdeaGroup> = record<ideas::IdeaGroup>(
@@ -141,6 +144,7 @@ inline constexpr auto description<ideas::IdeaGroup> = record<ideas::IdeaGroup>(
     field("position", &ideas::IdeaGroup::position, required, "Its place on the board, left to right."),
     field("ideas", &ideas::IdeaGroup::ideas, required, "How many ideas it holds."),
     field("createdAt", &ideas::IdeaGroup::created_at, required));
+PLOVERN_JSON_CODEC_DECLARE(ideas::IdeaGroup);
 
 template <>
 inline constexpr auto description<ideas::IdeaPage> = record<ideas::IdeaPage>(
@@ -148,6 +152,7 @@ inline constexpr auto description<ideas::IdeaPage> = record<ideas::IdeaPage>(
     "A page of ideas, in the board's order (by group left to right, then top to bottom), and the\n"
     "id of the next page's first; `None` after the last.",
     field("ideas", &ideas::IdeaPage::ideas, required), field("next", &ideas::IdeaPage::next, optional));
+PLOVERN_JSON_CODEC_DECLARE(ideas::IdeaPage);
 
 template <>
 inline constexpr auto description<ideas::IdeaCommentPage> = record<ideas::IdeaCommentPage>(
@@ -156,4 +161,5 @@ inline constexpr auto description<ideas::IdeaCommentPage> = record<ideas::IdeaCo
     "next page's first; `None` after the last.",
     field("comments", &ideas::IdeaCommentPage::comments, required),
     field("next", &ideas::IdeaCommentPage::next, optional));
+PLOVERN_JSON_CODEC_DECLARE(ideas::IdeaCommentPage);
 }  // namespace plovern_core::json

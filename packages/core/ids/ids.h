@@ -27,9 +27,12 @@ struct VisitId {
 namespace plovern_core::json {
 template <>
 inline constexpr auto description<ids::LeadId> = identifier<ids::LeadId>("plovern_core::ids::LeadId", &ids::LeadId::value);
+PLOVERN_JSON_CODEC_DECLARE(ids::LeadId);
 template <>
 inline constexpr auto description<ids::UserId> = identifier<ids::UserId>("plovern_core::ids::UserId", &ids::UserId::value);
+PLOVERN_JSON_CODEC_DECLARE(ids::UserId);
 template <>
 inline constexpr auto description<ids::VisitId> =
     identifier<ids::VisitId>("plovern_core::ids::VisitId", &ids::VisitId::value);
+PLOVERN_JSON_CODEC_DECLARE(ids::VisitId);
 }  // namespace plovern_core::json

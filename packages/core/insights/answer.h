@@ -50,4 +50,5 @@ inline constexpr auto description<insights::Insights> = record<insights::Insight
     field("weeks", &insights::Insights::weeks, required),
     field("bestTimes", &insights::Insights::best_times, required),
     field("whatWorks", &insights::Insights::what_works, required), field("top", &insights::Insights::top, required));
+PLOVERN_JSON_CODEC_DECLARE(insights::Insights);
 }  // namespace plovern_core::json

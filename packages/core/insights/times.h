@@ -35,6 +35,7 @@ inline constexpr auto description<insights::times::Weekday> = enumeration<insigh
     value(insights::times::Weekday::tuesday, "tuesday"), value(insights::times::Weekday::wednesday, "wednesday"),
     value(insights::times::Weekday::thursday, "thursday"), value(insights::times::Weekday::friday, "friday"),
     value(insights::times::Weekday::saturday, "saturday"), value(insights::times::Weekday::sunday, "sunday"));
+PLOVERN_JSON_CODEC_DECLARE(insights::times::Weekday);
 
 template <>
 inline constexpr auto description<insights::times::Slot> = record<insights::times::Slot>(
@@ -43,6 +44,7 @@ inline constexpr auto description<insights::times::Slot> = record<insights::time
     field("weekday", &insights::times::Slot::weekday, required),
     field("hour", &insights::times::Slot::hour, required, "From 0 to 23: 9 is 9:00 to 9:59."),
     field("rate", &insights::times::Slot::rate, required), field("posts", &insights::times::Slot::posts, required));
+PLOVERN_JSON_CODEC_DECLARE(insights::times::Slot);
 
 template <>
 inline constexpr auto description<insights::times::BestTime> = record<insights::times::BestTime>(
@@ -57,4 +59,5 @@ inline constexpr auto description<insights::times::BestTime> = record<insights::
           "How many of its posts counted: a week old or more, with a rate."),
     field("best", &insights::times::BestTime::best, optional,
           "Its best time; none while it has fewer than 10 counted posts, or no time with 3."));
+PLOVERN_JSON_CODEC_DECLARE(insights::times::BestTime);
 }  // namespace plovern_core::json

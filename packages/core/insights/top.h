@@ -40,6 +40,7 @@ inline constexpr auto description<insights::top::Ranked> = record<insights::top:
           "How many times it was shown where counted; none where none is."),
     field("rate", &insights::top::Ranked::rate, optional,
           "The interactions on the channels counting impressions, over those impressions."));
+PLOVERN_JSON_CODEC_DECLARE(insights::top::Ranked);
 
 template <>
 inline constexpr auto description<insights::top::Top> = record<insights::top::Top>(
@@ -53,4 +54,5 @@ inline constexpr auto description<insights::top::Top> = record<insights::top::To
     field("byInteractions", &insights::top::Top::by_interactions, required),
     field("byRate", &insights::top::Top::by_rate, required,
           "Only publications with impressions counted (LinkedIn), as a rate needs them."));
+PLOVERN_JSON_CODEC_DECLARE(insights::top::Top);
 }  // namespace plovern_core::json

@@ -36,4 +36,5 @@ inline constexpr auto description<insights::weeks::Week> = record<insights::week
     field("interactions", &insights::weeks::Week::interactions, required, "What people did on them, on every channel."),
     field("rate", &insights::weeks::Week::rate, optional,
           "The interactions of the posts whose impressions are counted, over those impressions;\nnone when none are."));
+PLOVERN_JSON_CODEC_DECLARE(insights::weeks::Week);
 }  // namespace plovern_core::json

@@ -33,6 +33,7 @@ inline constexpr auto description<insights::works::Group> = record<insights::wor
     "One group of posts: what they share, how many there were, and their median rate.",
     field("key", &insights::works::Group::key, required), field("posts", &insights::works::Group::posts, required),
     field("rate", &insights::works::Group::rate, required));
+PLOVERN_JSON_CODEC_DECLARE(insights::works::Group);
 
 template <>
 inline constexpr auto description<insights::works::WhatWorks> = record<insights::works::WhatWorks>(
@@ -51,4 +52,5 @@ inline constexpr auto description<insights::works::WhatWorks> = record<insights:
           "By length: `short` (under 300 characters), `medium`, `long` (1,300 or more)."),
     field("sources", &insights::works::WhatWorks::sources, required,
           "By where it came from: `ref` (drafted from a ref) or `own`."));
+PLOVERN_JSON_CODEC_DECLARE(insights::works::WhatWorks);
 }  // namespace plovern_core::json

@@ -54,6 +54,7 @@ inline constexpr auto description<issues::IssueComment> = record<issues::IssueCo
     field("replies", &issues::IssueComment::replies, defaulted,
           "The replies to it, oldest first; always empty on a reply. Missing from a database row,\n"
           "which the API fills in for a page of threads."));
+PLOVERN_JSON_CODEC_DECLARE(issues::IssueComment);
 
 template <>
 inline constexpr auto description<issues::IssueCommentPage> = record<issues::IssueCommentPage>(
@@ -62,4 +63,5 @@ inline constexpr auto description<issues::IssueCommentPage> = record<issues::Iss
     "next page's first; `None` after the last.",
     field("comments", &issues::IssueCommentPage::comments, required),
     field("next", &issues::IssueCommentPage::next, optional));
+PLOVERN_JSON_CODEC_DECLARE(issues::IssueCommentPage);
 }  // namespace plovern_core::json

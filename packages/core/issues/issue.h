@@ -83,6 +83,7 @@ inline constexpr auto description<issues::Brief> = record<issues::Brief>(
     "`{ \"id\": \"…\", \"number\": 12, \"title\": \"Launch the hiring series\", \"status\": \"in-progress\" }`.",
     field("id", &issues::Brief::id, required), field("number", &issues::Brief::number, required),
     field("title", &issues::Brief::title, required), field("status", &issues::Brief::status, required));
+PLOVERN_JSON_CODEC_DECLARE(issues::Brief);
 
 template <>
 inline constexpr auto description<issues::IdeaLink> = record<issues::IdeaLink>(
@@ -91,6 +92,7 @@ inline constexpr auto description<issues::IdeaLink> = record<issues::IdeaLink>(
     "text (headings' and lists' marks taken off, at most 120 characters). In JSON:\n"
     "`{ \"id\": \"…\", \"title\": \"Why we hire slowly\" }`.",
     field("id", &issues::IdeaLink::id, required), field("title", &issues::IdeaLink::title, required));
+PLOVERN_JSON_CODEC_DECLARE(issues::IdeaLink);
 
 template <>
 inline constexpr auto description<issues::LinkedIssue> = record<issues::LinkedIssue>(
@@ -101,6 +103,7 @@ inline constexpr auto description<issues::LinkedIssue> = record<issues::LinkedIs
     field("id", &issues::LinkedIssue::id, required), field("number", &issues::LinkedIssue::number, required),
     field("title", &issues::LinkedIssue::title, required), field("status", &issues::LinkedIssue::status, required),
     field("assigneeId", &issues::LinkedIssue::assignee_id, optional));
+PLOVERN_JSON_CODEC_DECLARE(issues::LinkedIssue);
 
 template <>
 inline constexpr auto description<issues::Issue> = record<issues::Issue>(
@@ -138,6 +141,7 @@ inline constexpr auto description<issues::Issue> = record<issues::Issue>(
     field("completedAt", &issues::Issue::completed_at, optional, "When it closed; none while it is open."),
     field("createdAt", &issues::Issue::created_at, required),
     field("updatedAt", &issues::Issue::updated_at, required));
+PLOVERN_JSON_CODEC_DECLARE(issues::Issue);
 
 template <>
 inline constexpr auto description<issues::IssuePage> = record<issues::IssuePage>(
@@ -145,4 +149,5 @@ inline constexpr auto description<issues::IssuePage> = record<issues::IssuePage>
     "A page of issues, in the lists' order (by status, then priority, then newest first), and the\n"
     "id of the next page's first; `None` after the last.",
     field("issues", &issues::IssuePage::issues, required), field("next", &issues::IssuePage::next, optional));
+PLOVERN_JSON_CODEC_DECLARE(issues::IssuePage);
 }  // namespace plovern_core::json

@@ -25,4 +25,5 @@ inline constexpr auto description<issues::IssueLabel> = record<issues::IssueLabe
     field("id", &issues::IssueLabel::id, required),
     field("name", &issues::IssueLabel::name, required, "Unique in its org whatever its case, 1 to 40 characters."),
     field("createdAt", &issues::IssueLabel::created_at, required));
+PLOVERN_JSON_CODEC_DECLARE(issues::IssueLabel);
 }  // namespace plovern_core::json

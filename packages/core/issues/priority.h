@@ -23,4 +23,5 @@ inline constexpr auto description<issues::Priority> = enumeration<issues::Priori
     "plovern_core::issues::priority::Priority", value(issues::Priority::none, "none"),
     value(issues::Priority::urgent, "urgent"), value(issues::Priority::high, "high"),
     value(issues::Priority::medium, "medium"), value(issues::Priority::low, "low"));
+PLOVERN_JSON_CODEC_DECLARE(issues::Priority);
 }  // namespace plovern_core::json

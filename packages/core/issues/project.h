@@ -73,12 +73,14 @@ inline constexpr auto description<issues::Progress> = record<issues::Progress>(
     "How far an issue's sub-issues are: how many are done, of all but the canceled, which no\n"
     "longer count. `{ \"done\": 1, \"total\": 3 }` shows as \"1/3\"; `{ 0, 0 }` for none.",
     field("done", &issues::Progress::done, required), field("total", &issues::Progress::total, required));
+PLOVERN_JSON_CODEC_DECLARE(issues::Progress);
 
 template <>
 inline constexpr auto description<issues::ProjectStatus> = enumeration<issues::ProjectStatus>(
     "plovern_core::issues::project::ProjectStatus", value(issues::ProjectStatus::backlog, "backlog"),
     value(issues::ProjectStatus::planned, "planned"), value(issues::ProjectStatus::in_progress, "in-progress"),
     value(issues::ProjectStatus::completed, "completed"), value(issues::ProjectStatus::canceled, "canceled"));
+PLOVERN_JSON_CODEC_DECLARE(issues::ProjectStatus);
 
 template <>
 inline constexpr auto description<issues::Project> = record<issues::Project>(
@@ -107,6 +109,7 @@ inline constexpr auto description<issues::Project> = record<issues::Project>(
     field("createdBy", &issues::Project::created_by, required),
     field("createdAt", &issues::Project::created_at, required),
     field("updatedAt", &issues::Project::updated_at, required));
+PLOVERN_JSON_CODEC_DECLARE(issues::Project);
 
 template <>
 inline constexpr auto description<issues::ProjectBrief> = record<issues::ProjectBrief>(
@@ -115,6 +118,7 @@ inline constexpr auto description<issues::ProjectBrief> = record<issues::Project
     "`{ \"id\": \"…\", \"name\": \"Hiring series\", \"status\": \"in-progress\" }`.",
     field("id", &issues::ProjectBrief::id, required), field("name", &issues::ProjectBrief::name, required),
     field("status", &issues::ProjectBrief::status, required));
+PLOVERN_JSON_CODEC_DECLARE(issues::ProjectBrief);
 
 template <>
 inline constexpr auto description<issues::ProjectPage> = record<issues::ProjectPage>(
@@ -122,4 +126,5 @@ inline constexpr auto description<issues::ProjectPage> = record<issues::ProjectP
     "A page of projects, in the lists' order (by status, then name), and the id of the next page's\n"
     "first; `None` after the last.",
     field("projects", &issues::ProjectPage::projects, required), field("next", &issues::ProjectPage::next, optional));
+PLOVERN_JSON_CODEC_DECLARE(issues::ProjectPage);
 }  // namespace plovern_core::json

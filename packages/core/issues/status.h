@@ -25,4 +25,5 @@ inline constexpr auto description<issues::Status> = enumeration<issues::Status>(
     value(issues::Status::todo, "todo"), value(issues::Status::in_progress, "in-progress"),
     value(issues::Status::in_review, "in-review"), value(issues::Status::done, "done"),
     value(issues::Status::canceled, "canceled"));
+PLOVERN_JSON_CODEC_DECLARE(issues::Status);
 }  // namespace plovern_core::json

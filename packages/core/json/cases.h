@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "json/record.h"
+#include "json/describe.h"
+#include "json/json.h"
 
 namespace plovern_core::json::cases {
 

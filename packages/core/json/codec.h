@@ -680,9 +680,10 @@ Json record_schema(SchemaGen& g, const std::tuple<F...>& fields, bool closed, st
 
 }  // namespace detail
 
+// A record's codec as its own description gives it; Codec<T> below calls it
+// through the functions its area's .cpp compiles once.
 template <class T>
-requires Described<T> &&
-    (std::remove_cvref_t<decltype(description<T>)>::kind == DescKind::record) struct Codec<T> {
+struct RecordCodec {
   static constexpr const auto& d = description<T>;
   static constexpr auto seq = std::make_index_sequence<std::tuple_size_v<decltype(d.fields)>>{};
   // A record holding a flattened one reads only from an object.
@@ -873,9 +874,10 @@ void read_variant_elements(Src& src, typename Src::Cursor& cursor, U& out, const
 
 }  // namespace detail
 
+// A tagged union's codec as its own description gives it; Codec<U> below
+// calls it through the functions its area's .cpp compiles once.
 template <class U>
-requires Described<U> &&
-    (std::remove_cvref_t<decltype(description<U>)>::kind == DescKind::tagged_union) struct Codec<U> {
+struct UnionCodec {
   static constexpr const auto& d = description<U>;
   static constexpr std::size_t count = std::tuple_size_v<decltype(d.variants)>;
   static constexpr auto names = [] {
@@ -989,5 +991,54 @@ requires Described<U> &&
   }
   static std::string_view schema_name() { return d.name(); }
 };
+
+// A record or tagged union nested in another is read, written and referenced
+// in a schema through read_once, write_once and schema_once (describe.h):
+// where its header says PLOVERN_JSON_CODEC_DECLARE, the file compiling the
+// outer record calls them instead of compiling the inner one's codec again.
+template <class T>
+using OwnCodec = std::conditional_t<std::remove_cvref_t<decltype(description<T>)>::kind == DescKind::record,
+                                    RecordCodec<T>, UnionCodec<T>>;
+template <class T>
+requires Described<T> && (std::remove_cvref_t<decltype(description<T>)>::kind == DescKind::record ||
+                          std::remove_cvref_t<decltype(description<T>)>::kind == DescKind::tagged_union)
+struct Codec<T> : OwnCodec<T> {
+  using Own = OwnCodec<T>;
+  template <class Src>
+  static void read(Src& src, T& out, const FieldOptions&) {
+    detail::read_once(src, out);
+  }
+  static Json write(const T& v, const FieldOptions& = {}) { return detail::write_once(v); }
+  static Json schema(SchemaGen& g, const FieldOptions&) { return detail::schema_once<T>(g); }
+};
+
+namespace detail {
+
+// The codec that does the work for T: the described one behind a forwarding
+// Codec<T>, or Codec<T> itself.
+template <class T>
+struct own_codec {
+  using type = Codec<T>;
+};
+template <class T>
+requires requires { typename Codec<T>::Own; }
+struct own_codec<T> {
+  using type = typename Codec<T>::Own;
+};
+
+template <class T>
+Json write_once(const T& value) {
+  return own_codec<T>::type::write(value, {});
+}
+template <class T, class Src>
+void read_once(Src& src, T& out) {
+  own_codec<T>::type::read(src, out, {});
+}
+template <class T>
+Json schema_once(SchemaGen& gen) {
+  return own_codec<T>::type::schema(gen, {});
+}
+
+}  // namespace detail
 
 }  // namespace plovern_core::json

@@ -281,4 +281,44 @@ SchemaPtr root_schema();
 template <class T>
 SchemaPtr output_schema();
 
+// What a record nesting T calls to read, write and reference T (codec.h):
+// instantiated with the entry points, so that nested codecs compile once too.
+class TextSource;
+class ValueSource;
+class SchemaGen;
+namespace detail {
+template <class T>
+Json write_once(const T& value);
+template <class T, class Src>
+void read_once(Src& src, T& out);
+template <class T>
+Json schema_once(SchemaGen& gen);
+}  // namespace detail
+
 }  // namespace plovern_core::json
+
+// Says, right after a type's description, that its entry points are
+// instantiated once, in its area's .cpp (PLOVERN_JSON_CODEC there): every
+// other file calls them without compiling the type's codec, or the codecs of
+// the records nested in it, again. Usable in namespace plovern_core::json or at
+// global scope.
+#define PLOVERN_JSON_CODEC_DECLARE(...)                                                                 \
+  extern template ::plovern_core::json::Json plovern_core::json::to_json<__VA_ARGS__>(const __VA_ARGS__&); \
+  extern template std::string plovern_core::json::to_text<__VA_ARGS__>(const __VA_ARGS__&);                \
+  extern template std::expected<__VA_ARGS__, std::string> plovern_core::json::from_text<__VA_ARGS__>(      \
+      std::string_view);                                                                                 \
+  extern template std::expected<__VA_ARGS__, std::string> plovern_core::json::from_value<__VA_ARGS__>(     \
+      const ::plovern_core::json::Json&);                                                                \
+  extern template ::plovern_core::json::SchemaPtr plovern_core::json::root_schema<__VA_ARGS__>();         \
+  extern template ::plovern_core::json::SchemaPtr plovern_core::json::output_schema<__VA_ARGS__>();      \
+  extern template ::plovern_core::json::Json plovern_core::json::detail::write_once<__VA_ARGS__>(         \
+      const __VA_ARGS__&);                                                                               \
+  extern template void plovern_core::json::detail::read_once<__VA_ARGS__>(                               \
+      ::plovern_core::json::TextSource&, __VA_ARGS__&);                                                  \
+  extern template void plovern_core::json::detail::read_once<__VA_ARGS__>(                               \
+      ::plovern_core::json::ValueSource&, __VA_ARGS__&);                                                 \
+  extern template ::plovern_core::json::Json plovern_core::json::detail::schema_once<__VA_ARGS__>(        \
+      ::plovern_core::json::SchemaGen&)
+
+// Any JSON value, as a root: compiled once in json/codecs.cpp.
+PLOVERN_JSON_CODEC_DECLARE(plovern_core::json::Json);

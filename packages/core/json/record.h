@@ -113,12 +113,22 @@ SchemaPtr output_schema() {
 }  // namespace plovern_core::json
 
 // Instantiates the entry points for one described type in the file that says
-// it (an area's .cpp), so that the files calling them compile no codec.
-#define PLOVERN_JSON_CODEC(T)                                                                \
-  template ::plovern_core::json::Json plovern_core::json::to_json<T>(const T&);              \
-  template std::string plovern_core::json::to_text<T>(const T&);                             \
-  template std::expected<T, std::string> plovern_core::json::from_text<T>(std::string_view); \
-  template std::expected<T, std::string> plovern_core::json::from_value<T>(                  \
-      const ::plovern_core::json::Json&);                                                    \
-  template ::plovern_core::json::SchemaPtr plovern_core::json::root_schema<T>();             \
-  template ::plovern_core::json::SchemaPtr plovern_core::json::output_schema<T>()
+// it (its area's .cpp), so that the files calling them compile no codec; its
+// header says PLOVERN_JSON_CODEC_DECLARE (describe.h) after the description.
+#define PLOVERN_JSON_CODEC(...)                                                                         \
+  template ::plovern_core::json::Json plovern_core::json::to_json<__VA_ARGS__>(const __VA_ARGS__&);     \
+  template std::string plovern_core::json::to_text<__VA_ARGS__>(const __VA_ARGS__&);                    \
+  template std::expected<__VA_ARGS__, std::string> plovern_core::json::from_text<__VA_ARGS__>(          \
+      std::string_view);                                                                             \
+  template std::expected<__VA_ARGS__, std::string> plovern_core::json::from_value<__VA_ARGS__>(         \
+      const ::plovern_core::json::Json&);                                                            \
+  template ::plovern_core::json::SchemaPtr plovern_core::json::root_schema<__VA_ARGS__>();             \
+  template ::plovern_core::json::SchemaPtr plovern_core::json::output_schema<__VA_ARGS__>();          \
+  template ::plovern_core::json::Json plovern_core::json::detail::write_once<__VA_ARGS__>(             \
+      const __VA_ARGS__&);                                                                           \
+  template void plovern_core::json::detail::read_once<__VA_ARGS__>(::plovern_core::json::TextSource&, \
+                                                                   __VA_ARGS__&);                    \
+  template void plovern_core::json::detail::read_once<__VA_ARGS__>(::plovern_core::json::ValueSource&, \
+                                                                   __VA_ARGS__&);                     \
+  template ::plovern_core::json::Json plovern_core::json::detail::schema_once<__VA_ARGS__>(            \
+      ::plovern_core::json::SchemaGen&)

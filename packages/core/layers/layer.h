@@ -35,10 +35,12 @@ inline constexpr auto description<layers::Layer> = record<layers::Layer>(
           "One line, 1 to 40 characters, unique in the repository whatever its case: \"Schema\"."),
     field("description", &layers::Layer::description, required,
           "Which files it holds, in markdown, 1 to 300 characters."));
+PLOVERN_JSON_CODEC_DECLARE(layers::Layer);
 
 template <>
 inline constexpr auto description<layers::Layers> = record<layers::Layers>(
     "plovern_core::layers::Layers", closed,
     "A repository's layers, in the order its changed files are read: `{ \"layers\": [ … ] }`.",
     field("layers", &layers::Layers::layers, required));
+PLOVERN_JSON_CODEC_DECLARE(layers::Layers);
 }  // namespace plovern_core::json

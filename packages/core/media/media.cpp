@@ -5,3 +5,8 @@
 PLOVERN_JSON_CODEC(plovern_core::media::Image);
 PLOVERN_JSON_CODEC(plovern_core::media::Card);
 PLOVERN_JSON_CODEC(plovern_core::media::Media);
+
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(media::ImageKind);
+PLOVERN_JSON_CODEC(media::CardKind);
+}  // namespace plovern_core::json

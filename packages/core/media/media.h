@@ -49,6 +49,7 @@ inline constexpr auto description<media::ImageKind> = enumeration<media::ImageKi
     "What a picture is of.", value(media::ImageKind::photo, "photo", "A photo posted with the post."),
     value(media::ImageKind::video, "video", "The cover of a video: the video itself is not read."),
     value(media::ImageKind::page, "page", "A page of an attached document (a PDF carousel)."));
+PLOVERN_JSON_CODEC_DECLARE(media::ImageKind);
 
 template <>
 inline constexpr auto description<media::Image> = record<media::Image>(
@@ -58,12 +59,14 @@ inline constexpr auto description<media::Image> = record<media::Image>(
           "LinkedIn's link to it, signed: it stops working after a few weeks."),
     field("width", &media::Image::width, optional, "Its size in pixels, when the actor gives it."),
     field("height", &media::Image::height, optional));
+PLOVERN_JSON_CODEC_DECLARE(media::Image);
 
 template <>
 inline constexpr auto description<media::CardKind> = enumeration<media::CardKind>(
     "plovern_core::media::CardKind", EnumFlags{.own_name = true}, "",
     value(media::CardKind::article, "article"), value(media::CardKind::job, "job"),
     value(media::CardKind::document, "document"));
+PLOVERN_JSON_CODEC_DECLARE(media::CardKind);
 
 template <>
 inline constexpr auto description<media::Card> = record<media::Card>(
@@ -80,6 +83,7 @@ inline constexpr auto description<media::Card> = record<media::Card>(
           "Where it opens; `None` for a document, which opens on the post."),
     field("image", &media::Card::image, optional,
           "Its picture: an article's preview, a job's company logo."));
+PLOVERN_JSON_CODEC_DECLARE(media::Card);
 
 template <>
 inline constexpr auto description<media::Media> = record<media::Media>(
@@ -92,4 +96,5 @@ inline constexpr auto description<media::Media> = record<media::Media>(
     field("card", &media::Media::card, optional,
           "The card of what it links to or attaches, if any: the first of its article, job or\n"
           "document, else the quoted post's."));
+PLOVERN_JSON_CODEC_DECLARE(media::Media);
 }  // namespace plovern_core::json

@@ -100,6 +100,7 @@ inline constexpr auto description<messages::AttachmentKind> = enumeration<messag
     value(messages::AttachmentKind::asset, "asset"), value(messages::AttachmentKind::channel, "channel"),
     value(messages::AttachmentKind::member, "member"), value(messages::AttachmentKind::setting, "setting"),
     value(messages::AttachmentKind::strategy, "strategy"));
+PLOVERN_JSON_CODEC_DECLARE(messages::AttachmentKind);
 
 template <>
 inline constexpr auto description<messages::AttachmentRef> = record<messages::AttachmentRef>(
@@ -108,6 +109,7 @@ inline constexpr auto description<messages::AttachmentRef> = record<messages::At
     "The desktop reads it then and keeps its snapshot ([`Attachment`]) with the message. In JSON:\n"
     "`{ \"kind\": \"idea\", \"id\": \"530e9c90-…\" }`.",
     field("kind", &messages::AttachmentRef::kind, required), field("id", &messages::AttachmentRef::id, required));
+PLOVERN_JSON_CODEC_DECLARE(messages::AttachmentRef);
 
 template <>
 inline constexpr auto description<messages::IdeaSnapshot> = record<messages::IdeaSnapshot>(
@@ -116,6 +118,7 @@ inline constexpr auto description<messages::IdeaSnapshot> = record<messages::Ide
     field("body", &messages::IdeaSnapshot::body, required, "Markdown, as written."),
     field("tags", &messages::IdeaSnapshot::tags, required),
     field("takenAt", &messages::IdeaSnapshot::taken_at, required, "When it was taken, in milliseconds."));
+PLOVERN_JSON_CODEC_DECLARE(messages::IdeaSnapshot);
 
 template <>
 inline constexpr auto description<messages::PublicationSnapshot> = record<messages::PublicationSnapshot>(
@@ -132,6 +135,7 @@ inline constexpr auto description<messages::PublicationSnapshot> = record<messag
           "Its files' names; \"A file\" for one Publora kept no name of."),
     field("tags", &messages::PublicationSnapshot::tags, required),
     field("takenAt", &messages::PublicationSnapshot::taken_at, required));
+PLOVERN_JSON_CODEC_DECLARE(messages::PublicationSnapshot);
 
 template <>
 inline constexpr auto description<messages::Snapshot> = record<messages::Snapshot>(
@@ -144,6 +148,7 @@ inline constexpr auto description<messages::Snapshot> = record<messages::Snapsho
     "```",
     field("id", &messages::Snapshot::id, required), field("title", &messages::Snapshot::title, required),
     field("data", &messages::Snapshot::data, required), field("takenAt", &messages::Snapshot::taken_at, required));
+PLOVERN_JSON_CODEC_DECLARE(messages::Snapshot);
 
 template <>
 inline constexpr auto description<messages::Attachment> = tagged_union<messages::Attachment>(
@@ -174,4 +179,5 @@ inline constexpr auto description<messages::Attachment> = tagged_union<messages:
         "One of the user's settings: importance levels, instructions, the AI engine, limits, time\nzone."),
     variant<messages::attached::Strategy, messages::Snapshot>(
         "strategy", "The org's strategy: whole, one of its sections, or one field of a section."));
+PLOVERN_JSON_CODEC_DECLARE(messages::Attachment);
 }  // namespace plovern_core::json

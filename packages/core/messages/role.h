@@ -29,10 +29,12 @@ inline constexpr auto description<messages::Role> = enumeration<messages::Role>(
     "plovern_core::messages::Role", value(messages::Role::user, "user"), value(messages::Role::claude, "claude"),
     value(messages::Role::error, "error"), value(messages::Role::tool, "tool"),
     value(messages::Role::compaction, "compaction"));
+PLOVERN_JSON_CODEC_DECLARE(messages::Role);
 template <>
 inline constexpr auto description<messages::ToolStatus> = enumeration<messages::ToolStatus>(
     "plovern_core::messages::ToolStatus", value(messages::ToolStatus::running, "running"),
     value(messages::ToolStatus::done, "done"), value(messages::ToolStatus::failed, "failed"));
+PLOVERN_JSON_CODEC_DECLARE(messages::ToolStatus);
 template <>
 inline constexpr auto description<messages::Compacted> = record<messages::Compacted>(
     "plovern_core::messages::Compacted", closed,
@@ -40,4 +42,5 @@ inline constexpr auto description<messages::Compacted> = record<messages::Compac
     "what its summary holds after. In JSON: `{ \"before\": 26666, \"after\": 6760 }`, shown as\n"
     "\"26.7k → 6.8k tokens\".",
     field("before", &messages::Compacted::before, required), field("after", &messages::Compacted::after, required));
+PLOVERN_JSON_CODEC_DECLARE(messages::Compacted);
 }  // namespace plovern_core::json

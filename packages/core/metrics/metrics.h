@@ -44,6 +44,7 @@ inline constexpr auto description<metrics::Unmeasured> = enumeration<metrics::Un
     "plovern_core::metrics::Unmeasured", value(metrics::Unmeasured::not_out, "not-out"),
     value(metrics::Unmeasured::unreported, "unreported"), value(metrics::Unmeasured::unavailable, "unavailable"),
     value(metrics::Unmeasured::plan, "plan"));
+PLOVERN_JSON_CODEC_DECLARE(metrics::Unmeasured);
 
 template <>
 inline constexpr auto description<metrics::Metrics> = record<metrics::Metrics>(
@@ -62,6 +63,7 @@ inline constexpr auto description<metrics::Metrics> = record<metrics::Metrics>(
     field("reposts", &metrics::Metrics::reposts, optional, "Reposts, reshares and boosts."),
     field("quotes", &metrics::Metrics::quotes, optional, "Posts quoting it."),
     field("saves", &metrics::Metrics::saves, optional, "Bookmarks."));
+PLOVERN_JSON_CODEC_DECLARE(metrics::Metrics);
 
 template <>
 inline constexpr auto description<metrics::PostMetrics> = record<metrics::PostMetrics>(
@@ -81,4 +83,5 @@ inline constexpr auto description<metrics::PostMetrics> = record<metrics::PostMe
           "Where it is on the platform, once out; `None` before, or where its id alone can't say\n([`link`])."),
     field("metrics", &metrics::PostMetrics::metrics, optional),
     field("unmeasured", &metrics::PostMetrics::unmeasured, optional));
+PLOVERN_JSON_CODEC_DECLARE(metrics::PostMetrics);
 }  // namespace plovern_core::json

@@ -20,4 +20,5 @@ inline constexpr auto description<priority::Tier> = enumeration<priority::Tier>(
     "plovern_core::priority::Tier", value(priority::Tier::fresh, "fresh"),
     value(priority::Tier::active, "active"), value(priority::Tier::quiet, "quiet"),
     value(priority::Tier::dormant, "dormant"));
+PLOVERN_JSON_CODEC_DECLARE(priority::Tier);
 }  // namespace plovern_core::json

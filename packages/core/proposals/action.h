@@ -15,4 +15,5 @@ template <>
 inline constexpr auto description<proposals::Action> = enumeration<proposals::Action>(
     "plovern_core::proposals::Action", value(proposals::Action::none, "none"),
     value(proposals::Action::repost, "repost"), value(proposals::Action::comment, "comment"));
+PLOVERN_JSON_CODEC_DECLARE(proposals::Action);
 }  // namespace plovern_core::json

@@ -22,10 +22,12 @@ inline constexpr auto description<proposals::Status> = [] {
                         value(E::written, "written"), value(E::failed, "failed"),
                         value(E::cancelled, "cancelled"));
 }();
+PLOVERN_JSON_CODEC_DECLARE(proposals::Status);
 template <>
 inline constexpr auto description<proposals::Kind> = [] {
   using E = proposals::Kind;
   return enumeration<E>("plovern_core::proposals::Kind", value(E::comment, "comment"),
                         value(E::reply, "reply"));
 }();
+PLOVERN_JSON_CODEC_DECLARE(proposals::Kind);
 }  // namespace plovern_core::json

@@ -35,4 +35,5 @@ inline constexpr auto description<proposals::Suggestion> = record<proposals::Sug
     field("reaction", &proposals::Suggestion::reaction, required),
     field("action", &proposals::Suggestion::action, required),
     field("reason", &proposals::Suggestion::reason, required));
+PLOVERN_JSON_CODEC_DECLARE(proposals::Suggestion);
 }  // namespace plovern_core::json

@@ -60,11 +60,13 @@ inline constexpr auto description<publications::Status> = enumeration<publicatio
     value(publications::Status::processing, "processing"), value(publications::Status::published, "published"),
     value(publications::Status::partially_published, "partially-published"),
     value(publications::Status::failed, "failed"));
+PLOVERN_JSON_CODEC_DECLARE(publications::Status);
 
 template <>
 inline constexpr auto description<publications::MediumKind> = enumeration<publications::MediumKind>(
     "plovern_core::publications::MediumKind", value(publications::MediumKind::image, "image"),
     value(publications::MediumKind::video, "video"), value(publications::MediumKind::document, "document"));
+PLOVERN_JSON_CODEC_DECLARE(publications::MediumKind);
 
 template <>
 inline constexpr auto description<publications::Medium> = record<publications::Medium>(
@@ -80,6 +82,7 @@ inline constexpr auto description<publications::Medium> = record<publications::M
     field("kind", &publications::Medium::kind, optional), field("mime", &publications::Medium::mime, optional),
     field("ready", &publications::Medium::ready, required,
           "Whether Publora has it whole and checked; false while it is still being taken in, or\nwhen it failed."));
+PLOVERN_JSON_CODEC_DECLARE(publications::Medium);
 
 template <>
 inline constexpr auto description<publications::ChannelPost> = record<publications::ChannelPost>(
@@ -93,6 +96,7 @@ inline constexpr auto description<publications::ChannelPost> = record<publicatio
           "Its id on the platform, once out: \"urn:li:share:7…\"; `None` before."),
     field("error", &publications::ChannelPost::error, optional,
           "Why it failed, in Publora's words; `None` unless it did."));
+PLOVERN_JSON_CODEC_DECLARE(publications::ChannelPost);
 
 template <>
 inline constexpr auto description<publications::Listed> = record<publications::Listed>(
@@ -111,4 +115,5 @@ inline constexpr auto description<publications::Listed> = record<publications::L
     field("createdAt", &publications::Listed::created_at, required),
     field("updatedAt", &publications::Listed::updated_at, required),
     field("ideaId", &publications::Listed::idea_id, optional), field("tags", &publications::Listed::tags, required));
+PLOVERN_JSON_CODEC_DECLARE(publications::Listed);
 }  // namespace plovern_core::json

@@ -34,4 +34,5 @@ inline constexpr auto description<publora::Connection> = record<publora::Connect
     field("connectionStatus", &publora::Connection::connection_status, optional,
           "`active`, or `reconnect_required` when the account has to be connected again in Publora's\n"
           "web app. Publora's own value, passed on as is."));
+PLOVERN_JSON_CODEC_DECLARE(publora::Connection);
 }  // namespace plovern_core::json

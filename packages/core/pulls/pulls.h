@@ -73,6 +73,7 @@ template <>
 inline constexpr auto description<pulls::State> = enumeration<pulls::State>(
     "plovern_core::pulls::State", value(pulls::State::open, "open"), value(pulls::State::draft, "draft"),
     value(pulls::State::merged, "merged"), value(pulls::State::closed, "closed"));
+PLOVERN_JSON_CODEC_DECLARE(pulls::State);
 
 template <>
 inline constexpr auto description<pulls::Author> = record<pulls::Author>(
@@ -80,6 +81,7 @@ inline constexpr auto description<pulls::Author> = record<pulls::Author>(
     "Who opened a PR, as GitHub names them. In JSON:\n"
     "`{ \"login\": \"maya\", \"avatarUrl\": \"https://avatars.githubusercontent.com/u/1?v=4\" }`.",
     field("login", &pulls::Author::login, required), field("avatarUrl", &pulls::Author::avatar_url, required));
+PLOVERN_JSON_CODEC_DECLARE(pulls::Author);
 
 template <>
 inline constexpr auto description<pulls::Pull> = record<pulls::Pull>(
@@ -108,6 +110,7 @@ inline constexpr auto description<pulls::Pull> = record<pulls::Pull>(
     field("deletions", &pulls::Pull::deletions, required),
     field("changedFiles", &pulls::Pull::changed_files, required),
     field("createdAt", &pulls::Pull::created_at, required), field("updatedAt", &pulls::Pull::updated_at, required));
+PLOVERN_JSON_CODEC_DECLARE(pulls::Pull);
 
 template <>
 inline constexpr auto description<pulls::Linked> = record<pulls::Linked>(
@@ -120,6 +123,7 @@ inline constexpr auto description<pulls::Linked> = record<pulls::Linked>(
     field("pull", &pulls::Linked::pull, optional,
           "The PR now; `None` when GitHub can't see it (deleted, or the token lost access), or\n"
           "couldn't be asked ([`Links::problem`] says why)."));
+PLOVERN_JSON_CODEC_DECLARE(pulls::Linked);
 
 template <>
 inline constexpr auto description<pulls::Links> = record<pulls::Links>(
@@ -127,6 +131,7 @@ inline constexpr auto description<pulls::Links> = record<pulls::Links>(
     "An issue's PRs, in the order they were linked, and why GitHub couldn't be asked, if it\n"
     "couldn't: \"The org has no GitHub token yet: …\". The links show either way.",
     field("pulls", &pulls::Links::pulls, required), field("problem", &pulls::Links::problem, optional));
+PLOVERN_JSON_CODEC_DECLARE(pulls::Links);
 
 template <>
 inline constexpr auto description<pulls::Pulls> = record<pulls::Pulls>(
@@ -134,4 +139,5 @@ inline constexpr auto description<pulls::Pulls> = record<pulls::Pulls>(
     "A page of the org's pull requests, latest updated first, and the cursor of the next page;\n"
     "`None` after the last.",
     field("pulls", &pulls::Pulls::pulls, required), field("next", &pulls::Pulls::next, optional));
+PLOVERN_JSON_CODEC_DECLARE(pulls::Pulls);
 }  // namespace plovern_core::json

@@ -108,6 +108,7 @@ template <>
 inline constexpr auto description<refs::Kind> = enumeration<refs::Kind>(
     "plovern_core::refs::Kind", value(refs::Kind::linkedin_post, "linkedin-post"), value(refs::Kind::link, "link"),
     value(refs::Kind::text, "text"), value(refs::Kind::file, "file"));
+PLOVERN_JSON_CODEC_DECLARE(refs::Kind);
 
 template <>
 inline constexpr auto description<refs::RefFile> = record<refs::RefFile>(
@@ -116,6 +117,7 @@ inline constexpr auto description<refs::RefFile> = record<refs::RefFile>(
     "JSON: `{ \"name\": \"pricing.png\", \"kind\": \"image\", \"mime\": \"image/png\", \"bytes\": 48213 }`.",
     field("name", &refs::RefFile::name, required), field("kind", &refs::RefFile::kind, required),
     field("mime", &refs::RefFile::mime, required), field("bytes", &refs::RefFile::bytes, required));
+PLOVERN_JSON_CODEC_DECLARE(refs::RefFile);
 
 template <>
 inline constexpr auto description<refs::Author> = record<refs::Author>(
@@ -132,18 +134,22 @@ inline constexpr auto description<refs::Author> = record<refs::Author>(
     field("pictureUrl", &refs::Author::picture_url, optional),
     field("headline", &refs::Author::headline, optional,
           "The line under their name: a person's headline, a company's followers."));
+PLOVERN_JSON_CODEC_DECLARE(refs::Author);
 
 template <>
 inline constexpr auto description<refs::medium::Image> = record<refs::medium::Image>(
     "plovern_core::refs::Image", open, "", field("url", &refs::medium::Image::url, required),
     field("alt", &refs::medium::Image::alt, optional), field("assetId", &refs::medium::Image::asset_id, defaulted));
+PLOVERN_JSON_CODEC_DECLARE(refs::medium::Image);
 template <>
 inline constexpr auto description<refs::medium::Video> = record<refs::medium::Video>(
     "plovern_core::refs::Video", open, "", field("coverUrl", &refs::medium::Video::cover_url, optional),
     field("assetId", &refs::medium::Video::asset_id, defaulted));
+PLOVERN_JSON_CODEC_DECLARE(refs::medium::Video);
 template <>
 inline constexpr auto description<refs::medium::Document> = record<refs::medium::Document>(
     "plovern_core::refs::Document", open, "", field("title", &refs::medium::Document::title, optional));
+PLOVERN_JSON_CODEC_DECLARE(refs::medium::Document);
 
 template <>
 inline constexpr auto description<refs::Media> = tagged_union<refs::Media>(
@@ -165,6 +171,7 @@ inline constexpr auto description<refs::Media> = tagged_union<refs::Media>(
         "kept: LinkedIn streams it, as no file to fetch."),
     variant<refs::medium::Document>("document",
                                     "A document (a carousel of pages), by its title; null when it shows none."));
+PLOVERN_JSON_CODEC_DECLARE(refs::Media);
 
 template <>
 inline constexpr auto description<refs::Counts> = record<refs::Counts>(
@@ -173,6 +180,7 @@ inline constexpr auto description<refs::Counts> = record<refs::Counts>(
     "no count (LinkedIn hides a zero).",
     field("reactions", &refs::Counts::reactions, optional), field("comments", &refs::Counts::comments, optional),
     field("reposts", &refs::Counts::reposts, optional));
+PLOVERN_JSON_CODEC_DECLARE(refs::Counts);
 
 template <>
 inline constexpr auto description<refs::Posted> = record<refs::Posted>(
@@ -180,6 +188,7 @@ inline constexpr auto description<refs::Posted> = record<refs::Posted>(
     "About when a post was posted, as precise as the page said it: \"2d\" read at 10:00 is\n"
     "`{ at: two days before 10:00, precision: 86400000 }` (a day), in milliseconds.",
     field("at", &refs::Posted::at, required), field("precision", &refs::Posted::precision, required));
+PLOVERN_JSON_CODEC_DECLARE(refs::Posted);
 
 template <>
 inline constexpr auto description<refs::Ref> = record<refs::Ref>(
@@ -240,4 +249,5 @@ inline constexpr auto description<refs::Ref> = record<refs::Ref>(
     field("createdAt", &refs::Ref::created_at, required),
     field("updatedAt", &refs::Ref::updated_at, required,
           "When it was last brought up to date: saved again, or a page showed it again."));
+PLOVERN_JSON_CODEC_DECLARE(refs::Ref);
 }  // namespace plovern_core::json

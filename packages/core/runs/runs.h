@@ -22,9 +22,11 @@ template <>
 inline constexpr auto description<runs::Trigger> =
     enumeration<runs::Trigger>("plovern_core::runs::Trigger", value(runs::Trigger::scheduled, "scheduled"),
                                value(runs::Trigger::manual, "manual"));
+PLOVERN_JSON_CODEC_DECLARE(runs::Trigger);
 template <>
 inline constexpr auto description<runs::Status> =
     enumeration<runs::Status>("plovern_core::runs::Status", value(runs::Status::running, "running"),
                               value(runs::Status::succeeded, "succeeded"),
                               value(runs::Status::partial, "partial"), value(runs::Status::failed, "failed"));
+PLOVERN_JSON_CODEC_DECLARE(runs::Status);
 }  // namespace plovern_core::json

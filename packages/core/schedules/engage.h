@@ -41,4 +41,5 @@ inline constexpr auto description<schedules::Engage> = [] {
       field("comment", &T::comment, optional,
             "The comment on the post, or the reply to the comment, to write; null for none."));
 }();
+PLOVERN_JSON_CODEC_DECLARE(schedules::Engage);
 }  // namespace plovern_core::json

@@ -18,4 +18,5 @@ inline constexpr auto description<schedules::Status> = [] {
                         value(E::sending, "sending"), value(E::done, "done"), value(E::failed, "failed"),
                         value(E::cancelled, "cancelled"));
 }();
+PLOVERN_JSON_CODEC_DECLARE(schedules::Status);
 }  // namespace plovern_core::json

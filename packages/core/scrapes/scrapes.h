@@ -21,8 +21,10 @@ template <>
 inline constexpr auto description<scrapes::Source> = enumeration<scrapes::Source>(
     "plovern_core::scrapes::Source", value(scrapes::Source::posts, "posts"),
     value(scrapes::Source::comments, "comments"), value(scrapes::Source::reactions, "reactions"));
+PLOVERN_JSON_CODEC_DECLARE(scrapes::Source);
 template <>
 inline constexpr auto description<scrapes::Status> = enumeration<scrapes::Status>(
     "plovern_core::scrapes::Status", value(scrapes::Status::running, "running"),
     value(scrapes::Status::succeeded, "succeeded"), value(scrapes::Status::failed, "failed"));
+PLOVERN_JSON_CODEC_DECLARE(scrapes::Status);
 }  // namespace plovern_core::json

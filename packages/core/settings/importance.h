@@ -33,4 +33,5 @@ inline constexpr auto description<settings::ImportanceLevels> = record<settings:
           "Optional: what fits neither high nor low is medium anyway."),
     field("low", &settings::ImportanceLevels::low, optional,
           "What matters least: \"Job posts, hiring announcements and event promotions\"."));
+PLOVERN_JSON_CODEC_DECLARE(settings::ImportanceLevels);
 }  // namespace plovern_core::json

@@ -30,4 +30,5 @@ inline constexpr auto description<settings::PaceNow> = [] {
                    field("maxGapMinutes", &T::max_gap_minutes, required),
                    field("mostADay", &T::most_a_day, optional), field("strikes", &T::strikes, required));
 }();
+PLOVERN_JSON_CODEC_DECLARE(settings::PaceNow);
 }  // namespace plovern_core::json

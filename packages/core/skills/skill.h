@@ -49,6 +49,7 @@ template <>
 inline constexpr auto description<skills::Source> = enumeration<skills::Source>(
     "plovern_core::skills::Source", value(skills::Source::upload, "upload"), value(skills::Source::github, "github"),
     value(skills::Source::written, "written"));
+PLOVERN_JSON_CODEC_DECLARE(skills::Source);
 
 template <>
 inline constexpr auto description<skills::Frontmatter> = record<skills::Frontmatter>(
@@ -62,6 +63,7 @@ inline constexpr auto description<skills::Frontmatter> = record<skills::Frontmat
     field("license", &skills::Frontmatter::license, optional, "The license it is under, when it says."),
     field("compatibility", &skills::Frontmatter::compatibility, optional,
           "What it needs to run, when it says: \"Requires Python 3 and pandas\"."));
+PLOVERN_JSON_CODEC_DECLARE(skills::Frontmatter);
 
 template <>
 inline constexpr auto description<skills::Skill> = record<skills::Skill>(
@@ -90,6 +92,7 @@ inline constexpr auto description<skills::Skill> = record<skills::Skill>(
           "The member who added it, and the one who saved its latest version."),
     field("updatedBy", &skills::Skill::updated_by, required),
     field("createdAt", &skills::Skill::created_at, required), field("updatedAt", &skills::Skill::updated_at, required));
+PLOVERN_JSON_CODEC_DECLARE(skills::Skill);
 
 template <>
 inline constexpr auto description<skills::Skills> = record<skills::Skills>(
@@ -97,4 +100,5 @@ inline constexpr auto description<skills::Skills> = record<skills::Skills>(
     field("skills", &skills::Skills::skills, required,
           "The org's skills, by name. Never paged: there are at most [`MAX_SKILLS`], and every prompt\n"
           "lists them all."));
+PLOVERN_JSON_CODEC_DECLARE(skills::Skills);
 }  // namespace plovern_core::json

@@ -21,6 +21,7 @@ inline constexpr auto description<stages::connection::ConnectionState> =
         value(stages::connection::ConnectionState::connected, "connected"),
         value(stages::connection::ConnectionState::invited, "invited"),
         value(stages::connection::ConnectionState::not_connected, "not-connected"));
+PLOVERN_JSON_CODEC_DECLARE(stages::connection::ConnectionState);
 template <>
 inline constexpr auto description<stages::connection::ConnectionSource> =
     enumeration<stages::connection::ConnectionSource>(
@@ -28,4 +29,5 @@ inline constexpr auto description<stages::connection::ConnectionSource> =
         value(stages::connection::ConnectionSource::page, "page"),
         value(stages::connection::ConnectionSource::manual, "manual"),
         value(stages::connection::ConnectionSource::claude, "claude"));
+PLOVERN_JSON_CODEC_DECLARE(stages::connection::ConnectionSource);
 }  // namespace plovern_core::json

@@ -15,4 +15,5 @@ template <>
 inline constexpr auto description<stages::mark::Mark> =
     enumeration<stages::mark::Mark>("plovern_core::stages::mark::Mark", value(stages::mark::Mark::messaged, "messaged"),
                                     value(stages::mark::Mark::converted, "converted"));
+PLOVERN_JSON_CODEC_DECLARE(stages::mark::Mark);
 }  // namespace plovern_core::json

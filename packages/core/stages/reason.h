@@ -86,6 +86,7 @@ inline constexpr auto description<reason_::LeadCounts> = record<reason_::LeadCou
     field("replies", &reason_::LeadCounts::replies, required, "Its replies to the owner's comments."),
     field("reactions", &reason_::LeadCounts::reactions, required, "Its reactions to the owner's comments."),
     field("views", &reason_::LeadCounts::views, required, "Its views of the owner's profile."));
+PLOVERN_JSON_CODEC_DECLARE(reason_::LeadCounts);
 
 template <>
 inline constexpr auto description<reason_::OwnerCounts> = record<reason_::OwnerCounts>(
@@ -94,6 +95,7 @@ inline constexpr auto description<reason_::OwnerCounts> = record<reason_::OwnerC
     field("comments", &reason_::OwnerCounts::comments, required,
           "Their comments, replies to the lead's comments included."),
     field("reactions", &reason_::OwnerCounts::reactions, required, "Their reactions."));
+PLOVERN_JSON_CODEC_DECLARE(reason_::OwnerCounts);
 
 template <>
 inline constexpr auto description<reason_::WindowCounts> = record<reason_::WindowCounts>(
@@ -104,16 +106,19 @@ inline constexpr auto description<reason_::WindowCounts> = record<reason_::Windo
     field("owner", &reason_::WindowCounts::owner, required, "What the owner did on the lead's activities."),
     field("since", &reason_::WindowCounts::since, required,
           "When the window began, in milliseconds: the rule's `window_days` before it was decided."));
+PLOVERN_JSON_CODEC_DECLARE(reason_::WindowCounts);
 
 template <>
 inline constexpr auto description<reason_::Since> = record<reason_::Since>(
     "plovern_core::stages::reason::Since", closed, "", field("since", &reason_::Since::since, required));
+PLOVERN_JSON_CODEC_DECLARE(reason_::Since);
 
 template <>
 inline constexpr auto description<reason_::Unanswered> = record<reason_::Unanswered>(
     "plovern_core::stages::reason::Unanswered", closed, "",
     field("comments", &reason_::Unanswered::comments, required),
     field("since", &reason_::Unanswered::since, required));
+PLOVERN_JSON_CODEC_DECLARE(reason_::Unanswered);
 
 template <>
 inline constexpr auto description<reason_::Reason> = tagged_union<reason_::Reason>(
@@ -143,4 +148,5 @@ inline constexpr auto description<reason_::Reason> = tagged_union<reason_::Reaso
         "silence began (the last signal, or the first of those comments when none ever came)."),
     variant<reason_::Engaged, reason_::WindowCounts>("engaged", "Engaged, and warm by neither part: warming."),
     unit<reason_::Untouched>("untouched", "The owner never engaged: new."));
+PLOVERN_JSON_CODEC_DECLARE(reason_::Reason);
 }  // namespace plovern_core::json

@@ -52,6 +52,7 @@ inline constexpr auto description<stages::rule::WarmRule> = record<stages::rule:
           "The signals, a reply among them, that make a lead warm: 2, such as a reply and a reaction."),
     field("comments", &stages::rule::WarmRule::comments, required,
           "The owner's comments that, with one signal, make a lead warm: 3."));
+PLOVERN_JSON_CODEC_DECLARE(stages::rule::WarmRule);
 
 template <>
 inline constexpr auto description<stages::rule::ColdRule> = record<stages::rule::ColdRule>(
@@ -63,6 +64,7 @@ inline constexpr auto description<stages::rule::ColdRule> = record<stages::rule:
           "The owner's comments with no signal after them that a lead can go cold after: 5."),
     field("silenceDays", &stages::rule::ColdRule::silence_days, required,
           "The days of silence, after those comments began, before it is cold: 45."));
+PLOVERN_JSON_CODEC_DECLARE(stages::rule::ColdRule);
 
 template <>
 inline constexpr auto description<stages::rule::StageRule> = record<stages::rule::StageRule>(
@@ -76,4 +78,5 @@ inline constexpr auto description<stages::rule::StageRule> = record<stages::rule
     field("warm", &stages::rule::StageRule::warm, required), field("cold", &stages::rule::StageRule::cold, required),
     field("inviteDays", &stages::rule::StageRule::invite_days, required,
           "Days an invitation may stay pending before the lead is cold: 30."));
+PLOVERN_JSON_CODEC_DECLARE(stages::rule::StageRule);
 }  // namespace plovern_core::json

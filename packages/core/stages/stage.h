@@ -18,4 +18,5 @@ inline constexpr auto description<stages::stage::Stage> = enumeration<stages::st
     value(stages::stage::Stage::invited, "invited"), value(stages::stage::Stage::connected, "connected"),
     value(stages::stage::Stage::messaged, "messaged"), value(stages::stage::Stage::converted, "converted"),
     value(stages::stage::Stage::cold, "cold"), value(stages::stage::Stage::abandoned, "abandoned"));
+PLOVERN_JSON_CODEC_DECLARE(stages::stage::Stage);
 }  // namespace plovern_core::json

@@ -65,6 +65,7 @@ inline constexpr auto description<org_::Audience> = record<org_::Audience>(
     field("objections", &org_::Audience::objections, defaulted),
     field("primary", &org_::Audience::primary, defaulted,
           "Whether it is the audience the org writes for first."));
+PLOVERN_JSON_CODEC_DECLARE(org_::Audience);
 
 template <>
 inline constexpr auto description<org_::Proof> = record<org_::Proof>(
@@ -80,11 +81,13 @@ inline constexpr auto description<org_::Proof> = record<org_::Proof>(
     field("source", &org_::Proof::source, defaulted,
           "Where it is shown: a URL, or a library asset as `asset:<id>`."),
     field("asOf", &org_::Proof::as_of, defaulted, "The month it was true in, `YYYY-MM`."));
+PLOVERN_JSON_CODEC_DECLARE(org_::Proof);
 
 template <>
 inline constexpr auto description<org_::Message> = record<org_::Message>(
     "plovern_core::strategy::org::Message", closed, "A key message and its proof points, up to 5.",
     field("text", &org_::Message::text, defaulted), field("proof", &org_::Message::proof, defaulted));
+PLOVERN_JSON_CODEC_DECLARE(org_::Message);
 
 template <>
 inline constexpr auto description<org_::Messaging> = record<org_::Messaging>(
@@ -93,5 +96,6 @@ inline constexpr auto description<org_::Messaging> = record<org_::Messaging>(
     "with the proof that lets it be said.",
     field("valueProposition", &org_::Messaging::value_proposition, defaulted),
     field("messages", &org_::Messaging::messages, defaulted, "Up to 5."));
+PLOVERN_JSON_CODEC_DECLARE(org_::Messaging);
 
 }  // namespace plovern_core::json

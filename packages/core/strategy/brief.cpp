@@ -4,6 +4,13 @@
 #include <unordered_set>
 
 #include "unicode/unicode.h"
+#include "json/record.h"
+
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(brief_::Task);
+PLOVERN_JSON_CODEC(brief_::Author);
+PLOVERN_JSON_CODEC(brief_::Brief);
+}  // namespace plovern_core::json
 
 namespace plovern_core::strategy::brief {
 namespace {

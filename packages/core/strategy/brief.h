@@ -69,6 +69,7 @@ inline constexpr auto description<brief_::Task> = enumeration<brief_::Task>(
     "plovern_core::strategy::brief::Task", value(brief_::Task::org_post, "org-post"),
     value(brief_::Task::member_post, "member-post"), value(brief_::Task::comment, "comment"),
     value(brief_::Task::reply, "reply"));
+PLOVERN_JSON_CODEC_DECLARE(brief_::Task);
 
 template <>
 inline constexpr auto description<brief_::Author> = record<brief_::Author>(
@@ -77,6 +78,7 @@ inline constexpr auto description<brief_::Author> = record<brief_::Author>(
     field("role", &brief_::Author::role, optional), field("expertise", &brief_::Author::expertise, required),
     field("facts", &brief_::Author::facts, required), field("goals", &brief_::Author::goals, required),
     field("instructions", &brief_::Author::instructions, optional));
+PLOVERN_JSON_CODEC_DECLARE(brief_::Author);
 
 template <>
 inline constexpr auto description<brief_::Brief> = record<brief_::Brief>(
@@ -111,5 +113,6 @@ inline constexpr auto description<brief_::Brief> = record<brief_::Brief>(
     field("designSystem", &brief_::Brief::design_system, required),
     field("author", &brief_::Brief::author, optional,
           "The member written for; `None` on the org's own channels."));
+PLOVERN_JSON_CODEC_DECLARE(brief_::Brief);
 
 }  // namespace plovern_core::json

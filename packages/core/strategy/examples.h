@@ -29,6 +29,7 @@ template <>
 inline constexpr auto description<examples_::Verdict> = enumeration<examples_::Verdict>(
     "plovern_core::strategy::examples::Verdict", value(examples_::Verdict::good, "good"),
     value(examples_::Verdict::bad, "bad"));
+PLOVERN_JSON_CODEC_DECLARE(examples_::Verdict);
 
 template <>
 inline constexpr auto description<examples_::Example> = record<examples_::Example>(
@@ -42,5 +43,6 @@ inline constexpr auto description<examples_::Example> = record<examples_::Exampl
     field("pillarId", &examples_::Example::pillar_id, defaulted,
           "The pillar it shows; `None` for one about the voice."),
     field("why", &examples_::Example::why, required));
+PLOVERN_JSON_CODEC_DECLARE(examples_::Example);
 
 }  // namespace plovern_core::json

@@ -6,6 +6,13 @@
 
 #include "unicode/characters.h"
 #include "unicode/unicode.h"
+#include "json/record.h"
+
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(lint_::Kind);
+PLOVERN_JSON_CODEC(lint_::Span);
+PLOVERN_JSON_CODEC(lint_::Finding);
+}  // namespace plovern_core::json
 
 namespace plovern_core::strategy::lint {
 namespace {

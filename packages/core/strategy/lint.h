@@ -50,12 +50,14 @@ inline constexpr auto description<lint_::Kind> = enumeration<lint_::Kind>(
     value(lint_::Kind::preferred_term, "preferred-term"), value(lint_::Kind::too_long, "too-long"),
     value(lint_::Kind::too_many_hashtags, "too-many-hashtags"), value(lint_::Kind::emoji, "emoji"),
     value(lint_::Kind::link, "link"), value(lint_::Kind::mention, "mention"));
+PLOVERN_JSON_CODEC_DECLARE(lint_::Kind);
 
 template <>
 inline constexpr auto description<lint_::Span> = record<lint_::Span>(
     "plovern_core::strategy::lint::Span", closed,
     "Where a finding is in the text, in characters: `from` the first, `to` past the last.",
     field("from", &lint_::Span::from, required, usize), field("to", &lint_::Span::to, required, usize));
+PLOVERN_JSON_CODEC_DECLARE(lint_::Span);
 
 template <>
 inline constexpr auto description<lint_::Finding> = record<lint_::Finding>(
@@ -69,5 +71,6 @@ inline constexpr auto description<lint_::Finding> = record<lint_::Finding>(
     "```",
     field("kind", &lint_::Finding::kind, required), field("says", &lint_::Finding::says, required),
     field("span", &lint_::Finding::span, optional));
+PLOVERN_JSON_CODEC_DECLARE(lint_::Finding);
 
 }  // namespace plovern_core::json

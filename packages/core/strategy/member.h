@@ -53,6 +53,7 @@ inline constexpr auto description<member_::Aim> = enumeration<member_::Aim>(
     "plovern_core::strategy::member::Aim", value(member_::Aim::thought_leadership, "thought-leadership"),
     value(member_::Aim::hiring, "hiring"), value(member_::Aim::sales, "sales"),
     value(member_::Aim::community, "community"));
+PLOVERN_JSON_CODEC_DECLARE(member_::Aim);
 
 template <>
 inline constexpr auto description<member_::Fact> = record<member_::Fact>(
@@ -60,6 +61,7 @@ inline constexpr auto description<member_::Fact> = record<member_::Fact>(
     "A fact about a member, and where it comes from in their knowledge. In JSON:\n"
     "`{ \"text\": \"Twelve years running payroll at Delta Audit\", \"source\": \"files/cv.pdf\" }`.",
     field("text", &member_::Fact::text, defaulted), field("source", &member_::Fact::source, defaulted));
+PLOVERN_JSON_CODEC_DECLARE(member_::Fact);
 
 template <>
 inline constexpr auto description<member_::Pick> = record<member_::Pick>(
@@ -67,6 +69,7 @@ inline constexpr auto description<member_::Pick> = record<member_::Pick>(
     "One of the org's pillars a member speaks to, by its id, with their share of it, in %. In\n"
     "JSON: `{ \"id\": \"fear\", \"share\": 50 }`.",
     field("id", &member_::Pick::id, defaulted), field("share", &member_::Pick::share, defaulted));
+PLOVERN_JSON_CODEC_DECLARE(member_::Pick);
 
 template <>
 inline constexpr auto description<member_::MemberStrategy> = record<member_::MemberStrategy>(
@@ -91,5 +94,6 @@ inline constexpr auto description<member_::MemberStrategy> = record<member_::Mem
     field("examples", &member_::MemberStrategy::examples, defaulted, "Up to 10."),
     field("instructions", &member_::MemberStrategy::instructions, defaulted,
           "Anything else, in free text, as the instructions they kept before (`member_settings`)."));
+PLOVERN_JSON_CODEC_DECLARE(member_::MemberStrategy);
 
 }  // namespace plovern_core::json

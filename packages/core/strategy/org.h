@@ -54,6 +54,7 @@ inline constexpr auto description<org_::Goal> = record<org_::Goal>(
     "What posting is for, and how it is measured. In JSON:\n"
     "`{ \"what\": \"demo requests from LinkedIn\", \"measure\": \"40 a quarter\" }`.",
     field("what", &org_::Goal::what, defaulted), field("measure", &org_::Goal::measure, defaulted));
+PLOVERN_JSON_CODEC_DECLARE(org_::Goal);
 
 template <>
 inline constexpr auto description<org_::ChannelNote> = record<org_::ChannelNote>(
@@ -64,6 +65,7 @@ inline constexpr auto description<org_::ChannelNote> = record<org_::ChannelNote>
     field("channel", &org_::ChannelNote::channel, defaulted),
     field("cadence", &org_::ChannelNote::cadence, defaulted),
     field("notes", &org_::ChannelNote::notes, defaulted));
+PLOVERN_JSON_CODEC_DECLARE(org_::ChannelNote);
 
 template <>
 inline constexpr auto description<org_::Strategy> = record<org_::Strategy>(
@@ -88,5 +90,6 @@ inline constexpr auto description<org_::Strategy> = record<org_::Strategy>(
     field("channels", &org_::Strategy::channels, defaulted, "How often, and how, on each channel, up to 10."),
     field("designSystem", &org_::Strategy::design_system, defaulted,
           "The library's `design-system` assets (docs/content.md, \u00a74.3) that visuals follow, by id."));
+PLOVERN_JSON_CODEC_DECLARE(org_::Strategy);
 
 }  // namespace plovern_core::json

@@ -36,12 +36,14 @@ inline constexpr auto description<pillars_::Purpose> = enumeration<pillars_::Pur
     "plovern_core::strategy::pillars::Purpose", value(pillars_::Purpose::awareness, "awareness"),
     value(pillars_::Purpose::trust, "trust"), value(pillars_::Purpose::demand, "demand"),
     value(pillars_::Purpose::hiring, "hiring"), value(pillars_::Purpose::community, "community"));
+PLOVERN_JSON_CODEC_DECLARE(pillars_::Purpose);
 
 template <>
 inline constexpr auto description<pillars_::Format> = enumeration<pillars_::Format>(
     "plovern_core::strategy::pillars::Format", value(pillars_::Format::text, "text"),
     value(pillars_::Format::image, "image"), value(pillars_::Format::video, "video"),
     value(pillars_::Format::document, "document"));
+PLOVERN_JSON_CODEC_DECLARE(pillars_::Format);
 
 template <>
 inline constexpr auto description<pillars_::Pillar> = record<pillars_::Pillar>(
@@ -64,5 +66,6 @@ inline constexpr auto description<pillars_::Pillar> = record<pillars_::Pillar>(
           "100 once every pillar has one."),
     field("topics", &pillars_::Pillar::topics, defaulted, "Up to 10."),
     field("formats", &pillars_::Pillar::formats, defaulted));
+PLOVERN_JSON_CODEC_DECLARE(pillars_::Pillar);
 
 }  // namespace plovern_core::json

@@ -39,6 +39,7 @@ template <>
 inline constexpr auto description<org_::Alternative> = record<org_::Alternative>(
     "plovern_core::strategy::org::Alternative", closed, "What a customer would use instead, and why they do.",
     field("name", &org_::Alternative::name, defaulted), field("why", &org_::Alternative::why, defaulted));
+PLOVERN_JSON_CODEC_DECLARE(org_::Alternative);
 
 template <>
 inline constexpr auto description<org_::Differentiator> =
@@ -46,6 +47,7 @@ inline constexpr auto description<org_::Differentiator> =
                                  "Something only the org does (`attribute`), and what it gives (`value`).",
                                  field("attribute", &org_::Differentiator::attribute, defaulted),
                                  field("value", &org_::Differentiator::value, defaulted));
+PLOVERN_JSON_CODEC_DECLARE(org_::Differentiator);
 
 template <>
 inline constexpr auto description<org_::Positioning> = record<org_::Positioning>(
@@ -66,5 +68,6 @@ inline constexpr auto description<org_::Positioning> = record<org_::Positioning>
           "What its customers would use without it, up to 8."),
     field("differentiators", &org_::Positioning::differentiators, defaulted,
           "What only it does, and what that gives its customers, up to 6."));
+PLOVERN_JSON_CODEC_DECLARE(org_::Positioning);
 
 }  // namespace plovern_core::json

@@ -59,16 +59,19 @@ inline constexpr auto description<style_::Emoji> =
     enumeration<style_::Emoji>("plovern_core::strategy::style::Emoji", value(style_::Emoji::never, "never"),
                                value(style_::Emoji::mirror, "mirror"),
                                value(style_::Emoji::sparing, "sparing"), value(style_::Emoji::free, "free"));
+PLOVERN_JSON_CODEC_DECLARE(style_::Emoji);
 
 template <>
 inline constexpr auto description<style_::Links> = enumeration<style_::Links>(
     "plovern_core::strategy::style::Links", value(style_::Links::in_post, "in-post"),
     value(style_::Links::first_comment, "first-comment"), value(style_::Links::never, "never"));
+PLOVERN_JSON_CODEC_DECLARE(style_::Links);
 
 template <>
 inline constexpr auto description<style_::Spelling> =
     enumeration<style_::Spelling>("plovern_core::strategy::style::Spelling",
                                   value(style_::Spelling::us, "us"), value(style_::Spelling::uk, "uk"));
+PLOVERN_JSON_CODEC_DECLARE(style_::Spelling);
 
 template <>
 inline constexpr auto description<style_::Language> = record<style_::Language>(
@@ -76,6 +79,7 @@ inline constexpr auto description<style_::Language> = record<style_::Language>(
     "A language written in, by its code (\"en\", \"ar\", \"ar-eg\"), and how. In JSON:\n"
     "`{ \"code\": \"ar\", \"notes\": \"Modern Standard, with the Egyptian names of payroll items.\" }`.",
     field("code", &style_::Language::code, defaulted), field("notes", &style_::Language::notes, defaulted));
+PLOVERN_JSON_CODEC_DECLARE(style_::Language);
 
 template <>
 inline constexpr auto description<style_::Preference> =
@@ -84,12 +88,14 @@ inline constexpr auto description<style_::Preference> =
                                "`{ \"term\": \"customers\", \"insteadOf\": [\"users\", \"clients\"] }`.",
                                field("term", &style_::Preference::term, defaulted),
                                field("insteadOf", &style_::Preference::instead_of, defaulted));
+PLOVERN_JSON_CODEC_DECLARE(style_::Preference);
 
 template <>
 inline constexpr auto description<style_::Length> = record<style_::Length>(
     "plovern_core::strategy::style::Length", closed, "The most characters a text has, by what it is.",
     field("comment", &style_::Length::comment, defaulted, "A comment or a reply on a lead's activity."),
     field("post", &style_::Length::post, defaulted, "A post on one of the org's or a member's channels."));
+PLOVERN_JSON_CODEC_DECLARE(style_::Length);
 
 template <>
 inline constexpr auto description<style_::Style> = record<style_::Style>(
@@ -113,5 +119,6 @@ inline constexpr auto description<style_::Style> = record<style_::Style>(
     field("spelling", &style_::Style::spelling, defaulted),
     field("formatting", &style_::Style::formatting, defaulted,
           "How texts are laid out: \"Short paragraphs; lists for steps; no Unicode bold.\""));
+PLOVERN_JSON_CODEC_DECLARE(style_::Style);
 
 }  // namespace plovern_core::json

@@ -59,6 +59,7 @@ inline constexpr auto description<versions_::Version> = record<versions_::Versio
     field("id", &versions_::Version::id, required), field("number", &versions_::Version::number, required),
     field("savedBy", &versions_::Version::saved_by, required),
     field("savedAt", &versions_::Version::saved_at, required));
+PLOVERN_JSON_CODEC_DECLARE(versions_::Version);
 
 // Both strategies' records share a short name; in one schema the second to be
 // referred to takes "Versioned2" (or "Draft2").
@@ -92,5 +93,15 @@ inline constexpr auto description<versions_::History<S>> = record<versions_::His
     "(`None` after the last).",
     field("versions", &versions_::History<S>::versions, required),
     field("next", &versions_::History<S>::next, optional));
+
+// The two strategies' versions, drafts and histories.
+PLOVERN_JSON_CODEC_DECLARE(versions_::Versioned<strategy::org::Strategy>);
+PLOVERN_JSON_CODEC_DECLARE(versions_::Versioned<strategy::member::MemberStrategy>);
+PLOVERN_JSON_CODEC_DECLARE(versions_::Draft<strategy::org::Strategy>);
+PLOVERN_JSON_CODEC_DECLARE(versions_::Draft<strategy::member::MemberStrategy>);
+PLOVERN_JSON_CODEC_DECLARE(std::optional<versions_::Draft<strategy::org::Strategy>>);
+PLOVERN_JSON_CODEC_DECLARE(std::optional<versions_::Draft<strategy::member::MemberStrategy>>);
+PLOVERN_JSON_CODEC_DECLARE(versions_::History<strategy::org::Strategy>);
+PLOVERN_JSON_CODEC_DECLARE(versions_::History<strategy::member::MemberStrategy>);
 
 }  // namespace plovern_core::json

@@ -55,6 +55,7 @@ inline constexpr auto description<voice_::Trait> = record<voice_::Trait>(
     "```",
     field("is", &voice_::Trait::is, defaulted), field("isNot", &voice_::Trait::is_not, defaulted),
     field("example", &voice_::Trait::example, defaulted));
+PLOVERN_JSON_CODEC_DECLARE(voice_::Trait);
 
 template <>
 inline constexpr auto description<voice_::Tone> = record<voice_::Tone>(
@@ -67,6 +68,7 @@ inline constexpr auto description<voice_::Tone> = record<voice_::Tone>(
     field("respectful", &voice_::Tone::respectful, defaulted, "Respectful (+) or irreverent (\u2212)."),
     field("matterOfFact", &voice_::Tone::matter_of_fact, defaulted,
           "Matter-of-fact (+) or enthusiastic (\u2212)."));
+PLOVERN_JSON_CODEC_DECLARE(voice_::Tone);
 
 template <>
 inline constexpr auto description<voice_::Situation> = record<voice_::Situation>(
@@ -74,6 +76,7 @@ inline constexpr auto description<voice_::Situation> = record<voice_::Situation>
     "How the tone shifts in a situation. In JSON:\n"
     "`{ \"when\": \"an outage\", \"how\": \"Own it first; no jokes.\" }`.",
     field("when", &voice_::Situation::when, defaulted), field("how", &voice_::Situation::how, defaulted));
+PLOVERN_JSON_CODEC_DECLARE(voice_::Situation);
 
 template <>
 inline constexpr auto description<voice_::Voice> = record<voice_::Voice>(
@@ -82,5 +85,6 @@ inline constexpr auto description<voice_::Voice> = record<voice_::Voice>(
     field("traits", &voice_::Voice::traits, defaulted, "Up to 4 for the org, 3 for a member."),
     field("tone", &voice_::Voice::tone, defaulted),
     field("situations", &voice_::Voice::situations, defaulted, "Up to 6."));
+PLOVERN_JSON_CODEC_DECLARE(voice_::Voice);
 
 }  // namespace plovern_core::json

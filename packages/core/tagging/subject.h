@@ -21,4 +21,5 @@ template <>
 inline constexpr auto description<tagging::Subject> =
     enumeration<tagging::Subject>("plovern_core::tagging::Subject", value(tagging::Subject::lead, "lead"),
                                   value(tagging::Subject::company, "company"));
+PLOVERN_JSON_CODEC_DECLARE(tagging::Subject);
 }  // namespace plovern_core::json

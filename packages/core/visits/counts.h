@@ -63,22 +63,26 @@ template <>
 inline constexpr auto description<visits::VisitSource> = enumeration<visits::VisitSource>(
     "plovern_core::visits::VisitSource", value(visits::VisitSource::plovern, "plovern"),
     value(visits::VisitSource::own, "own"));
+PLOVERN_JSON_CODEC_DECLARE(visits::VisitSource);
 template <>
 inline constexpr auto description<visits::VisitOrigin> = enumeration<visits::VisitOrigin>(
     "plovern_core::visits::VisitOrigin", value(visits::VisitOrigin::panel, "panel"),
     value(visits::VisitOrigin::window, "window"), value(visits::VisitOrigin::agent, "agent"));
+PLOVERN_JSON_CODEC_DECLARE(visits::VisitOrigin);
 template <>
 inline constexpr auto description<visits::VisitKind> = enumeration<visits::VisitKind>(
     "plovern_core::visits::VisitKind", value(visits::VisitKind::profile, "profile"),
     value(visits::VisitKind::post, "post"), value(visits::VisitKind::company, "company"),
     value(visits::VisitKind::search, "search"), value(visits::VisitKind::feed, "feed"),
     value(visits::VisitKind::messaging, "messaging"), value(visits::VisitKind::other, "other"));
+PLOVERN_JSON_CODEC_DECLARE(visits::VisitKind);
 
 template <>
 inline constexpr auto description<visits::SourceCounts> = record<visits::SourceCounts>(
     "plovern_core::visits::SourceCounts", open, "How many profiles were viewed from each source.",
     field("plovern", &visits::SourceCounts::plovern, required, "The profiles Plovern opened."),
     field("own", &visits::SourceCounts::own, required, "The profiles the member browsed to themselves."));
+PLOVERN_JSON_CODEC_DECLARE(visits::SourceCounts);
 
 template <>
 inline constexpr auto description<visits::VisitCountsOfKind> = record<visits::VisitCountsOfKind>(
@@ -93,6 +97,7 @@ inline constexpr auto description<visits::VisitCountsOfKind> = record<visits::Vi
     field("day", &visits::VisitCountsOfKind::day, required),
     field("week", &visits::VisitCountsOfKind::week, required),
     field("month", &visits::VisitCountsOfKind::month, required));
+PLOVERN_JSON_CODEC_DECLARE(visits::VisitCountsOfKind);
 
 template <>
 inline constexpr auto description<visits::DayProfileCounts> = record<visits::DayProfileCounts>(
@@ -102,6 +107,7 @@ inline constexpr auto description<visits::DayProfileCounts> = record<visits::Day
     field("date", &visits::DayProfileCounts::date, required, "The local date, such as \"2026-11-22\"."),
     field("plovern", &visits::DayProfileCounts::plovern, required),
     field("own", &visits::DayProfileCounts::own, required));
+PLOVERN_JSON_CODEC_DECLARE(visits::DayProfileCounts);
 
 template <>
 inline constexpr auto description<visits::PartCounts> = record<visits::PartCounts>(
@@ -111,6 +117,7 @@ inline constexpr auto description<visits::PartCounts> = record<visits::PartCount
     "reaction they took back counts for nothing, and reposts aren't counted.",
     field("comments", &visits::PartCounts::comments, required),
     field("reactions", &visits::PartCounts::reactions, required));
+PLOVERN_JSON_CODEC_DECLARE(visits::PartCounts);
 
 template <>
 inline constexpr auto description<visits::EngagementCounts> = record<visits::EngagementCounts>(
@@ -123,4 +130,5 @@ inline constexpr auto description<visits::EngagementCounts> = record<visits::Eng
     "```",
     field("day", &visits::EngagementCounts::day, required), field("week", &visits::EngagementCounts::week, required),
     field("month", &visits::EngagementCounts::month, required));
+PLOVERN_JSON_CODEC_DECLARE(visits::EngagementCounts);
 }  // namespace plovern_core::json

@@ -60,16 +60,19 @@ template <>
 inline constexpr auto description<visits::LinkedinPlan> = enumeration<visits::LinkedinPlan>(
     "plovern_core::visits::LinkedinPlan", value(visits::LinkedinPlan::free, "free"),
     value(visits::LinkedinPlan::premium, "premium"), value(visits::LinkedinPlan::sales_navigator, "sales-navigator"));
+PLOVERN_JSON_CODEC_DECLARE(visits::LinkedinPlan);
 template <>
 inline constexpr auto description<visits::Level> =
     enumeration<visits::Level>("plovern_core::visits::Level", value(visits::Level::calm, "calm"),
                                value(visits::Level::near, "near"), value(visits::Level::over, "over"));
+PLOVERN_JSON_CODEC_DECLARE(visits::Level);
 
 template <>
 inline constexpr auto description<visits::ProfileCounts> = record<visits::ProfileCounts>(
     "plovern_core::visits::ProfileCounts", open, "How many profiles were viewed in each period, from each source.",
     field("day", &visits::ProfileCounts::day, required), field("week", &visits::ProfileCounts::week, required),
     field("month", &visits::ProfileCounts::month, required));
+PLOVERN_JSON_CODEC_DECLARE(visits::ProfileCounts);
 
 template <>
 inline constexpr auto description<visits::VisitLimits> = record<visits::VisitLimits>(
@@ -85,6 +88,7 @@ inline constexpr auto description<visits::VisitLimits> = record<visits::VisitLim
     field("week", &visits::VisitLimits::week, optional, "The most profiles in the last 7 days, or null for no warning."),
     field("month", &visits::VisitLimits::month, optional,
           "The most profiles in the last 30 days, or null for no warning."));
+PLOVERN_JSON_CODEC_DECLARE(visits::VisitLimits);
 
 template <>
 inline constexpr auto description<visits::VisitLevels> = record<visits::VisitLevels>(
@@ -93,6 +97,7 @@ inline constexpr auto description<visits::VisitLevels> = record<visits::VisitLev
     "decides the colour of the side panel's ring.",
     field("day", &visits::VisitLevels::day, required), field("week", &visits::VisitLevels::week, required),
     field("month", &visits::VisitLevels::month, required), field("worst", &visits::VisitLevels::worst, required));
+PLOVERN_JSON_CODEC_DECLARE(visits::VisitLevels);
 
 template <>
 inline constexpr auto description<visits::MemberVisits> = record<visits::MemberVisits>(
@@ -119,4 +124,5 @@ inline constexpr auto description<visits::MemberVisits> = record<visits::MemberV
     field("engagements", &visits::MemberVisits::engagements, defaulted,
           "The comments and reactions they made in each period, shown beside the profiles; all\n"
           "zero from an API that sends none yet (`default`)."));
+PLOVERN_JSON_CODEC_DECLARE(visits::MemberVisits);
 }  // namespace plovern_core::json

@@ -1,0 +1,11 @@
+// The codecs of the records described in answers.h, compiled once here.
+
+#include "desktop/mcp/answers.h"
+
+#include "json/record.h"
+
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::mcp::Done);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::Removed);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::Changed);
+}  // namespace plovern_core::json
