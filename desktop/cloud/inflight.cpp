@@ -4,6 +4,7 @@
 // entry goes as soon as the outcome is there.
 
 #include "desktop/cloud/connection.h"
+#include "desktop/tasks/either_stop.h"
 
 namespace plovern_lib::cloud {
 
@@ -24,11 +25,9 @@ Outcome send_shared_request(CloudConnection& conn, const CloudRequest& request, 
   // The transfer stops only when the connection goes or the pool it runs on
   // shuts down, never with a caller.
   auto exchange = [&conn, request, hold = conn.hold_for_task()](std::stop_token pool) -> Outcome {
-    std::stop_source either;
-    std::stop_callback by_connection(conn.shutdown_token(), [&either] { either.request_stop(); });
-    std::stop_callback by_pool(pool, [&either] { either.request_stop(); });
+    tasks::EitherStop either(conn.shutdown_token(), std::move(pool));
     try {
-      return send_cloud_request(conn, request, either.get_token());
+      return send_cloud_request(conn, request, either.token());
     } catch (const std::exception& e) {
       return std::unexpected(CloudError::unreachable(e.what()));
     } catch (...) {

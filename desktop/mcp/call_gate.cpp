@@ -1,5 +1,7 @@
 #include "desktop/mcp/call_gate.h"
 
+#include "desktop/tasks/either_stop.h"
+
 namespace plovern_lib::mcp {
 
 namespace {
@@ -52,10 +54,8 @@ void CallGate::launch(Job job) {
     held.reset();
     turn->ran = true;
     // The job stops when the gate stops or when the pool it runs on shuts down.
-    std::stop_source either;
-    std::stop_callback by_gate(token, [&either] { either.request_stop(); });
-    std::stop_callback by_pool(pool, [&either] { either.request_stop(); });
-    job(either.get_token());
+    tasks::EitherStop either(token, std::move(pool));
+    job(either.token());
   });
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "desktop/cloud/requests.h"
+#include "desktop/tasks/either_stop.h"
 #include "desktop/tasks/pool.h"
 #include "json/record.h"
 
@@ -40,11 +41,9 @@ PassEnd run_writer_pass(ProposalWriter& writer, std::stop_token stop) {
   std::expected<void, WriteError> written;
   {
     // The app stopping stops the write too.
-    std::stop_source both;
-    std::stop_callback by_app(stop, [&both] { both.request_stop(); });
-    std::stop_callback by_cancel(writing, [&both] { both.request_stop(); });
+    tasks::EitherStop both(stop, writing);
     written = write_leased_proposal(*session, *writer.knowledge, *writer.skills, lease, writer.settings.write,
-                                    both.get_token());
+                                    both.token());
   }
   const bool stopped = writing.stop_requested();
   writer.handle->done_writing();
