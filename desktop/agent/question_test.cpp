@@ -45,7 +45,7 @@ struct Asking {
   testing::TestFolder work;
 
   QuestionSetup setup(RunLimits limits = {10s, 10s, 20s}) const {
-    return {claude.program(), prompts.path(), limits};
+    return {claude.program(), prompts.path(), limits, {}};
   }
   Result<Json> ask(const std::vector<std::string>& script,
                                        RunLimits limits = {10s, 10s, 20s}, std::stop_token stop = {}) {
@@ -239,21 +239,24 @@ TEST(Question, Limits) {
     RunLimits limits;
     std::string sentence;
   } cases[] = {
+      // The quiet limit is seconds, not less: a loaded machine can take that
+      // long to start the stand-in, and a run killed before it starts
+      // leaves no record to check.
       {"nothing at all",
        {fake::hang},
-       {200ms, 5s, 10s},
+       {2s, 5s, 10s},
        "The AI engine went quiet for 0 minutes, so it was stopped"},
       {"quiet after a line",
        {fake::out(init_line), fake::hang},
-       {200ms, 5s, 10s},
+       {2s, 5s, 10s},
        "The AI engine went quiet for 0 minutes, so it was stopped"},
       {"a tool that never answers",
        {fake::out(use), fake::hang},
-       {200ms, 400ms, 10s},
+       {2s, 3s, 10s},
        "A tool the AI engine called ran 0 minutes without answering, so it was stopped"},
       {"a tool limit at the total is the total",
        {fake::out(use), fake::hang},
-       {200ms, 600ms, 600ms},
+       {2s, 3s, 3s},
        "The AI engine worked 0 minutes, the most one answer may take, so it was stopped"},
       {"lines that never end",
        steady_lines,
@@ -327,7 +330,7 @@ TEST(Question, NoPromptFileOutlivesAHundredRuns) {
 
 TEST(Question, AMissingProgramCannotStart) {
   testing::TestFolder prompts;
-  const QuestionSetup setup{prompts.path() / "claude", prompts.path(), question_limits};
+  const QuestionSetup setup{prompts.path() / "claude", prompts.path(), question_limits, {}};
   EXPECT_EQ(ask_claude_for_json(sample_question(prompts.path()), {}, {}, setup),
             std::unexpected(std::string("The AI engine could not start: No such file or directory")));
   EXPECT_TRUE(fs::is_empty(prompts.path()));

@@ -26,25 +26,25 @@ TEST(Entry, ChoosesTheModeFromTheArgumentsAlone) {
       {{"plovern", " chrome-extension://id/"}, Mode::desktop},
       {{"--mcp"}, Mode::mcp_bridge},
   };
-  for (const auto& c : cases) EXPECT_EQ(choose_mode(c.args), c.mode) << testing::PrintToString(c.args);
+  for (const auto& c : cases) EXPECT_EQ(choose_mode(c.args), c.mode) << ::testing::PrintToString(c.args);
 }
 
 TEST(Entry, RelayOutcomeGivesTheExitCodeAndTheErrorLine) {
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(run_relay(Mode::mcp_bridge, [] { return Result<void>{}; }), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(
       run_relay(Mode::mcp_bridge, [] { return Result<void>(std::unexpected("gone")); }),
       1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "plovern --mcp: gone\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "plovern --mcp: gone\n");
 
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(
       run_relay(Mode::chrome_host, [] { return Result<void>(std::unexpected("gone")); }),
       1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "plovern (chrome host): gone\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "plovern (chrome host): gone\n");
 }
 
 }  // namespace

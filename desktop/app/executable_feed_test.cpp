@@ -15,6 +15,7 @@
 
 #include "testing/test_folder.h"
 #include "testing/websocket_server.h"
+#include "testing/text.h"
 
 extern char** environ;
 
@@ -24,10 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::read_text;
 
 template <class F>
 bool eventually(F pred, std::chrono::milliseconds limit = 30s) {

@@ -24,6 +24,7 @@
 #include "json/json.h"
 #include "testing/cloud_server.h"
 #include "testing/test_folder.h"
+#include "testing/text.h"
 
 extern char** environ;
 
@@ -34,10 +35,7 @@ using namespace std::chrono_literals;
 using plovern_core::json::Json;
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::read_text;
 
 // The resident memory of a process, in kB (VmRSS of its status).
 long resident_kb(pid_t pid) {

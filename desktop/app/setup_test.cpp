@@ -16,16 +16,14 @@
 #include "desktop/shell/headless_shell.h"
 #include "testing/test_folder.h"
 #include "testing/cloud_server.h"
+#include "testing/text.h"
 
 namespace plovern_lib {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), {});
-}
+using testing::read_text;
 
 mode_t mode_of(const fs::path& path) {
   struct stat info {};

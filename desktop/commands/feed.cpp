@@ -6,14 +6,14 @@
 namespace plovern_lib::commands {
 
 namespace {
-constexpr Command rows[] = {
+constexpr Command feed_rows[] = {
     command<&state::window_feed>("feed", "query"),
     command<&state::count_feed>("count_feed", "kind", "leadIds"),
 };
 }  // namespace
 
 Table feed_commands() {
-  return rows;
+  return feed_rows;
 }
 
 }  // namespace plovern_lib::commands

@@ -8,7 +8,7 @@ namespace plovern_lib::commands {
 
 namespace {
 // clang-format off
-constexpr Command rows[] = {
+constexpr Command later_rows[] = {
     // Claude Code agent and chats
     not_built_stateless("claude_code"),
     // Command dispatch
@@ -270,7 +270,7 @@ constexpr Command rows[] = {
 }  // namespace
 
 Table later_commands() {
-  return rows;
+  return later_rows;
 }
 
 }  // namespace plovern_lib::commands

@@ -7,7 +7,7 @@
 namespace plovern_lib::commands {
 
 namespace {
-constexpr Command rows[] = {
+constexpr Command monitor_rows[] = {
     command<&state::status>("status"),
     command<&state::window_runs>("runs", "from"),
     command<&state::run_details>("run_details", "runId"),
@@ -18,7 +18,7 @@ constexpr Command rows[] = {
 }  // namespace
 
 Table monitor_commands() {
-  return rows;
+  return monitor_rows;
 }
 
 }  // namespace plovern_lib::commands

@@ -36,7 +36,7 @@ Result<ActivityCard> record_engagement(AppState& s, std::string_view id,
   return state::record_engagement(s, id, std::move(made), plovern_core::engagements::Source::manual, stop);
 }
 
-constexpr Command rows[] = {
+constexpr Command review_rows[] = {
     command<&review>("review", "importance", "from"),
     command<&shelf<Shelf::snoozed>>("snoozed", "from"),
     command<&shelf<Shelf::archived>>("archived", "from"),
@@ -55,7 +55,7 @@ constexpr Command rows[] = {
 }  // namespace
 
 Table review_commands() {
-  return rows;
+  return review_rows;
 }
 
 }  // namespace plovern_lib::commands

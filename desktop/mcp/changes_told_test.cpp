@@ -13,7 +13,7 @@ using testing::cards::acted_json;
 
 constexpr const char* tag =
     R"({"id":"t1","name":"Job post","description":"d","priority":null,"createdAt":1})";
-constexpr const char* note = R"({"id":"n1","leadId":"l1","text":"x","createdAt":7})";
+constexpr const char* note_json = R"({"id":"n1","leadId":"l1","text":"x","createdAt":7})";
 
 class ChangesTold : public testing::ToolTest {};
 
@@ -42,9 +42,9 @@ TEST_F(ChangesTold, KindsPerTool) {
        Reply::json(200, acted_json("a1")), R"(["activities"])"},
       {"set_importance_levels", "{}", "PUT", "/settings", Reply::json(200, testing::org_settings_json),
        R"(["settings"])"},
-      {"add_lead_note", R"({"leadId":"l1","text":"x"})", "POST", "/leads/l1/notes", Reply::json(201, note),
+      {"add_lead_note", R"({"leadId":"l1","text":"x"})", "POST", "/leads/l1/notes", Reply::json(201, note_json),
        R"(["leads"])"},
-      {"update_lead_note", R"({"noteId":"n1","text":"x"})", "PUT", "/notes/n1", Reply::json(200, note),
+      {"update_lead_note", R"({"noteId":"n1","text":"x"})", "PUT", "/notes/n1", Reply::json(200, note_json),
        R"(["leads"])"},
       {"remove_lead_note", R"({"noteId":"n1"})", "DELETE", "/notes/n1", Reply::refusal(404, "Gone."),
        R"(["leads"])"},

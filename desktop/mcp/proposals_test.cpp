@@ -4,6 +4,7 @@
 #include "desktop/models/proposals/proposal.h"
 #include "json/cases.h"
 #include "json/record.h"
+#include "testing/text.h"
 
 namespace plovern_lib::mcp {
 namespace {
@@ -20,11 +21,7 @@ std::string three(std::string a = "one", std::string b = "two", std::string c = 
               {"pick", pick}}
       .dump();
 }
-std::string repeat(std::string_view piece, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += piece;
-  return out;
-}
+using testing::repeat;
 
 class ProposalTools : public testing::ToolTest {
  protected:

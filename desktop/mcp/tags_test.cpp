@@ -4,6 +4,7 @@
 #include "desktop/state/activity_tags.h"
 #include "json/cases.h"
 #include "json/record.h"
+#include "testing/text.h"
 
 namespace plovern_lib::mcp {
 namespace {
@@ -15,11 +16,7 @@ std::string tag_json(std::string_view id, std::string_view name) {
   return Json{{"id", id}, {"name", name}, {"description", "d"}, {"priority", nullptr}, {"createdAt", 1}}
       .dump();
 }
-std::string repeat(std::string_view piece, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += piece;
-  return out;
-}
+using testing::repeat;
 
 class TagTools : public testing::ToolTest {};
 

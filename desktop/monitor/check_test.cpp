@@ -10,7 +10,7 @@ namespace {
 
 using plovern_testing::ApifyServer;
 using plovern_testing::Reply;
-constexpr std::int64_t now = 1791200000000;  // 2026-10-05T11:33:20Z
+constexpr std::int64_t now_ms = 1791200000000;  // 2026-10-05T11:33:20Z
 constexpr std::string_view lead_url = "https://www.linkedin.com/in/mira-kestel";
 const std::vector<Source> posts_and_comments{Source::posts, Source::comments};
 
@@ -25,33 +25,33 @@ TEST(SourcePlans, ItemsAndChargeLimitsPerWindow) {
       {"never looked up", {}, 10, {{0.00205, 0, WindowKind::look_up, 1, Source::posts}}},
       {"never looked up, no posts asked", {}, 0, {{0.00105, 0, WindowKind::look_up, 0, Source::posts}}},
       {"checked two hours ago",
-       {now - 2 * hour_ms, now - 5 * day_ms, true},
+       {now_ms - 2 * hour_ms, now_ms - 5 * day_ms, true},
        50,
-       {{0.03005, now - 3 * hour_ms, WindowKind::since, 15, Source::posts},
-        {0.02, now - 3 * hour_ms, WindowKind::since, 10, Source::comments}}},
+       {{0.03005, now_ms - 3 * hour_ms, WindowKind::since, 15, Source::posts},
+        {0.02, now_ms - 3 * hour_ms, WindowKind::since, 10, Source::comments}}},
       {"posted ten days ago, never checked",
-       {{}, now - 10 * day_ms, false},
+       {{}, now_ms - 10 * day_ms, false},
        50,
-       {{0.06005, now - 10 * day_ms, WindowKind::long_since, 30, Source::posts},
-        {0.05, now - 10 * day_ms, WindowKind::long_since, 25, Source::comments}}},
+       {{0.06005, now_ms - 10 * day_ms, WindowKind::long_since, 30, Source::posts},
+        {0.05, now_ms - 10 * day_ms, WindowKind::long_since, 25, Source::comments}}},
       {"looked up, nothing posted: the last 72 hours",
        {{}, {}, true},
        5,
-       {{0.01005, now - 72 * hour_ms, WindowKind::long_since, 5, Source::posts},
-        {0.05, now - 72 * hour_ms, WindowKind::long_since, 25, Source::comments}}},
+       {{0.01005, now_ms - 72 * hour_ms, WindowKind::long_since, 5, Source::posts},
+        {0.05, now_ms - 72 * hour_ms, WindowKind::long_since, 25, Source::comments}}},
       {"checked 25 hours ago, one posts a day",
-       {now - 25 * hour_ms + hour_ms, {}, true},
+       {now_ms - 25 * hour_ms + hour_ms, {}, true},
        0,
-       {{0.00105, now - 25 * hour_ms, WindowKind::long_since, 0, Source::posts},
-        {0.05, now - 25 * hour_ms, WindowKind::long_since, 25, Source::comments}}},
+       {{0.00105, now_ms - 25 * hour_ms, WindowKind::long_since, 0, Source::posts},
+        {0.05, now_ms - 25 * hour_ms, WindowKind::long_since, 25, Source::comments}}},
       {"since exactly 24 hours back is not long",
-       {now - 23 * hour_ms, {}, true},
+       {now_ms - 23 * hour_ms, {}, true},
        20,
-       {{0.03005, now - 24 * hour_ms, WindowKind::since, 15, Source::posts},
-        {0.02, now - 24 * hour_ms, WindowKind::since, 10, Source::comments}}},
+       {{0.03005, now_ms - 24 * hour_ms, WindowKind::since, 15, Source::posts},
+        {0.02, now_ms - 24 * hour_ms, WindowKind::since, 10, Source::comments}}},
   };
   for (const auto& c : cases) {
-    const auto plans = make_source_plans(c.facts, posts_and_comments, c.posts_per_lead, now);
+    const auto plans = make_source_plans(c.facts, posts_and_comments, c.posts_per_lead, now_ms);
     ASSERT_EQ(plans.size(), c.plans.size()) << c.what;
     for (std::size_t i = 0; i < plans.size(); ++i) {
       EXPECT_NEAR(plans[i].estimate, c.plans[i].estimate, 1e-12) << c.what;
@@ -60,7 +60,7 @@ TEST(SourcePlans, ItemsAndChargeLimitsPerWindow) {
           << c.what;
     }
   }
-  EXPECT_EQ(make_source_plans({{}, now, false}, {Source::posts}, 3, now).size(), 1u);
+  EXPECT_EQ(make_source_plans({{}, now_ms, false}, {Source::posts}, 3, now_ms).size(), 1u);
 }
 
 TEST(SourcePlans, PostedLimitBoundaries) {
@@ -78,18 +78,18 @@ TEST(SourcePlans, PostedLimitBoundaries) {
       {0, WindowKind::look_up, "month"},
   };
   for (const auto& c : cases) {
-    SourcePlan plan{0, now - c.age, c.window, 10, Source::comments};
-    EXPECT_EQ(posted_limit(plan, now), c.limit) << c.age;
-    EXPECT_EQ(actor_input(plan, lead_url, now).dump(),
+    SourcePlan plan{0, now_ms - c.age, c.window, 10, Source::comments};
+    EXPECT_EQ(posted_limit(plan, now_ms), c.limit) << c.age;
+    EXPECT_EQ(actor_input(plan, lead_url, now_ms).dump(),
               fmt::format(R"({{"profiles":["{}"],"maxItems":10,"postedLimit":"{}"}})", lead_url, c.limit));
   }
   SourcePlan look_up{0, 0, WindowKind::look_up, 1, Source::posts};
   EXPECT_EQ(
-      actor_input(look_up, lead_url, now).dump(),
+      actor_input(look_up, lead_url, now_ms).dump(),
       fmt::format(R"({{"targetUrls":["{}"],"maxPosts":1,"postedLimitDate":"2026-08-06T11:33:20.000Z"}})",
                   lead_url));
-  SourcePlan since{0, now - 1, WindowKind::since, 15, Source::posts};
-  EXPECT_EQ(actor_input(since, lead_url, now)["postedLimitDate"], "2026-10-05T11:33:19.999Z");
+  SourcePlan since{0, now_ms - 1, WindowKind::since, 15, Source::posts};
+  EXPECT_EQ(actor_input(since, lead_url, now_ms)["postedLimitDate"], "2026-10-05T11:33:19.999Z");
   EXPECT_EQ(actor_of(Source::reactions), "harvestapi/linkedin-profile-reactions");
 }
 
@@ -174,7 +174,7 @@ class LeadCheck : public cloud::CloudTest {
     in.lead.linkedin_url = std::string(lead_url);
     in.plans = std::move(plans);
     in.tier = Tier::active;
-    in.now = now;
+    in.now = now_ms;
     in.run_id = "r1";
     in.session = session();
     in.apify = &client;
@@ -206,7 +206,7 @@ TEST_F(LeadCheck, ReportsEachPlanAndBooksItsCost) {
                {.statuses = {"RUNNING", "SUCCEEDED"}, .items = plovern_testing::apify_fixture("posts")});
   apify.script("harvestapi~linkedin-profile-comments",
                {.usage_usd = 0.5, .items = plovern_testing::apify_fixture("comments")});
-  const auto plans = make_source_plans({{}, now - 10 * day_ms, true}, posts_and_comments, 20, now);
+  const auto plans = make_source_plans({{}, now_ms - 10 * day_ms, true}, posts_and_comments, 20, now_ms);
   const CheckCost cost = check_lead_activity(inputs(plans));
   EXPECT_NEAR(cost.planned, 0.04005 + 0.05, 1e-12);
   EXPECT_NEAR(cost.booked, 0.00405 + 0.5, 1e-12);
@@ -238,7 +238,7 @@ TEST_F(LeadCheck, FailuresAreSettledInsideTheirPlan) {
   server.once("POST", path("/runs/r1/scrapes"), Reply::json(200, scrape("s2")));
   server.on("POST", path("/scrapes/s2/fail"), Reply::json(200, scrape("s2")));
   apify.fail_next(ApifyServer::Step::start, ApifyServer::refusal(402));
-  const auto plans = make_source_plans({now - 2 * hour_ms, {}, true}, posts_and_comments, 20, now);
+  const auto plans = make_source_plans({now_ms - 2 * hour_ms, {}, true}, posts_and_comments, 20, now_ms);
   const CheckCost cost = check_lead_activity(inputs(plans));
   EXPECT_EQ(stops, 1);
   EXPECT_NEAR(cost.booked, 0.02, 1e-12);
@@ -264,7 +264,7 @@ TEST_F(LeadCheck, LookUpReportsLookedUpWithAnEmptyList) {
   server.on("POST", path("/scrapes/s1/apify"), Reply::json(200, "{}"));
   server.on("POST", path("/scrapes/s1/results"), Reply::json(200, scrape("s1")));
   apify.script("harvestapi~linkedin-profile-posts", {.usage_usd = 0.0});
-  const CheckCost cost = check_lead_activity(inputs(make_source_plans({}, posts_and_comments, 20, now)));
+  const CheckCost cost = check_lead_activity(inputs(make_source_plans({}, posts_and_comments, 20, now_ms)));
   EXPECT_NEAR(cost.booked, 0.00105, 1e-12);
   EXPECT_EQ(
       sent("/scrapes/s1/results").at(0).body,

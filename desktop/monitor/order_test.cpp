@@ -1,5 +1,7 @@
 #include "desktop/monitor/order.h"
 
+#include "desktop/monitor/check.h"
+
 #include <gtest/gtest.h>
 
 namespace plovern_lib::monitor {
@@ -8,11 +10,10 @@ namespace {
 using plovern_core::stages::stage::Stage;
 using priority::Tier;
 
-constexpr std::int64_t now = 10'000'000'000'000;
-constexpr std::int64_t day = 86'400'000;
+constexpr std::int64_t order_now = 10'000'000'000'000;
 
 std::optional<std::int64_t> utc_day(std::int64_t ms) {
-  return ms / day;
+  return ms / day_ms;
 }
 
 struct C {
@@ -31,7 +32,7 @@ std::vector<std::string> order(std::vector<C> list, std::vector<std::string> ran
   for (auto& c : list)
     candidates.push_back(
         Candidate{c.id, c.checked, c.posted, c.looked_up, c.high, c.medium, c.tags, c.stage});
-  order_run_candidates(candidates, ranked, now, utc_day);
+  order_run_candidates(candidates, ranked, order_now, utc_day);
   std::vector<std::string> ids;
   for (const auto& c : candidates) ids.push_back(c.lead_id);
   return ids;
@@ -43,11 +44,11 @@ TEST(RunOrder, Tiers) {
     bool looked_up;
     Tier tier;
   } rows[] = {
-      {now - 1'209'600'000, true, Tier::active},
-      {now - 1'209'600'001, true, Tier::quiet},
-      {now - 5'184'000'000, true, Tier::quiet},
-      {now - 5'184'000'001, true, Tier::dormant},
-      {now + day, false, Tier::active},
+      {order_now - 1'209'600'000, true, Tier::active},
+      {order_now - 1'209'600'001, true, Tier::quiet},
+      {order_now - 5'184'000'000, true, Tier::quiet},
+      {order_now - 5'184'000'001, true, Tier::dormant},
+      {order_now + day_ms, false, Tier::active},
       {std::nullopt, false, Tier::fresh},
       {std::nullopt, true, Tier::dormant},
       {std::numeric_limits<std::int64_t>::min(), true, Tier::dormant},
@@ -55,12 +56,12 @@ TEST(RunOrder, Tiers) {
   };
   for (const auto& row : rows) {
     Candidate c{"x", std::nullopt, row.posted, row.looked_up, 0, 0, {}, std::nullopt};
-    EXPECT_EQ(tier_of(c, now), row.tier) << row.posted.value_or(-1);
+    EXPECT_EQ(tier_of(c, order_now), row.tier) << row.posted.value_or(-1);
   }
 }
 
 TEST(RunOrder, Keys) {
-  const std::int64_t active = now - day, quiet = now - 20 * day, dormant = now - 90 * day;
+  const std::int64_t active = order_now - day_ms, quiet = order_now - 20 * day_ms, dormant = order_now - 90 * day_ms;
   struct Row {
     const char* name;
     std::vector<C> list;
@@ -86,13 +87,13 @@ TEST(RunOrder, Keys) {
        {"w", "m", "x", "k"}},
       {"tier within a stage rank", {{"d", dormant}, {"q", quiet}, {"a", active}}, {}, {"a", "q", "d"}},
       {"never checked first, then the earliest day",
-       {{"late", active, true, now - day}, {"never", active}, {"early", active, true, now - 3 * day}},
+       {{"late", active, true, order_now - day_ms}, {"never", active}, {"early", active, true, order_now - 3 * day_ms}},
        {},
        {"never", "early", "late"}},
-      {"same day: counts before the exact time",
-       {{"x", active, true, now - 2 * day + 10, 0, 1},
-        {"y", active, true, now - 2 * day + 5, 0, 0},
-        {"z", active, true, now - 2 * day + 20, 2, 0}},
+      {"same day_ms: counts before the exact time",
+       {{"x", active, true, order_now - 2 * day_ms + 10, 0, 1},
+        {"y", active, true, order_now - 2 * day_ms + 5, 0, 0},
+        {"z", active, true, order_now - 2 * day_ms + 20, 2, 0}},
        {},
        {"z", "x", "y"}},
       {"ranked tags after counts, by the best rank",
@@ -106,7 +107,7 @@ TEST(RunOrder, Keys) {
        {},
        {"b", "a"}},
       {"then the exact check time",
-       {{"b", active, true, now - 30}, {"a", active, true, now - 40}},
+       {{"b", active, true, order_now - 30}, {"a", active, true, order_now - 40}},
        {},
        {"a", "b"}},
       {"equal keys keep the input order", {{"2", active}, {"1", active}, {"3", active}}, {}, {"2", "1", "3"}},
@@ -117,9 +118,9 @@ TEST(RunOrder, Keys) {
 TEST(RunOrder, LocalDayOfTheComputer) {
   auto local_day = computer_local_day();
   EXPECT_FALSE(local_day(std::numeric_limits<std::int64_t>::max()));
-  auto today = local_day(now);
+  auto today = local_day(order_now);
   ASSERT_TRUE(today);
-  EXPECT_LE(std::abs(*today - now / day), 1);
+  EXPECT_LE(std::abs(*today - order_now / day_ms), 1);
 }
 
 }  // namespace

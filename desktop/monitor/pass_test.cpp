@@ -20,8 +20,8 @@ using plovern_testing::Recorded;
 using plovern_testing::Reply;
 using namespace std::chrono_literals;
 
-constexpr std::int64_t now = 1791200000000;  // 2026-10-05T11:33:20Z
-constexpr std::int64_t day = 86'400'000;
+constexpr std::int64_t pass_now = 1791200000000;  // 2026-10-05T11:33:20Z
+constexpr std::int64_t pass_day = 86'400'000;
 constexpr const char* org = "/v1/orgs/o1";
 constexpr const char* apify_token = "apify-SECRET";
 
@@ -32,7 +32,7 @@ std::string at(std::string_view p) {
 std::string run_json(std::string_view status, std::string_view slot = {}) {
   return fmt::format(R"({{"id":"r1","trigger":"{}","slot":{},"status":"{}","planned":21,"startedAt":{}}})",
                      slot.empty() ? "manual" : "scheduled",
-                     slot.empty() ? "null" : fmt::format("\"{}\"", slot), status, now);
+                     slot.empty() ? "null" : fmt::format("\"{}\"", slot), status, pass_now);
 }
 
 std::string org_settings(int cents) {
@@ -48,7 +48,7 @@ std::string lead_url(int i) {
                 : fmt::format("https://www.linkedin.com/in/l{}", i);
 }
 std::int64_t posted_at(int i) {
-  return now - (i < 7 ? 3 : i < 14 ? 30 : 90) * day;
+  return pass_now - (i < 7 ? 3 : i < 14 ? 30 : 90) * pass_day;
 }
 
 class MonitorPass : public SignedInTest {
@@ -66,8 +66,8 @@ class MonitorPass : public SignedInTest {
     monitor->notify_changed = state->notify_changed;
     monitor->writer = state->workers.writer;
     monitor->timing.apify_base = apify.url();
-    monitor->timing.system_ms = [] { return now; };
-    monitor->timing.local_day = [](std::int64_t ms) { return std::optional<std::int64_t>(ms / day); };
+    monitor->timing.system_ms = [] { return pass_now; };
+    monitor->timing.local_day = [](std::int64_t ms) { return std::optional<std::int64_t>(ms / pass_day); };
     monitor->timing.finish_waits = {0ms, 20ms, 50ms};
   }
 
@@ -83,7 +83,7 @@ class MonitorPass : public SignedInTest {
                       posted_at(i));
     }
     candidates += fmt::format(
-        R"({{"leadId":"gone","lookedUp":true,"high":0,"medium":0,"tags":[],"postedAt":{}}})", now - day);
+        R"({{"leadId":"gone","lookedUp":true,"high":0,"medium":0,"tags":[],"postedAt":{}}})", pass_now - pass_day);
     server.on("GET", at("/secrets/apify-token"),
               Reply::json(200, fmt::format(R"({{"token":"{}"}})", apify_token)));
     server.on("GET", at("/leads/all"), Reply::json(200, "{\"leads\":[" + list + "]}"));

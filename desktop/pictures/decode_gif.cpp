@@ -7,14 +7,14 @@
 namespace plovern_lib::pictures {
 namespace {
 
-struct Source {
+struct GifSource {
   const std::uint8_t* data;
   std::size_t size;
   std::size_t at;
 };
 
 int read_from_memory(GifFileType* gif, GifByteType* out, int length) {
-  auto* source = static_cast<Source*>(gif->UserData);
+  auto* source = static_cast<GifSource*>(gif->UserData);
   if (length <= 0) return 0;
   std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(length), source->size - source->at);
   std::memcpy(out, source->data + source->at, n);
@@ -109,7 +109,7 @@ bool read_first_frame(GifFileType* gif, Decoded& out) {
 
 std::optional<Decoded> decode_gif(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 6 || std::memcmp(bytes.data(), "GIF8", 4) != 0) return std::nullopt;
-  Source source{bytes.data(), bytes.size(), 0};
+  GifSource source{bytes.data(), bytes.size(), 0};
   int error = 0;
   Closer file{DGifOpen(&source, read_from_memory, &error)};
   if (!file.gif) return std::nullopt;

@@ -8,14 +8,14 @@
 namespace plovern_lib::pictures {
 namespace {
 
-struct Source {
+struct PngSource {
   const std::uint8_t* data;
   std::size_t size;
   std::size_t at;
 };
 
 void read_from_memory(png_structp png, png_bytep out, png_size_t length) {
-  auto* source = static_cast<Source*>(png_get_io_ptr(png));
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
   if (length > source->size - source->at) png_error(png, "cut short");
   std::memcpy(out, source->data + source->at, length);
   source->at += length;
@@ -79,7 +79,7 @@ std::optional<Decoded> decode_png(std::span<const std::uint8_t> bytes) {
     png_destroy_read_struct(&png, nullptr, nullptr);
     return std::nullopt;
   }
-  Source source{bytes.data(), bytes.size(), 0};
+  PngSource source{bytes.data(), bytes.size(), 0};
   png_set_read_fn(png, &source, read_from_memory);
   Decoded out;
   std::vector<png_bytep> rows;

@@ -14,6 +14,11 @@
 
 namespace plovern_lib::platform {
 
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
 std::string error_text(int error) {
   char buffer[256];
   // The GNU strerror_r answers a pointer that may or may not be the buffer.

@@ -20,6 +20,9 @@ namespace plovern_lib::platform {
 // The system's text for an errno value.
 std::string error_text(int error);
 
+// Closes a descriptor we own, if open, and marks it closed.
+void close_fd(int& fd);
+
 // Why a file could not be read whole.
 enum class ReadProblem {
   missing,      // nothing at the path (ENOENT, or a dangling link)

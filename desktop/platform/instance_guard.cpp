@@ -31,11 +31,6 @@ constexpr std::size_t max_message = 65536;
 constexpr std::chrono::milliseconds peer_read_limit{1000};
 constexpr std::size_t max_peers = 16;
 
-void close_fd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
-
 // Reads until the peer closes its side, `limit` bytes, or `timeout_ms`.
 std::optional<std::string> read_to_end(int fd, std::size_t limit, int timeout_ms) {
   std::string out;

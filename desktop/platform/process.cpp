@@ -29,11 +29,6 @@ namespace {
 
 constexpr std::size_t read_chunk = 8192;
 
-void close_fd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
-
 // Our end of a pipe never blocks; the child's end stays blocking.
 bool set_nonblocking(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);

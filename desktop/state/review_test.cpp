@@ -58,7 +58,7 @@ class ReviewOps : public SignedInTest {
   schedule::Zone berlin = *schedule::Zone::named("Europe/Berlin");
 };
 
-struct Row {
+struct ReviewRow {
   const char* name;
   std::function<bool(AppState&)> call;
   std::vector<std::string> requests;  // "METHOD target body"
@@ -72,7 +72,7 @@ TEST_F(ReviewOps, RequestShapesAndNotifiedKinds) {
   const std::string engaged = R"(monitor-changed ["engagements","activities"])";
   const std::string card_read = "POST " + o + R"(/activities/cards {"ids":["a.1"]})";
   const std::int64_t now = utc(2026, 6, 10, 21, 59);  // 23:59 in Berlin
-  const std::vector<Row> rows = {
+  const std::vector<ReviewRow> rows = {
       {"feed, every filter",
        [](AppState& s) {
          return state::feed(s, {Kind::post, {"l1", "l/2"}, Importance::high, ""}, 250).has_value();

@@ -4,13 +4,6 @@
 
 namespace plovern_core::url {
 
-namespace {
-constexpr bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-constexpr int hex_value(char c) {
-  return c <= '9' ? c - '0' : (c >= 'a' ? c - 'a' + 10 : c - 'A' + 10);
-}
-}  // namespace
-
 bool in_encode_set(char32_t c, EncodeSet set) {
   if (c <= 0x1F || c > 0x7E) return true;
   switch (set) {

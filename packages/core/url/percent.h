@@ -21,6 +21,13 @@ enum class EncodeSet {
 
 bool in_encode_set(char32_t code_point, EncodeSet set);
 
+constexpr bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The value of a character for which is_hex holds.
+constexpr unsigned hex_value(char c) {
+  return c <= '9' ? static_cast<unsigned>(c - '0') : static_cast<unsigned>((c >= 'a' ? c - 'a' : c - 'A') + 10);
+}
+
 // Appends the code point, as "%XX" per UTF-8 byte (upper-case hex digits) when
 // it is in the set, else as itself.
 void append_percent_encoded(std::string& out, char32_t code_point, EncodeSet set);
