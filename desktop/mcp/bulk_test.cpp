@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "desktop/mcp/session.h"
 #include "desktop/mcp/tool_test_support.h"
 #include "desktop/state/runs.h"
 #include "desktop/state/schedules.h"
@@ -291,6 +295,70 @@ TEST_F(BulkTools, PagesAreFitTo40000BytesAndNextNamesTheFirstLeftOut) {
   server.on("GET", O + "/runs/gone", Reply::refusal(404, "No such run."));
   server.on("GET", O + "/runs/gone/scrapes", Reply::refusal(404, "No such run."));
   EXPECT_EQ(ask("get_run", R"({"runId":"gone"})"), "error: no run with id gone");
+}
+
+}  // namespace
+}  // namespace plovern_lib::mcp
+
+namespace plovern_lib::mcp {
+namespace {
+
+// A tool's entry as tools/list publishes it.
+Json listed(std::string_view name) {
+  Json all = list_tools(full_tool_set());
+  for (auto& tool : all["tools"])
+    if (tool["name"] == name) return tool;
+  ADD_FAILURE() << "not listed: " << name;
+  return Json();
+}
+
+Json golden_file(const std::string& name) {
+  std::ifstream in("mcp/testdata/" + name);
+  return Json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+TEST(BulkSchemas, AsListed) {
+  const std::string d = json::schema_dialect;
+  const std::string skipped =
+      R"("Skipped":{"description":"An item a bulk action passed over, and why, in words for the user: \"All of it is scheduled\nalready.\"","type":"object","properties":{"id":{"type":"string"},"reason":{"type":"string"}}})";
+  const Json many = Json::parse(
+      R"({"$schema":")" + d +
+      R"(","type":"object","properties":{"done":{"type":"integer","format":"uint","minimum":0},"skipped":{"type":"array","items":{"$ref":"#/$defs/Skipped"}}},"$defs":{)" +
+      skipped + "}}");
+  const Json bulk = Json::parse(
+      R"({"$schema":")" + d +
+      R"(","type":"object","properties":{"done":{"type":"array","items":{"type":"string"}},"skipped":{"type":"array","items":{"$ref":"#/$defs/Skipped"}},"remaining":{"type":"integer","format":"uint","minimum":0}},"$defs":{)" +
+      skipped + "}}");
+  for (const char* name : {"settle_activities", "snooze_activities", "archive_activities", "cancel_schedules",
+                           "cancel_proposals"})
+    EXPECT_EQ(listed(name)["outputSchema"], many) << name;
+  for (const char* name : {"retry_schedules", "schedule_activities"})
+    EXPECT_EQ(listed(name)["outputSchema"], bulk) << name;
+
+  // The selectors: ids first, `from` a constant, every key required but
+  // `importance`; each form's doc text on its object schema.
+  const Json activities = Json::parse(
+      R"({"$schema":")" + d +
+      R"(","type":"object","properties":{"activities":{"description":"Which activities: `{ \"from\": \"review\", \"importance\": \"low\" }` for those waiting for review\nat one importance (null for all of them), or `{ \"from\": \"ids\", \"activityIds\": [\"…\"] }`.","$ref":"#/$defs/Activities"}},"additionalProperties":false,"required":["activities"],"$defs":{"Activities":{"description":"Which activities a bulk action takes. In JSON:\n\n```json\n{ \"from\": \"ids\", \"activityIds\": [\"a1\", \"a2\"] }\n{ \"from\": \"review\", \"importance\": \"low\" }\n{ \"from\": \"review\", \"importance\": null }\n```","oneOf":[{"description":"These activities, by their ids from review or get_activity, in this order.","type":"object","properties":{"activityIds":{"type":"array","items":{"type":"string"}},"from":{"type":"string","const":"ids"}},"required":["from","activityIds"]},{"description":"Those waiting for the user's review, in its order (the most important first): only those\nof one importance (\"high\", \"medium\" with those not ranked yet, or \"low\"), or all of them\nwith null.","type":"object","properties":{"importance":{"anyOf":[{"$ref":"#/$defs/plovern_core::activities::Importance"},{"type":"null"}]},"from":{"type":"string","const":"review"}},"required":["from"]}]},"plovern_core::activities::Importance":{"type":"string","enum":["high","medium","low"]}}})");
+  const Json schedules = Json::parse(
+      R"({"$schema":")" + d +
+      R"(","type":"object","properties":{"schedules":{"description":"Which schedules: `{ \"from\": \"all\" }` for every one the tool applies to, or\n`{ \"from\": \"ids\", \"scheduleIds\": [\"…\"] }`.","$ref":"#/$defs/Schedules"}},"additionalProperties":false,"required":["schedules"],"$defs":{"Schedules":{"description":"Which of the user's schedules a bulk action takes. In JSON:\n\n```json\n{ \"from\": \"ids\", \"scheduleIds\": [\"s1\", \"s2\"] }\n{ \"from\": \"all\" }\n```","oneOf":[{"description":"These schedules, by their ids from list_schedules or review, in this order.","type":"object","properties":{"scheduleIds":{"type":"array","items":{"type":"string"}},"from":{"type":"string","const":"ids"}},"required":["from","scheduleIds"]},{"description":"Every one the action applies to: those waiting in the queue to cancel, those that failed\n(and are not waiting again) to retry.","type":"object","properties":{"from":{"type":"string","const":"all"}},"required":["from"]}]}}})");
+  const Json proposals = Json::parse(
+      R"({"$schema":")" + d +
+      R"(","type":"object","properties":{"proposals":{"description":"Which proposals: `{ \"from\": \"all\" }` for every one waiting to be written or being\nwritten, or `{ \"from\": \"ids\", \"proposalIds\": [\"…\"] }`.","$ref":"#/$defs/Proposals"}},"additionalProperties":false,"required":["proposals"],"$defs":{"Proposals":{"description":"Which of the user's proposals a bulk action takes. In JSON:\n\n```json\n{ \"from\": \"ids\", \"proposalIds\": [\"p1\", \"p2\"] }\n{ \"from\": \"all\" }\n```","oneOf":[{"description":"These proposals, by their ids from list_proposals or review, in this order.","type":"object","properties":{"proposalIds":{"type":"array","items":{"type":"string"}},"from":{"type":"string","const":"ids"}},"required":["from","proposalIds"]},{"description":"Every one waiting to be written or being written.","type":"object","properties":{"from":{"type":"string","const":"all"}},"required":["from"]}]}}})");
+  // The router's `fields` projection is every tool's, tested with the router.
+  auto without_fields = [](Json schema) {
+    schema["properties"].erase("fields");
+    return schema;
+  };
+  for (const char* name : {"settle_activities", "snooze_activities", "archive_activities"})
+    EXPECT_EQ(without_fields(listed(name)["inputSchema"]), activities) << name;
+  for (const char* name : {"cancel_schedules", "retry_schedules"})
+    EXPECT_EQ(without_fields(listed(name)["inputSchema"]), schedules) << name;
+  EXPECT_EQ(without_fields(listed("cancel_proposals")["inputSchema"]), proposals);
+
+  EXPECT_EQ(listed("get_run")["outputSchema"], golden_file("run_details.schema.json"));
+  EXPECT_EQ(listed("list_schedules")["outputSchema"], golden_file("schedule_page.schema.json"));
 }
 
 }  // namespace
