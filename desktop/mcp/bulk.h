@@ -15,17 +15,21 @@ namespace plovern_lib::mcp {
 // Each refuses other keys; the selector inside ignores them.
 struct ActivitiesArgs {
   state::bulk::Activities activities;
+  bool operator==(const ActivitiesArgs&) const = default;
 };
 struct ScheduleActivitiesArgs {
   state::bulk::Activities activities;
   std::optional<plovern_core::schedules::Engage> engage;
   bool settle = false;
+  bool operator==(const ScheduleActivitiesArgs&) const = default;
 };
 struct SchedulesBulkArgs {
   state::bulk::Schedules schedules;
+  bool operator==(const SchedulesBulkArgs&) const = default;
 };
 struct ProposalsBulkArgs {
   state::bulk::Proposals proposals;
+  bool operator==(const ProposalsBulkArgs&) const = default;
 };
 
 namespace texts {

@@ -17,11 +17,13 @@ namespace plovern_lib::mcp {
 // Each refuses other keys.
 struct ScheduleArgs {
   std::string schedule_id;
+  bool operator==(const ScheduleArgs&) const = default;
 };
 struct SchedulesArgs {
   std::vector<plovern_core::schedules::Status> statuses;
   std::optional<std::string> cursor;
   std::optional<std::uint32_t> limit;
+  bool operator==(const SchedulesArgs&) const = default;
 };
 
 namespace texts {

@@ -20,41 +20,53 @@ namespace plovern_lib::mcp {
 // Each argument record refuses other keys.
 struct DailyLimitArgs {
   std::optional<std::uint32_t> limit;
+  bool operator==(const DailyLimitArgs&) const = default;
 };
 struct PostsPerLeadArgs {
   std::uint32_t posts = 0;
+  bool operator==(const PostsPerLeadArgs&) const = default;
 };
 struct RunBudgetArgs {
   std::uint32_t cents = 0;
+  bool operator==(const RunBudgetArgs&) const = default;
 };
 struct ModelArgs {
   plovern_core::settings::Model model{};
+  bool operator==(const ModelArgs&) const = default;
 };
 struct EffortArgs {
   plovern_core::settings::Effort effort{};
+  bool operator==(const EffortArgs&) const = default;
 };
 // The one record of the on/off tools.
 struct CommentsArgs {
   bool enabled = false;
+  bool operator==(const CommentsArgs&) const = default;
 };
 struct DefaultOwnerArgs {
   std::optional<std::string> owner;
+  bool operator==(const DefaultOwnerArgs&) const = default;
 };
 struct MockArgs {
   bool enabled = false;
+  bool operator==(const MockArgs&) const = default;
 };
 // `token` and `key` are secrets: a reading error never quotes them.
 struct TokenArgs {
   std::string token;
+  bool operator==(const TokenArgs&) const = default;
 };
 struct PubloraKeyArgs {
   std::string key;
+  bool operator==(const PubloraKeyArgs&) const = default;
 };
 struct PlatformArgs {
   std::string platform_id;
+  bool operator==(const PlatformArgs&) const = default;
 };
 struct LinkedinConnections {
   std::vector<plovern_core::publora::Connection> connections;
+  bool operator==(const LinkedinConnections&) const = default;
 };
 
 namespace texts {
