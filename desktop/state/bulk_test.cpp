@@ -190,6 +190,16 @@ TEST_F(Bulk, EachActionSendsItsSelectionAndWordsItsSkipsAndPartialCount) {
   EXPECT_EQ(window().size(), 6u);
 }
 
+TEST_F(Bulk, AnAnswerThatIsNotTheIdsRecordFailsWithTheUnexpectedShapeSentence) {
+  for (const char* body : {R"({"ids":"a"})", R"([])", R"({"cancelled":[]})"}) {
+    server.once("POST", "/v1/orgs/o1/activities/archive", Reply::json(200, body));
+    EXPECT_EQ(state::archive_activities(*state, bulk::Review{}).error(),
+              "the server answered 200 OK in an unexpected shape")
+        << body;
+  }
+  EXPECT_TRUE(window().empty());
+}
+
 TEST_F(Bulk, ChecksComeBeforeTheSessionAndNothingIsSentSignedOut) {
   keep_session("");
   const auto before = server.requests().size();
