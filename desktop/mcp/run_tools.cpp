@@ -2,6 +2,7 @@
 // ending one.
 #include "desktop/mcp/run_tools.h"
 
+#include "desktop/mcp/fitting.h"
 #include "desktop/mcp/rows.h"
 #include "desktop/mcp/tools.h"
 #include "desktop/state/runs.h"
@@ -9,6 +10,7 @@
 
 namespace plovern_core::json {
 PLOVERN_JSON_CODEC(plovern_lib::mcp::RunArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::RunChecksArgs);
 }  // namespace plovern_core::json
 
 namespace plovern_lib::mcp {
@@ -20,15 +22,40 @@ std::expected<Done, std::string> run_now(AppState& state, std::stop_token stop) 
 }
 
 std::expected<models::runs::Run, std::string> end_run(AppState& state, const RunArgs& args,
-                                                     std::stop_token stop) {
+                                                      std::stop_token stop) {
   return state::end_run(state, args.runId, std::move(stop));
 }
 
+namespace {
+
+Result<models::runs::RunPage> list_runs(AppState& state, const CursorArgs& args, std::stop_token stop) {
+  auto page = state::runs(state, args.cursor, page_limit(args.limit), std::move(stop));
+  if (page) fit_records(page->runs, page->next, [](const models::runs::Run& run) { return run.id; });
+  return page;
+}
+
+Result<state::RunDetails> get_run(AppState& state, const RunArgs& args, std::stop_token stop) {
+  auto details = state::run_details(state, args.runId, std::move(stop));
+  if (!details) return std::unexpected(std::move(details.error()));
+  if (!*details) return std::unexpected("no run with id " + args.runId);
+  return std::move(**details);
+}
+
+Result<models::scrapes::ScrapePage> list_run_checks(AppState& state, const RunChecksArgs& args,
+                                                    std::stop_token stop) {
+  auto page = state::run_checks(state, args.runId, args.cursor, page_limit(args.limit), std::move(stop));
+  if (page)
+    fit_records(page->scrapes, page->next, [](const models::scrapes::Scrape& check) { return check.id; });
+  return page;
+}
+
+}  // namespace
+
 // clang-format off
 const Tool run_tools_rows[] = {
-    planned("list_runs"),
-    planned("get_run"),
-    planned("list_run_checks"),
+    tool<CursorArgs, models::runs::RunPage, &list_runs>("list_runs", list_runs_description),
+    tool<RunArgs, state::RunDetails, &get_run>("get_run", get_run_description),
+    tool<RunChecksArgs, models::scrapes::ScrapePage, &list_run_checks>("list_run_checks", list_run_checks_description),
     tool<Done, &run_now>("run_now", run_now_description),
     tool<RunArgs, models::runs::Run, &end_run>("end_run", end_run_description),
 };

@@ -7,7 +7,6 @@
 #include "json/record.h"
 
 PLOVERN_JSON_CODEC(plovern_lib::remote::SchedulePage);
-PLOVERN_JSON_CODEC(plovern_lib::remote::CancelledIds);
 PLOVERN_JSON_CODEC(plovern_lib::remote::Count);
 
 namespace plovern_lib::remote {
@@ -79,27 +78,7 @@ Result<void> send_retry_schedule(const cloud::OrgSession& session, std::string_v
 
 Cancelled send_cancel_schedules(const cloud::OrgSession& session, std::string_view area_path,
                                 const std::optional<std::vector<std::string>>& ids, std::stop_token stop) {
-  Cancelled out;
-  auto send = [&](Json body) {
-    auto answer = cloud::post_org_json<CancelledIds>(session, area_path, std::move(body), stop);
-    if (!answer) {
-      out.failure = std::move(answer.error());
-      return false;
-    }
-    out.ids.insert(out.ids.end(), std::make_move_iterator(answer->ids.begin()),
-                   std::make_move_iterator(answer->ids.end()));
-    return true;
-  };
-  if (!ids) {
-    send(Json{{"from", "all"}});
-    return out;
-  }
-  for (std::size_t at = 0; at < ids->size(); at += cancel_chunk) {
-    auto end = ids->begin() + static_cast<std::ptrdiff_t>(std::min(ids->size(), at + cancel_chunk));
-    Json chunk(std::vector<std::string>(ids->begin() + static_cast<std::ptrdiff_t>(at), end));
-    if (!send(Json{{"from", "ids"}, {"ids", std::move(chunk)}})) break;
-  }
-  return out;
+  return post_in_batches(session, area_path, ids ? Json::object() : Json{{"from", "all"}}, ids, stop);
 }
 
 Result<std::int64_t> fetch_schedules_count(const cloud::OrgSession& session,

@@ -15,6 +15,7 @@
 #include "desktop/cloud/client.h"
 #include "desktop/models/activities.h"
 #include "desktop/models/schedules.h"
+#include "desktop/remote/bulk.h"
 #include "desktop/result.h"
 #include "json/describe.h"
 #include "schedules/engage.h"
@@ -31,21 +32,9 @@ struct SchedulePage {
   bool operator==(const SchedulePage&) const = default;
 };
 
-// The ids one cancel-many request cancelled.
-struct CancelledIds {
-  std::vector<std::string> ids;
-  bool operator==(const CancelledIds&) const = default;
-};
-
 // What a cancel-many call cancelled, and the failure that ended it early:
 // what the earlier requests cancelled stays cancelled.
-struct Cancelled {
-  std::vector<std::string> ids;
-  std::optional<std::string> failure;
-};
-
-// A cancel-many request carries at most this many ids.
-inline constexpr std::size_t cancel_chunk = 1000;
+using Cancelled = Batched;
 
 // The statuses' names joined by "," in the given order; "" for none.
 std::string join_schedule_statuses(const std::vector<plovern_core::schedules::Status>& statuses);
@@ -93,12 +82,6 @@ inline constexpr auto description<plovern_lib::remote::SchedulePage> = [] {
                    field("activities", &T::activities, required), field("next", &T::next, optional));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::SchedulePage);
-template <>
-inline constexpr auto description<plovern_lib::remote::CancelledIds> = [] {
-  using T = plovern_lib::remote::CancelledIds;
-  return record<T>("plovern_lib::remote::CancelledIds", open, "", field("ids", &T::ids, required));
-}();
-PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::CancelledIds);
 template <>
 inline constexpr auto description<plovern_lib::remote::Count> = [] {
   using T = plovern_lib::remote::Count;

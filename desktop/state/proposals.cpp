@@ -1,9 +1,6 @@
 #include "desktop/state/proposals.h"
 
-#include <fmt/format.h>
-
 #include <set>
-#include <unordered_set>
 
 #include "desktop/remote/proposals.h"
 #include "desktop/remote/review.h"
@@ -20,27 +17,6 @@ PLOVERN_JSON_CODEC(plovern_lib::state::bulk::Many);
 namespace plovern_lib::state {
 
 namespace {
-
-// What a cancel of the ids asked for did, each id counted once, at its
-// first mention.
-bulk::Many count_cancelled(const std::optional<std::vector<std::string>>& asked,
-                           const std::vector<std::string>& cancelled) {
-  bulk::Many many;
-  if (!asked) {
-    many.done = cancelled.size();
-    return many;
-  }
-  const std::unordered_set<std::string> done(cancelled.begin(), cancelled.end());
-  std::unordered_set<std::string> met;
-  for (const auto& id : *asked) {
-    if (!met.insert(id).second) continue;
-    if (done.contains(id))
-      ++many.done;
-    else
-      many.skipped.push_back({id, std::string(not_waiting_proposal)});
-  }
-  return many;
-}
 
 using models::proposals::proposal::Proposal;
 
@@ -116,17 +92,11 @@ Result<bulk::Many> send_cancel_proposals(AppState& state, const std::optional<st
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
   auto cancelled = remote::send_cancel_schedules(*session, "/proposals/cancel", ids, stop);
-  if (cancelled.failure) {
-    // What the earlier requests cancelled stays cancelled: the writer must
-    // not go on writing one of those.
-    if (cancelled.ids.empty()) return std::unexpected(std::move(*cancelled.failure));
-    stop_writing(state, cancelled.ids);
-    return std::unexpected(fmt::format("{} ({} cancelled before that stay cancelled.)", *cancelled.failure,
-                                       cancelled.ids.size()));
-  }
-  stop_writing(state, cancelled.ids);
-  state.notify_changed({Topic::proposals});
-  return count_cancelled(ids, cancelled.ids);
+  // What the earlier requests cancelled stays cancelled, even when a later
+  // one failed: the writer must not go on writing one of those.
+  if (!cancelled.failure || !cancelled.ids.empty()) stop_writing(state, cancelled.ids);
+  return bulk::finish_batched(state, std::move(cancelled), ids ? &*ids : nullptr, not_waiting_proposal,
+                              "cancelled", Topic::proposals);
 }
 
 Result<bool> send_retry_proposal(AppState& state, std::string_view id, std::stop_token stop) {

@@ -145,6 +145,10 @@ Result<void> set_importance_levels(AppState& state, const plovern_core::settings
   return org_setting(state, "importance", json::to_json(levels), stop);
 }
 
+Result<void> set_mock_publora(AppState&, bool, std::stop_token) {
+  return std::unexpected(std::string("A mocked Publora is for the dev build only."));
+}
+
 Result<void> set_apify_token(AppState& state, std::string_view text, std::stop_token stop) {
   auto token = plovern_core::unicode::trim(text);
   if (auto refused = check_apify_token(token)) return std::unexpected(std::move(*refused));

@@ -49,6 +49,9 @@ Result<void> set_auto_run(AppState& state, bool on, std::stop_token stop = {});
 Result<void> set_default_owner(AppState& state, const std::optional<std::string>& user_id,
                                std::stop_token stop = {});
 Result<void> set_collect_comments(AppState& state, bool on, std::stop_token stop = {});
+// This build offers no mocked Publora: refused whatever is asked, and
+// nothing is sent.
+Result<void> set_mock_publora(AppState& state, bool on, std::stop_token stop = {});
 Result<void> set_importance_levels(AppState& state, const plovern_core::settings::ImportanceLevels& levels,
                                    std::stop_token stop = {});
 

@@ -10,6 +10,7 @@ import { AjvJsonSchemaValidator } from '@modelcontextprotocol/sdk/validation/ajv
 import { makeHome, connect, stopApp, waitGone, removeHome } from './app.mjs';
 import { startCloud } from './cloud.mjs';
 import { reviewTools } from './review.mjs';
+import { bulkTools } from './bulk.mjs';
 
 const exe = process.argv[2];
 
@@ -156,6 +157,7 @@ try {
   await chromeHost();
   await reviewSide();
   await reviewTools(exe);
+  await bulkTools(exe);
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {
   failed = true;
