@@ -43,10 +43,7 @@ std::string address_sentence() {
 }
 
 bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return low(x) == low(y);
-         });
+  return unicode::ascii_lower(a) == unicode::ascii_lower(b);
 }
 
 std::string not_listed(std::string_view named) {
