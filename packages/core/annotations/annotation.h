@@ -60,7 +60,7 @@ PLOVERN_JSON_CODEC_DECLARE(annotations::Side);
 
 template <>
 inline constexpr auto description<annotations::Reply> = record<annotations::Reply>(
-    "plovern_core::annotations::Reply", open, "A reply under an annotation, in its thread.",
+    "plovern_core::annotations::Reply", open.exact_array_form(), "A reply under an annotation, in its thread.",
     field("id", &annotations::Reply::id, required),
     field("annotationId", &annotations::Reply::annotation_id, required),
     field("body", &annotations::Reply::body, required, "Markdown, 1 to 10,000 characters."),
@@ -72,7 +72,7 @@ PLOVERN_JSON_CODEC_DECLARE(annotations::Reply);
 
 template <>
 inline constexpr auto description<annotations::Annotation> = record<annotations::Annotation>(
-    "plovern_core::annotations::Annotation", open, "An annotation, with its thread's replies, oldest first.",
+    "plovern_core::annotations::Annotation", open.exact_array_form_to_defaulted(), "An annotation, with its thread's replies, oldest first.",
     field("id", &annotations::Annotation::id, required),
     field("repositoryId", &annotations::Annotation::repository_id, required,
           "The org's repository the pull request is on, and its number."),
@@ -100,7 +100,7 @@ PLOVERN_JSON_CODEC_DECLARE(annotations::Annotation);
 
 template <>
 inline constexpr auto description<annotations::Annotations> = record<annotations::Annotations>(
-    "plovern_core::annotations::Annotations", open,
+    "plovern_core::annotations::Annotations", open.exact_array_form(),
     "A pull request's annotations, oldest first, each with its replies: `{ \"annotations\": [ … ] }`.",
     field("annotations", &annotations::Annotations::annotations, required));
 PLOVERN_JSON_CODEC_DECLARE(annotations::Annotations);

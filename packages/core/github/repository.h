@@ -25,7 +25,7 @@ struct Repository {
 namespace plovern_core::json {
 template <>
 inline constexpr auto description<github::Repository> = record<github::Repository>(
-    "plovern_core::github::Repository", open,
+    "plovern_core::github::Repository", open.exact_array_form(),
     "A repository the org lists, as the API answers it:\n\n"
     "```json\n"
     "{ \"id\": \"…\", \"owner\": \"acme\", \"name\": \"app\", \"description\": \"The desktop app and API\",\n"

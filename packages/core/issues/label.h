@@ -20,7 +20,7 @@ using label::IssueLabel;
 namespace plovern_core::json {
 template <>
 inline constexpr auto description<issues::IssueLabel> = record<issues::IssueLabel>(
-    "plovern_core::issues::label::IssueLabel", open,
+    "plovern_core::issues::label::IssueLabel", open.exact_array_form(),
     "One of the org's issue labels. In JSON:\n`{ \"id\": \"…\", \"name\": \"Bug\", \"createdAt\": 1792000000000 }`.",
     field("id", &issues::IssueLabel::id, required),
     field("name", &issues::IssueLabel::name, required, "Unique in its org whatever its case, 1 to 40 characters."),

@@ -69,7 +69,7 @@ using project::ProjectStatus;
 namespace plovern_core::json {
 template <>
 inline constexpr auto description<issues::Progress> = record<issues::Progress>(
-    "plovern_core::issues::issue::Progress", open,
+    "plovern_core::issues::issue::Progress", open.exact_array_form(),
     "How far an issue's sub-issues are: how many are done, of all but the canceled, which no\n"
     "longer count. `{ \"done\": 1, \"total\": 3 }` shows as \"1/3\"; `{ 0, 0 }` for none.",
     field("done", &issues::Progress::done, required), field("total", &issues::Progress::total, required));
@@ -84,7 +84,7 @@ PLOVERN_JSON_CODEC_DECLARE(issues::ProjectStatus);
 
 template <>
 inline constexpr auto description<issues::Project> = record<issues::Project>(
-    "plovern_core::issues::project::Project", open,
+    "plovern_core::issues::project::Project", open.exact_array_form(),
     "A project. In JSON:\n\n"
     "```json\n"
     "{ \"id\": \"…\", \"name\": \"Hiring series\", \"summary\": \"Five posts on how we hire\",\n"

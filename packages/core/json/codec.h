@@ -587,7 +587,8 @@ void read_array_elements(Src& src, typename Src::Cursor& cursor, T& out, const s
           return;
         }
         ended = true;
-        if (flags.exact_array || !never_missing(f))
+        const bool may_end = flags.exact_to_defaulted && f.presence == Presence::defaulted;
+        if ((flags.exact_array && !may_end) || !never_missing(f))
           src.fail(
               fmt::format("invalid length {}, expected struct {} with {} elements", I, name, sizeof...(F)));
       }(),
@@ -650,11 +651,14 @@ void field_schema(SchemaGen& g, const F& f, const T& defaults, Json& properties,
     for (auto& [k, p] : inner["properties"].items()) properties[k] = std::move(p);
     if (inner.contains("required"))
       for (auto& k : inner["required"]) required.push_back(std::move(k));
+  } else if (f.options.unlisted) {
+    return;
   } else {
     Json p = Codec<M>::schema(g, f.options);
-    if (p.is_boolean() && (!f.doc.empty() || f.presence == Presence::defaulted)) p = Json::object();
+    if (p.is_boolean() && (!f.doc.empty() || (f.presence == Presence::defaulted && !f.options.quiet_default)))
+      p = Json::object();
     if (!f.doc.empty()) p["description"] = std::string(f.doc);
-    if (f.presence == Presence::defaulted) p["default"] = Codec<M>::write(defaults.*(f.member), f.options);
+    if (f.presence == Presence::defaulted && !f.options.quiet_default) p["default"] = Codec<M>::write(defaults.*(f.member), f.options);
     properties[std::string(f.key)] = std::move(p);
     if (!never_missing(f)) required.push_back(std::string(f.key));
   }

@@ -49,12 +49,21 @@ inline constexpr NullAsDefault null_as_default{};
 // never quotes its value, nor a string given in place of its record.
 struct Secret {};
 inline constexpr Secret secret{};
+// Read like any other field, but left out of the schema: the operation
+// refuses it itself with a sentence of its own.
+struct Unlisted {};
+inline constexpr Unlisted unlisted{};
+// A defaulted field whose schema names no default.
+struct QuietDefault {};
+inline constexpr QuietDefault quiet_default{};
 
 struct FieldOptions {
   Width width = Width::natural;
   bool omit_when_absent = false;
   bool null_as_default = false;
   bool secret = false;
+  bool unlisted = false;
+  bool quiet_default = false;
 };
 
 template <class T, class M>
@@ -93,6 +102,14 @@ template <class F>
 constexpr void apply_option(F& f, Secret) {
   f.options.secret = true;
 }
+template <class F>
+constexpr void apply_option(F& f, Unlisted) {
+  f.options.unlisted = true;
+}
+template <class F>
+constexpr void apply_option(F& f, QuietDefault) {
+  f.options.quiet_default = true;
+}
 }  // namespace detail
 
 // field("key", &T::member, presence, [options...], ["doc text"])
@@ -107,6 +124,8 @@ struct RecordFlags {
   bool closed = false;
   bool array_form = true;
   bool exact_array = false;
+  // With exact_array: the array may still end before a defaulted field.
+  bool exact_to_defaulted = false;
   // Tagged unions only: also read from an array whose first element is the
   // tag and whose others are the variant's fields in declaration order.
   bool tagged_array = false;
@@ -120,6 +139,13 @@ struct RecordFlags {
   constexpr RecordFlags exact_array_form() const {
     RecordFlags f = *this;
     f.exact_array = true;
+    return f;
+  }
+  // The array form must give every field but the defaulted ones at its end.
+  constexpr RecordFlags exact_array_form_to_defaulted() const {
+    RecordFlags f = *this;
+    f.exact_array = true;
+    f.exact_to_defaulted = true;
     return f;
   }
   constexpr RecordFlags tagged_array_form() const {

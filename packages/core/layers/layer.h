@@ -27,7 +27,7 @@ struct Layers {
 namespace plovern_core::json {
 template <>
 inline constexpr auto description<layers::Layer> = record<layers::Layer>(
-    "plovern_core::layers::Layer", closed,
+    "plovern_core::layers::Layer", closed.exact_array_form(),
     "One of a repository's layers, as kept. In JSON:\n"
     "`{ \"id\": \"…\", \"name\": \"Schema\", \"description\": \"SQL migrations under `api/migrations`\" }`.",
     field("id", &layers::Layer::id, required, "Its id, given when it was added, kept through renames and moves."),
@@ -39,7 +39,7 @@ PLOVERN_JSON_CODEC_DECLARE(layers::Layer);
 
 template <>
 inline constexpr auto description<layers::Layers> = record<layers::Layers>(
-    "plovern_core::layers::Layers", closed,
+    "plovern_core::layers::Layers", closed.exact_array_form(),
     "A repository's layers, in the order its changed files are read: `{ \"layers\": [ … ] }`.",
     field("layers", &layers::Layers::layers, required));
 PLOVERN_JSON_CODEC_DECLARE(layers::Layers);

@@ -1,0 +1,37 @@
+#include "desktop/remote/projects.h"
+
+#include "desktop/cloud/requests.h"
+#include "desktop/remote/worded.h"
+#include "json/record.h"
+
+PLOVERN_JSON_CODEC(plovern_lib::remote::projects::NewProject);
+PLOVERN_JSON_CODEC(plovern_lib::remote::projects::ProjectChange);
+
+namespace plovern_lib::remote::projects {
+
+namespace json = plovern_core::json;
+using cloud::CloudError;
+
+std::expected<Project, CloudError> request_project(const cloud::OrgSession& session, cloud::Method method,
+                                                   std::string_view path, std::optional<json::Json> body,
+                                                   std::stop_token stop) {
+  return cloud::request_org_json<Project>(session, method, path, std::move(body), stop);
+}
+
+Result<Project> take_project_answer(const cloud::OrgSession& session, std::expected<Project, CloudError> outcome) {
+  return take_answer(session, std::move(outcome));
+}
+
+void serialize_project_status_field(json::Json& object, ProjectStatus status) {
+  object["status"] = json::to_json(status);
+}
+
+void serialize_priority_field(json::Json& object, Priority priority) {
+  object["priority"] = json::to_json(priority);
+}
+
+std::optional<std::string> project_path(std::string_view id) {
+  return cloud::PathBuilder().word("projects").id(id).build();
+}
+
+}  // namespace plovern_lib::remote::projects

@@ -1,0 +1,64 @@
+#pragma once
+
+// The organisation's GitHub settings: the token kept as one of its secrets,
+// the repositories it lists for the agent, and each repository's layers.
+
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/cloud/client.h"
+#include "desktop/remote/github.h"
+#include "desktop/result.h"
+
+namespace plovern_lib {
+
+class AppState;
+
+namespace state {
+
+using remote::github::NewLayer;
+using plovern_core::github::Repository;
+using plovern_core::layers::Layer;
+
+// Trimmed and checked before the session is taken; an empty token removes
+// the secret. The token goes only into the secret's body.
+Result<void> store_github_token(AppState& state, std::string_view token, std::stop_token stop = {});
+
+Result<std::vector<Repository>> fetch_repositories(AppState& state, std::stop_token stop = {});
+Result<Repository> create_repository(AppState& state, std::string_view repository, std::string_view description,
+                                     const std::optional<std::string>& context, std::stop_token stop = {});
+Result<Repository> change_repository(AppState& state, std::string_view repository, std::string_view description,
+                                     const std::optional<std::string>& context, std::stop_token stop = {});
+Result<void> delete_repository(AppState& state, std::string_view repository, std::stop_token stop = {});
+Result<std::vector<Layer>> fetch_repository_layers(AppState& state, std::string_view repository,
+                                                   std::stop_token stop = {});
+Result<std::vector<Layer>> replace_repository_layers(AppState& state, std::string_view repository,
+                                                     const std::vector<NewLayer>& layers, std::stop_token stop = {});
+
+// An owner and a name as a user names a repository.
+struct RepositoryName {
+  std::string owner;
+  std::string name;
+  bool operator==(const RepositoryName&) const = default;
+};
+// The owner and name of "acme/app", its web address (with or without a
+// scheme, "www." or what follows the name) or its SSH form; nothing is sent.
+Result<RepositoryName> parse_repository_name(std::string_view text);
+// The listed repository the text names (one GET /repositories).
+Result<Repository> find_repository(const cloud::OrgSession& session, std::string_view repository,
+                                   std::stop_token stop = {});
+
+// The layers with one of them renamed, re-described or moved to `place`
+// (1 for first; 0 or past the end puts it last); none when no layer has the
+// id. Sends nothing.
+std::optional<std::vector<NewLayer>> place_layer(const std::vector<Layer>& layers, std::string_view layer_id,
+                                                 const std::optional<std::string>& name,
+                                                 const std::optional<std::string>& description,
+                                                 std::optional<std::uint64_t> place);
+
+}  // namespace state
+}  // namespace plovern_lib
