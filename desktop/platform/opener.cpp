@@ -62,11 +62,19 @@ std::string file_uri(std::string_view path) {
   return out;
 }
 
+// The program a desktop opens must outlive the call: the process layer ends
+// whatever a child leaves in its session or with its mark, so the command
+// runs in a session of its own (setsid -w still waits for it) and without
+// the mark.
 Result<void> run_to_end(const std::vector<std::string>& command) {
-  const auto program = find_program(command.front());
-  if (!program) return std::unexpected(fmt::format("{} is not installed", command.front()));
-  auto child = ChildProcess::start(ProcessRequest{
-      .program = *program, .args = {command.begin() + 1, command.end()}, .work_folder = {}, .pipe_input = false});
+  const auto env = find_program("env");
+  const auto setsid = find_program("setsid");
+  if (!env || !setsid) return std::unexpected(std::string("env or setsid is not installed"));
+  if (!find_program(command.front())) return std::unexpected(fmt::format("{} is not installed", command.front()));
+  std::vector<std::string> args = {"-u", std::string(ChildProcess::tree_variable), setsid->string(), "-w"};
+  args.insert(args.end(), command.begin(), command.end());
+  auto child = ChildProcess::start(
+      ProcessRequest{.program = *env, .args = std::move(args), .work_folder = {}, .pipe_input = false});
   if (!child) return std::unexpected(std::move(child.error()));
   const auto ended = child->wait_exit(ChildProcess::Clock::now() + open_limit, {});
   if (ended.what != Waited::done) {
