@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "desktop/cloud/client.h"
 #include "desktop/cloud/topics.h"
@@ -24,5 +25,8 @@ struct Agent {
   std::mutex lock;
   std::set<std::string> answering;
 };
+
+// True while a turn of the agent runs in the chat.
+bool is_chat_answering(Agent& agent, std::string_view chat_id);
 
 }  // namespace plovern_lib

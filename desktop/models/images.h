@@ -13,6 +13,14 @@ struct Attached {
   bool operator==(const Attached&) const = default;
 };
 
+// An image being sent with a message: its type and its bytes in base64 (no
+// "data:" prefix).
+struct Sent {
+  std::string media_type;
+  std::string data;
+  bool operator==(const Sent&) const = default;
+};
+
 }  // namespace plovern_lib::models::images
 
 namespace plovern_core::json {

@@ -44,6 +44,16 @@ struct Message {
   bool operator==(const Message&) const = default;
 };
 
+// The window's JSON of a message, appended to `out`: every member in order,
+// null or [] where the message has nothing.
+void serialize_chat_message(std::string& out, const Message& message);
+
+// A page as a message being sent carries it: `title`, then `url`.
+plovern_core::json::Json page_ref_to_value(const PageRef& page);
+
+// One attachment as a JSON value, `kind` first.
+plovern_core::json::Json serialize_attachment(const plovern_core::messages::Attachment& attachment);
+
 }  // namespace plovern_lib::models::messages
 
 namespace plovern_core::json {

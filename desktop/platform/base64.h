@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -7,5 +8,9 @@ namespace plovern_lib::platform {
 
 // RFC 4648 base64: standard alphabet, "=" padding, no line breaks.
 std::string encode_base64(std::string_view bytes);
+
+// The bytes of a standard base64 text ("+" and "/", "=" padding, nothing
+// else), or none when it is not one.
+std::optional<std::string> decode_base64(std::string_view text);
 
 }  // namespace plovern_lib::platform

@@ -16,6 +16,14 @@ TEST(Base64, StandardAlphabetWithPadding) {
   EXPECT_EQ(encode_base64(std::string(10, '\0')).size(), 16u);
 }
 
+TEST(Base64, DecodesOnlyWholeStandardTexts) {
+  EXPECT_EQ(decode_base64(""), "");
+  EXPECT_EQ(decode_base64("Zg=="), "f");
+  EXPECT_EQ(decode_base64("//79"), "\xff\xfe\xfd");
+  for (const char* bad : {"Zg", "Zg=", "Z", "Zm9v!", "Zm 9v", "__79", "Zg==Zg==x", "Zm9v\n"})
+    EXPECT_FALSE(decode_base64(bad)) << bad;
+}
+
 TEST(PlainFileNames, OnlyAPlainNameOfItsOwn) {
   for (const char* good : {"a.md", "Notes 2026.pdf", "x..y"}) EXPECT_TRUE(cloud::check_plain_file_name(good)) << good;
   for (const char* bad : {"", ".", "..", ".hidden", "a/b", "a\\b", "c:d", "/abs"})

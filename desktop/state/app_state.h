@@ -42,6 +42,7 @@
 #include "desktop/knowledge/handle.h"
 #include "desktop/monitor/handle.h"
 #include "desktop/platform/autostart.h"
+#include "desktop/platform/opener.h"
 #include "desktop/skills/handle.h"
 #include "desktop/writer/handle.h"
 #include "desktop/tasks/cancel.h"
@@ -210,6 +211,9 @@ class AppState {
   std::shared_ptr<DiffProgressSlot> diff_progress;
   Uploads uploads;
   ChosenFiles chosen_files;
+  // Hands files, folders and links to the desktop; tests put a recorder here
+  // before the state is shared.
+  platform::Opener opener = platform::system_opener();
 };
 
 }  // namespace plovern_lib

@@ -1,0 +1,98 @@
+#include "desktop/remote/chats.h"
+
+#include "desktop/cloud/requests.h"
+#include "json/record.h"
+
+namespace plovern_lib::remote {
+
+namespace json = plovern_core::json;
+using cloud::PathBuilder;
+using json::Json;
+
+Json message_post_body(const MessageToPost& message) {
+  Json body = Json::object();
+  body["role"] = json::to_json(message.role);
+  body["text"] = message.text;
+  body["proposalId"] = message.proposal_id ? Json(*message.proposal_id) : Json(nullptr);
+  body["page"] = message.page ? models::messages::page_ref_to_value(*message.page) : Json(nullptr);
+  Json images = Json::array();
+  for (const auto& image : message.images) {
+    Json one = Json::object();
+    one["mediaType"] = image.media_type;
+    one["data"] = image.data;
+    images.push_back(std::move(one));
+  }
+  body["images"] = std::move(images);
+  Json files = Json::array();
+  for (const auto& file : message.files) files.push_back(json::to_json(file));
+  body["files"] = std::move(files);
+  Json attachments = Json::array();
+  for (const auto& attachment : message.attachments)
+    attachments.push_back(models::messages::serialize_attachment(attachment));
+  body["attachments"] = std::move(attachments);
+  body["compacted"] = message.compacted ? json::to_json(*message.compacted) : Json(nullptr);
+  return body;
+}
+
+Result<std::vector<models::chats::Chat>> fetch_chat_list(const cloud::OrgSession& session, std::stop_token stop) {
+  auto answer = cloud::get_org_json<models::chats::Chats>(session, "/chats", stop);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  return std::move(answer->chats);
+}
+
+Result<std::optional<models::chats::Shown>> fetch_chat_shown(const cloud::OrgSession& session,
+                                                             std::string_view chat_id, std::stop_token stop) {
+  const auto path = PathBuilder().word("chats").id(chat_id).build();
+  if (!path) return std::optional<models::chats::Shown>{};
+  return cloud::get_org_json_or_none<models::chats::Shown>(session, *path, stop);
+}
+
+std::optional<std::string> chat_changes_path(std::string_view chat_id, const models::ChatSince& since) {
+  std::optional<std::string> refresh;
+  for (const auto& id : since.refresh) {
+    if (refresh) *refresh += ',';
+    else refresh.emplace();
+    *refresh += id;
+  }
+  return PathBuilder().word("chats").id(chat_id).word("messages").query("after", since.after)
+      .query("refresh", std::move(refresh)).build();
+}
+
+Result<std::optional<models::chats::Changed>> fetch_chat_changes(const cloud::OrgSession& session,
+                                                                 std::string_view chat_id,
+                                                                 const models::ChatSince& since,
+                                                                 std::stop_token stop) {
+  const auto path = chat_changes_path(chat_id, since);
+  if (!path) return std::optional<models::chats::Changed>{};
+  return cloud::get_org_json_or_none<models::chats::Changed>(session, *path, stop);
+}
+
+Result<bool> send_delete_chat(const cloud::OrgSession& session, std::string_view chat_id, std::stop_token stop) {
+  const auto path = PathBuilder().word("chats").id(chat_id).build();
+  if (!path) return false;
+  return cloud::delete_org_path(session, *path, stop);
+}
+
+Result<models::messages::Message> post_chat_message(const cloud::OrgSession& session, std::string_view chat_id,
+                                                    const MessageToPost& message, std::stop_token stop) {
+  const auto path = PathBuilder().word("chats").id(chat_id).word("messages").build();
+  if (!path) return std::unexpected(std::string("No chat of yours has that id."));
+  return cloud::post_org_json<models::messages::Message>(session, *path, message_post_body(message), stop);
+}
+
+Result<std::optional<models::chats::Image>> fetch_message_image(const cloud::OrgSession& session,
+                                                                std::string_view image_id, std::stop_token stop) {
+  const auto path = PathBuilder().word("images").id(image_id).build();
+  if (!path) return std::optional<models::chats::Image>{};
+  return cloud::get_org_json_or_none<models::chats::Image>(session, *path, stop);
+}
+
+Result<std::optional<uploads::FileToSend>> fetch_message_file_bytes(const cloud::OrgSession& session,
+                                                                    std::string_view file_id,
+                                                                    std::stop_token stop) {
+  const auto path = PathBuilder().word("message-files").id(file_id).build();
+  if (!path) return std::optional<uploads::FileToSend>{};
+  return cloud::get_org_json_or_none<uploads::FileToSend>(session, *path, stop);
+}
+
+}  // namespace plovern_lib::remote
