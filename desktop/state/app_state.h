@@ -45,6 +45,7 @@
 #include "desktop/skills/handle.h"
 #include "desktop/writer/handle.h"
 #include "desktop/tasks/cancel.h"
+#include "desktop/tasks/keyed_gate.h"
 #include "desktop/tasks/single_flight.h"
 #include "desktop/updater/updater.h"
 
@@ -210,6 +211,9 @@ class AppState {
   std::shared_ptr<DiffProgressSlot> diff_progress;
   Uploads uploads;
   ChosenFiles chosen_files;
+  // Held by each edit of one item from its read to its write (a strategy
+  // draft, a folder list), keyed by the item.
+  tasks::KeyedGate edits;
 };
 
 }  // namespace plovern_lib
