@@ -68,8 +68,14 @@ Result<pillars::Pillar> deserialize_pillar_from_held_value(const Json& value) {
 Result<std::optional<pillars::Purpose>> deserialize_purpose_from_value(const Json& value) {
   return json::from_value<std::optional<pillars::Purpose>>(value);
 }
+Result<pillars::Purpose> deserialize_purpose_from_held_value(const Json& value) {
+  return json::from_held_value<pillars::Purpose>(value);
+}
 Result<std::vector<pillars::Format>> deserialize_formats_from_value(const Json& value) {
   return json::from_value<std::vector<pillars::Format>>(value);
+}
+Result<std::vector<pillars::Format>> deserialize_formats_from_held_value(const Json& value) {
+  return json::from_held_value<std::vector<pillars::Format>>(value);
 }
 Result<std::optional<std::uint8_t>> deserialize_share_from_value(const Json& value) {
   return json::from_value<std::optional<std::uint8_t>>(value);

@@ -145,7 +145,9 @@ Result<void> remove_example_at(std::vector<examples::Example>& list, std::uint64
 Result<pillars::Pillar> deserialize_pillar_from_value(const Json& value);
 Result<pillars::Pillar> deserialize_pillar_from_held_value(const Json& value);
 Result<std::optional<pillars::Purpose>> deserialize_purpose_from_value(const Json& value);
+Result<pillars::Purpose> deserialize_purpose_from_held_value(const Json& value);
 Result<std::vector<pillars::Format>> deserialize_formats_from_value(const Json& value);
+Result<std::vector<pillars::Format>> deserialize_formats_from_held_value(const Json& value);
 Result<std::optional<std::uint8_t>> deserialize_share_from_value(const Json& value);
 Result<member::Fact> deserialize_fact_from_value(const Json& value);
 Result<member::Aim> deserialize_aim_from_value(const Json& value);

@@ -208,6 +208,37 @@ TEST(DraftReaders, ItemsInEitherOrderAndTheirKindWords) {
             "`pillars`, `examples`");
 }
 
+TEST(DraftReaders, TheNamedReadersAreTheRecordLayers) {
+  EXPECT_EQ(shown(deserialize_share_from_value(Json(256))), "! invalid value: integer `256`, expected u8");
+  EXPECT_EQ(shown(deserialize_share_from_value(Json(nullptr))), "null");
+  EXPECT_EQ(shown(deserialize_purpose_from_value(Json(nullptr))), "null");
+  EXPECT_EQ(shown(deserialize_purpose_from_held_value(Json(nullptr))), "! invalid type: null, expected a string");
+  EXPECT_EQ(shown(deserialize_formats_from_held_value(Json(nullptr))), "! invalid type: null, expected a sequence");
+  EXPECT_EQ(shown(deserialize_pillar_from_held_value(Json::parse(R"([null])"))),
+            "! invalid type: null, expected a string");
+  EXPECT_EQ(shown(deserialize_strategy_example_from_map(Json::parse(R"([null,null,"good",null,"w",0])"))),
+            "! invalid length 6, expected 5 elements in sequence");
+  EXPECT_EQ(shown(deserialize_fact_from_value(Json::parse(R"(["t","s"])"))), R"({"text":"t","source":"s"})");
+  EXPECT_EQ(shown(deserialize_pick_from_value(Json::parse(R"({"share":7})"))), R"({"id":"","share":7})");
+  EXPECT_EQ(shown(deserialize_aim_from_value(Json("sales"))), R"("sales")");
+  EXPECT_EQ(shown(decode_proof_list(Json::parse(R"([["c",null,null,null,1]])"))),
+            "! invalid length 5, expected fewer elements in array");
+  EXPECT_EQ(shown(decode_held_proof_list(Json::parse(R"([["c",null,null,null,1]])"))),
+            "! invalid length 5, expected 4 elements in sequence");
+  EXPECT_EQ(shown(decode_alternative(Json(1))), "! invalid type: integer `1`, expected struct Alternative");
+  EXPECT_EQ(shown(decode_differentiator(Json(true))),
+            "! invalid type: boolean `true`, expected struct Differentiator");
+  EXPECT_EQ(shown(decode_audience(Json("a"))), "! invalid type: string \"a\", expected struct Audience");
+  EXPECT_EQ(shown(decode_message(Json(nullptr))), "! invalid type: null, expected struct Message");
+  EXPECT_EQ(shown(decode_goal(Json::parse("[]"))), R"({"what":"","measure":null})");
+  EXPECT_EQ(shown(decode_channel_note(Json::parse(R"(["linkedin",null,"short"])"))),
+            R"({"channel":"linkedin","cadence":null,"notes":"short"})");
+  EXPECT_EQ(shown(decode_held_org_item_value(OrgKind::message, Json::parse(R"({"proof":[[1]]})"))),
+            "! invalid type: integer `1`, expected a string");
+  EXPECT_EQ(shown(decode_held_org_item_value(OrgKind::example, Json::parse(R"({"why":"w"})"))),
+            "! missing field `verdict`");
+}
+
 TEST(DraftPlacement, PositionsIdentitiesAndTheTwoSentences) {
   using V = std::vector<std::string>;
   struct Case {
