@@ -59,6 +59,16 @@ std::vector<std::function<std::string(AppState&)>> every_operation() {
       [=](AppState& s) {
         return error_of(state::check_text_against_brief(s, "Hi", plovern_core::strategy::brief::Task::reply));
       },
+      [=](AppState& s) { return error_of(state::load_org_draft_or_strategy(s)); },
+      [=](AppState& s) { return error_of(state::load_own_draft_or_strategy(s)); },
+      [=](AppState& s) { return error_of(state::update_strategy_draft(s, {})); },
+      [=](AppState& s) { return error_of(state::update_own_strategy_draft(s, {})); },
+      [=](AppState& s) { return error_of(state::set_org_strategy_item(s, {}, std::nullopt)); },
+      [=](AppState& s) { return error_of(state::set_own_strategy_item(s, {}, 0)); },
+      [=](AppState& s) { return error_of(state::remove_org_strategy_item(s, state::drafting::OrgList::goals, 0)); },
+      [=](AppState& s) {
+        return error_of(state::remove_own_strategy_item(s, state::drafting::MemberList::facts, 0));
+      },
   };
 }
 
