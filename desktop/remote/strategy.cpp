@@ -15,6 +15,21 @@ Result<T> request(const cloud::OrgSession& session, cloud::Method method, std::s
       *session.client, session.token,
       cloud::request_org_json<T>(session, method, area_path, std::move(body), stop));
 }
+template <class H>
+Result<H> versions_page(const cloud::OrgSession& session, std::string_view area,
+                        const std::optional<std::string>& from, std::uint32_t limit, std::stop_token stop) {
+  const auto path = cloud::build_query_string(
+      std::string(area) + "/versions", {{"from", from}, {"limit", std::to_string(limit)}});
+  return request<H>(session, cloud::Method::get, path, std::nullopt, stop);
+}
+
+Result<bool> delete_version(const cloud::OrgSession& session, std::string_view area, std::string_view id,
+                            std::stop_token stop) {
+  auto path = cloud::PathBuilder().word(area).word("versions").id(id).build();
+  if (!path) return false;
+  return cloud::delete_org_path(session, *path, stop);
+}
+
 }  // namespace
 
 Result<OrgStrategy> request_org_strategy(const cloud::OrgSession& session, cloud::Method method,
@@ -47,6 +62,36 @@ Result<OrgStrategy> fetch_org_strategy(const cloud::OrgSession& session, std::st
 
 Result<OwnStrategy> fetch_own_strategy(const cloud::OrgSession& session, std::stop_token stop) {
   return request_own_strategy(session, cloud::Method::get, "/me/strategy", std::nullopt, stop);
+}
+
+Result<OrgHistory> fetch_org_strategy_versions(const cloud::OrgSession& session,
+                                               const std::optional<std::string>& from, std::uint32_t limit,
+                                               std::stop_token stop) {
+  return versions_page<OrgHistory>(session, "/strategy", from, limit, stop);
+}
+
+Result<OwnHistory> fetch_own_strategy_versions(const cloud::OrgSession& session,
+                                               const std::optional<std::string>& from, std::uint32_t limit,
+                                               std::stop_token stop) {
+  return versions_page<OwnHistory>(session, "/me/strategy", from, limit, stop);
+}
+
+Result<bool> delete_org_strategy_draft(const cloud::OrgSession& session, std::stop_token stop) {
+  return cloud::delete_org_path(session, "/strategy/draft", stop);
+}
+
+Result<bool> delete_own_strategy_draft(const cloud::OrgSession& session, std::stop_token stop) {
+  return cloud::delete_org_path(session, "/me/strategy/draft", stop);
+}
+
+Result<bool> delete_org_strategy_version(const cloud::OrgSession& session, std::string_view id,
+                                         std::stop_token stop) {
+  return delete_version(session, "strategy", id, stop);
+}
+
+Result<bool> delete_own_strategy_version(const cloud::OrgSession& session, std::string_view id,
+                                         std::stop_token stop) {
+  return delete_version(session, "me/strategy", id, stop);
 }
 
 Result<OwnStrategy> fetch_member_strategy(const cloud::OrgSession& session, std::string_view member_id,

@@ -46,6 +46,7 @@
 #include "desktop/skills/handle.h"
 #include "desktop/writer/handle.h"
 #include "desktop/tasks/cancel.h"
+#include "desktop/tasks/keyed_gate.h"
 #include "desktop/tasks/single_flight.h"
 #include "desktop/updater/updater.h"
 
@@ -214,6 +215,10 @@ class AppState {
   // Hands files, folders and links to the desktop; tests put a recorder here
   // before the state is shared.
   platform::Opener opener = platform::system_opener();
+
+  // Held by each edit of one item from its read to its write (a strategy
+  // draft, a folder list), keyed by the item.
+  tasks::KeyedGate edits;
 };
 
 }  // namespace plovern_lib

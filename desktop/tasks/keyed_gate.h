@@ -1,0 +1,52 @@
+#pragma once
+
+// One holder at a time per key: the edits of one item (a strategy draft, a
+// folder list, an idea) take the item's key from their read to their write,
+// so two edits of it never both start from the same read and lose one.
+// Different keys never wait for each other.
+//
+//   auto held = gate.enter("strategy/org/o1", stop);
+//   if (!held) return stopped;          // the stop token fired while waiting
+//   ... read, change, write ...         // released when `held` goes
+//
+// A key lives in the gate only while it is held.
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <string>
+
+namespace plovern_lib::tasks {
+
+class KeyedGate {
+ public:
+  class Held {
+   public:
+    Held(Held&& other) noexcept;
+    Held& operator=(Held&&) = delete;
+    Held(const Held&) = delete;
+    ~Held();
+
+   private:
+    friend class KeyedGate;
+    Held(KeyedGate* gate, std::string key) : gate_(gate), key_(std::move(key)) {}
+    KeyedGate* gate_;
+    std::string key_;
+  };
+
+  // Waits until no one holds `key`, then holds it; none once `stop` fires
+  // before that.
+  std::optional<Held> enter(std::string key, std::stop_token stop);
+  bool held(const std::string& key) const;
+
+ private:
+  void leave(const std::string& key);
+  // Guards keys_.
+  mutable std::mutex mutex_;
+  std::condition_variable_any freed_;
+  std::set<std::string> keys_;
+};
+
+}  // namespace plovern_lib::tasks
