@@ -121,7 +121,8 @@ TEST(RefSubRecords, SpoilTheirRef) {
     "tags": [], "savedBy": "u", "createdAt": 1, "updatedAt": 2 })");
   ASSERT_TRUE(link);
   Json values = Json::array();
-  for (const auto& [key, value] : json::to_json(*link).items()) values.push_back(value);
+  const Json written = json::to_json(*link);
+  for (const auto& [key, value] : written.items()) values.push_back(value);
   const auto from_array = json::from_text<Ref>(values.dump());
   ASSERT_TRUE(from_array) << from_array.error();
   EXPECT_EQ(*from_array, *link);
