@@ -9,6 +9,7 @@
 
 #include "desktop/remote/content_test_data.h"
 #include "desktop/state/signed_in_fixture.h"
+#include "json/cases.h"
 #include "json/record.h"
 
 namespace plovern_lib::testing {
@@ -339,6 +340,37 @@ TEST_F(References, Snapshots) {
   EXPECT_EQ(read(Kind::strategy, "member:u99").error(), "that member is gone: pick another, or write without it");
   EXPECT_EQ(read(Kind::idea, "i1").error(), "idea has a shape of its own");
   EXPECT_EQ(read(Kind::publication, "p1").error(), "publication has a shape of its own");
+}
+
+}  // namespace
+}  // namespace plovern_lib::testing
+
+namespace plovern_lib::testing {
+namespace {
+
+TEST(ReferenceRecords, Schemas) {
+  using state::references::ReferencePage;
+  EXPECT_TRUE(plovern_core::json::cases::same_schema(*plovern_core::json::output_schema<ReferencePage>(), R"({
+    "$schema": "https://json-schema.org/draft/2020-12/schema", "type": "object",
+    "properties": { "found": { "type": "array", "items": { "$ref": "#/$defs/Found" } },
+                    "next": { "type": ["string", "null"] } },
+    "required": ["found"],
+    "$defs": {
+      "Found": { "type": "object",
+        "description": "Something a message can reference, as \"@\" offers it: what it is, its id (to read it with as\nthe message is sent), what its chip says, and a line saying more, if any. In JSON:\n\n```json\n{ \"kind\": \"idea\", \"id\": \"…\", \"title\": \"Why we hire slowly\", \"detail\": \"Hiring\" }\n{ \"kind\": \"publication\", \"id\": \"…\", \"title\": \"Hiring is a team sport.\", \"detail\": \"Draft\" }\n```",
+        "properties": {
+          "kind": { "$ref": "#/$defs/plovern_core::messages::AttachmentKind" },
+          "id": { "type": "string" },
+          "title": { "type": "string", "description": "Its first line with words, at most 60 characters: \"Why we hire slowly\"." },
+          "detail": { "type": ["string", "null"], "description": "An idea's tags (\"Hiring, Culture\"), a post's status (\"Scheduled\"); null for an idea with\nno tags." } },
+        "required": ["kind", "id", "title"] },
+      "plovern_core::messages::AttachmentKind": { "type": "string",
+        "enum": ["idea", "publication", "lead", "asset", "channel", "member", "setting", "strategy"] } } })"));
+  EXPECT_EQ((*plovern_core::json::root_schema<ReferencePage>())["description"],
+            "A page of what \"@\" found, and where the next starts (`next`, to pass back as `from`): an id\n"
+            "of the kind searched in, or its API's cursor; null after the last, and searching everywhere,\n"
+            "which is one page. In JSON:\n\n```json\n{ \"found\": [{ \"kind\": \"lead\", \"id\": \"l1\", \"title\": "
+            "\"Dana Whitfield\", \"detail\": \"Founder\" }],\n  \"next\": \"l11\" }\n```");
 }
 
 }  // namespace
