@@ -14,7 +14,6 @@ constexpr Command later_rows[] = {
     // Command dispatch
     not_built("open_message_file", "chatId", "fileId"),
     not_built("delete_chat", "id"),
-    not_built("search_references", "query", "kind", "from"),
     // General commands
     not_built("check_for_update"),
     not_built("install_update"),
