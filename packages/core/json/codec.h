@@ -577,7 +577,8 @@ void read_object(Src& src, T& out, const std::tuple<F...>& fields, bool closed, 
 // The elements of an array form after those already read through `cursor`.
 template <class Src, class T, class... F, std::size_t... I>
 void read_array_elements(Src& src, typename Src::Cursor& cursor, T& out, const std::tuple<F...>& fields,
-                         RecordFlags flags, std::string_view name, std::index_sequence<I...>) {
+                         [[maybe_unused]] RecordFlags flags, [[maybe_unused]] std::string_view name,
+                         std::index_sequence<I...>) {
   bool ended = false;
   (
       [&] {
