@@ -13,11 +13,12 @@ Table monitor_commands();
 Table feed_commands();
 Table review_commands();
 Table later_commands();
+Table lead_commands();
 
 std::span<const Table> area_tables() {
-  static const std::array<Table, 6> tables = {
-      at_once_commands(), account_commands(), monitor_commands(),
-      feed_commands(),    review_commands(),  later_commands(),
+  static const std::array<Table, 7> tables = {
+      at_once_commands(), account_commands(), monitor_commands(), feed_commands(),
+      review_commands(),  lead_commands(),    later_commands(),
   };
   return tables;
 }
