@@ -52,11 +52,13 @@ struct LeadsAdded {
   std::vector<Lead> leads;
   std::vector<std::string> rejected;     // not LinkedIn profiles, as given
   std::vector<std::string> blacklisted;  // on the blocklist, as given
+  bool operator==(const LeadsAdded&) const = default;
 };
 
 // How many of one chunk's leads changed hands.
 struct Assigned {
   std::uint64_t assigned = 0;
+  bool operator==(const Assigned&) const = default;
 };
 
 // A bulk action's answer: every value counts, whatever its key.
@@ -64,12 +66,14 @@ using CountObject = std::map<std::string, std::uint64_t>;
 
 struct Blacklist {
   std::vector<models::blocklist::Blocked> blacklisted;
+  bool operator==(const Blacklist&) const = default;
 };
 
 struct Blacklisted {
   std::vector<models::blocklist::Blocked> blacklisted;
   std::vector<std::string> rejected;
   std::uint64_t removed_leads = 0;
+  bool operator==(const Blacklisted&) const = default;
 };
 
 // The lead at a profile, or none when the profile is not on the list.
