@@ -152,15 +152,15 @@ inline constexpr auto description<plovern_lib::search::Query> = [] {
   using T = plovern_lib::search::Query;
   return record<T>("plovern_lib::search::Query", closed.no_array_form(), "Which leads to list, and which page of them.",
       field("profiles", &T::profiles, optional,
-            "Only these LinkedIn profiles, in any form (\"https://www.linkedin.com/in/maya-thornton/\"),\n"
-            "to tell which of the people a page shows are leads."),
+            "Only these LinkedIn profiles, in any form (\"https://uk.linkedin.com/in/maya-thornton/\"): which\n"
+            "of the people a page shows are leads."),
       field("search", &T::search, optional,
             "Words, each of which must appear in the lead's name, headline, location or profile URL,\n"
             "whatever the case: \"recruiter cairo\"."),
       field("regex", &T::regex, optional,
-            "A regular expression matched against the lead's name, headline, location and profile URL;\n"
-            "a lead is kept when any of them matches. Case-sensitive unless it starts with (?i):\n"
-            "\"(?i)^orvel\", \"fintech|payments\"."),
+            "A regular expression (RE2 syntax) matched against the lead's name, headline, location\n"
+            "and profile URL; a lead is kept when any of them matches. Case-sensitive unless it starts\n"
+            "with (?i): \"(?i)^orvel\", \"fintech|payments\"."),
       field("tiers", &T::tiers, defaulted,
             "Only the leads of any of these tiers, by their latest post: \"fresh\" (never checked),\n"
             "\"active\" (posted in the last 14 days), \"quiet\" (15 to 60) or \"dormant\" (longer ago, or\n"
@@ -216,7 +216,11 @@ PLOVERN_JSON_CODEC_DECLARE(plovern_lib::search::Bands);
 template <>
 inline constexpr auto description<plovern_lib::search::Counts> = [] {
   using T = plovern_lib::search::Counts;
-  return record<T>("plovern_lib::search::Counts", open, "", field("all", &T::all, required),
+  return record<T>("plovern_lib::search::Counts", open,
+                   "How many leads match a query's other filters (all but `tiers` and `importance`) in each tier,\n"
+                   "and in each band of the active and quiet tiers, whose leads have posts to judge: the Leads\n"
+                   "screen's tabs, each with its count.",
+                   field("all", &T::all, required, "Every tier together."),
                    field("fresh", &T::fresh, required), field("active", &T::active, required),
                    field("quiet", &T::quiet, required), field("dormant", &T::dormant, required));
 }();

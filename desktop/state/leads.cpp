@@ -90,6 +90,20 @@ Result<search::Page> list_leads(AppState& state, const search::Query& query, std
   return search::page_of(*prepared, **snapshot);
 }
 
+Result<std::vector<search::Lead>> all_leads(AppState& state, std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  return remote::leads::fetch_all_leads(*session, stop);
+}
+
+Result<search::Page> fetch_archived_leads(AppState& state, const std::optional<std::string>& search,
+                                          const std::optional<std::string>& from, std::uint32_t limit,
+                                          std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  return remote::leads::fetch_archived_leads_page(*session, search, from, limit, stop);
+}
+
 Result<search::Counts> count_leads(AppState& state, const search::Query& query, std::stop_token stop) {
   auto snapshot = fetch_leads_and_candidates(state, stop);
   if (!snapshot) return std::unexpected(std::move(snapshot.error()));
