@@ -351,6 +351,11 @@ void Session::handle_line(std::string_view line) {
     if (auto one = answer(parsed, scan.duplicate(0))) write_(std::move(*one));
     return;
   }
+  if (answers_at_once(parsed)) {
+    // Nothing to wait for: answered here, with no pool thread to wake.
+    if (auto one = answer(parsed, scan.duplicate(0))) write_(std::move(*one));
+    return;
+  }
   const std::string key = id_key(parsed["id"]);
   std::stop_source own;
   {
@@ -368,6 +373,15 @@ void Session::handle_line(std::string_view line) {
     }
     write_(std::move(*one));
   });
+}
+
+bool Session::answers_at_once(const Json& call) const {
+  const Json* params = member(call, "params");
+  const Json* name = params ? member(*params, "name") : nullptr;
+  if (!name || !name->is_string()) return false;
+  const auto client = client_name();
+  const Tool* tool = host_->tool_set(client ? &*client : nullptr).find(name->get_ref<const std::string&>());
+  return tool && tool->answers_at_once && tool->answers_at_once(host_->state());
 }
 
 void Session::answer_batch(Json& batch, const Duplicates& duplicates, std::stop_token stop) {

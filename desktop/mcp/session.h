@@ -100,6 +100,8 @@ class Session : public std::enable_shared_from_this<Session> {
   using Duplicates = std::map<std::size_t, std::string>;
   void answer_batch(Json& batch, const Duplicates& duplicates, std::stop_token stop);
   std::optional<std::string> client_name() const;
+  // Whether a tool call answers from memory at once, on the reading thread.
+  bool answers_at_once(const Json& call) const;
   void write(const Json& value);
   void run_task(std::move_only_function<void(std::stop_token)> body);
 

@@ -361,6 +361,22 @@ TEST(McpSession, CallsToolsReadingArgumentsStrictlyAndLogsThem) {
   EXPECT_EQ(projected["content"][0]["text"], plovern_core::json::dump(projected["structuredContent"]));
 }
 
+TEST(McpSession, CallsThatAnswerFromMemoryAreAnsweredWhileThePoolIsBusy) {
+  auto host = std::make_shared<TestHost>();
+  LineClient client(host);
+  host->hold();
+  // A tool not built answers at once, and so does the update check of a
+  // copy without an updater; a call that may go to the cloud waits its turn.
+  client.send(R"({"jsonrpc":"2.0","id":60,"method":"tools/call","params":{"name":"get_status"}})");
+  EXPECT_EQ(text_of(client.call("install_update", "", 61)), std::string(not_built_sentence));
+  EXPECT_EQ(client.call("check_for_update", "", 62)["id"], 62);
+  host->release();
+  EXPECT_EQ(client.read()["id"], 60);
+  const auto called = host->logged_as("mcp-called");
+  ASSERT_EQ(called.size(), 3u);
+  EXPECT_EQ(called[0].message, "install_update");
+}
+
 TEST(McpSession, ClientIsNullBeforeInitializeAndCancelledAnswersAreDropped) {
   auto host = std::make_shared<TestHost>();
   LineClient client(host);
