@@ -92,6 +92,13 @@ struct LeadsSnapshot {
   // lower-cased.
   std::vector<std::optional<std::uint32_t>> ranked_at;
   std::vector<std::vector<std::string>> lowered;
+  // The four texts of every lead, each followed by a line break, in lead
+  // order, so that an expression runs over many leads in one search; lead i
+  // holds [joined_at[i], joined_at[i + 1]). A lead whose own texts hold a
+  // line break has no bytes there and is listed in `broken` instead.
+  std::string joined;
+  std::vector<std::size_t> joined_at;
+  std::vector<std::uint32_t> broken;
   // The session it was read with, so no other session is served it.
   std::string org;
   std::string token;
@@ -107,6 +114,11 @@ struct LeadsSnapshot {
 
  private:
   static constexpr std::size_t kept_expressions = 8;
+  // The matches of the leads [start, end) into `out`, one search of `regex`
+  // per lead and text, or one pass of `lines` (the expression in multi-line
+  // mode, never matching a line break) over the part's joined texts.
+  void match_part(const re2::RE2& regex, const re2::RE2* lines, std::size_t start, std::size_t end,
+                  std::vector<std::uint8_t>& out) const;
   // Guards matched: (pattern, matches), the latest last.
   mutable std::mutex lock_;
   mutable std::deque<std::pair<std::string, std::shared_ptr<const std::vector<std::uint8_t>>>> matched_;
@@ -126,6 +138,11 @@ struct PreparedQuery {
   std::optional<std::string> cursor;
   std::optional<std::uint32_t> limit;
 };
+
+// Whether an expression means the same run once over a part's texts joined
+// by line breaks (in multi-line mode) as run over each text alone; false for
+// those naming `\A`, `\z`, `\C`, a line break, or a flag group with `m`.
+bool one_pass_keeps_meaning(std::string_view pattern);
 
 // The place of a Query key among its twelve, or 12 for any other key.
 std::size_t match_lead_query_field(std::string_view key);
