@@ -12,12 +12,14 @@ Table account_commands();
 Table monitor_commands();
 Table feed_commands();
 Table review_commands();
+Table issues_commands();
+Table projects_commands();
 Table later_commands();
 
 std::span<const Table> area_tables() {
-  static const std::array<Table, 6> tables = {
-      at_once_commands(), account_commands(), monitor_commands(),
-      feed_commands(),    review_commands(),  later_commands(),
+  static const std::array<Table, 8> tables = {
+      at_once_commands(), account_commands(),  monitor_commands(),  feed_commands(),
+      review_commands(),  issues_commands(),   projects_commands(), later_commands(),
   };
   return tables;
 }
