@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   // clang-format off
   switch (data[0] % 10) {
-    case 0: check_read_back<IssuesArgs>(text); break;
-    case 1: check_read_back<UpdateIssueArgs>(text); break;
-    case 2: check_read_back<EditIssueArgs>(text); break;
-    case 3: check_read_back<CommentsArgs>(text); break;
-    case 4: check_read_back<CommentArgs>(text); break;
+    case 0: check_read_back<issues::IssuesArgs>(text); break;
+    case 1: check_read_back<issues::UpdateIssueArgs>(text); break;
+    case 2: check_read_back<issues::EditIssueArgs>(text); break;
+    case 3: check_read_back<issues::CommentsArgs>(text); break;
+    case 4: check_read_back<issues::CommentArgs>(text); break;
     case 5: check_read_back<projects::ProjectsArgs>(text); break;
     case 6: check_read_back<projects::UpdateProjectArgs>(text); break;
     case 7: check_read_back<projects::EditProjectArgs>(text); break;

@@ -10,24 +10,25 @@
 #include "json/record.h"
 
 namespace plovern_core::json {
-PLOVERN_JSON_CODEC(plovern_lib::mcp::IssuesArgs);
-PLOVERN_JSON_CODEC(plovern_lib::mcp::IssueArgs);
-PLOVERN_JSON_CODEC(plovern_lib::mcp::UpdateIssueArgs);
-PLOVERN_JSON_CODEC(plovern_lib::mcp::EditIssueArgs);
-PLOVERN_JSON_CODEC(plovern_lib::mcp::CommentsArgs);
-PLOVERN_JSON_CODEC(plovern_lib::mcp::CommentArgs);
-PLOVERN_JSON_CODEC(plovern_lib::mcp::EditCommentArgs);
-PLOVERN_JSON_CODEC(plovern_lib::mcp::CommentIdArgs);
-PLOVERN_JSON_CODEC(plovern_lib::mcp::LabelNameArgs);
-PLOVERN_JSON_CODEC(plovern_lib::mcp::RenameLabelArgs);
-PLOVERN_JSON_CODEC(plovern_lib::mcp::LabelArgs);
-PLOVERN_JSON_CODEC(plovern_lib::mcp::IssueLabels);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::issues::IssuesArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::issues::IssueArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::issues::UpdateIssueArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::issues::EditIssueArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::issues::CommentsArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::issues::CommentArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::issues::EditCommentArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::issues::CommentIdArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::issues::LabelNameArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::issues::RenameLabelArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::issues::LabelArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::issues::IssueLabels);
 }  // namespace plovern_core::json
 
 namespace plovern_lib::mcp {
 
 namespace {
 
+using namespace issues;
 using plovern_core::edits::Edited;
 using plovern_core::issues::Issue;
 using plovern_core::issues::IssueComment;

@@ -14,7 +14,7 @@
 #include "issues/label.h"
 #include "json/describe.h"
 
-namespace plovern_lib::mcp {
+namespace plovern_lib::mcp::issues {
 
 struct IssuesArgs {
   remote::issues::IssueFilter filter;
@@ -95,108 +95,108 @@ inline constexpr const char* comment_id = "The comment's id, from list_issue_com
 inline constexpr const char* label_id = "The label's id, from list_issue_labels.";
 }  // namespace texts
 
-}  // namespace plovern_lib::mcp
+}  // namespace plovern_lib::mcp::issues
 
 namespace plovern_core::json {
 template <>
-inline constexpr auto description<plovern_lib::mcp::IssuesArgs> = [] {
-  using T = plovern_lib::mcp::IssuesArgs;
-  return record<T>("plovern_lib::mcp::IssuesArgs", closed, "",
+inline constexpr auto description<plovern_lib::mcp::issues::IssuesArgs> = [] {
+  using T = plovern_lib::mcp::issues::IssuesArgs;
+  return record<T>("plovern_lib::mcp::issues::IssuesArgs", closed, "",
                    field("filter", &T::filter, defaulted, "Which issues; all when left out."),
-                   field("cursor", &T::cursor, defaulted, null_as_default, plovern_lib::mcp::texts::page_cursor),
+                   field("cursor", &T::cursor, defaulted, null_as_default, plovern_lib::mcp::issues::texts::page_cursor),
                    field("limit", &T::limit, defaulted, null_as_default,
                          "How many issues, 1 to 100; 50 when not given."));
 }();
-PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::IssuesArgs);
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::issues::IssuesArgs);
 template <>
-inline constexpr auto description<plovern_lib::mcp::IssueArgs> = [] {
-  using T = plovern_lib::mcp::IssueArgs;
-  return record<T>("plovern_lib::mcp::IssueArgs", closed, "",
-                   field("issue", &T::issue, required, plovern_lib::mcp::texts::issue_key));
+inline constexpr auto description<plovern_lib::mcp::issues::IssueArgs> = [] {
+  using T = plovern_lib::mcp::issues::IssueArgs;
+  return record<T>("plovern_lib::mcp::issues::IssueArgs", closed, "",
+                   field("issue", &T::issue, required, plovern_lib::mcp::issues::texts::issue_key));
 }();
-PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::IssueArgs);
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::issues::IssueArgs);
 template <>
-inline constexpr auto description<plovern_lib::mcp::UpdateIssueArgs> = [] {
-  using T = plovern_lib::mcp::UpdateIssueArgs;
-  return record<T>("plovern_lib::mcp::UpdateIssueArgs", closed, "",
-                   field("issue", &T::issue, required, plovern_lib::mcp::texts::issue_key),
-                   field("change", &T::change, required, plovern_lib::mcp::texts::change_parts));
+inline constexpr auto description<plovern_lib::mcp::issues::UpdateIssueArgs> = [] {
+  using T = plovern_lib::mcp::issues::UpdateIssueArgs;
+  return record<T>("plovern_lib::mcp::issues::UpdateIssueArgs", closed, "",
+                   field("issue", &T::issue, required, plovern_lib::mcp::issues::texts::issue_key),
+                   field("change", &T::change, required, plovern_lib::mcp::issues::texts::change_parts));
 }();
-PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::UpdateIssueArgs);
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::issues::UpdateIssueArgs);
 template <>
-inline constexpr auto description<plovern_lib::mcp::EditIssueArgs> = [] {
-  using T = plovern_lib::mcp::EditIssueArgs;
-  return record<T>("plovern_lib::mcp::EditIssueArgs", closed, "",
-                   field("issue", &T::issue, required, plovern_lib::mcp::texts::issue_key),
-                   field("edits", &T::edits, required, plovern_lib::mcp::texts::description_edits));
+inline constexpr auto description<plovern_lib::mcp::issues::EditIssueArgs> = [] {
+  using T = plovern_lib::mcp::issues::EditIssueArgs;
+  return record<T>("plovern_lib::mcp::issues::EditIssueArgs", closed, "",
+                   field("issue", &T::issue, required, plovern_lib::mcp::issues::texts::issue_key),
+                   field("edits", &T::edits, required, plovern_lib::mcp::issues::texts::description_edits));
 }();
-PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::EditIssueArgs);
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::issues::EditIssueArgs);
 template <>
-inline constexpr auto description<plovern_lib::mcp::CommentsArgs> = [] {
-  using T = plovern_lib::mcp::CommentsArgs;
-  return record<T>("plovern_lib::mcp::CommentsArgs", closed, "",
-                   field("issue", &T::issue, required, plovern_lib::mcp::texts::issue_key),
-                   field("cursor", &T::cursor, defaulted, null_as_default, plovern_lib::mcp::texts::page_cursor),
+inline constexpr auto description<plovern_lib::mcp::issues::CommentsArgs> = [] {
+  using T = plovern_lib::mcp::issues::CommentsArgs;
+  return record<T>("plovern_lib::mcp::issues::CommentsArgs", closed, "",
+                   field("issue", &T::issue, required, plovern_lib::mcp::issues::texts::issue_key),
+                   field("cursor", &T::cursor, defaulted, null_as_default, plovern_lib::mcp::issues::texts::page_cursor),
                    field("limit", &T::limit, defaulted, null_as_default,
                          "How many comments, 1 to 100; 50 when not given."));
 }();
-PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::CommentsArgs);
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::issues::CommentsArgs);
 template <>
-inline constexpr auto description<plovern_lib::mcp::CommentArgs> = [] {
-  using T = plovern_lib::mcp::CommentArgs;
+inline constexpr auto description<plovern_lib::mcp::issues::CommentArgs> = [] {
+  using T = plovern_lib::mcp::issues::CommentArgs;
   return record<T>(
-      "plovern_lib::mcp::CommentArgs", closed, "",
-      field("issue", &T::issue, required, plovern_lib::mcp::texts::issue_key),
+      "plovern_lib::mcp::issues::CommentArgs", closed, "",
+      field("issue", &T::issue, required, plovern_lib::mcp::issues::texts::issue_key),
       field("body", &T::body, required, "What to say, in markdown, 1 to 10,000 characters."),
       field("replyTo", &T::reply_to, defaulted, null_as_default,
             "The comment this replies to, by its id from list_issue_comments: one opening a thread on\n"
             "the same issue (not a reply). Leave it out to open a thread of its own."));
 }();
-PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::CommentArgs);
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::issues::CommentArgs);
 template <>
-inline constexpr auto description<plovern_lib::mcp::EditCommentArgs> = [] {
-  using T = plovern_lib::mcp::EditCommentArgs;
-  return record<T>("plovern_lib::mcp::EditCommentArgs", closed, "",
-                   field("id", &T::id, required, plovern_lib::mcp::texts::comment_id),
+inline constexpr auto description<plovern_lib::mcp::issues::EditCommentArgs> = [] {
+  using T = plovern_lib::mcp::issues::EditCommentArgs;
+  return record<T>("plovern_lib::mcp::issues::EditCommentArgs", closed, "",
+                   field("id", &T::id, required, plovern_lib::mcp::issues::texts::comment_id),
                    field("body", &T::body, required, "Its new text, in markdown."));
 }();
-PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::EditCommentArgs);
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::issues::EditCommentArgs);
 template <>
-inline constexpr auto description<plovern_lib::mcp::CommentIdArgs> = [] {
-  using T = plovern_lib::mcp::CommentIdArgs;
-  return record<T>("plovern_lib::mcp::CommentIdArgs", closed, "",
-                   field("id", &T::id, required, plovern_lib::mcp::texts::comment_id));
+inline constexpr auto description<plovern_lib::mcp::issues::CommentIdArgs> = [] {
+  using T = plovern_lib::mcp::issues::CommentIdArgs;
+  return record<T>("plovern_lib::mcp::issues::CommentIdArgs", closed, "",
+                   field("id", &T::id, required, plovern_lib::mcp::issues::texts::comment_id));
 }();
-PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::CommentIdArgs);
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::issues::CommentIdArgs);
 template <>
-inline constexpr auto description<plovern_lib::mcp::LabelNameArgs> = [] {
-  using T = plovern_lib::mcp::LabelNameArgs;
-  return record<T>("plovern_lib::mcp::LabelNameArgs", closed, "",
+inline constexpr auto description<plovern_lib::mcp::issues::LabelNameArgs> = [] {
+  using T = plovern_lib::mcp::issues::LabelNameArgs;
+  return record<T>("plovern_lib::mcp::issues::LabelNameArgs", closed, "",
                    field("name", &T::name, required,
                          "Its name: 1 to 40 characters, unique in the org whatever its case."));
 }();
-PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::LabelNameArgs);
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::issues::LabelNameArgs);
 template <>
-inline constexpr auto description<plovern_lib::mcp::RenameLabelArgs> = [] {
-  using T = plovern_lib::mcp::RenameLabelArgs;
-  return record<T>("plovern_lib::mcp::RenameLabelArgs", closed, "",
-                   field("id", &T::id, required, plovern_lib::mcp::texts::label_id),
+inline constexpr auto description<plovern_lib::mcp::issues::RenameLabelArgs> = [] {
+  using T = plovern_lib::mcp::issues::RenameLabelArgs;
+  return record<T>("plovern_lib::mcp::issues::RenameLabelArgs", closed, "",
+                   field("id", &T::id, required, plovern_lib::mcp::issues::texts::label_id),
                    field("name", &T::name, required,
                          "Its new name: 1 to 40 characters, unique in the org whatever its case."));
 }();
-PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::RenameLabelArgs);
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::issues::RenameLabelArgs);
 template <>
-inline constexpr auto description<plovern_lib::mcp::LabelArgs> = [] {
-  using T = plovern_lib::mcp::LabelArgs;
-  return record<T>("plovern_lib::mcp::LabelArgs", closed, "",
-                   field("id", &T::id, required, plovern_lib::mcp::texts::label_id));
+inline constexpr auto description<plovern_lib::mcp::issues::LabelArgs> = [] {
+  using T = plovern_lib::mcp::issues::LabelArgs;
+  return record<T>("plovern_lib::mcp::issues::LabelArgs", closed, "",
+                   field("id", &T::id, required, plovern_lib::mcp::issues::texts::label_id));
 }();
-PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::LabelArgs);
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::issues::LabelArgs);
 template <>
-inline constexpr auto description<plovern_lib::mcp::IssueLabels> = [] {
-  using T = plovern_lib::mcp::IssueLabels;
-  return record<T>("plovern_lib::mcp::IssueLabels", open, "The org's issue labels, as list_issue_labels returns them.",
+inline constexpr auto description<plovern_lib::mcp::issues::IssueLabels> = [] {
+  using T = plovern_lib::mcp::issues::IssueLabels;
+  return record<T>("plovern_lib::mcp::issues::IssueLabels", open, "The org's issue labels, as list_issue_labels returns them.",
                    field("labels", &T::labels, required));
 }();
-PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::IssueLabels);
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::issues::IssueLabels);
 }  // namespace plovern_core::json
