@@ -13,6 +13,8 @@ Table monitor_commands();
 Table feed_commands();
 Table review_commands();
 Table references_commands();
+Table issues_commands();
+Table projects_commands();
 Table later_commands();
 Table lead_commands();
 
@@ -27,6 +29,8 @@ std::span<const Table> area_tables() {
       review_commands(),
       references_commands(),
       lead_commands(),
+      issues_commands(),
+      projects_commands(),
       later_commands(),
   });
   // clang-format on
