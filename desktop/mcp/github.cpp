@@ -128,8 +128,8 @@ inline constexpr auto description<mcp_github::UpdateLayerArgs> = record<mcp_gith
     "plovern_lib::mcp::github::UpdateLayerArgs", closed, "",
     field("repository", &mcp_github::UpdateLayerArgs::repository, required, mcp_github::texts::repository),
     field("layer", &mcp_github::UpdateLayerArgs::layer, required, mcp_github::texts::layer),
-    field("name", &mcp_github::UpdateLayerArgs::name, optional, "Its new name; left out, it keeps its own."),
-    field("place", &mcp_github::UpdateLayerArgs::place, optional,
+    field("name", &mcp_github::UpdateLayerArgs::name, defaulted, "Its new name; left out, it keeps its own."),
+    field("place", &mcp_github::UpdateLayerArgs::place, defaulted,
           "Where it moves in the order, 1 for first; left out, it stays."));
 template <>
 inline constexpr auto description<mcp_github::AddLayerArgs> = record<mcp_github::AddLayerArgs>(
@@ -140,7 +140,7 @@ inline constexpr auto description<mcp_github::AddLayerArgs> = record<mcp_github:
     field("description", &mcp_github::AddLayerArgs::description, required,
           "Which files it holds, in markdown, 1 to 300 characters: name folders and kinds of files\n"
           "(\"SQL migrations under `api/migrations`\"), which is how a changed file is placed in it."),
-    field("place", &mcp_github::AddLayerArgs::place, optional,
+    field("place", &mcp_github::AddLayerArgs::place, defaulted,
           "Where it goes in the order, 1 for first; last when left out."));
 template <>
 inline constexpr auto description<mcp_github::UpdateRepositoryArgs> = record<mcp_github::UpdateRepositoryArgs>(
@@ -148,7 +148,7 @@ inline constexpr auto description<mcp_github::UpdateRepositoryArgs> = record<mcp
     field("repository", &mcp_github::UpdateRepositoryArgs::repository, required, mcp_github::texts::repository),
     field("description", &mcp_github::UpdateRepositoryArgs::description, required,
           "What it is, replacing what it said."),
-    field("context", &mcp_github::UpdateRepositoryArgs::context, optional,
+    field("context", &mcp_github::UpdateRepositoryArgs::context, defaulted,
           "What to know when reading it, replacing what it said; left out or blank for nothing."));
 template <>
 inline constexpr auto description<mcp_github::AddRepositoryArgs> = record<mcp_github::AddRepositoryArgs>(
@@ -156,7 +156,7 @@ inline constexpr auto description<mcp_github::AddRepositoryArgs> = record<mcp_gi
     field("repository", &mcp_github::AddRepositoryArgs::repository, required, mcp_github::texts::add_repository),
     field("description", &mcp_github::AddRepositoryArgs::description, required,
           "What it is, at most 300 characters: \"The desktop app and its API\"."),
-    field("context", &mcp_github::AddRepositoryArgs::context, optional,
+    field("context", &mcp_github::AddRepositoryArgs::context, defaulted,
           "What to know when reading it, at most 4,000 characters: where features land, how\n"
           "releases are tagged, what to skip. Left out for nothing."));
 template <>
@@ -165,7 +165,7 @@ inline constexpr auto description<mcp_github::QueryGithubArgs> = record<mcp_gith
     field("query", &mcp_github::QueryGithubArgs::query, required,
           "A GraphQL document of GitHub's API v4: one or more queries and their fragments, never a\n"
           "mutation or a subscription. Pass values as `$variables` rather than writing them in."),
-    field("variables", &mcp_github::QueryGithubArgs::variables, optional,
+    field("variables", &mcp_github::QueryGithubArgs::variables, defaulted,
           "The query's variables by name: `{ \"q\": \"repo:acme/app is:pr is:merged merged:>=2026-10-19\" }`."));
 template <>
 inline constexpr auto description<mcp_github::RepositoryList> = record<mcp_github::RepositoryList>(

@@ -105,8 +105,8 @@ inline constexpr auto description<plovern_lib::mcp::pulls::SearchArgs> = [] {
   return record<T>("plovern_lib::mcp::pulls::SearchArgs", closed, "",
                    field("filter", &T::filter, defaulted,
                          "Which PRs; every PR of every listed repository when left out."),
-                   field("cursor", &T::cursor, optional, "The previous page's `next`, for the page after it."),
-                   field("limit", &T::limit, optional, "How many PRs, 1 to 50; 20 when not given."));
+                   field("cursor", &T::cursor, defaulted, "The previous page's `next`, for the page after it."),
+                   field("limit", &T::limit, defaulted, "How many PRs, 1 to 50; 20 when not given."));
 }();
 template <>
 inline constexpr auto description<plovern_lib::mcp::pulls::IssueArgs> = [] {

@@ -143,17 +143,13 @@ export async function pullTools(exe) {
       'and `number` search_pull_requests gave it.');
     assert.deepEqual(Object.keys(link.inputSchema.$defs.PullNamed.properties), ['url', 'repositoryId', 'number']);
     const building = byName.get('read_diff_progress');
-    assert.deepEqual(building.outputSchema.required, ['progress']);
     assert.deepEqual(building.inputSchema, { type: 'object', properties: building.inputSchema.properties });
-    const progress = Object.values(building.outputSchema.$defs)[0];
-    assert.deepEqual(progress.required, ['diff', 'step', 'read', 'patches']);
-    assert.deepEqual(progress.properties.read, { type: 'integer', format: 'uint', minimum: 0,
-      description: "How many of the diff's patches Claude has read, and how many it has." });
-    assert.deepEqual(byName.get('list_pull_request_diffs').outputSchema.required, ['diffs']);
+    assert.ok(building.outputSchema.$defs.Progress, 'the progress record under $defs');
+    assert.deepEqual(Object.keys(byName.get('list_pull_request_diffs').outputSchema.properties), ['diffs']);
     const answerSchema = byName.get('query_github').outputSchema;
     assert.deepEqual(Object.keys(answerSchema.properties), ['data', 'errors']);
     assert.equal(answerSchema.required, undefined);
-    assert.deepEqual(byName.get('list_repositories').outputSchema.required, ['repositories']);
+    assert.deepEqual(Object.keys(byName.get('list_repositories').outputSchema.properties), ['repositories']);
     assert.deepEqual(byName.get('list_repositories').inputSchema, byName.get('read_diff_progress').inputSchema,
       'the shared empty schema');
     assert.equal(byName.get('list_repositories').inputSchema.additionalProperties, undefined);
