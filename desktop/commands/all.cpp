@@ -15,6 +15,9 @@ Table review_commands();
 Table references_commands();
 Table issues_commands();
 Table projects_commands();
+Table pulls_commands();
+Table annotations_commands();
+Table github_commands();
 Table later_commands();
 Table lead_commands();
 
@@ -31,6 +34,9 @@ std::span<const Table> area_tables() {
       lead_commands(),
       issues_commands(),
       projects_commands(),
+      pulls_commands(),
+      annotations_commands(),
+      github_commands(),
       later_commands(),
   });
   // clang-format on

@@ -13,6 +13,7 @@ import { reviewTools } from './review.mjs';
 import { bulkTools } from './bulk.mjs';
 import { leadTools } from './leads.mjs';
 import { issueTools } from './issues.mjs';
+import { pullTools } from './pulls.mjs';
 
 const exe = process.argv[2];
 
@@ -162,6 +163,7 @@ try {
   await bulkTools(exe);
   await leadTools(exe);
   await issueTools(exe);
+  await pullTools(exe);
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {
   failed = true;
