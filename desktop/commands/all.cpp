@@ -12,12 +12,18 @@ Table account_commands();
 Table monitor_commands();
 Table feed_commands();
 Table review_commands();
+Table notes_commands();
+Table proposal_commands();
+Table tag_commands();
+Table settings_commands();
+Table application_commands();
 Table later_commands();
 
 std::span<const Table> area_tables() {
-  static const std::array<Table, 6> tables = {
-      at_once_commands(), account_commands(), monitor_commands(),
-      feed_commands(),    review_commands(),  later_commands(),
+  static const std::array<Table, 11> tables = {
+      at_once_commands(),  account_commands(),     monitor_commands(),  feed_commands(),
+      review_commands(),   notes_commands(),       proposal_commands(), tag_commands(),
+      settings_commands(), application_commands(), later_commands(),
   };
   return tables;
 }
