@@ -18,6 +18,11 @@ Table projects_commands();
 Table pulls_commands();
 Table annotations_commands();
 Table github_commands();
+Table notes_commands();
+Table proposal_commands();
+Table tag_commands();
+Table settings_commands();
+Table application_commands();
 Table later_commands();
 Table lead_commands();
 
@@ -37,6 +42,11 @@ std::span<const Table> area_tables() {
       pulls_commands(),
       annotations_commands(),
       github_commands(),
+      notes_commands(),
+      proposal_commands(),
+      tag_commands(),
+      settings_commands(),
+      application_commands(),
       later_commands(),
   });
   // clang-format on

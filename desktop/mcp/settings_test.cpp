@@ -156,7 +156,7 @@ TEST_F(SettingsTools, TheTokenAndKeyChecksComeFirstAndNeverEchoTheSecret) {
        {"DELETE /v1/orgs/o1/secrets/publora-key"}},
       {"set_publora_key",
        R"({"key":"pk 1"})",
-       "error: that does not look like a Publora API key: copy it from https://" +
+       "error: that does not look like a Publora API key: copy it from " +
            std::string(models::publora_web_host) + ", under Settings, then API",
        {}},
       {"set_publora_key",
@@ -193,7 +193,7 @@ TEST_F(SettingsTools, TheIdentityMustMatchAnAccountExactly) {
   server.on("GET", "/v1/orgs/o1/publora/connections",
             Reply::json(200, R"({"connections":[{"platformId":"linkedin-1","username":"maya"}]})"));
   const std::string refused = "error: no key of the org reaches the LinkedIn account ";
-  const std::string connect = ": connect it on https://" + std::string(models::publora_web_host);
+  const std::string connect = ": connect it on " + std::string(models::publora_web_host);
   struct Case {
     const char* id;
     std::string answer;
