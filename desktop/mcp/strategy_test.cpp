@@ -346,9 +346,9 @@ TEST(StrategySchemas, AsWrittenByHand) {
   EXPECT_EQ(*strategy_row("get_org_strategy_versions").input_schema(),
             root(R"("type":"object","properties":{)"
                  R"("cursor":{"description":"The previous page's `next`, for the page after it.",)"
-                 R"("type":["string","null"],"default":null},)"
+                 R"("type":["string","null"]},)"
                  R"("limit":{"description":"How many versions, 1 to 50; 10 when not given.",)"
-                 R"("type":["integer","null"],"format":"uint32","minimum":0,"default":null}},)"
+                 R"("type":["integer","null"],"format":"uint32","minimum":0}},)"
                  R"("additionalProperties":false,"$defs":{}})"));
   EXPECT_EQ(*strategy_row("delete_org_strategy_version").input_schema(),
             root(R"("type":"object","properties":{"versionId":{)"
@@ -357,56 +357,57 @@ TEST(StrategySchemas, AsWrittenByHand) {
   EXPECT_EQ(*strategy_row("get_member_strategy").input_schema(),
             root(R"("type":"object","properties":{"memberId":{)"
                  R"("description":"The member's user id, from the org's members; none for the user's own.",)"
-                 R"("type":["string","null"],"default":null}},"additionalProperties":false,"$defs":{}})"));
+                 R"("type":["string","null"]}},"additionalProperties":false,"$defs":{}})"));
   EXPECT_EQ(*strategy_row("delete_org_strategy_version").output_schema(),
             root(R"("type":"object","properties":{"deleted":{)"
-                 R"("description":"The id of the version deleted, as given.","type":"string"}},"$defs":{}})"));
+                 R"("description":"The id of the version deleted, as given.","type":"string"}},)"
+                 R"("additionalProperties":false,"required":["deleted"],"$defs":{}})"));
 
-  const Json remove_org = *strategy_row("remove_org_strategy_item").input_schema();
+  Json remove_org = *strategy_row("remove_org_strategy_item").input_schema();
   EXPECT_EQ(remove_org["properties"],
             Json::parse(R"({"list":{"description":"The list to remove the item from.",)"
-                        R"("$ref":"#/$defs/plovern_lib::state::drafting::OrgList"},)"
+                        R"("$ref":"#/$defs/OrgList"},)"
                         R"("at":{"description":"The item's place in the draft's list, from 0.",)"
                         R"("type":"integer","format":"uint","minimum":0}})"));
   EXPECT_EQ(remove_org["required"], Json::parse(R"(["list","at"])"));
   EXPECT_EQ(remove_org["additionalProperties"], false);
-  EXPECT_EQ(remove_org["$defs"]["plovern_lib::state::drafting::OrgList"]["enum"],
+  EXPECT_EQ(remove_org["$defs"]["OrgList"]["enum"],
             Json::parse(R"(["alternatives","differentiators","audiences","messages","pillars","examples","goals","channels"])"));
-  const Json remove_member = *strategy_row("remove_member_strategy_item").input_schema();
-  EXPECT_EQ(remove_member["$defs"]["plovern_lib::state::drafting::MemberList"]["enum"],
+  Json remove_member = *strategy_row("remove_member_strategy_item").input_schema();
+  EXPECT_EQ(remove_member["$defs"]["MemberList"]["enum"],
             Json::parse(R"(["expertise","facts","goals","org-pillars","pillars","examples"])"));
   for (const auto& [name, item, doc] :
        {std::tuple{"set_org_strategy_item", "OrgItem", strategy::texts::org_at},
         std::tuple{"set_member_strategy_item", "MemberItem", strategy::texts::member_at}}) {
-    const Json set = *strategy_row(name).input_schema();
+    Json set = *strategy_row(name).input_schema();
     EXPECT_EQ(set["properties"]["item"]["$ref"], std::string("#/$defs/") + item) << name;
     EXPECT_EQ(set["properties"]["at"],
               Json::parse(R"({"description":)" + Json(doc).dump() +
-                          R"(,"type":["integer","null"],"format":"uint","minimum":0,"default":null})"))
+                          R"(,"type":["integer","null"],"format":"uint","minimum":0})"))
         << name;
     EXPECT_EQ(set["required"], Json::parse(R"(["item"])")) << name;
     EXPECT_EQ(set["additionalProperties"], false) << name;
   }
 
   // Drafted: the draft or null, the Draft record among the definitions.
-  const Json drafted = *strategy_row("get_org_strategy_draft").output_schema();
+  Json drafted = *strategy_row("get_org_strategy_draft").output_schema();
   EXPECT_EQ(drafted["properties"],
             Json::parse(R"({"draft":{"description":)" + Json(strategy::texts::drafted_draft).dump() +
                         R"(,"anyOf":[{"$ref":"#/$defs/Draft"},{"type":"null"}]}})"));
   EXPECT_EQ(drafted["$defs"]["Draft"]["properties"].size(), 4u);
   EXPECT_EQ(drafted["$defs"]["Draft"]["properties"]["strategy"]["$ref"], "#/$defs/Strategy");
-  EXPECT_EQ((*strategy_row("get_member_strategy_draft").output_schema())["$defs"]["Draft"]["properties"]["strategy"]
+  EXPECT_EQ(Json(*strategy_row("get_member_strategy_draft").output_schema())["$defs"]["Draft"]["properties"]["strategy"]
                 ["$ref"],
             "#/$defs/MemberStrategy");
 
-  const Json checked = *strategy_row("check_text").output_schema();
+  Json checked = *strategy_row("check_text").output_schema();
   EXPECT_EQ(checked["properties"],
             Json::parse(R"({"findings":{"description":)" + Json(strategy::texts::findings).dump() +
                         R"(,"type":"array","items":{"$ref":"#/$defs/Finding"}}})"));
   EXPECT_EQ(checked["$defs"]["Finding"]["properties"]["span"]["anyOf"],
             Json::parse(R"([{"$ref":"#/$defs/Span"},{"type":"null"}])"));
 
-  const Json brief = *strategy_row("get_brief").output_schema();
+  Json brief = *strategy_row("get_brief").output_schema();
   const std::vector<std::pair<const char*, const char*>> described = {
       {"positioning", "The org's, whoever writes: what is said of it holds for all."},
       {"pillars", "What a post may be about; none for a comment or a reply, which follow the lead's post."},
