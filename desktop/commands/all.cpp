@@ -23,6 +23,7 @@ Table proposal_commands();
 Table tag_commands();
 Table settings_commands();
 Table application_commands();
+Table strategy_commands();
 Table later_commands();
 Table lead_commands();
 
@@ -47,6 +48,7 @@ std::span<const Table> area_tables() {
       tag_commands(),
       settings_commands(),
       application_commands(),
+      strategy_commands(),
       later_commands(),
   });
   // clang-format on

@@ -14,6 +14,7 @@ import { bulkTools } from './bulk.mjs';
 import { leadTools } from './leads.mjs';
 import { issueTools } from './issues.mjs';
 import { pullTools } from './pulls.mjs';
+import { strategyTools } from './strategy.mjs';
 
 const exe = process.argv[2];
 
@@ -164,6 +165,7 @@ try {
   await leadTools(exe);
   await issueTools(exe);
   await pullTools(exe);
+  await strategyTools(exe);
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {
   failed = true;
