@@ -23,7 +23,7 @@ std::vector<std::string> numbered(std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) ids.push_back("a" + std::to_string(i));
   return ids;
 }
-class Review : public SignedInTest {
+class Review : public DottedOrgTest {
  protected:
   // Each card request answers the cards of the ids it asked for, after
   // `delay` for a chunk starting with `slow`.

@@ -63,8 +63,11 @@ inline std::vector<SnoozeCase> snooze_cases() {
   };
 }
 
-// Signed in to the org "o.1" (sent as "o%2E1").
-class SignedInTest : public AccountTest {
+// Where the dotted org's calls go: "o.1" is sent as "o%2E1".
+inline constexpr const char* dotted_org = "/v1/orgs/o%2E1";
+
+// Signed in to the org "o.1", whose id a path must escape.
+class DottedOrgTest : public AccountTest {
  protected:
   void SetUp() override {
     AccountTest::SetUp();
