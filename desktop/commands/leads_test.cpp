@@ -34,7 +34,7 @@ class LeadCommands : public DottedOrgTest {
     server.on("GET", o + "/tags", Reply::json(200, R"({"tags":[]})"));
     server.on("GET", o + "/leads", Reply::json(200, std::string(R"({"leads":[)") + lead_a + R"(],"total":7,"x":1})"));
     server.on("GET", o + "/leads/l%2F1%20x/activities",
-              Reply::json(200, R"({"activities":[)" + activity_json("a.1") + R"(],"next":"n"})"));
+              Reply::json(200, R"({"activities":[)" + card_activity_json("a.1") + R"(],"next":"n"})"));
     server.on("GET", o + "/leads/l1/activities", Reply::json(200, R"({"activities":[]})"));
     server.on("POST", o + "/activities/cards", Reply::json(200, cards_json({"a.1"})));
     server.on("POST", o + "/leads",

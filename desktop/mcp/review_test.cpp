@@ -26,7 +26,7 @@ constexpr const char* reply_urn = "urn:li:comment:(ugcPost:7516386688269733891,7
 
 std::string named_activities(const std::vector<std::string>& ids) {
   std::string out = R"({"activities":[)";
-  for (std::size_t i = 0; i < ids.size(); ++i) out += (i ? "," : "") + activity_json(ids[i]);
+  for (std::size_t i = 0; i < ids.size(); ++i) out += (i ? "," : "") + card_activity_json(ids[i]);
   return out + "]}";
 }
 
