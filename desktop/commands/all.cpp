@@ -15,6 +15,7 @@ Table review_commands();
 Table references_commands();
 Table later_commands();
 Table lead_commands();
+Table company_commands();
 
 std::span<const Table> area_tables() {
   // One per line, the placeholders last.
@@ -27,6 +28,7 @@ std::span<const Table> area_tables() {
       review_commands(),
       references_commands(),
       lead_commands(),
+      company_commands(),
       later_commands(),
   });
   // clang-format on
