@@ -3,6 +3,7 @@
 // with what it sends and tells, and the refusals that send nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -73,6 +74,7 @@ TEST_F(CompanyTools, AreInBothSetsWithTheirSchemas) {
     if (expected.contains("$defs") && expected["$defs"].is_array()) {
       std::vector<std::string> names;
       for (const auto& [key, value] : got["$defs"].items()) names.push_back(key);
+      std::sort(names.begin(), names.end());
       EXPECT_EQ(Json(names), expected["$defs"]) << name;
       got.erase("$defs");
       Json without = expected;
