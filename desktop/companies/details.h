@@ -59,18 +59,16 @@ namespace plovern_core::json {
 template <>
 inline constexpr auto description<plovern_lib::companies::CompanyDetails> = [] {
   using T = plovern_lib::companies::CompanyDetails;
-  return record<T>("plovern_lib::companies::CompanyDetails", open, "",
-                   field("linkedinId", &T::linkedin_id, optional), field("name", &T::name, optional),
-                   field("tagline", &T::tagline, optional), field("description", &T::description, optional),
-                   field("website", &T::website, optional), field("logoUrl", &T::logo_url, optional),
-                   field("industries", &T::industries, required),
-                   field("specialities", &T::specialities, required),
-                   field("employeeCount", &T::employee_count, optional),
-                   field("employeeRange", &T::employee_range, optional),
-                   field("followerCount", &T::follower_count, optional),
-                   field("foundedYear", &T::founded_year, optional),
-                   field("headquarters", &T::headquarters, optional),
-                   field("companyType", &T::company_type, optional), field("phone", &T::phone, optional));
+  return record<T>(
+      "plovern_lib::companies::CompanyDetails", open, "", field("linkedinId", &T::linkedin_id, optional),
+      field("name", &T::name, optional), field("tagline", &T::tagline, optional),
+      field("description", &T::description, optional), field("website", &T::website, optional),
+      field("logoUrl", &T::logo_url, optional), field("industries", &T::industries, required),
+      field("specialities", &T::specialities, required), field("employeeCount", &T::employee_count, optional),
+      field("employeeRange", &T::employee_range, optional),
+      field("followerCount", &T::follower_count, optional), field("foundedYear", &T::founded_year, optional),
+      field("headquarters", &T::headquarters, optional), field("companyType", &T::company_type, optional),
+      field("phone", &T::phone, optional));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::companies::CompanyDetails);
 }  // namespace plovern_core::json

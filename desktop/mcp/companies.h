@@ -87,8 +87,9 @@ PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::companies::CompaniesArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::companies::FindCompanyArgs> = [] {
   using T = plovern_lib::mcp::companies::FindCompanyArgs;
-  return record<T>("plovern_lib::mcp::companies::FindCompanyArgs", closed, "",
-                   field("page", &T::page, required, "A LinkedIn company page, or any of its subpages, in any form."));
+  return record<T>(
+      "plovern_lib::mcp::companies::FindCompanyArgs", closed, "",
+      field("page", &T::page, required, "A LinkedIn company page, or any of its subpages, in any form."));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::companies::FindCompanyArgs);
 template <>
@@ -110,19 +111,21 @@ PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::companies::AssignCompanyArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::companies::CompanyLeadsArgs> = [] {
   using T = plovern_lib::mcp::companies::CompanyLeadsArgs;
-  return record<T>("plovern_lib::mcp::companies::CompanyLeadsArgs", closed, "",
-                   field("id", &T::id, required, company_texts::company_id),
-                   field("cursor", &T::cursor, defaulted, null_as_default, company_texts::cursor),
-                   field("limit", &T::limit, defaulted, null_as_default, "How many leads, 1 to 100; 50 when not given."));
+  return record<T>(
+      "plovern_lib::mcp::companies::CompanyLeadsArgs", closed, "",
+      field("id", &T::id, required, company_texts::company_id),
+      field("cursor", &T::cursor, defaulted, null_as_default, company_texts::cursor),
+      field("limit", &T::limit, defaulted, null_as_default, "How many leads, 1 to 100; 50 when not given."));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::companies::CompanyLeadsArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::companies::LinkArgs> = [] {
   using T = plovern_lib::mcp::companies::LinkArgs;
-  return record<T>("plovern_lib::mcp::companies::LinkArgs", closed, "",
-                   field("companyId", &T::company_id, required, company_texts::company_id),
-                   field("leads", &T::leads, required,
-                         "The leads, each its id (from list_leads) or its LinkedIn profile in any form; at most 500."));
+  return record<T>(
+      "plovern_lib::mcp::companies::LinkArgs", closed, "",
+      field("companyId", &T::company_id, required, company_texts::company_id),
+      field("leads", &T::leads, required,
+            "The leads, each its id (from list_leads) or its LinkedIn profile in any form; at most 500."));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::companies::LinkArgs);
 template <>

@@ -14,24 +14,34 @@ namespace {
 
 using plovern_testing::Reply;
 
-constexpr const char* org = "/v1/orgs/o1";
-constexpr const char* company =
+constexpr const char* company_org = "/v1/orgs/o1";
+constexpr const char* tools_company =
     R"({"id":"c1","linkedinUrl":"https://www.linkedin.com/company/tamrick","industries":[],"specialities":[],)"
     R"("createdBy":"u1","lookedUpAt":5,"leadCount":2,"tagIds":[],"createdAt":1,"updatedAt":2})";
-constexpr const char* lead = R"({"id":"a","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/a","createdAt":1})";
+constexpr const char* tools_lead =
+    R"({"id":"a","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/a","createdAt":1})";
 
 const char* const company_tool_names[] = {
-    "list_companies",   "get_company",    "find_company",       "follow_company",
-    "look_up_company",  "get_company_item", "assign_company",   "remove_company",
-    "list_company_leads", "link_leads_to_company", "unlink_leads_from_company", "list_lead_companies",
+    "list_companies",
+    "get_company",
+    "find_company",
+    "follow_company",
+    "look_up_company",
+    "get_company_item",
+    "assign_company",
+    "remove_company",
+    "list_company_leads",
+    "link_leads_to_company",
+    "unlink_leads_from_company",
+    "list_lead_companies",
 };
 
 // Schemas compare as JSON values: key order aside.
-nlohmann::json plain(const Json& value) {
+nlohmann::json plain_schema(const Json& value) {
   return nlohmann::json::parse(value.dump());
 }
 
-Json golden(const std::string& name) {
+Json company_golden(const std::string& name) {
   std::ifstream in("mcp/testdata/" + name + ".json");
   return Json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
 }
@@ -40,9 +50,10 @@ class CompanyTools : public testing::ToolTest {
  protected:
   void SetUp() override {
     ToolTest::SetUp();
-    const std::string o = org;
-    const std::string c = company;
-    server.on("GET", o + "/companies", Reply::json(200, R"({"companies":[)" + c + R"(],"total":1,"next":null})"));
+    const std::string o = company_org;
+    const std::string c = tools_company;
+    server.on("GET", o + "/companies",
+              Reply::json(200, R"({"companies":[)" + c + R"(],"total":1,"next":null})"));
     server.on("GET", o + "/companies/c1", Reply::json(200, c));
     server.on("GET", o + "/companies/gone", Reply::refusal(404, "No such company."));
     server.on("GET", o + "/companies/find", Reply::json(200, R"({"company":null})"));
@@ -51,7 +62,7 @@ class CompanyTools : public testing::ToolTest {
     server.on("PUT", o + "/companies/c1/assignee", Reply::json(200, c));
     server.on("DELETE", o + "/companies/gone", Reply::refusal(404, "No such company."));
     server.on("GET", o + "/companies/c1/leads",
-              Reply::json(200, std::string(R"({"leads":[)") + lead + R"(],"total":1})"));
+              Reply::json(200, std::string(R"({"leads":[)") + tools_lead + R"(],"total":1})"));
     server.on("POST", o + "/companies/c1/leads", Reply::json(200, R"({"linked":500})"));
     server.on("POST", o + "/companies/c1/leads/remove", Reply::json(200, R"({"unlinked":1})"));
     server.on("GET", o + "/leads/a/companies", Reply::json(200, R"({"companies":[]})"));
@@ -64,7 +75,7 @@ TEST_F(CompanyTools, AreInBothSetsWithTheirSchemas) {
     EXPECT_NE(full_tool_set().find(name), nullptr) << name;
     EXPECT_NE(extension_tool_set().find(name), nullptr) << name;
   }
-  const auto schemas = golden("company_tool_schemas");
+  const auto schemas = company_golden("company_tool_schemas");
   for (const auto& [name, expected] : schemas.items()) {
     const Tool* tool = full_tool_set().find(name.substr(0, name.find(' ')));
     ASSERT_NE(tool, nullptr) << name;
@@ -79,9 +90,9 @@ TEST_F(CompanyTools, AreInBothSetsWithTheirSchemas) {
       got.erase("$defs");
       Json without = expected;
       without.erase("$defs");
-      EXPECT_EQ(plain(got), plain(without)) << name << "\n" << got.dump(1);
+      EXPECT_EQ(plain_schema(got), plain_schema(without)) << name << "\n" << got.dump(1);
     } else {
-      EXPECT_EQ(plain(got), plain(expected)) << name << "\n" << got.dump(1);
+      EXPECT_EQ(plain_schema(got), plain_schema(expected)) << name << "\n" << got.dump(1);
     }
   }
   EXPECT_EQ(*full_tool_set().find("unlink_leads_from_company")->input_schema(),
@@ -89,8 +100,8 @@ TEST_F(CompanyTools, AreInBothSetsWithTheirSchemas) {
 }
 
 TEST_F(CompanyTools, EachSendsWhatItsOperationSends) {
-  const std::string o = org;
-  const std::string c = Json::parse(company).dump();
+  const std::string o = company_org;
+  const std::string c = Json::parse(tools_company).dump();
   struct Row {
     const char* tool;
     const char* args;
@@ -98,38 +109,80 @@ TEST_F(CompanyTools, EachSendsWhatItsOperationSends) {
     std::string answer;             // a prefix of the structured content
     std::vector<std::string> told;
   };
-  const std::vector<std::string> linked_told = {R"(monitor-changed ["leads"])", R"(monitor-changed ["companies"])"};
+  const std::vector<std::string> linked_told = {R"(monitor-changed ["leads"])",
+                                                R"(monitor-changed ["companies"])"};
   const std::vector<Row> rows = {
       {"list_companies", "{}", {"GET " + o + "/companies?limit=50 "}, R"({"companies":[{"id":"c1",)", {}},
-      {"list_companies", R"({"limit":0,"filter":{},"cursor":null})", {"GET " + o + "/companies?limit=1 "}, "{", {}},
-      {"list_companies", R"({"limit":1000,"filter":{"assignee":"me"},"cursor":"c/2"})",
-       {"GET " + o + "/companies?assignee=me&from=c%2F2&limit=100 "}, "{", {}},
+      {"list_companies",
+       R"({"limit":0,"filter":{},"cursor":null})",
+       {"GET " + o + "/companies?limit=1 "},
+       "{",
+       {}},
+      {"list_companies",
+       R"({"limit":1000,"filter":{"assignee":"me"},"cursor":"c/2"})",
+       {"GET " + o + "/companies?assignee=me&from=c%2F2&limit=100 "},
+       "{",
+       {}},
       {"get_company", R"({"id":"c1"})", {"GET " + o + "/companies/c1 "}, R"({"id":"c1","linkedinUrl":)", {}},
       {"get_company", R"({"id":"gone"})", {"GET " + o + "/companies/gone "}, "error: no such company", {}},
-      {"find_company", R"({"page":"linkedin.com/company/tamrick/people/"})",
+      {"find_company",
+       R"({"page":"linkedin.com/company/tamrick/people/"})",
        {"GET " + o + "/companies/find?profile=https%3A%2F%2Fwww%2Elinkedin%2Ecom%2Fcompany%2Ftamrick "},
-       R"({"company":null})", {}},
-      {"find_company", R"({"page":"https://www.linkedin.com/in/a"})", {},
-       "error: not a LinkedIn company page: https://www.linkedin.com/in/a", {}},
-      {"follow_company", R"({"page":"https://www.linkedin.com/company/tamrick/"})",
-       {"POST " + o + R"(/companies {"page":"https://www.linkedin.com/company/tamrick","name":null,"logoUrl":null})"},
-       R"({"company":{"id":"c1",)", {R"(monitor-changed ["companies"])"}},
-      {"look_up_company", R"({"id":"c1"})", {"GET " + o + "/companies/c1 ", "GET " + o + "/secrets/apify-token "},
-       "error: add your Apify API token in Settings first", {}},
-      {"get_company_item", R"({"id":"c1"})", {"GET " + o + "/companies/c1/raw "}, R"({"item":null})", {}},
-      {"assign_company", R"({"id":"c1"})", {"PUT " + o + R"(/companies/c1/assignee {"assigneeId":null})"}, "{\"id\"",
+       R"({"company":null})",
+       {}},
+      {"find_company",
+       R"({"page":"https://www.linkedin.com/in/a"})",
+       {},
+       "error: not a LinkedIn company page: https://www.linkedin.com/in/a",
+       {}},
+      {"follow_company",
+       R"({"page":"https://www.linkedin.com/company/tamrick/"})",
+       {"POST " + o +
+        R"(/companies {"page":"https://www.linkedin.com/company/tamrick","name":null,"logoUrl":null})"},
+       R"({"company":{"id":"c1",)",
        {R"(monitor-changed ["companies"])"}},
-      {"remove_company", R"({"id":"gone"})", {"DELETE " + o + "/companies/gone "}, R"({"removed":false})", {}},
+      {"look_up_company",
+       R"({"id":"c1"})",
+       {"GET " + o + "/companies/c1 ", "GET " + o + "/secrets/apify-token "},
+       "error: add your Apify API token in Settings first",
+       {}},
+      {"get_company_item", R"({"id":"c1"})", {"GET " + o + "/companies/c1/raw "}, R"({"item":null})", {}},
+      {"assign_company",
+       R"({"id":"c1"})",
+       {"PUT " + o + R"(/companies/c1/assignee {"assigneeId":null})"},
+       "{\"id\"",
+       {R"(monitor-changed ["companies"])"}},
+      {"remove_company",
+       R"({"id":"gone"})",
+       {"DELETE " + o + "/companies/gone "},
+       R"({"removed":false})",
+       {}},
       {"remove_company", R"({"id":"."})", {}, R"({"removed":false})", {}},
-      {"list_company_leads", R"({"id":"c1","limit":101})", {"GET " + o + "/companies/c1/leads?limit=100 "},
-       R"({"leads":[{"id":"a","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/a","name":null,)", {}},
-      {"list_company_leads", R"({"id":"c1","cursor":"b","limit":null})",
-       {"GET " + o + "/companies/c1/leads?from=b&limit=50 "}, R"({"leads":[)", {}},
-      {"link_leads_to_company", R"({"companyId":"c1","leads":["a","a"]})",
-       {"POST " + o + R"(/companies/c1/leads {"leads":["a","a"]})"}, R"({"linked":500})", linked_told},
-      {"unlink_leads_from_company", R"(["c1",[]])", {"POST " + o + R"(/companies/c1/leads/remove {"leads":[]})"},
-       R"({"unlinked":1})", linked_told},
-      {"list_lead_companies", R"({"leadId":"a"})", {"GET " + o + "/leads/a/companies "}, R"({"companies":[]})", {}},
+      {"list_company_leads",
+       R"({"id":"c1","limit":101})",
+       {"GET " + o + "/companies/c1/leads?limit=100 "},
+       R"({"leads":[{"id":"a","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/a","name":null,)",
+       {}},
+      {"list_company_leads",
+       R"({"id":"c1","cursor":"b","limit":null})",
+       {"GET " + o + "/companies/c1/leads?from=b&limit=50 "},
+       R"({"leads":[)",
+       {}},
+      {"link_leads_to_company",
+       R"({"companyId":"c1","leads":["a","a"]})",
+       {"POST " + o + R"(/companies/c1/leads {"leads":["a","a"]})"},
+       R"({"linked":500})",
+       linked_told},
+      {"unlink_leads_from_company",
+       R"(["c1",[]])",
+       {"POST " + o + R"(/companies/c1/leads/remove {"leads":[]})"},
+       R"({"unlinked":1})",
+       linked_told},
+      {"list_lead_companies",
+       R"({"leadId":"a"})",
+       {"GET " + o + "/leads/a/companies "},
+       R"({"companies":[]})",
+       {}},
   };
   for (const auto& row : rows) {
     const auto before = server.requests().size();
@@ -166,10 +219,13 @@ TEST_F(CompanyTools, RefuseBadArgumentsBeforeSending) {
            {"list_companies", R"({"filter":{"serch":"x"}})", fail + "unknown field `serch`"},
            {"list_companies", R"({"limit":-1})", fail + "invalid value: integer `-1`, expected u32"},
            {"list_companies", R"({"limit":2.5})", fail + "invalid type: floating point `2.5`, expected u32"},
-           {"list_companies", R"({"limit":4294967296})", fail + "invalid value: integer `4294967296`, expected u32"},
+           {"list_companies", R"({"limit":4294967296})",
+            fail + "invalid value: integer `4294967296`, expected u32"},
            {"follow_company", "{}", fail + "missing field `page`"},
-           {"follow_company", R"({"page":"linkedin.com/company/x","logo":"l"})", fail + "unknown field `logo`"},
-           {"follow_company", R"({"page":"linkedin.com/in/x"})", "error: not a LinkedIn company page: linkedin.com/in/x"},
+           {"follow_company", R"({"page":"linkedin.com/company/x","logo":"l"})",
+            fail + "unknown field `logo`"},
+           {"follow_company", R"({"page":"linkedin.com/in/x"})",
+            "error: not a LinkedIn company page: linkedin.com/in/x"},
            {"get_company", R"({"id":"c1","extra":1})", fail + "unknown field `extra`"},
            {"list_lead_companies", "{}", fail + "missing field `leadId`"},
            {"link_leads_to_company", R"({"companyId":"c1","leads":)" + many + "}",
@@ -177,13 +233,14 @@ TEST_F(CompanyTools, RefuseBadArgumentsBeforeSending) {
            {"unlink_leads_from_company", R"({"companyId":"c1","leads":)" + many + "}",
             "error: at most 500 leads at a time: send the rest after"},
        })
-    EXPECT_TRUE(ask(row.tool, row.args).starts_with(row.answer)) << row.tool << " " << row.args << ": "
-                                                                  << ask(row.tool, row.args);
+    EXPECT_TRUE(ask(row.tool, row.args).starts_with(row.answer))
+        << row.tool << " " << row.args << ": " << ask(row.tool, row.args);
   EXPECT_TRUE(server.requests().empty());
   // 500 go out in one request, whatever the session.
   std::string five_hundred = many;
   five_hundred.erase(1, 4);
-  EXPECT_EQ(ask("link_leads_to_company", R"({"companyId":"c1","leads":)" + five_hundred + "}"), R"({"linked":500})");
+  EXPECT_EQ(ask("link_leads_to_company", R"({"companyId":"c1","leads":)" + five_hundred + "}"),
+            R"({"linked":500})");
   EXPECT_EQ(server.requests().size(), 1u);
 }
 

@@ -123,7 +123,8 @@ inline constexpr auto description<plovern_lib::models::companies::CompanyLeads> 
       "plovern_lib::models::companies::CompanyLeads", open,
       "A page of a company's leads, in the order they were linked: `total` across every page, and\n"
       "the lead the next page starts at (`next`), null after the last.",
-      field("leads", &T::leads, required), field("total", &T::total, required), field("next", &T::next, optional));
+      field("leads", &T::leads, required), field("total", &T::total, required),
+      field("next", &T::next, optional));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::companies::CompanyLeads);
 }  // namespace plovern_core::json

@@ -59,9 +59,10 @@ Result<Followed> post_followed_company(const cloud::OrgSession& session, const s
 Result<CompanyPage> fetch_company_page(const cloud::OrgSession& session, const CompanyFilter& filter,
                                        const std::optional<std::string>& from, std::uint32_t limit,
                                        std::stop_token stop) {
-  auto path = cloud::build_query_string(
-      "/companies",
-      {{"search", filter.search}, {"assignee", filter.assignee}, {"from", from}, {"limit", limit_text(limit)}});
+  auto path = cloud::build_query_string("/companies", {{"search", filter.search},
+                                                       {"assignee", filter.assignee},
+                                                       {"from", from},
+                                                       {"limit", limit_text(limit)}});
   return cloud::get_org_json<CompanyPage>(session, path, stop);
 }
 
@@ -92,7 +93,8 @@ Result<std::optional<Company>> put_company_details(const cloud::OrgSession& sess
   return put_company_change(std::move(saved), session, company_path(id).word("details"), stop);
 }
 
-Result<bool> delete_company_path(const cloud::OrgSession& session, std::string_view id, std::stop_token stop) {
+Result<bool> delete_company_path(const cloud::OrgSession& session, std::string_view id,
+                                 std::stop_token stop) {
   auto path = company_path(id).build();
   if (!path) return false;
   return cloud::delete_org_path(session, *path, stop);
@@ -128,8 +130,8 @@ Result<std::optional<CompanyLeads>> fetch_company_leads_page(const cloud::OrgSes
   return cloud::get_org_json_or_none<CompanyLeads>(session, *path, stop);
 }
 
-Result<std::vector<Company>> fetch_companies_of_lead(const cloud::OrgSession& session, std::string_view lead_id,
-                                                     std::stop_token stop) {
+Result<std::vector<Company>> fetch_companies_of_lead(const cloud::OrgSession& session,
+                                                     std::string_view lead_id, std::stop_token stop) {
   auto path = PathBuilder().word("leads").id(lead_id).word("companies").build();
   if (!path) return std::unexpected(std::string("no such lead"));
   auto answer = cloud::get_org_json<CompanyList>(session, *path, stop);

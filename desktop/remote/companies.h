@@ -105,16 +105,16 @@ Result<bool> delete_company_path(const cloud::OrgSession& session, std::string_v
 // POST /companies/{id}/leads (or /leads/remove) {"leads"}: the count the
 // server answers; none for no such company.
 Result<std::optional<std::uint64_t>> post_company_leads(const cloud::OrgSession& session, std::string_view id,
-                                                       const std::vector<std::string>& leads, bool unlink,
-                                                       std::stop_token stop = {});
+                                                        const std::vector<std::string>& leads, bool unlink,
+                                                        std::stop_token stop = {});
 // GET /companies/{id}/leads?from&limit (limit clamped); none for no such company.
 Result<std::optional<CompanyLeads>> fetch_company_leads_page(const cloud::OrgSession& session,
                                                              std::string_view id,
                                                              const std::optional<std::string>& from,
                                                              std::uint32_t limit, std::stop_token stop = {});
 // GET /leads/{id}/companies.
-Result<std::vector<Company>> fetch_companies_of_lead(const cloud::OrgSession& session, std::string_view lead_id,
-                                                     std::stop_token stop = {});
+Result<std::vector<Company>> fetch_companies_of_lead(const cloud::OrgSession& session,
+                                                     std::string_view lead_id, std::stop_token stop = {});
 // GET /companies/find?profile={canonical page}.
 Result<std::optional<Company>> fetch_company_at(const cloud::OrgSession& session, const std::string& page,
                                                 std::stop_token stop = {});
@@ -146,24 +146,24 @@ PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::companies::Followed);
 template <>
 inline constexpr auto description<plovern_lib::remote::companies::FoundCompany> = [] {
   using T = plovern_lib::remote::companies::FoundCompany;
-  return record<T>("plovern_lib::remote::companies::FoundCompany", open, "A company found at a page, or null.",
-                   field("company", &T::company, optional));
+  return record<T>("plovern_lib::remote::companies::FoundCompany", open,
+                   "A company found at a page, or null.", field("company", &T::company, optional));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::companies::FoundCompany);
 template <>
 inline constexpr auto description<plovern_lib::remote::companies::Linked> = [] {
   using T = plovern_lib::remote::companies::Linked;
-  return record<T>("plovern_lib::remote::companies::Linked", open, "",
-                   field("linked", &T::linked, required,
-                          "How many leads were linked anew: one linked already, or no lead of the org's, is not."));
+  return record<T>(
+      "plovern_lib::remote::companies::Linked", open, "",
+      field("linked", &T::linked, required,
+            "How many leads were linked anew: one linked already, or no lead of the org's, is not."));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::companies::Linked);
 template <>
 inline constexpr auto description<plovern_lib::remote::companies::Unlinked> = [] {
   using T = plovern_lib::remote::companies::Unlinked;
   return record<T>("plovern_lib::remote::companies::Unlinked", open, "",
-                   field("unlinked", &T::unlinked, required,
-                          "How many of the leads named were linked."));
+                   field("unlinked", &T::unlinked, required, "How many of the leads named were linked."));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::companies::Unlinked);
 template <>

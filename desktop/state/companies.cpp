@@ -29,7 +29,7 @@ constexpr double look_up_cap_usd = 0.02;
 constexpr double cost_per_item_usd = 0.004;
 constexpr std::string_view company_prefix = "https://www.linkedin.com/company/";
 
-std::unexpected<std::string> none_such() {
+std::unexpected<std::string> no_company() {
   return std::unexpected(std::string(no_such_company));
 }
 
@@ -46,15 +46,16 @@ double look_up_cost(std::size_t items, std::optional<double> reported) {
 
 // Sends a link or an unlink; the leads snapshot goes, then the window is
 // told of the leads and of the companies.
-Result<std::uint64_t> change_links(AppState& state, std::string_view id, const std::vector<std::string>& leads,
-                                   bool unlink, std::stop_token stop) {
+Result<std::uint64_t> company_links_changed(AppState& state, std::string_view id,
+                                            const std::vector<std::string>& leads, bool unlink,
+                                            std::stop_token stop) {
   if (leads.size() > max_linked_leads)
     return std::unexpected(fmt::format("at most {} leads at a time: send the rest after", max_linked_leads));
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
   auto count = remote::companies::post_company_leads(*session, id, leads, unlink, stop);
   if (!count) return std::unexpected(std::move(count.error()));
-  if (!*count) return none_such();
+  if (!*count) return no_company();
   leads_changed(state, {Topic::leads});
   state.notify_changed({Topic::companies});
   return **count;
@@ -91,7 +92,7 @@ Result<Company> fetch_company(AppState& state, std::string_view id, std::stop_to
   if (!session) return std::unexpected(std::move(session.error()));
   auto company = remote::companies::get_company_by_id(*session, id, stop);
   if (!company) return std::unexpected(std::move(company.error()));
-  if (!*company) return none_such();
+  if (!*company) return no_company();
   return std::move(**company);
 }
 
@@ -101,7 +102,8 @@ Result<Followed> create_followed_company(AppState& state, const companies::NewCo
   if (!page) return std::unexpected(not_a_company_page(company.page));
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
-  auto followed = remote::companies::post_followed_company(*session, *page, company.name, company.logo_url, stop);
+  auto followed =
+      remote::companies::post_followed_company(*session, *page, company.name, company.logo_url, stop);
   if (!followed) return followed;
   state.notify_changed({Topic::companies});
   if (!followed->company.looked_up_at) {
@@ -117,12 +119,13 @@ Result<Company> look_up_company_now(AppState& state, std::string_view id, std::s
   return look_up_company_with(look_up_services(state), id, stop);
 }
 
-Result<Company> look_up_company_with(const LookUpServices& services, std::string_view id, std::stop_token stop) {
+Result<Company> look_up_company_with(const LookUpServices& services, std::string_view id,
+                                     std::stop_token stop) {
   auto session = cloud::require_org_session(services.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
   auto company = remote::companies::get_company_by_id(*session, id, stop);
   if (!company) return std::unexpected(std::move(company.error()));
-  if (!*company) return none_such();
+  if (!*company) return no_company();
   auto token = remote::fetch_apify_token(*session, stop);
   if (!token) return std::unexpected(std::move(token.error()));
   if (!*token) return std::unexpected(std::string("add your Apify API token in Settings first"));
@@ -134,7 +137,8 @@ Result<Company> look_up_company_with(const LookUpServices& services, std::string
   if (!started) return std::unexpected(harvest_failed(started.error()));
   auto run = apify::wait_for_actor_run(client, std::move(*started), stop);
   if (!run) return std::unexpected(harvest_failed(run.error()));
-  if (run->status != "SUCCEEDED") return std::unexpected(harvest_failed({apify::ApifyError::Ended{run->status}}));
+  if (run->status != "SUCCEEDED")
+    return std::unexpected(harvest_failed({apify::ApifyError::Ended{run->status}}));
   auto items = apify::fetch_dataset_items(client, run->default_dataset_id, stop);
   if (!items) return std::unexpected(harvest_failed(items.error()));
   const double cost = look_up_cost(items->size(), run->usage_total_usd);
@@ -146,7 +150,7 @@ Result<Company> look_up_company_with(const LookUpServices& services, std::string
   saved["costUsd"] = cost;
   auto changed = remote::companies::put_company_details(*session, id, std::move(saved), stop);
   if (!changed) return std::unexpected(std::move(changed.error()));
-  if (!*changed) return none_such();
+  if (!*changed) return no_company();
   services.notify_changed({Topic::companies});
   return std::move(**changed);
 }
@@ -156,17 +160,17 @@ Result<Json> fetch_company_item(AppState& state, std::string_view id, std::stop_
   if (!session) return std::unexpected(std::move(session.error()));
   auto item = remote::companies::fetch_company_raw(*session, id, stop);
   if (!item) return std::unexpected(std::move(item.error()));
-  if (!*item) return none_such();
+  if (!*item) return no_company();
   return std::move(**item);
 }
 
-Result<Company> save_company_assignee(AppState& state, std::string_view id, std::optional<std::string> assignee,
-                                      std::stop_token stop) {
+Result<Company> save_company_assignee(AppState& state, std::string_view id,
+                                      std::optional<std::string> assignee, std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
   auto company = remote::companies::put_company_assignee(*session, id, assignee, stop);
   if (!company) return std::unexpected(std::move(company.error()));
-  if (!*company) return none_such();
+  if (!*company) return no_company();
   state.notify_changed({Topic::companies});
   return std::move(**company);
 }
@@ -183,21 +187,22 @@ Result<bool> delete_company(AppState& state, std::string_view id, std::stop_toke
 
 Result<std::uint64_t> link_company_leads(AppState& state, std::string_view id,
                                          const std::vector<std::string>& leads, std::stop_token stop) {
-  return change_links(state, id, leads, false, stop);
+  return company_links_changed(state, id, leads, false, stop);
 }
 
 Result<std::uint64_t> unlink_company_leads(AppState& state, std::string_view id,
                                            const std::vector<std::string>& leads, std::stop_token stop) {
-  return change_links(state, id, leads, true, stop);
+  return company_links_changed(state, id, leads, true, stop);
 }
 
-Result<CompanyLeads> fetch_company_leads(AppState& state, std::string_view id, std::optional<std::string> from,
-                                         std::uint32_t limit, std::stop_token stop) {
+Result<CompanyLeads> fetch_company_leads(AppState& state, std::string_view id,
+                                         std::optional<std::string> from, std::uint32_t limit,
+                                         std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
   auto page = remote::companies::fetch_company_leads_page(*session, id, from, limit, stop);
   if (!page) return std::unexpected(std::move(page.error()));
-  if (!*page) return none_such();
+  if (!*page) return no_company();
   return std::move(**page);
 }
 

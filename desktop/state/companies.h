@@ -79,16 +79,17 @@ Result<Company> look_up_company_with(const LookUpServices& services, std::string
 // The item as the server keeps it, null before the first look-up.
 Result<plovern_core::json::Json> fetch_company_item(AppState& state, std::string_view id,
                                                     std::stop_token stop = {});
-Result<Company> save_company_assignee(AppState& state, std::string_view id, std::optional<std::string> assignee,
-                                      std::stop_token stop = {});
+Result<Company> save_company_assignee(AppState& state, std::string_view id,
+                                      std::optional<std::string> assignee, std::stop_token stop = {});
 // False when the server had no such company.
 Result<bool> delete_company(AppState& state, std::string_view id, std::stop_token stop = {});
 Result<std::uint64_t> link_company_leads(AppState& state, std::string_view id,
                                          const std::vector<std::string>& leads, std::stop_token stop = {});
 Result<std::uint64_t> unlink_company_leads(AppState& state, std::string_view id,
                                            const std::vector<std::string>& leads, std::stop_token stop = {});
-Result<CompanyLeads> fetch_company_leads(AppState& state, std::string_view id, std::optional<std::string> from,
-                                         std::uint32_t limit, std::stop_token stop = {});
+Result<CompanyLeads> fetch_company_leads(AppState& state, std::string_view id,
+                                         std::optional<std::string> from, std::uint32_t limit,
+                                         std::stop_token stop = {});
 Result<std::vector<Company>> fetch_lead_companies(AppState& state, std::string_view lead_id,
                                                   std::stop_token stop = {});
 // The company followed at a page in any form; none when none is.
@@ -109,7 +110,8 @@ inline constexpr auto description<plovern_lib::state::companies::NewCompany> = [
       field("page", &T::page, required,
             "Its LinkedIn page, or any of its subpages (its people, its posts), in any form:\n"
             "\"www.linkedin.com/company/tamrick\"."),
-      field("name", &T::name, defaulted, null_as_default, "Its name, as the page shows it, until HarvestAPI tells."),
+      field("name", &T::name, defaulted, null_as_default,
+            "Its name, as the page shows it, until HarvestAPI tells."),
       field("logoUrl", &T::logo_url, defaulted, null_as_default, "Its logo, as the page shows it."));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::state::companies::NewCompany);

@@ -23,14 +23,15 @@ using plovern_testing::Recorded;
 using plovern_testing::Reply;
 using state::companies::NewCompany;
 
-constexpr const char* o = "/v1/orgs/o1";
+constexpr const char* lookup_org = "/v1/orgs/o1";
 constexpr const char* apify_token = "apify-secret-77";
-constexpr const char* actor = "harvestapi~linkedin-company";
-constexpr const char* page = "https://www.linkedin.com/company/tamrick";
-constexpr const char* item = R"({"id":76543210,"name":" Tamrick ","industries":["Software"],"extra":[1,2]})";
+constexpr const char* company_actor = "harvestapi~linkedin-company";
+constexpr const char* company_page_url = "https://www.linkedin.com/company/tamrick";
+constexpr const char* company_item_json =
+    R"({"id":76543210,"name":" Tamrick ","industries":["Software"],"extra":[1,2]})";
 
 std::string company_json(std::string_view looked_up = "null") {
-  return std::string(R"({"id":"c1","linkedinUrl":")") + page +
+  return std::string(R"({"id":"c1","linkedinUrl":")") + company_page_url +
          R"(","industries":[],"specialities":[],"createdBy":"u1","lookedUpAt":)" + std::string(looked_up) +
          R"(,"leadCount":0,"tagIds":[],"createdAt":1,"updatedAt":2})";
 }
@@ -41,7 +42,7 @@ class Companies : public SignedInTest {
     SignedInTest::SetUp();
     own_log = !logs::log_is_open() && logs::open_log(folder.path());
     state->monitor->timing.apify_base = apify.url();
-    const std::string org = o;
+    const std::string org = lookup_org;
     server.on("GET", org + "/companies/c1", Reply::json(200, company_json()));
     server.on("GET", org + "/secrets/apify-token",
               Reply::json(200, std::string(R"({"token":")") + apify_token + "\"}"));
@@ -80,9 +81,11 @@ class Companies : public SignedInTest {
 };
 
 TEST_F(Companies, FollowingAnswersAtOnceAndTheLookUpSavesInTheBackground) {
-  server.on("POST", std::string(o) + "/companies",
+  server.on("POST", std::string(lookup_org) + "/companies",
             Reply::json(200, R"({"company":)" + company_json() + R"(,"added":true})"));
-  apify.script(actor, {.statuses = {"READY", "RUNNING", "SUCCEEDED"}, .usage_usd = 0.001, .items = std::string("[") + item + "]"});
+  apify.script(company_actor, {.statuses = {"READY", "RUNNING", "SUCCEEDED"},
+                               .usage_usd = 0.001,
+                               .items = std::string("[") + company_item_json + "]"});
 
   auto followed = state::create_followed_company(
       *state, NewCompany{" linkedin.com/company/Tamrick/people/ ", std::nullopt, ""});
@@ -90,16 +93,19 @@ TEST_F(Companies, FollowingAnswersAtOnceAndTheLookUpSavesInTheBackground) {
   EXPECT_TRUE(followed->added);
   EXPECT_FALSE(followed->company.looked_up_at);
   const auto posted = server.requests()[0];
-  EXPECT_EQ(posted.method + " " + posted.target, std::string("POST ") + o + "/companies");
-  EXPECT_EQ(posted.body, std::string(R"({"page":")") + page + R"(","name":null,"logoUrl":""})");
+  EXPECT_EQ(posted.method + " " + posted.target, std::string("POST ") + lookup_org + "/companies");
+  EXPECT_EQ(posted.body, std::string(R"({"page":")") + company_page_url + R"(","name":null,"logoUrl":""})");
 
   ASSERT_TRUE(eventually([&] { return saved().size() == 1 && window().size() == 2; }));
   const Json body = Json::parse(saved()[0].body);
-  EXPECT_EQ(body.dump(),
-            std::string(R"({"details":{"linkedinId":"76543210","name":"Tamrick","tagline":null,"description":null,)") +
-                R"("website":null,"logoUrl":null,"industries":["Software"],"specialities":[],"employeeCount":null,)" +
-                R"("employeeRange":null,"followerCount":null,"foundedYear":null,"headquarters":null,)" +
-                R"("companyType":null,"phone":null},"raw":)" + Json::parse(item).dump() + R"(,"costUsd":0.004})");
+  EXPECT_EQ(
+      body.dump(),
+      std::string(
+          R"({"details":{"linkedinId":"76543210","name":"Tamrick","tagline":null,"description":null,)") +
+          R"("website":null,"logoUrl":null,"industries":["Software"],"specialities":[],"employeeCount":null,)" +
+          R"("employeeRange":null,"followerCount":null,"foundedYear":null,"headquarters":null,)" +
+          R"("companyType":null,"phone":null},"raw":)" + Json::parse(company_item_json).dump() +
+          R"(,"costUsd":0.004})");
   EXPECT_EQ(window(), (std::vector<std::string>{R"(monitor-changed ["companies"])",
                                                 R"(monitor-changed ["companies"])"}));
 
@@ -112,21 +118,24 @@ TEST_F(Companies, FollowingAnswersAtOnceAndTheLookUpSavesInTheBackground) {
     EXPECT_EQ(r.target.find(apify_token), std::string::npos);
   }
   ASSERT_EQ(asked.size(), 4u);
-  EXPECT_EQ(asked[0], "POST /v2/acts/harvestapi~linkedin-company/runs?timeout=180&maxItems=1&maxTotalChargeUsd=0.02");
-  EXPECT_EQ(Json::parse(apify.requests()[0].body), (Json{{"companies", {page}}}));
+  EXPECT_EQ(asked[0],
+            "POST /v2/acts/harvestapi~linkedin-company/runs?timeout=180&maxItems=1&maxTotalChargeUsd=0.02");
+  EXPECT_EQ(Json::parse(apify.requests()[0].body), (Json{{"companies", {company_page_url}}}));
   EXPECT_TRUE(asked[1].starts_with("GET /v2/actor-runs/") && asked[1].ends_with("?waitForFinish=60"));
   EXPECT_TRUE(asked[2].starts_with("GET /v2/actor-runs/"));
-  EXPECT_TRUE(asked[3].starts_with("GET /v2/datasets/") && asked[3].ends_with("/items?clean=true&format=json"));
+  EXPECT_TRUE(asked[3].starts_with("GET /v2/datasets/") &&
+              asked[3].ends_with("/items?clean=true&format=json"));
   EXPECT_TRUE(logged("company-look-up-failed").empty());
 }
 
 TEST_F(Companies, AFailedBackgroundLookUpIsOnlyLogged) {
   if (!own_log) GTEST_SKIP() << "the process's log is another test's";
-  server.on("GET", std::string(o) + "/secrets/apify-token", Reply::json(200, R"({"token":null})"));
-  server.on("POST", std::string(o) + "/companies",
+  server.on("GET", std::string(lookup_org) + "/secrets/apify-token", Reply::json(200, R"({"token":null})"));
+  server.on("POST", std::string(lookup_org) + "/companies",
             Reply::json(200, R"({"company":)" + company_json() + R"(,"added":false})"));
   // Each follow of a company not looked up yet starts a look-up of its own.
-  for (int i = 0; i < 2; ++i) ASSERT_TRUE(state::create_followed_company(*state, NewCompany{page, "Tamrick", {}}));
+  for (int i = 0; i < 2; ++i)
+    ASSERT_TRUE(state::create_followed_company(*state, NewCompany{company_page_url, "Tamrick", {}}));
   ASSERT_TRUE(eventually([&] { return logged("company-look-up-failed").size() == 2; }));
   for (const auto& line : logged("company-look-up-failed")) {
     EXPECT_EQ(line.level, logs::Level::warn);
@@ -139,9 +148,9 @@ TEST_F(Companies, AFailedBackgroundLookUpIsOnlyLogged) {
 }
 
 TEST_F(Companies, AFollowedCompanyLookedUpAlreadyStartsNothing) {
-  server.on("POST", std::string(o) + "/companies",
+  server.on("POST", std::string(lookup_org) + "/companies",
             Reply::json(200, R"({"company":)" + company_json("5") + R"(,"added":false})"));
-  auto followed = state::create_followed_company(*state, NewCompany{page, {}, {}});
+  auto followed = state::create_followed_company(*state, NewCompany{company_page_url, {}, {}});
   ASSERT_TRUE(followed);
   EXPECT_FALSE(followed->added);
   EXPECT_EQ(server.requests().size(), 1u);
@@ -159,7 +168,7 @@ TEST_F(Companies, NoCompanyPageIsRefusedBeforeTheSession) {
     ASSERT_FALSE(found);
     EXPECT_EQ(found.error(), std::string("not a LinkedIn company page: ") + text);
   }
-  auto followed = state::create_followed_company(*state, NewCompany{page, {}, {}});
+  auto followed = state::create_followed_company(*state, NewCompany{company_page_url, {}, {}});
   EXPECT_EQ(followed.error(), signed_out);
   EXPECT_TRUE(server.requests().empty());
 }
@@ -181,12 +190,13 @@ TEST_F(Companies, EachLookUpFailureSavesNothing) {
   rows.push_back({"out of credit", std::nullopt,
                   std::pair{ApifyServer::Step::start, ApifyServer::refusal(402)},
                   harvest + "the Apify account is out of credit (402)"});
-  rows.push_back({"dataset unread", ApifyRunScript{}, std::pair{ApifyServer::Step::items, ApifyServer::refusal(500, 300)},
+  rows.push_back({"dataset unread", ApifyRunScript{},
+                  std::pair{ApifyServer::Step::items, ApifyServer::refusal(500, 300)},
                   harvest + "Apify answered "});
   rows.push_back({"empty dataset", ApifyRunScript{.items = "[]"}, std::nullopt,
-                  std::string("HarvestAPI found no company at ") + page});
+                  std::string("HarvestAPI found no company at ") + company_page_url});
   for (auto& row : rows) {
-    if (row.script) apify.script(actor, *row.script);
+    if (row.script) apify.script(company_actor, *row.script);
     if (row.fail) apify.fail_next(row.fail->first, row.fail->second);
     const std::string got = look_up();
     EXPECT_TRUE(got.starts_with(row.answer)) << row.name << ": " << got;
@@ -208,12 +218,13 @@ TEST_F(Companies, TheCostIsTheEstimateOrWhatApifyReportedWhenMore) {
     std::string items;
     double cost;
   };
-  const std::string one = std::string("[") + item + "]";
-  for (const auto& row : std::vector<Row>{{0.001, one, 0.004},
-                                          {0.01, one, 0.01},
-                                          {0.001, std::string("[\"first\",") + item + "]", 0.008},
-                                          {std::nullopt, one, 0.004}}) {
-    apify.script(actor, {.usage_usd = row.usage, .items = row.items});
+  const std::string one = std::string("[") + company_item_json + "]";
+  for (const auto& row :
+       std::vector<Row>{{0.001, one, 0.004},
+                        {0.01, one, 0.01},
+                        {0.001, std::string("[\"first\",") + company_item_json + "]", 0.008},
+                        {std::nullopt, one, 0.004}}) {
+    apify.script(company_actor, {.usage_usd = row.usage, .items = row.items});
     EXPECT_EQ(look_up(), "company c1");
     const Json body = Json::parse(saved().back().body);
     EXPECT_DOUBLE_EQ(body["costUsd"].get<double>(), row.cost);
@@ -224,19 +235,20 @@ TEST_F(Companies, TheCostIsTheEstimateOrWhatApifyReportedWhenMore) {
 }
 
 TEST_F(Companies, ALookUpWithoutATokenOrACompanyAsksNoApify) {
-  server.on("GET", std::string(o) + "/secrets/apify-token", Reply::refusal(404, "No such secret."));
+  server.on("GET", std::string(lookup_org) + "/secrets/apify-token", Reply::refusal(404, "No such secret."));
   EXPECT_EQ(look_up(), "add your Apify API token in Settings first");
-  server.on("GET", std::string(o) + "/companies/c1", Reply::refusal(404, "No such company."));
+  server.on("GET", std::string(lookup_org) + "/companies/c1", Reply::refusal(404, "No such company."));
   EXPECT_EQ(look_up(), "no such company");
   auto bad = state::look_up_company_now(*state, "..");
   EXPECT_EQ(bad.error(), "no such company");
   EXPECT_TRUE(apify.requests().empty());
   // A company removed while it was looked up.
-  server.on("GET", std::string(o) + "/companies/c1", Reply::json(200, company_json()));
-  server.on("GET", std::string(o) + "/secrets/apify-token",
+  server.on("GET", std::string(lookup_org) + "/companies/c1", Reply::json(200, company_json()));
+  server.on("GET", std::string(lookup_org) + "/secrets/apify-token",
             Reply::json(200, std::string(R"({"token":")") + apify_token + "\"}"));
-  server.on("PUT", std::string(o) + "/companies/c1/details", Reply::refusal(404, "No such company."));
-  apify.script(actor, {.items = std::string("[") + item + "]"});
+  server.on("PUT", std::string(lookup_org) + "/companies/c1/details",
+            Reply::refusal(404, "No such company."));
+  apify.script(company_actor, {.items = std::string("[") + company_item_json + "]"});
   EXPECT_EQ(look_up(), "no such company");
   EXPECT_TRUE(window().empty());
 }
