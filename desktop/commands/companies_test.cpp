@@ -12,7 +12,7 @@ namespace {
 
 using plovern_testing::Reply;
 
-constexpr const char* company_org = "/v1/orgs/o1";
+constexpr const char* company_commands_org = "/v1/orgs/o1";
 constexpr const char* company_in =
     R"({"id":"c.1","linkedinUrl":"https://www.linkedin.com/company/tamrick","industries":[],"specialities":[],)"
     R"("createdBy":"u1","lookedUpAt":null,"leadCount":2,"tagIds":[],"createdAt":1,"updatedAt":2,"future":1})";
@@ -34,7 +34,7 @@ class CompanyCommands : public SignedInTest {
   void SetUp() override {
     SignedInTest::SetUp();
     managed.manage(state);
-    const std::string o = company_org;
+    const std::string o = company_commands_org;
     const std::string company = company_in;
     server.on("GET", o + "/companies", Reply::json(200, R"({"companies":[)" + company + R"(],"total":1})"));
     server.on("GET", o + "/companies/c%2E1", Reply::json(200, company));
@@ -58,7 +58,7 @@ class CompanyCommands : public SignedInTest {
 };
 
 TEST_F(CompanyCommands, EachSendsWhatItsOperationSends) {
-  const std::string o = company_org;
+  const std::string o = company_commands_org;
   const std::string company = company_out;
   struct Row {
     const char* command;

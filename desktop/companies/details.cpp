@@ -11,13 +11,13 @@ namespace plovern_lib::companies {
 
 namespace {
 
-const Json* member(const Json& object, const char* key) {
+const Json* item_member(const Json& object, const char* key) {
   if (!object.is_object()) return nullptr;
   auto found = object.find(key);
   return found == object.end() ? nullptr : &*found;
 }
 
-std::optional<std::int64_t> integer_text(std::string_view text) {
+std::optional<std::int64_t> item_integer_text(std::string_view text) {
   text = plovern_core::unicode::trim(text);
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -38,7 +38,7 @@ std::optional<std::int64_t> integer_text(std::string_view text) {
 // Plain text of the value, or of the object's `key`.
 std::optional<std::string> text_or_member(const Json& value, const char* key) {
   if (value.is_object()) {
-    const Json* inner = member(value, key);
+    const Json* inner = item_member(value, key);
     return inner ? plain_text(*inner) : std::nullopt;
   }
   return plain_text(value);
@@ -46,17 +46,17 @@ std::optional<std::string> text_or_member(const Json& value, const char* key) {
 
 std::optional<std::string> range_text(const Json& value) {
   if (!value.is_object()) return plain_text(value);
-  const Json* start = member(value, "start");
+  const Json* start = item_member(value, "start");
   auto from = start ? item_integer(*start) : std::nullopt;
   if (!from) return std::nullopt;
-  const Json* end = member(value, "end");
+  const Json* end = item_member(value, "end");
   auto to = end ? item_integer(*end) : std::nullopt;
   return to ? std::to_string(*from) + "-" + std::to_string(*to) : std::to_string(*from) + "+";
 }
 
 std::optional<std::int64_t> year_of(const Json& value) {
   if (value.is_object()) {
-    const Json* year = member(value, "year");
+    const Json* year = item_member(value, "year");
     return year ? item_integer(*year) : std::nullopt;
   }
   return item_integer(value);
@@ -66,21 +66,21 @@ std::optional<std::string> headquarters_of(const Json& locations) {
   if (!locations.is_array() || locations.empty()) return std::nullopt;
   const Json* chosen = &locations.front();
   for (const auto& location : locations) {
-    const Json* flag = member(location, "headquarter");
+    const Json* flag = item_member(location, "headquarter");
     if (flag && flag->is_boolean() && flag->get<bool>()) {
       chosen = &location;
       break;
     }
   }
   if (!chosen->is_object()) return std::nullopt;
-  if (const Json* parsed = member(*chosen, "parsed"); parsed && parsed->is_object())
-    if (const Json* text = member(*parsed, "text"); text && (text->is_string() || text->is_number()))
+  if (const Json* parsed = item_member(*chosen, "parsed"); parsed && parsed->is_object())
+    if (const Json* text = item_member(*parsed, "text"); text && (text->is_string() || text->is_number()))
       return plain_text(*text);
   return location_parts(*chosen);
 }
 
 // The final trim: a text empty after it is none.
-std::optional<std::string> trimmed(std::optional<std::string> text) {
+std::optional<std::string> trimmed_detail(std::optional<std::string> text) {
   if (!text) return std::nullopt;
   auto kept = plovern_core::unicode::trim(*text);
   if (kept.empty()) return std::nullopt;
@@ -88,8 +88,8 @@ std::optional<std::string> trimmed(std::optional<std::string> text) {
 }
 
 template <class Read>
-auto read_key(const Json& item, const char* key, Read read) -> decltype(read(item)) {
-  const Json* value = member(item, key);
+auto read_item_key(const Json& item, const char* key, Read read) -> decltype(read(item)) {
+  const Json* value = item_member(item, key);
   if (!value) return {};
   return read(*value);
 }
@@ -105,7 +105,7 @@ std::optional<std::string> plain_text(const Json& value) {
 std::optional<std::string> item_text(const Json& value) {
   if (!value.is_object()) return plain_text(value);
   for (const char* key : {"name", "title", "text"})
-    if (const Json* inner = member(value, key); inner && (inner->is_string() || inner->is_number()))
+    if (const Json* inner = item_member(value, key); inner && (inner->is_string() || inner->is_number()))
       return plain_text(*inner);
   return std::nullopt;
 }
@@ -119,7 +119,7 @@ std::optional<std::int64_t> item_integer(const Json& value) {
     }
     return value.get<std::int64_t>();
   }
-  if (value.is_string()) return integer_text(value.get_ref<const std::string&>());
+  if (value.is_string()) return item_integer_text(value.get_ref<const std::string&>());
   return std::nullopt;
 }
 
@@ -134,14 +134,14 @@ std::vector<std::string> item_texts(const Json& value) {
 std::vector<std::string> keep_trimmed_texts(std::vector<std::string> texts) {
   std::vector<std::string> out;
   for (auto& text : texts)
-    if (auto kept = trimmed(std::move(text))) out.push_back(std::move(*kept));
+    if (auto kept = trimmed_detail(std::move(text))) out.push_back(std::move(*kept));
   return out;
 }
 
 std::optional<std::string> location_parts(const Json& location) {
   std::string out;
   for (const char* key : {"city", "geographicArea", "country"}) {
-    const Json* value = member(location, key);
+    const Json* value = item_member(location, key);
     auto text = value ? plain_text(*value) : std::nullopt;
     if (!text || plovern_core::unicode::trim(*text).empty()) continue;
     if (!out.empty()) out += ", ";
@@ -154,21 +154,23 @@ std::optional<std::string> location_parts(const Json& location) {
 CompanyDetails details_from_item(const Json& item) {
   CompanyDetails d;
   if (!item.is_object()) return d;
-  d.linkedin_id = trimmed(read_key(item, "id", plain_text));
-  d.name = trimmed(read_key(item, "name", plain_text));
-  d.tagline = trimmed(read_key(item, "tagline", plain_text));
-  d.description = trimmed(read_key(item, "description", plain_text));
-  d.website = trimmed(read_key(item, "website", plain_text));
-  d.logo_url = trimmed(read_key(item, "logo", [](const Json& v) { return text_or_member(v, "url"); }));
-  d.industries = keep_trimmed_texts(read_key(item, "industries", item_texts));
-  d.specialities = keep_trimmed_texts(read_key(item, "specialities", item_texts));
-  d.employee_count = read_key(item, "employeeCount", item_integer);
-  d.employee_range = trimmed(read_key(item, "employeeCountRange", range_text));
-  d.follower_count = read_key(item, "followerCount", item_integer);
-  d.founded_year = read_key(item, "foundedOn", year_of);
-  d.headquarters = trimmed(read_key(item, "locations", headquarters_of));
-  d.company_type = trimmed(read_key(item, "companyType", item_text));
-  d.phone = trimmed(read_key(item, "phone", [](const Json& v) { return text_or_member(v, "number"); }));
+  d.linkedin_id = trimmed_detail(read_item_key(item, "id", plain_text));
+  d.name = trimmed_detail(read_item_key(item, "name", plain_text));
+  d.tagline = trimmed_detail(read_item_key(item, "tagline", plain_text));
+  d.description = trimmed_detail(read_item_key(item, "description", plain_text));
+  d.website = trimmed_detail(read_item_key(item, "website", plain_text));
+  d.logo_url =
+      trimmed_detail(read_item_key(item, "logo", [](const Json& v) { return text_or_member(v, "url"); }));
+  d.industries = keep_trimmed_texts(read_item_key(item, "industries", item_texts));
+  d.specialities = keep_trimmed_texts(read_item_key(item, "specialities", item_texts));
+  d.employee_count = read_item_key(item, "employeeCount", item_integer);
+  d.employee_range = trimmed_detail(read_item_key(item, "employeeCountRange", range_text));
+  d.follower_count = read_item_key(item, "followerCount", item_integer);
+  d.founded_year = read_item_key(item, "foundedOn", year_of);
+  d.headquarters = trimmed_detail(read_item_key(item, "locations", headquarters_of));
+  d.company_type = trimmed_detail(read_item_key(item, "companyType", item_text));
+  d.phone =
+      trimmed_detail(read_item_key(item, "phone", [](const Json& v) { return text_or_member(v, "number"); }));
   return d;
 }
 

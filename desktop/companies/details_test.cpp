@@ -10,11 +10,11 @@ namespace plovern_lib::companies {
 namespace {
 
 // The details of an item given as JSON text, written as JSON text.
-std::string read(std::string_view item) {
+std::string read_details(std::string_view item) {
   return plovern_core::json::to_text(details_from_item(Json::parse(item)));
 }
 // The written details with only the given keys set over the empty ones.
-std::string expect(Json set) {
+std::string expected_details(Json set) {
   Json all = plovern_core::json::to_json(CompanyDetails{});
   for (auto& [key, value] : set.items()) all[key] = value;
   return all.dump();
@@ -104,13 +104,13 @@ TEST(CompanyDetails, ReadEachFormOfAValue) {
       {"no locations", R"({"locations":[]})", {}},
       {"locations not an array", R"({"locations":{"city":"Cairo"}})", {}},
   };
-  for (const auto& row : rows) EXPECT_EQ(read(row.item), expect(row.details)) << row.name;
+  for (const auto& row : rows) EXPECT_EQ(read_details(row.item), expected_details(row.details)) << row.name;
 }
 
 TEST(CompanyDetails, AnItemThatIsNoObjectGivesNone) {
-  const std::string none = expect(Json::object());
+  const std::string none = expected_details(Json::object());
   for (const char* item : {"[]", R"([{"name":"x"}])", R"("Tamrick")", "null", "3", "true"})
-    EXPECT_EQ(read(item), none) << item;
+    EXPECT_EQ(read_details(item), none) << item;
   EXPECT_EQ(
       none,
       R"({"linkedinId":null,"name":null,"tagline":null,"description":null,"website":null,"logoUrl":null,)"

@@ -140,7 +140,9 @@ inline constexpr auto description<plovern_lib::mcp::companies::CompanyItem> = []
   using T = plovern_lib::mcp::companies::CompanyItem;
   return record<T>("plovern_lib::mcp::companies::CompanyItem", open,
                    "The item HarvestAPI returned for a company, as received; null before its first look-up.",
-                   field("item", &T::item, required));
+                   field("item", &T::item, required,
+                         "Everything HarvestAPI returned at the last look-up, as received; null before the\n"
+                         "first."));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::companies::CompanyItem);
 }  // namespace plovern_core::json

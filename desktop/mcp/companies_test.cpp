@@ -14,7 +14,7 @@ namespace {
 
 using plovern_testing::Reply;
 
-constexpr const char* company_org = "/v1/orgs/o1";
+constexpr const char* company_tools_org = "/v1/orgs/o1";
 constexpr const char* tools_company =
     R"({"id":"c1","linkedinUrl":"https://www.linkedin.com/company/tamrick","industries":[],"specialities":[],)"
     R"("createdBy":"u1","lookedUpAt":5,"leadCount":2,"tagIds":[],"createdAt":1,"updatedAt":2})";
@@ -50,7 +50,7 @@ class CompanyTools : public testing::ToolTest {
  protected:
   void SetUp() override {
     ToolTest::SetUp();
-    const std::string o = company_org;
+    const std::string o = company_tools_org;
     const std::string c = tools_company;
     server.on("GET", o + "/companies",
               Reply::json(200, R"({"companies":[)" + c + R"(],"total":1,"next":null})"));
@@ -100,7 +100,7 @@ TEST_F(CompanyTools, AreInBothSetsWithTheirSchemas) {
 }
 
 TEST_F(CompanyTools, EachSendsWhatItsOperationSends) {
-  const std::string o = company_org;
+  const std::string o = company_tools_org;
   const std::string c = Json::parse(tools_company).dump();
   struct Row {
     const char* tool;

@@ -24,13 +24,13 @@ using plovern_testing::Reply;
 using state::companies::NewCompany;
 
 constexpr const char* lookup_org = "/v1/orgs/o1";
-constexpr const char* apify_token = "apify-secret-77";
+constexpr const char* company_apify_token = "apify-secret-77";
 constexpr const char* company_actor = "harvestapi~linkedin-company";
 constexpr const char* company_page_url = "https://www.linkedin.com/company/tamrick";
 constexpr const char* company_item_json =
     R"({"id":76543210,"name":" Tamrick ","industries":["Software"],"extra":[1,2]})";
 
-std::string company_json(std::string_view looked_up = "null") {
+std::string followed_company_json(std::string_view looked_up = "null") {
   return std::string(R"({"id":"c1","linkedinUrl":")") + company_page_url +
          R"(","industries":[],"specialities":[],"createdBy":"u1","lookedUpAt":)" + std::string(looked_up) +
          R"(,"leadCount":0,"tagIds":[],"createdAt":1,"updatedAt":2})";
@@ -43,10 +43,10 @@ class Companies : public SignedInTest {
     own_log = !logs::log_is_open() && logs::open_log(folder.path());
     state->monitor->timing.apify_base = apify.url();
     const std::string org = lookup_org;
-    server.on("GET", org + "/companies/c1", Reply::json(200, company_json()));
+    server.on("GET", org + "/companies/c1", Reply::json(200, followed_company_json()));
     server.on("GET", org + "/secrets/apify-token",
-              Reply::json(200, std::string(R"({"token":")") + apify_token + "\"}"));
-    server.on("PUT", org + "/companies/c1/details", Reply::json(200, company_json("1767225600000")));
+              Reply::json(200, std::string(R"({"token":")") + company_apify_token + "\"}"));
+    server.on("PUT", org + "/companies/c1/details", Reply::json(200, followed_company_json("1767225600000")));
   }
   std::vector<Recorded> saved() const {
     std::vector<Recorded> out;
@@ -76,13 +76,13 @@ class Companies : public SignedInTest {
     return company ? "company " + company->id : company.error();
   }
 
-  ApifyServer apify{apify_token};
+  ApifyServer apify{company_apify_token};
   bool own_log = false;
 };
 
 TEST_F(Companies, FollowingAnswersAtOnceAndTheLookUpSavesInTheBackground) {
   server.on("POST", std::string(lookup_org) + "/companies",
-            Reply::json(200, R"({"company":)" + company_json() + R"(,"added":true})"));
+            Reply::json(200, R"({"company":)" + followed_company_json() + R"(,"added":true})"));
   apify.script(company_actor, {.statuses = {"READY", "RUNNING", "SUCCEEDED"},
                                .usage_usd = 0.001,
                                .items = std::string("[") + company_item_json + "]"});
@@ -114,12 +114,12 @@ TEST_F(Companies, FollowingAnswersAtOnceAndTheLookUpSavesInTheBackground) {
   std::vector<std::string> asked;
   for (const auto& r : apify.requests()) {
     asked.push_back(r.method + " " + r.target);
-    EXPECT_EQ(r.header("Authorization"), std::string("Bearer ") + apify_token);
-    EXPECT_EQ(r.target.find(apify_token), std::string::npos);
+    EXPECT_EQ(r.header("Authorization"), std::string("Bearer ") + company_apify_token);
+    EXPECT_EQ(r.target.find(company_apify_token), std::string::npos);
   }
   ASSERT_EQ(asked.size(), 4u);
   EXPECT_EQ(asked[0],
-            "POST /v2/acts/harvestapi~linkedin-company/runs?timeout=180&maxItems=1&maxTotalChargeUsd=0.02");
+            "POST /v2/acts/harvestapi~linkedin-company/runs?timeout=180&maxItems=1&maxTotalChargeUsd=0%2E02");
   EXPECT_EQ(Json::parse(apify.requests()[0].body), (Json{{"companies", {company_page_url}}}));
   EXPECT_TRUE(asked[1].starts_with("GET /v2/actor-runs/") && asked[1].ends_with("?waitForFinish=60"));
   EXPECT_TRUE(asked[2].starts_with("GET /v2/actor-runs/"));
@@ -130,10 +130,13 @@ TEST_F(Companies, FollowingAnswersAtOnceAndTheLookUpSavesInTheBackground) {
 
 TEST_F(Companies, AFailedBackgroundLookUpIsOnlyLogged) {
   if (!own_log) GTEST_SKIP() << "the process's log is another test's";
-  server.on("GET", std::string(lookup_org) + "/secrets/apify-token", Reply::json(200, R"({"token":null})"));
   server.on("POST", std::string(lookup_org) + "/companies",
-            Reply::json(200, R"({"company":)" + company_json() + R"(,"added":false})"));
-  // Each follow of a company not looked up yet starts a look-up of its own.
+            Reply::json(200, R"({"company":)" + followed_company_json() + R"(,"added":false})"));
+  // Each follow of a company not looked up yet starts a look-up of its own,
+  // and each finds no token.
+  for (int i = 0; i < 2; ++i)
+    server.once("GET", std::string(lookup_org) + "/secrets/apify-token",
+                Reply::json(200, R"({"token":null})"));
   for (int i = 0; i < 2; ++i)
     ASSERT_TRUE(state::create_followed_company(*state, NewCompany{company_page_url, "Tamrick", {}}));
   ASSERT_TRUE(eventually([&] { return logged("company-look-up-failed").size() == 2; }));
@@ -149,7 +152,7 @@ TEST_F(Companies, AFailedBackgroundLookUpIsOnlyLogged) {
 
 TEST_F(Companies, AFollowedCompanyLookedUpAlreadyStartsNothing) {
   server.on("POST", std::string(lookup_org) + "/companies",
-            Reply::json(200, R"({"company":)" + company_json("5") + R"(,"added":false})"));
+            Reply::json(200, R"({"company":)" + followed_company_json("5") + R"(,"added":false})"));
   auto followed = state::create_followed_company(*state, NewCompany{company_page_url, {}, {}});
   ASSERT_TRUE(followed);
   EXPECT_FALSE(followed->added);
@@ -200,7 +203,7 @@ TEST_F(Companies, EachLookUpFailureSavesNothing) {
     if (row.fail) apify.fail_next(row.fail->first, row.fail->second);
     const std::string got = look_up();
     EXPECT_TRUE(got.starts_with(row.answer)) << row.name << ": " << got;
-    EXPECT_EQ(got.find(apify_token), std::string::npos) << row.name;
+    EXPECT_EQ(got.find(company_apify_token), std::string::npos) << row.name;
     EXPECT_EQ(got.find("127.0.0.1"), std::string::npos) << row.name;
   }
   // Four polls at most: 180 s over Apify's 60 s holds, and one more.
@@ -235,19 +238,18 @@ TEST_F(Companies, TheCostIsTheEstimateOrWhatApifyReportedWhenMore) {
 }
 
 TEST_F(Companies, ALookUpWithoutATokenOrACompanyAsksNoApify) {
-  server.on("GET", std::string(lookup_org) + "/secrets/apify-token", Reply::refusal(404, "No such secret."));
+  // A once route answers before the fixture's standing ones.
+  server.once("GET", std::string(lookup_org) + "/secrets/apify-token",
+              Reply::refusal(404, "No such secret."));
   EXPECT_EQ(look_up(), "add your Apify API token in Settings first");
-  server.on("GET", std::string(lookup_org) + "/companies/c1", Reply::refusal(404, "No such company."));
+  server.once("GET", std::string(lookup_org) + "/companies/c1", Reply::refusal(404, "No such company."));
   EXPECT_EQ(look_up(), "no such company");
   auto bad = state::look_up_company_now(*state, "..");
   EXPECT_EQ(bad.error(), "no such company");
   EXPECT_TRUE(apify.requests().empty());
   // A company removed while it was looked up.
-  server.on("GET", std::string(lookup_org) + "/companies/c1", Reply::json(200, company_json()));
-  server.on("GET", std::string(lookup_org) + "/secrets/apify-token",
-            Reply::json(200, std::string(R"({"token":")") + apify_token + "\"}"));
-  server.on("PUT", std::string(lookup_org) + "/companies/c1/details",
-            Reply::refusal(404, "No such company."));
+  server.once("PUT", std::string(lookup_org) + "/companies/c1/details",
+              Reply::refusal(404, "No such company."));
   apify.script(company_actor, {.items = std::string("[") + company_item_json + "]"});
   EXPECT_EQ(look_up(), "no such company");
   EXPECT_TRUE(window().empty());
