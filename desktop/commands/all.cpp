@@ -26,6 +26,7 @@ Table application_commands();
 Table strategy_commands();
 Table later_commands();
 Table lead_commands();
+Table company_commands();
 
 std::span<const Table> area_tables() {
   // One per line, the placeholders last.
@@ -49,6 +50,7 @@ std::span<const Table> area_tables() {
       settings_commands(),
       application_commands(),
       strategy_commands(),
+      company_commands(),
       later_commands(),
   });
   // clang-format on

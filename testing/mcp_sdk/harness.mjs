@@ -15,6 +15,7 @@ import { leadTools } from './leads.mjs';
 import { issueTools } from './issues.mjs';
 import { pullTools } from './pulls.mjs';
 import { strategyTools } from './strategy.mjs';
+import { companyTools } from './companies.mjs';
 
 const exe = process.argv[2];
 
@@ -166,6 +167,7 @@ try {
   await issueTools(exe);
   await pullTools(exe);
   await strategyTools(exe);
+  await companyTools(exe);
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {
   failed = true;
