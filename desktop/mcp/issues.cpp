@@ -25,10 +25,11 @@ PLOVERN_JSON_CODEC(plovern_lib::mcp::issues::IssueLabels);
 }  // namespace plovern_core::json
 
 namespace plovern_lib::mcp {
-
+// The records and operations in the issues' own namespace: their names
+// (CommentsArgs, texts) are taken in the tools' namespace too.
+namespace issues {
 namespace {
 
-using namespace issues;
 using plovern_core::edits::Edited;
 using plovern_core::issues::Issue;
 using plovern_core::issues::IssueComment;
@@ -116,6 +117,9 @@ const Tool issues_tools_rows[] = {
     tool<LabelArgs, Removed, &remove_issue_label>("remove_issue_label", "Removes an issue label, and takes it off every issue that has it. Only when the user asks."),
 };
 // clang-format on
-const ToolTable issues_tools{issues_tools_rows};
+
+}  // namespace issues
+
+const ToolTable issues_tools{issues::issues_tools_rows};
 
 }  // namespace plovern_lib::mcp
