@@ -15,6 +15,8 @@ Table review_commands();
 Table references_commands();
 Table later_commands();
 Table lead_commands();
+Table stage_commands();
+Table tagging_commands();
 
 std::span<const Table> area_tables() {
   // One per line, the placeholders last.
@@ -27,6 +29,8 @@ std::span<const Table> area_tables() {
       review_commands(),
       references_commands(),
       lead_commands(),
+      stage_commands(),
+      tagging_commands(),
       later_commands(),
   });
   // clang-format on
