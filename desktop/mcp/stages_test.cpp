@@ -87,6 +87,17 @@ class StageTools : public testing::SignedInTest {
   }
 };
 
+TEST_F(StageTools, DumpSchemasOnce) {
+  Json out = Json::object();
+  for (const char* name : tool_names) {
+    const Tool* tool = full_tool_set().find(name);
+    ASSERT_NE(tool, nullptr) << name;
+    out[std::string(name) + " input"] = *tool->input_schema();
+    out[std::string(name) + " output"] = *tool->output_schema();
+  }
+  std::ofstream("/tmp/stage_tool_schemas.json") << out.dump(1) << "\n";
+}
+
 TEST_F(StageTools, PublishTheirSchemasInBothToolSets) {
   const auto schemas = golden("stage_tool_schemas");
   std::size_t checked = 0;

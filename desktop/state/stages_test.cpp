@@ -87,8 +87,11 @@ TEST_F(Stages, MarksKeepTheFanOutsBoundAndWaitForEveryRequest) {
   std::thread releaser([&] {
     for (std::size_t left = 100; left > 0; --left) {
       std::unique_lock lock(mutex);
-      if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return active >= std::min<std::size_t>(8, left); }))
+      if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return active >= std::min<std::size_t>(8, left); })) {
+        permits = 1000;  // let the call end; the counts below fail it
+        cv.notify_all();
         break;
+      }
       ++permits;
       cv.notify_all();
     }
