@@ -19,28 +19,28 @@ using namespace cards;
 using plovern_testing::Recorded;
 using plovern_testing::Reply;
 
-constexpr const char* org = "/v1/orgs/o%2E1";
-constexpr const char* settings_json =
+constexpr const char* window_org = "/v1/orgs/o%2E1";
+constexpr const char* window_settings_json =
     R"({"runBudgetCents":0,"postsPerLead":2,"collectComments":false,"importance":{},"mockPublora":false,"secrets":{}})";
-constexpr const char* rule_json =
+constexpr const char* window_rule_json =
     R"({"warm":{"windowDays":400,"signals":0,"comments":3},"cold":{"comments":5,"silenceDays":45},"inviteDays":30})";
-constexpr const char* tag_json = R"({"id":"t/1","name":" n ","description":"d","createdBy":"u1","createdAt":1,"updatedAt":2})";
-constexpr const char* lead_json =
+constexpr const char* window_tag_json = R"({"id":"t/1","name":" n ","description":"d","createdBy":"u1","createdAt":1,"updatedAt":2})";
+constexpr const char* window_lead_json =
     R"({"id":"l1","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/a","createdAt":1,"tagIds":["t1"],"companyTagIds":[],"stage":"warm"})";
-constexpr const char* lead_written =
+constexpr const char* window_lead_written =
     R"({"id":"l1","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/a","name":null,"pictureUrl":null,)"
     R"("headline":null,"location":null,"createdAt":1,"removedAt":null,"archivedAt":null,"tagIds":["t1"],)"
     R"("companyTagIds":[],"stage":"warm"})";
-constexpr const char* company_json =
+constexpr const char* window_company_json =
     R"({"id":"c1","linkedinUrl":"https://www.linkedin.com/company/tamrick/","linkedinId":null,"name":null,)"
     R"("tagline":null,"description":null,"website":null,"logoUrl":null,"industries":[],"specialities":[],)"
     R"("employeeCount":null,"employeeRange":null,"followerCount":null,"foundedYear":null,"headquarters":null,)"
     R"("companyType":null,"phone":null,"assigneeId":null,"createdBy":"u1","lookedUpAt":null,"leadCount":3,)"
     R"("tagIds":[],"createdAt":1,"updatedAt":2})";
-constexpr const char* stage_json =
+constexpr const char* window_stage_json =
     R"({"stage":"cold","reason":{"rule":"unanswered","comments":5,"since":7},"line":"l","since":1,)"
     R"("computedAt":2,"connections":[],"marks":[],"history":[{"toStage":"cold","changedAt":1}]})";
-constexpr const char* reading =
+constexpr const char* window_reading =
     R"({"leadUrl":"linkedin.com/in/a","state":"not-connected","source":"manual","seenAt":5})";
 
 class StageCommands : public SignedInTest {
@@ -48,37 +48,37 @@ class StageCommands : public SignedInTest {
   void SetUp() override {
     SignedInTest::SetUp();
     managed.manage(state);
-    const std::string o = org;
-    server.on("GET", o + "/settings", Reply::json(200, settings_json));
-    server.on("PUT", o + "/settings", Reply::json(200, settings_json));
+    const std::string o = window_org;
+    server.on("GET", o + "/settings", Reply::json(200, window_settings_json));
+    server.on("PUT", o + "/settings", Reply::json(200, window_settings_json));
     server.on("POST", o + "/stages/preview",
               Reply::json(200, R"({"counts":[{"stage":"warm","saved":1,"proposed":2},{"stage":"new","saved":0,"proposed":0}]})"));
     for (const char* id : {"a", "b%2Fc"}) {
       server.on("PUT", o + "/leads/" + id + "/marks/converted", Reply::json(200, ""));
       server.on("DELETE", o + "/leads/" + id + "/marks/messaged", Reply::json(204, ""));
     }
-    server.on("GET", o + "/leads/l%2E1/stage", Reply::json(200, stage_json));
+    server.on("GET", o + "/leads/l%2E1/stage", Reply::json(200, window_stage_json));
     server.on("GET", o + "/leads/gone/stage", Reply::refusal(404, "No lead."));
     server.on("POST", o + "/leads/connections",
               [](const Recorded& r) {
                 return Reply::json(200, fmt::format(R"({{"recorded":{}}})", Json::parse(r.body)["readings"].size()));
               });
     server.on("GET", o + "/company-tags", Reply::json(200, R"({"tags":[]})"));
-    server.on("GET", o + "/lead-tags", Reply::json(200, std::string(R"({"tags":[)") + tag_json + "]}"));
-    server.on("POST", o + "/lead-tags", Reply::json(201, tag_json));
-    server.on("PUT", o + "/company-tags/t%2F1", Reply::json(200, tag_json));
+    server.on("GET", o + "/lead-tags", Reply::json(200, std::string(R"({"tags":[)") + window_tag_json + "]}"));
+    server.on("POST", o + "/lead-tags", Reply::json(201, window_tag_json));
+    server.on("PUT", o + "/company-tags/t%2F1", Reply::json(200, window_tag_json));
     server.on("PUT", o + "/lead-tags/none", Reply::refusal(404, "No tag."));
     server.on("DELETE", o + "/lead-tags/t%2F1", Reply::json(204, ""));
     server.on("DELETE", o + "/company-tags/none", Reply::refusal(404, "No tag."));
-    server.on("PUT", o + "/leads/l1/tags", Reply::json(200, lead_json));
+    server.on("PUT", o + "/leads/l1/tags", Reply::json(200, window_lead_json));
     server.on("PUT", o + "/leads/gone/tags", Reply::refusal(404, "No lead."));
-    server.on("PUT", o + "/companies/c1/tags", Reply::json(200, company_json));
+    server.on("PUT", o + "/companies/c1/tags", Reply::json(200, window_company_json));
   }
   ManagedState managed;
 };
 
 TEST_F(StageCommands, EachSendsWhatItsOperationSends) {
-  const std::string o = org;
+  const std::string o = window_org;
   struct Row {
     const char* command;
     Json args;
@@ -86,14 +86,14 @@ TEST_F(StageCommands, EachSendsWhatItsOperationSends) {
     std::string answer;
     bool any_order = false;  // requests made at once
   };
-  const Json rule = Json::parse(rule_json);
+  const Json rule = Json::parse(window_rule_json);
   const std::vector<Row> rows = {
       {"read_stage_rule", Json::object(), {"GET " + o + "/settings "},
        R"({"warm":{"windowDays":30,"signals":2,"comments":3},"cold":{"comments":5,"silenceDays":45},"inviteDays":30})"},
-      {"preview_stage_rule", {{"stageRule", rule}}, {"POST " + o + "/stages/preview {\"stageRule\":" + rule_json + "}"},
+      {"preview_stage_rule", {{"stageRule", rule}}, {"POST " + o + "/stages/preview {\"stageRule\":" + window_rule_json + "}"},
        R"({"counts":[{"stage":"warm","saved":1,"proposed":2},{"stage":"new","saved":0,"proposed":0}]})"},
       // Out of the stated bounds, sent all the same: the server decides.
-      {"set_stage_rule", {{"stageRule", rule}}, {"PUT " + o + "/settings {\"stageRule\":" + rule_json + "}"}, "null"},
+      {"set_stage_rule", {{"stageRule", rule}}, {"PUT " + o + "/settings {\"stageRule\":" + window_rule_json + "}"}, "null"},
       {"set_lead_marks", {{"leadIds", {"a", "b/c"}}, {"mark", "converted"}},
        {"PUT " + o + "/leads/a/marks/converted {}", "PUT " + o + "/leads/b%2Fc/marks/converted {}"}, "null", true},
       {"clear_lead_marks", {{"leadIds", {"b/c"}}, {"mark", "messaged"}},
@@ -105,17 +105,17 @@ TEST_F(StageCommands, EachSendsWhatItsOperationSends) {
       {"read_lead_stage", {{"leadId", "gone"}}, {"GET " + o + "/leads/gone/stage "}, "error: no such lead"},
       {"read_lead_stage", {{"leadId", ".."}}, {}, "error: no such lead"},
       {"record_connections", {{"readings", Json::array()}}, {}, "0"},
-      {"record_connections", {{"readings", {Json::parse(reading), Json::parse(reading)}}},
-       {"POST " + o + "/leads/connections {\"readings\":[" + reading + "," + reading + "]}"}, "2"},
+      {"record_connections", {{"readings", {Json::parse(window_reading), Json::parse(window_reading)}}},
+       {"POST " + o + "/leads/connections {\"readings\":[" + window_reading + "," + window_reading + "]}"}, "2"},
       {"subject_tags", {{"subject", "company"}}, {"GET " + o + "/company-tags "}, "[]"},
-      {"subject_tags", {{"subject", "lead"}}, {"GET " + o + "/lead-tags "}, std::string("[") + tag_json + "]"},
+      {"subject_tags", {{"subject", "lead"}}, {"GET " + o + "/lead-tags "}, std::string("[") + window_tag_json + "]"},
       {"add_subject_tag", {{"subject", "lead"}, {"name", " n "}, {"description", "d"}},
-       {"POST " + o + "/lead-tags {\"name\":\" n \",\"description\":\"d\"}"}, tag_json},
+       {"POST " + o + "/lead-tags {\"name\":\" n \",\"description\":\"d\"}"}, window_tag_json},
       {"add_subject_tag", {{"subject", "company"}, {"name", " \t"}, {"description", "d"}}, {}, "error: a tag needs a name"},
       {"add_subject_tag", {{"subject", "company"}, {"name", "n"}, {"description", " "}}, {},
        "error: a tag needs a description: what a company must be to get it"},
       {"update_subject_tag", {{"subject", "company"}, {"id", "t/1"}, {"name", "n"}, {"description", "d"}},
-       {"PUT " + o + "/company-tags/t%2F1 {\"name\":\"n\",\"description\":\"d\"}"}, tag_json},
+       {"PUT " + o + "/company-tags/t%2F1 {\"name\":\"n\",\"description\":\"d\"}"}, window_tag_json},
       {"update_subject_tag", {{"subject", "lead"}, {"id", "none"}, {"name", "n"}, {"description", "d"}},
        {"PUT " + o + "/lead-tags/none {\"name\":\"n\",\"description\":\"d\"}"}, "error: no such lead tag"},
       {"update_subject_tag", {{"subject", "company"}, {"id", "."}, {"name", "n"}, {"description", "d"}}, {},
@@ -123,11 +123,11 @@ TEST_F(StageCommands, EachSendsWhatItsOperationSends) {
       {"remove_subject_tag", {{"subject", "lead"}, {"id", "t/1"}}, {"DELETE " + o + "/lead-tags/t%2F1 "}, "true"},
       {"remove_subject_tag", {{"subject", "company"}, {"id", "none"}}, {"DELETE " + o + "/company-tags/none "}, "false"},
       {"remove_subject_tag", {{"subject", "company"}, {"id", ""}}, {}, "false"},
-      {"tag_lead", {{"id", "l1"}, {"tagIds", Json::array()}}, {"PUT " + o + "/leads/l1/tags {\"tagIds\":[]}"}, lead_written},
+      {"tag_lead", {{"id", "l1"}, {"tagIds", Json::array()}}, {"PUT " + o + "/leads/l1/tags {\"tagIds\":[]}"}, window_lead_written},
       {"tag_lead", {{"id", "gone"}, {"tagIds", {"t1", "t1"}}}, {"PUT " + o + "/leads/gone/tags {\"tagIds\":[\"t1\",\"t1\"]}"},
        "error: no such lead"},
       {"tag_company", {{"id", "c1"}, {"tagIds", {"t2", "t1"}}}, {"PUT " + o + "/companies/c1/tags {\"tagIds\":[\"t2\",\"t1\"]}"},
-       company_json},
+       window_company_json},
       {"tag_company", {{"id", ".."}, {"tagIds", Json::array()}}, {}, "error: no such company"},
   };
   for (const auto& row : rows) {
@@ -148,15 +148,15 @@ TEST_F(StageCommands, EachSendsWhatItsOperationSends) {
 }
 
 TEST_F(StageCommands, UnreadableArgumentsSendNothing) {
-  Json short_rule = Json::parse(rule_json);
+  Json short_rule = Json::parse(window_rule_json);
   short_rule.erase("inviteDays");
-  Json wide_rule = Json::parse(rule_json);
+  Json wide_rule = Json::parse(window_rule_json);
   wide_rule["warm"]["hours"] = 1;
-  Json no_seen = Json::parse(reading);
+  Json no_seen = Json::parse(window_reading);
   no_seen.erase("seenAt");
-  Json fifth = Json::parse(reading);
+  Json fifth = Json::parse(window_reading);
   fifth["tab"] = 1;
-  Json fraction = Json::parse(reading);
+  Json fraction = Json::parse(window_reading);
   fraction["seenAt"] = 1.5;
   const std::vector<std::tuple<const char*, Json, std::string>> rows = {
       {"set_stage_rule", {{"stageRule", short_rule}}, "invalid args `stageRule` for command `set_stage_rule`: missing field `inviteDays`"},
@@ -169,7 +169,7 @@ TEST_F(StageCommands, UnreadableArgumentsSendNothing) {
       {"clear_lead_marks", {{"leadIds", {"a", ""}}, {"mark", "messaged"}},
        "invalid args `leadIds` for command `clear_lead_marks`: an id is never empty"},
       {"read_lead_stage", {{"leadId", ""}}, "invalid args `leadId` for command `read_lead_stage`: an id is never empty"},
-      {"record_connections", {{"readings", {Json::parse(reading), no_seen}}},
+      {"record_connections", {{"readings", {Json::parse(window_reading), no_seen}}},
        "invalid args `readings` for command `record_connections`: missing field `seenAt`"},
       {"record_connections", {{"readings", {fifth}}},
        "invalid args `readings` for command `record_connections`: unknown field `tab`, expected one of `leadUrl`, `state`, `source`, `seenAt`"},
@@ -190,15 +190,16 @@ TEST_F(StageCommands, UnreadableArgumentsSendNothing) {
   EXPECT_TRUE(server.requests().empty());
   // The texts are checked before the session.
   keep_session("{}");
-  managed.manage(state);
-  EXPECT_EQ(shown(call_command(managed, "add_subject_tag", {{"subject", "lead"}, {"name", ""}, {"description", "d"}})),
+  ManagedState signed_out;  // a second state of a managed type would be ignored
+  signed_out.manage(state);
+  EXPECT_EQ(shown(call_command(signed_out, "add_subject_tag", {{"subject", "lead"}, {"name", ""}, {"description", "d"}})),
             "error: a tag needs a name");
-  EXPECT_EQ(shown(call_command(managed, "record_connections", {{"readings", Json::array()}})),
+  EXPECT_EQ(shown(call_command(signed_out, "record_connections", {{"readings", Json::array()}})),
             std::string("error: You're signed out. Sign in again."));
 }
 
 TEST_F(StageCommands, LeadsToConnectArePagedToTheLast) {
-  const std::string o = org;
+  const std::string o = window_org;
   // 130 leads of the member's, 120 of them warm, and warm leads of another.
   std::string leads, candidates;
   for (int i = 0; i < 140; ++i) {

@@ -18,22 +18,22 @@ namespace {
 using plovern_testing::Recorded;
 using plovern_testing::Reply;
 
-constexpr const char* org = "/v1/orgs/o1";
-constexpr const char* settings_json =
+constexpr const char* tools_org = "/v1/orgs/o1";
+constexpr const char* tools_settings_json =
     R"({"runBudgetCents":0,"postsPerLead":2,"collectComments":false,"importance":{},"mockPublora":false,"secrets":{}})";
-constexpr const char* rule_json =
+constexpr const char* tools_rule_json =
     R"({"warm":{"windowDays":0,"signals":2,"comments":3},"cold":{"comments":5,"silenceDays":45},"inviteDays":30})";
-constexpr const char* default_rule =
+constexpr const char* tools_default_rule =
     R"({"warm":{"windowDays":30,"signals":2,"comments":3},"cold":{"comments":5,"silenceDays":45},"inviteDays":30})";
-constexpr const char* tag_json = R"({"id":"t1","name":"Decision maker","description":"d","createdBy":"u1","createdAt":1,"updatedAt":2})";
-constexpr const char* reading = R"({"leadUrl":"linkedin.com/in/a","state":"connected","source":"claude","seenAt":5})";
+constexpr const char* tools_tag_json = R"({"id":"t1","name":"Decision maker","description":"d","createdBy":"u1","createdAt":1,"updatedAt":2})";
+constexpr const char* tools_reading = R"({"leadUrl":"linkedin.com/in/a","state":"connected","source":"claude","seenAt":5})";
 
-const char* const tool_names[] = {"get_lead_stage",     "record_connections", "set_lead_marks",    "clear_lead_marks",
+const char* const stage_tool_names[] = {"get_lead_stage",     "record_connections", "set_lead_marks",    "clear_lead_marks",
                                   "list_leads_to_connect", "get_stage_rule",  "preview_stage_rule", "set_stage_rule",
                                   "list_subject_tags",  "add_subject_tag",    "update_subject_tag", "remove_subject_tag",
                                   "tag_leads",          "tag_companies"};
 
-Json golden(const std::string& name) {
+Json stage_golden(const std::string& name) {
   std::ifstream in("mcp/testdata/" + name + ".json");
   return Json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
 }
@@ -42,15 +42,15 @@ class StageTools : public testing::SignedInTest {
  protected:
   void SetUp() override {
     SignedInTest::SetUp();
-    const std::string o = org;
+    const std::string o = tools_org;
     server.on("GET", "/v1/me", Reply::json(200, testing::ann_json));
     server.on("GET", o + "/leads/all",
               Reply::json(200, R"({"leads":[{"id":"a","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/a",)"
                                R"("createdAt":1,"stage":"warm"}]})"));
     server.on("GET", o + "/runs/candidates", Reply::json(200, R"({"leads":[]})"));
     server.on("GET", o + "/tags", Reply::json(200, R"({"tags":[]})"));
-    server.on("GET", o + "/settings", Reply::json(200, settings_json));
-    server.on("PUT", o + "/settings", Reply::json(200, settings_json));
+    server.on("GET", o + "/settings", Reply::json(200, tools_settings_json));
+    server.on("PUT", o + "/settings", Reply::json(200, tools_settings_json));
     server.on("POST", o + "/stages/preview", Reply::json(200, R"({"counts":[{"stage":"cold","saved":3,"proposed":0}]})"));
     server.on("PUT", o + "/leads/a/marks/messaged", Reply::json(200, "{}"));
     server.on("DELETE", o + "/leads/a/marks/converted", Reply::json(204, ""));
@@ -59,11 +59,11 @@ class StageTools : public testing::SignedInTest {
                                R"("since":1,"computedAt":2,"connections":[],"marks":[],"history":[]})"));
     server.on("POST", o + "/leads/connections", Reply::json(200, R"({"recorded":1})"));
     server.on("GET", o + "/lead-tags",
-              Reply::json(200, std::string(R"({"tags":[)") + tag_json +
+              Reply::json(200, std::string(R"({"tags":[)") + tools_tag_json +
                                    R"(,{"id":"t2","name":"Buyer","description":"d","createdBy":"u1","createdAt":1,"updatedAt":2}]})"));
     server.on("GET", o + "/company-tags", Reply::json(200, R"({"tags":[]})"));
-    server.on("POST", o + "/company-tags", Reply::json(201, tag_json));
-    server.on("PUT", o + "/lead-tags/t1", Reply::json(200, tag_json));
+    server.on("POST", o + "/company-tags", Reply::json(201, tools_tag_json));
+    server.on("PUT", o + "/lead-tags/t1", Reply::json(200, tools_tag_json));
     server.on("DELETE", o + "/lead-tags/t1", Reply::json(204, ""));
     server.on("POST", o + "/leads/tags", Reply::json(200, R"({"tagged":1,"missing":["zz"]})"));
     server.on("POST", o + "/companies/tags", Reply::json(200, R"({"tagged":0,"missing":[]})"));
@@ -82,14 +82,14 @@ class StageTools : public testing::SignedInTest {
     std::vector<std::string> sent;
     auto all = server.requests();
     for (auto r = all.begin() + static_cast<std::ptrdiff_t>(before); r != all.end(); ++r)
-      if (!r->target.ends_with("/leads/all") && !r->target.ends_with("/candidates") && r->target != std::string(org) + "/tags")
+      if (!r->target.ends_with("/leads/all") && !r->target.ends_with("/candidates") && r->target != std::string(tools_org) + "/tags")
         sent.push_back(r->method + " " + r->target + " " + r->body);
     return sent;
   }
 };
 
 TEST_F(StageTools, PublishTheirSchemasInBothToolSets) {
-  const auto schemas = golden("stage_tool_schemas");
+  const auto schemas = stage_golden("stage_tool_schemas");
   std::size_t checked = 0;
   for (const auto& [name, expected] : schemas.items()) {
     const std::string tool_name = name.substr(0, name.find(' '));
@@ -104,12 +104,12 @@ TEST_F(StageTools, PublishTheirSchemasInBothToolSets) {
     ++checked;
   }
   EXPECT_EQ(checked, 7u);
-  for (const char* name : tool_names)
+  for (const char* name : stage_tool_names)
     for (const ToolSet* set : {&full_tool_set(), &extension_tool_set()}) EXPECT_NE(set->find(name), nullptr) << name;
 }
 
 TEST_F(StageTools, EachSendsWhatItsOperationSends) {
-  const std::string o = org;
+  const std::string o = tools_org;
   struct Row {
     const char* tool;
     std::string args;
@@ -121,8 +121,8 @@ TEST_F(StageTools, EachSendsWhatItsOperationSends) {
       {"get_lead_stage", R"({"leadId":"a"})", {"GET " + o + "/leads/a/stage "},
        R"({"stage":"invited","reason":{"rule":"invitation-pending","since":9},"line":"l","since":1,"computedAt":2,)"
        R"("connections":[],"marks":[],"history":[]})", {}},
-      {"record_connections", std::string(R"({"readings":[)") + reading + "]}",
-       {"POST " + o + "/leads/connections {\"readings\":[" + reading + "]}"}, R"({"recorded":1})",
+      {"record_connections", std::string(R"({"readings":[)") + tools_reading + "]}",
+       {"POST " + o + "/leads/connections {\"readings\":[" + tools_reading + "]}"}, R"({"recorded":1})",
        {R"(monitor-changed ["leads"])"}},
       {"set_lead_marks", R"({"leadIds":["a"],"mark":"messaged"})", {"PUT " + o + "/leads/a/marks/messaged {}"},
        R"({"message":"Marked."})", {R"(monitor-changed ["leads"])"}},
@@ -134,19 +134,19 @@ TEST_F(StageTools, EachSendsWhatItsOperationSends) {
        R"("pictureUrl":null,"headline":null,"location":null,"createdAt":1,"removedAt":null,"archivedAt":null,)"
        R"("tagIds":[],"companyTagIds":[],"stage":"warm"}],"total":1,"next":null})", {}},
       // No rule saved: the defaults; keys given are ignored.
-      {"get_stage_rule", R"({"x":1})", {"GET " + o + "/settings "}, default_rule, {}},
-      {"preview_stage_rule", std::string(R"({"stageRule":)") + rule_json + "}",
-       {"POST " + o + "/stages/preview {\"stageRule\":" + rule_json + "}"},
+      {"get_stage_rule", R"({"x":1})", {"GET " + o + "/settings "}, tools_default_rule, {}},
+      {"preview_stage_rule", std::string(R"({"stageRule":)") + tools_rule_json + "}",
+       {"POST " + o + "/stages/preview {\"stageRule\":" + tools_rule_json + "}"},
        R"({"counts":[{"stage":"cold","saved":3,"proposed":0}]})", {}},
-      {"set_stage_rule", std::string(R"({"stageRule":)") + rule_json + "}",
-       {"PUT " + o + "/settings {\"stageRule\":" + rule_json + "}"}, R"({"message":"Saved."})",
+      {"set_stage_rule", std::string(R"({"stageRule":)") + tools_rule_json + "}",
+       {"PUT " + o + "/settings {\"stageRule\":" + tools_rule_json + "}"}, R"({"message":"Saved."})",
        {R"(monitor-changed ["settings"])", R"(monitor-changed ["leads"])"}},
       {"list_subject_tags", R"({"subject":"company"})", {"GET " + o + "/company-tags "}, R"({"tags":[]})", {}},
       {"add_subject_tag", R"({"subject":"company","name":" Decision maker ","description":"d"})",
-       {"POST " + o + "/company-tags {\"name\":\" Decision maker \",\"description\":\"d\"}"}, tag_json,
+       {"POST " + o + "/company-tags {\"name\":\" Decision maker \",\"description\":\"d\"}"}, tools_tag_json,
        {R"(monitor-changed ["leads"])", R"(monitor-changed ["tags","companies"])"}},
       {"update_subject_tag", R"({"subject":"lead","id":"t1","name":"Decision maker","description":"d"})",
-       {"PUT " + o + "/lead-tags/t1 {\"name\":\"Decision maker\",\"description\":\"d\"}"}, tag_json,
+       {"PUT " + o + "/lead-tags/t1 {\"name\":\"Decision maker\",\"description\":\"d\"}"}, tools_tag_json,
        {R"(monitor-changed ["leads"])", R"(monitor-changed ["tags"])"}},
       {"remove_subject_tag", R"({"subject":"lead","id":"t1"})", {"DELETE " + o + "/lead-tags/t1 "},
        R"({"removed":true})", {R"(monitor-changed ["leads"])", R"(monitor-changed ["tags"])"}},
@@ -155,8 +155,9 @@ TEST_F(StageTools, EachSendsWhatItsOperationSends) {
        R"({"tagged":1,"missing":["zz"]})", {R"(monitor-changed ["leads"])"}},
       {"tag_leads", R"({"leadIds":["a"],"set":[]})", {"GET " + o + "/lead-tags ", "POST " + o + "/leads/tags {\"ids\":[\"a\"],\"set\":[]}"},
        R"({"tagged":1,"missing":["zz"]})", {R"(monitor-changed ["leads"])"}},
-      {"tag_companies", R"({"companyIds":["c1"],"set":[],"fields":["tagged"]})",
-       {"GET " + o + "/company-tags ", "POST " + o + "/companies/tags {\"ids\":[\"c1\"],\"set\":[]}"}, R"({"tagged":0})",
+      {"tag_companies", R"({"companyIds":["c1"],"set":[]})",
+       {"GET " + o + "/company-tags ", "POST " + o + "/companies/tags {\"ids\":[\"c1\"],\"set\":[]}"},
+       R"({"tagged":0,"missing":[]})",
        {R"(monitor-changed ["leads"])", R"(monitor-changed ["companies"])"}},
   };
   for (const auto& row : rows) {
@@ -217,14 +218,14 @@ TEST_F(StageTools, TagChangesAreCheckedAndNamesResolved) {
 
 TEST_F(StageTools, ArgumentsAreReadBeforeAnythingIsSent) {
   std::string many = R"({"readings":[)";
-  for (int i = 0; i < 501; ++i) many += std::string(i ? "," : "") + reading;
+  for (int i = 0; i < 501; ++i) many += std::string(i ? "," : "") + tools_reading;
   many += "]}";
   EXPECT_EQ(ask("record_connections", many), "error: send at most 500 readings at once");
   for (const auto& [tool, args] : std::vector<std::pair<const char*, std::string>>{
            {"set_stage_rule", R"({"stageRule":{"warm":{"windowDays":1,"signals":2,"comments":3},"cold":{"comments":5,"silenceDays":45}}})"},
            {"set_stage_rule", R"({"stageRule":{"warm":{"windowDays":-1,"signals":2,"comments":3},"cold":{"comments":5,"silenceDays":45},"inviteDays":1}})"},
            {"set_stage_rule", R"({"stageRule":{"warm":{"windowDays":2.5,"signals":2,"comments":3},"cold":{"comments":5,"silenceDays":45},"inviteDays":1}})"},
-           {"preview_stage_rule", std::string(R"({"stageRule":)") + rule_json + R"(,"rule":1})"},
+           {"preview_stage_rule", std::string(R"({"stageRule":)") + tools_rule_json + R"(,"rule":1})"},
            {"set_lead_marks", R"({"leadIds":["a",""],"mark":"messaged"})"},
            {"set_lead_marks", R"({"leadIds":["a"],"mark":"replied"})"},
            {"get_lead_stage", R"({"leadId":""})"},

@@ -27,19 +27,19 @@ std::string with_reason(std::string_view reason, std::string_view more = "",
          R"(,"history":)" + std::string(history) + std::string(more) + "}";
 }
 
-struct Row {
+struct LeadStageRow {
   std::string name;
   std::string text;
   std::string error;
 };
 
-constexpr const char* counts = R"("lead":{"replies":1,"reactions":2,"views":3},"owner":{"comments":4,"reactions":5},"since":6)";
+constexpr const char* stage_counts = R"("lead":{"replies":1,"reactions":2,"views":3},"owner":{"comments":4,"reactions":5},"since":6)";
 
 TEST(LeadStages, EveryReasonReads) {
   const std::string rules =
       "expected one of `archived`, `converted`, `messaged`, `connected`, `invitation-pending`, "
       "`invitation-stale`, `replied-and-returned`, `noticed-effort`, `unanswered`, `engaged`, `untouched`";
-  std::vector<Row> rows;
+  std::vector<LeadStageRow> rows;
   for (const char* unit : {"archived", "converted", "messaged", "connected", "untouched"}) {
     rows.push_back({unit, with_reason(std::string(R"({"rule":")") + unit + R"("})"), ""});
     // Variants without data skip what stands beside `rule`.
@@ -52,11 +52,11 @@ TEST(LeadStages, EveryReasonReads) {
                     "unknown field `x`, expected `since`"});
   }
   for (const char* window : {"replied-and-returned", "noticed-effort", "engaged"}) {
-    rows.push_back({window, with_reason(std::string(R"({"rule":")") + window + "\"," + counts + "}"), ""});
-    rows.push_back({window, with_reason(std::string(R"({"rule":")") + window + "\"," + counts + R"(,"x":1})"),
+    rows.push_back({window, with_reason(std::string(R"({"rule":")") + window + "\"," + stage_counts + "}"), ""});
+    rows.push_back({window, with_reason(std::string(R"({"rule":")") + window + "\"," + stage_counts + R"(,"x":1})"),
                     "unknown field `x`, expected one of `lead`, `owner`, `since`"});
   }
-  const std::vector<Row> more = {
+  const std::vector<LeadStageRow> more = {
       {"unanswered", with_reason(R"({"rule":"unanswered","comments":5,"since":1792540800000})"), ""},
       {"rule last", with_reason(R"({"comments":5,"since":1,"rule":"unanswered"})"), ""},
       {"unanswered and more", with_reason(R"({"rule":"unanswered","comments":5,"since":1,"x":1})"),

@@ -87,9 +87,10 @@ Result<models::leads::Lead> set_lead_tags(AppState& state, std::string_view lead
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
   auto path = cloud::PathBuilder().word("leads").id(lead_id).word("tags");
-  auto lead = cloud::forget_session_if_signed_out(
-      *session->client, session->token,
-      remote::tagging::request_lead(*session, cloud::Method::put, path, json::Json{{"tagIds", tag_ids}}, stop));
+  auto sent = remote::tagging::request_lead(*session, cloud::Method::put, path, json::Json{{"tagIds", tag_ids}}, stop);
+  if (!sent && sent.error().kind == cloud::CloudErrorKind::not_found)
+    return std::unexpected(std::string("no such lead"));
+  auto lead = cloud::forget_session_if_signed_out(*session->client, session->token, std::move(sent));
   if (!lead) return lead;
   leads_changed(state, {Topic::leads});
   return lead;
