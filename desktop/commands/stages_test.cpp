@@ -19,7 +19,6 @@ using namespace cards;
 using plovern_testing::Recorded;
 using plovern_testing::Reply;
 
-constexpr const char* window_org = "/v1/orgs/o%2E1";
 constexpr const char* window_settings_json =
     R"({"runBudgetCents":0,"postsPerLead":2,"collectComments":false,"importance":{},"mockPublora":false,"secrets":{}})";
 constexpr const char* window_rule_json =
@@ -43,12 +42,12 @@ constexpr const char* window_stage_json =
 constexpr const char* window_reading =
     R"({"leadUrl":"linkedin.com/in/a","state":"not-connected","source":"manual","seenAt":5})";
 
-class StageCommands : public SignedInTest {
+class StageCommands : public DottedOrgTest {
  protected:
   void SetUp() override {
-    SignedInTest::SetUp();
+    DottedOrgTest::SetUp();
     managed.manage(state);
-    const std::string o = window_org;
+    const std::string o = dotted_org;
     server.on("GET", o + "/settings", Reply::json(200, window_settings_json));
     server.on("PUT", o + "/settings", Reply::json(200, window_settings_json));
     server.on("POST", o + "/stages/preview",
@@ -78,7 +77,7 @@ class StageCommands : public SignedInTest {
 };
 
 TEST_F(StageCommands, EachSendsWhatItsOperationSends) {
-  const std::string o = window_org;
+  const std::string o = dotted_org;
   struct Row {
     const char* command;
     Json args;
@@ -199,7 +198,7 @@ TEST_F(StageCommands, UnreadableArgumentsSendNothing) {
 }
 
 TEST_F(StageCommands, LeadsToConnectArePagedToTheLast) {
-  const std::string o = window_org;
+  const std::string o = dotted_org;
   // 130 leads of the member's, 120 of them warm, and warm leads of another.
   std::string leads, candidates;
   for (int i = 0; i < 140; ++i) {
