@@ -27,6 +27,8 @@ Table strategy_commands();
 Table later_commands();
 Table lead_commands();
 Table company_commands();
+Table stage_commands();
+Table tagging_commands();
 
 std::span<const Table> area_tables() {
   // One per line, the placeholders last.
@@ -51,6 +53,8 @@ std::span<const Table> area_tables() {
       application_commands(),
       strategy_commands(),
       company_commands(),
+      stage_commands(),
+      tagging_commands(),
       later_commands(),
   });
   // clang-format on

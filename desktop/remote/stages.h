@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop/cloud/client.h"
@@ -16,6 +18,8 @@
 #include "json/json.h"
 #include "stages/connection.h"
 #include "stages/mark.h"
+#include "stages/reason.h"
+#include "stages/rule.h"
 #include "stages/stage.h"
 
 namespace plovern_lib::remote::stages {
@@ -24,6 +28,8 @@ using plovern_core::ids::UserId;
 using plovern_core::stages::connection::ConnectionSource;
 using plovern_core::stages::connection::ConnectionState;
 using plovern_core::stages::mark::Mark;
+using plovern_core::stages::reason::Reason;
+using plovern_core::stages::rule::StageRule;
 using plovern_core::stages::stage::Stage;
 
 struct LeadMark {
@@ -64,11 +70,56 @@ struct StageCount {
   bool operator==(const StageCount&) const = default;
 };
 
+// A lead's stage as the server decides it, with why and since when.
+struct LeadStage {
+  Stage stage = Stage::new_;
+  Reason reason;
+  std::string line;
+  std::int64_t since = 0;
+  std::int64_t computed_at = 0;
+  std::vector<MemberConnection> connections;
+  std::vector<LeadMark> marks;
+  std::vector<StageChange> history;
+  bool operator==(const LeadStage&) const = default;
+};
+
+struct StagePreview {
+  std::vector<StageCount> counts;
+  bool operator==(const StagePreview&) const = default;
+};
+
+struct RecordedReadings {
+  std::uint64_t recorded = 0;
+  bool operator==(const RecordedReadings&) const = default;
+};
+
 // PUT and DELETE /leads/{id}/marks/{mark}, each with the body {}.
 Result<void> put_lead_mark(const cloud::OrgSession& session, const std::string& lead_id, Mark mark,
                            std::stop_token stop = {});
 Result<void> delete_lead_mark(const cloud::OrgSession& session, const std::string& lead_id, Mark mark,
                               std::stop_token stop = {});
+
+// One mark request per id (PUT or DELETE), sent through the fan-out. Every
+// request is waited for; the first failure in the ids' order answers.
+// `sent` tells whether any request went out. An id that cannot be a path
+// segment fails it all with "no such lead" before anything is sent.
+struct MarksSent {
+  bool sent = false;
+  Result<void> outcome;
+};
+MarksSent send_lead_marks(const cloud::OrgSession& session, cloud::Method method,
+                          const std::vector<plovern_core::ids::LeadId>& lead_ids, Mark mark, std::stop_token stop = {});
+
+// GET /leads/{id}/stage; "no such lead" for a 404 or an unusable id.
+Result<LeadStage> fetch_lead_stage(const cloud::OrgSession& session, std::string_view lead_id,
+                                   std::stop_token stop = {});
+// POST /stages/preview with {"stageRule": rule}.
+Result<StagePreview> fetch_stage_preview(const cloud::OrgSession& session, const StageRule& rule,
+                                         std::stop_token stop = {});
+// POST /leads/connections with {"readings": [...]}: how many were of leads.
+Result<std::uint64_t> post_connection_readings(const cloud::OrgSession& session,
+                                               std::span<const ConnectionReading> readings,
+                                               std::stop_token stop = {});
 
 // An agent's list of readings; the first that does not fit fails it all.
 Result<std::vector<ConnectionReading>> read_connection_readings(const plovern_core::json::Json& value);
@@ -90,7 +141,7 @@ inline constexpr auto description<plovern_lib::remote::stages::StageChange> = []
   using T = plovern_lib::remote::stages::StageChange;
   return record<T>("plovern_lib::remote::stages::StageChange", open,
                    "One move of a lead from one stage to another.",
-                   field("fromStage", &T::from_stage, required, "The stage it left; null for its first."),
+                   field("fromStage", &T::from_stage, optional, "The stage it left; null for its first."),
                    field("toStage", &T::to_stage, required),
                    field("changedAt", &T::changed_at, required, "When, in milliseconds since 1970."));
 }();
@@ -138,4 +189,41 @@ inline constexpr auto description<plovern_lib::remote::stages::StageCount> = [] 
                    field("proposed", &T::proposed, required));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::stages::StageCount);
+template <>
+inline constexpr auto description<plovern_lib::remote::stages::LeadStage> = [] {
+  using T = plovern_lib::remote::stages::LeadStage;
+  return record<T>(
+      "plovern_lib::remote::stages::LeadStage", open,
+      "A lead's stage, as the API answers it (`GET /leads/<id>/stage`): why, in one line, since when,\n"
+      "each member's connection with it, the marks on it and its moves between stages.",
+      field("stage", &T::stage, required),
+      field("reason", &T::reason, required, "Which part of the rule decided it, with the counts and times it decided by."),
+      field("line", &T::line, required,
+            "The reason in one line: \"Replied once and reacted once after 2 comments in 30 days\"."),
+      field("since", &T::since, required, "When the lead entered this stage, in milliseconds since 1970."),
+      field("computedAt", &T::computed_at, required, "When the stage was last decided, in milliseconds since 1970."),
+      field("connections", &T::connections, required,
+            "How the lead stands to each member's LinkedIn account it was read for, the most recently\n"
+            "read first; only its owner's counts for its stage."),
+      field("marks", &T::marks, required),
+      field("history", &T::history, required, "Its moves between stages, the oldest first."));
+}();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::stages::LeadStage);
+template <>
+inline constexpr auto description<plovern_lib::remote::stages::StagePreview> = [] {
+  using T = plovern_lib::remote::stages::StagePreview;
+  return record<T>("plovern_lib::remote::stages::StagePreview", open,
+                   "What other stage settings would do (`POST /stages/preview`): one count for every stage, in\n"
+                   "the cycle's order.",
+                   field("counts", &T::counts, required));
+}();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::stages::StagePreview);
+template <>
+inline constexpr auto description<plovern_lib::remote::stages::RecordedReadings> = [] {
+  using T = plovern_lib::remote::stages::RecordedReadings;
+  return record<T>("plovern_lib::remote::stages::RecordedReadings", open,
+                   "How many readings were of the org's leads, as record_connections returns it.",
+                   field("recorded", &T::recorded, required));
+}();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::stages::RecordedReadings);
 }  // namespace plovern_core::json

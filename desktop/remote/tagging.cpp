@@ -7,10 +7,11 @@
 namespace plovern_lib::remote::tagging {
 
 std::expected<models::tagging::SubjectTag, cloud::CloudError> send_subject_tag_request(
-    const cloud::OrgSession& session, cloud::Method method, std::string_view area_path,
+    const cloud::OrgSession& session, cloud::Method method, const cloud::PathBuilder& path,
     std::optional<plovern_core::json::Json> body, std::stop_token stop) {
-  return cloud::request_org_json<models::tagging::SubjectTag>(session, method, area_path, std::move(body),
-                                                              stop);
+  auto built = path.build();
+  if (!built) return std::unexpected(cloud::CloudError::not_found("no such tag"));
+  return cloud::request_org_json<models::tagging::SubjectTag>(session, method, *built, std::move(body), stop);
 }
 
 std::expected<models::leads::Lead, cloud::CloudError> request_lead(

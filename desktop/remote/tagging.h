@@ -17,8 +17,10 @@
 
 namespace plovern_lib::remote::tagging {
 
+// The tag a request under the organisation answers; a path that does not
+// build (an unusable id) sends nothing and is NotFound.
 std::expected<models::tagging::SubjectTag, cloud::CloudError> send_subject_tag_request(
-    const cloud::OrgSession& session, cloud::Method method, std::string_view area_path,
+    const cloud::OrgSession& session, cloud::Method method, const cloud::PathBuilder& path,
     std::optional<plovern_core::json::Json> body = std::nullopt, std::stop_token stop = {});
 
 // The lead a request under the organisation answers; a path that does not

@@ -186,14 +186,15 @@ TEST_F(RemoteCalls, RequestShapes) {
                         R"("createdBy":"u","createdAt":1,"updatedAt":2})"),
        [](AppState&, S s) {
          return text_of(remote::tagging::send_subject_tag_request(
-             s, cloud::Method::post, "/lead-tags", json::Json{{"name", "n"}, {"description", "d"}}));
+             s, cloud::Method::post, cloud::PathBuilder().word("lead-tags"), json::Json{{"name", "n"}, {"description", "d"}}));
        },
        "/lead-tags", R"({"name":"n","description":"d"})",
        R"({"id":"s1","name":"n","description":"d","createdBy":"u","createdAt":1,"updatedAt":2})"},
       {"a subject tag without updatedAt", "PUT", "/company-tags/s1",
        Reply::json(200, R"({"id":"s1","name":"n","description":"d","createdBy":"u","createdAt":1})"),
        [](AppState&, S s) {
-         return text_of(remote::tagging::send_subject_tag_request(s, cloud::Method::put, "/company-tags/s1"));
+         return text_of(remote::tagging::send_subject_tag_request(
+             s, cloud::Method::put, cloud::PathBuilder().word("company-tags").id("s1")));
        },
        "/company-tags/s1", "", "error: the server answered 200 OK in an unexpected shape"},
       {"one lead's tags", "PUT", "/leads/l%2F1/tags", Reply::json(200, lead_json),

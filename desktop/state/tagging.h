@@ -5,10 +5,13 @@
 
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
+#include "desktop/models/leads.h"
 #include "desktop/models/tagging.h"
+#include "desktop/remote/companies.h"
 #include "desktop/result.h"
 #include "tagging/subject.h"
 
@@ -22,6 +25,24 @@ using plovern_core::tagging::Subject;
 // GET /{subject}-tags, in the server's order.
 Result<std::vector<models::tagging::SubjectTag>> fetch_subject_tags(AppState& state, Subject subject,
                                                                     std::stop_token stop = {});
+
+// The changes below check a tag's texts before the session and send them as
+// given; after a change the leads snapshot is dropped and leads told, then
+// tags (and companies for a company tag).
+Result<models::tagging::SubjectTag> create_subject_tag(AppState& state, Subject subject, std::string_view name,
+                                                       std::string_view description, std::stop_token stop = {});
+// "no such {subject} tag" when the server has none with the id.
+Result<models::tagging::SubjectTag> save_subject_tag_change(AppState& state, Subject subject, std::string_view id,
+                                                            std::string_view name, std::string_view description,
+                                                            std::stop_token stop = {});
+// False, telling nothing, when the server has no such tag.
+Result<bool> delete_subject_tag(AppState& state, Subject subject, std::string_view id, std::stop_token stop = {});
+// The lead or company with exactly these tag ids from now on, sent as given.
+Result<models::leads::Lead> set_lead_tags(AppState& state, std::string_view lead_id,
+                                          const std::vector<std::string>& tag_ids, std::stop_token stop = {});
+Result<remote::companies::Company> set_company_tags(AppState& state, std::string_view company_id,
+                                                    const std::vector<std::string>& tag_ids,
+                                                    std::stop_token stop = {});
 
 // Each subject gets these tags in place of its own ([] takes them all off).
 struct SetTags {

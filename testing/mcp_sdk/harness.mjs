@@ -16,6 +16,7 @@ import { issueTools } from './issues.mjs';
 import { pullTools } from './pulls.mjs';
 import { strategyTools } from './strategy.mjs';
 import { companyTools } from './companies.mjs';
+import { stageTools } from './stages.mjs';
 
 const exe = process.argv[2];
 
@@ -168,6 +169,7 @@ try {
   await pullTools(exe);
   await strategyTools(exe);
   await companyTools(exe);
+  await stageTools(exe);
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {
   failed = true;

@@ -70,6 +70,7 @@ struct Untouched {
 };
 
 // Which part of the stage rule decided a lead's stage, with what it decided by.
+// A variant with data refuses keys it does not name; one without skips them.
 struct Reason : std::variant<Archived, Converted, Messaged, Connected, InvitationPending, InvitationStale,
                              RepliedAndReturned, NoticedEffort, Unanswered, Engaged, Untouched> {
   using variant::variant;
@@ -127,11 +128,11 @@ inline constexpr auto description<reason_::Reason> = tagged_union<reason_::Reaso
     "JSON its `rule` is kebab-case text, beside them: `{ \"rule\": \"invitation-pending\", \"since\":\n"
     "1793000000000 }`, or `{ \"rule\": \"replied-and-returned\", \"lead\": { \"replies\": 1, \"reactions\":\n"
     "1, \"views\": 0 }, \"owner\": { \"comments\": 2, \"reactions\": 3 }, \"since\": 1792540800000 }`.",
-    unit<reason_::Archived>("archived", "The lead is archived: abandoned."),
-    unit<reason_::Converted>("converted", "A member marked it converted."),
-    unit<reason_::Messaged>("messaged", "Connected, and a member marked the first message sent: messaged."),
+    unit<reason_::Archived>("archived", "The lead is archived: abandoned.").lenient(),
+    unit<reason_::Converted>("converted", "A member marked it converted.").lenient(),
+    unit<reason_::Messaged>("messaged", "Connected, and a member marked the first message sent: messaged.").lenient(),
     unit<reason_::Connected>("connected",
-                             "Its page says it is connected with the owner, and no message is marked yet: connected."),
+                             "Its page says it is connected with the owner, and no message is marked yet: connected.").lenient(),
     variant<reason_::InvitationPending, reason_::Since>(
         "invitation-pending",
         "The owner's invitation has been pending `since` then, not yet the rule's `invite_days`:\ninvited."),
@@ -147,6 +148,6 @@ inline constexpr auto description<reason_::Reason> = tagged_union<reason_::Reaso
         "Cold for its silence: the owner's `comments` since the lead's last signal, and when that\n"
         "silence began (the last signal, or the first of those comments when none ever came)."),
     variant<reason_::Engaged, reason_::WindowCounts>("engaged", "Engaged, and warm by neither part: warming."),
-    unit<reason_::Untouched>("untouched", "The owner never engaged: new."));
+    unit<reason_::Untouched>("untouched", "The owner never engaged: new.").lenient());
 PLOVERN_JSON_CODEC_DECLARE(reason_::Reason);
 }  // namespace plovern_core::json

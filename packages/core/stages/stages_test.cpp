@@ -147,6 +147,9 @@ TEST(ReasonUnion, ReadsEachShape) {
   EXPECT_EQ(*late, Reason(reason::Unanswered{2, 5}));
   EXPECT_EQ(*from_value<Reason>(Json::parse(R"({"since":5,"comments":2,"rule":"unanswered"})")), *late);
   EXPECT_EQ(*from_text<Reason>(R"({"rule":"untouched"})"), Reason(reason::Untouched{}));
+  // A variant without data skips what stands beside its tag.
+  EXPECT_EQ(*from_text<Reason>(R"({"since":1,"rule":"archived","x":{}})"), Reason(reason::Archived{}));
+  EXPECT_EQ(*from_value<Reason>(Json::parse(R"({"rule":"untouched","since":1})")), Reason(reason::Untouched{}));
 }
 
 TEST(ReasonUnion, Refusals) {
@@ -163,7 +166,6 @@ TEST(ReasonUnion, Refusals) {
        "`invitation-pending`, `invitation-stale`, `replied-and-returned`, `noticed-effort`, `unanswered`, "
        "`engaged`, `untouched`"},
       {R"({"since":1})", "missing field `rule`"},
-      {R"({"rule":"archived","since":1})", "unknown field `since`, there are no fields"},
       {R"({"rule":1})", "invalid type: integer `1`, expected variant identifier"},
       {R"(["archived"])", "invalid type: sequence, expected internally tagged enum Reason"},
       {R"({"rule":"unanswered","comments":-1,"since":0})", "invalid value: integer `-1`, expected u32"},
