@@ -20,10 +20,11 @@ PLOVERN_JSON_CODEC(plovern_lib::mcp::tagging::SubjectTagList);
 }  // namespace plovern_core::json
 
 namespace plovern_lib::mcp {
-
+// The records and operations in the tagging tools' own namespace: their
+// names (TagArgs) are taken in the tools' namespace too.
+namespace tagging {
 namespace {
 
-using namespace tagging;
 using models::tagging::Retagged;
 using models::tagging::SubjectTag;
 
@@ -78,6 +79,9 @@ const Tool tagging_tools_rows[] = {
     tool<TagCompaniesArgs, Retagged, &tag_companies>("tag_companies", R"(Changes the company tags (list_subject_tags with "company", by name) of up to 500 companies at once, in one call: `add` puts tags on each and `remove` takes them off, each company's other tags kept; or `set` gives each exactly the tags named, in place of its own ([] takes them all off), never with `add` or `remove`. Tag every company a tag fits in one call, never one at a time. Tag by each tag's description; when the user asks. Returns how many companies were retagged (`tagged`) and the ids that are none of the org's companies (`missing`).)"),
 };
 // clang-format on
-const ToolTable tagging_tools{tagging_tools_rows};
+
+}  // namespace tagging
+
+const ToolTable tagging_tools{tagging::tagging_tools_rows};
 
 }  // namespace plovern_lib::mcp

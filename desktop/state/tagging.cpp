@@ -100,9 +100,10 @@ Result<remote::companies::Company> set_company_tags(AppState& state, std::string
                                                     const std::vector<std::string>& tag_ids, std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
-  auto path = cloud::PathBuilder().word("companies").id(company_id).word("tags").build();
-  if (!path) return std::unexpected(std::string("no such company"));
-  auto company = remote::companies::put_company_change({{"tagIds", tag_ids}}, *session, *path, stop);
+  auto path = cloud::PathBuilder();
+  path.word("companies").id(company_id).word("tags");
+  // A path that cannot be built names no company: nothing is sent.
+  auto company = remote::companies::put_company_change({{"tagIds", tag_ids}}, *session, path, stop);
   if (!company) return std::unexpected(std::move(company.error()));
   if (!*company) return std::unexpected(std::string("no such company"));
   leads_changed(state, {Topic::leads});
