@@ -36,6 +36,20 @@ export async function connect(exe, home, name) {
   return client;
 }
 
+// Every page of the tool listing: the extension's is paged to fit Chrome's
+// frame. The SDK keeps the output schemas of the page it listed last only.
+export async function listAllTools(client) {
+  const tools = [];
+  let cursor;
+  for (let page = 0; page < 10; page++) {
+    const result = await client.listTools(cursor === undefined ? undefined : { cursor });
+    tools.push(...result.tools);
+    if (!result.nextCursor) break;
+    cursor = result.nextCursor;
+  }
+  return { tools };
+}
+
 // The application a relay started: the process holding its instance lock.
 export function stopApp(home) {
   const lock = join(home.runtime, 'net.tamrick.plovern.lock');

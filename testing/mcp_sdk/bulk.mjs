@@ -3,7 +3,7 @@
 // is listed with its schemas, and one tool of each family is called with the
 // SDK's output validation on.
 import assert from 'node:assert/strict';
-import { makeHome, connect, stopApp, waitGone, removeHome } from './app.mjs';
+import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const bulkToolNames = [
@@ -54,7 +54,7 @@ export async function bulkTools(exe) {
   home.env.PLOVERN_CLOUD_URL = cloud.url;
   try {
     const client = await connect(exe, home, 'claude-code');
-    const { tools } = await client.listTools();
+    const { tools } = await listAllTools(client);
     const byName = new Map(tools.map((t) => [t.name, t]));
     assert.equal(bulkToolNames.length, 35);
     for (const name of bulkToolNames) {

@@ -2,7 +2,7 @@
 // cloud on 127.0.0.1: listed in both tool sets with their schemas, and each
 // called with the SDK's output validation on.
 import assert from 'node:assert/strict';
-import { makeHome, connect, stopApp, waitGone, removeHome } from './app.mjs';
+import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const companyToolNames = [
@@ -43,7 +43,7 @@ export async function companyTools(exe) {
   try {
     for (const name of ['claude-code', 'plovern-extension']) {
       const client = await connect(exe, home, name);
-      const byName = new Map((await client.listTools()).tools.map((t) => [t.name, t]));
+      const byName = new Map((await listAllTools(client)).tools.map((t) => [t.name, t]));
       for (const tool of companyToolNames) {
         assert.ok(byName.get(tool), `${tool} is listed to ${name}`);
         assert.equal(byName.get(tool).outputSchema?.type, 'object', `${tool} publishes its output schema`);

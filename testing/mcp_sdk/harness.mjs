@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { AjvJsonSchemaValidator } from '@modelcontextprotocol/sdk/validation/ajv';
-import { makeHome, connect, stopApp, waitGone, removeHome } from './app.mjs';
+import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools } from './app.mjs';
 import { startCloud } from './cloud.mjs';
 import { reviewTools } from './review.mjs';
 import { bulkTools } from './bulk.mjs';
@@ -60,7 +60,7 @@ async function reviewSide() {
   side.env.PLOVERN_CLOUD_URL = cloud.url;
   try {
     const client = await connect(exe, side, 'claude-code');
-    const names = new Set((await client.listTools()).tools.map((t) => t.name));
+    const names = new Set((await listAllTools(client)).tools.map((t) => t.name));
     for (const name of ['get_activity', 'count_activity', 'get_activity_item', 'view_activity_media',
       'get_proposal_transcript', 'list_proposals', 'get_proposal', 'get_activity_proposal', 'retry_proposal',
       'revise_proposal', 'suggest_proposal', 'get_lead_notes', 'add_lead_note', 'remove_lead_note',
@@ -113,7 +113,7 @@ try {
 
   // listTools compiles each output schema; compile them once more by hand so
   // that a refusal names its tool.
-  const { tools } = await client.listTools();
+  const { tools } = await listAllTools(client);
   assert.equal(tools.length, 293);
   const validator = new AjvJsonSchemaValidator();
   for (const tool of tools) {
@@ -158,7 +158,7 @@ try {
   await client.close();
 
   const extension = await connect(exe, home, 'plovern-extension');
-  assert.equal((await extension.listTools()).tools.length, 302);
+  assert.equal((await listAllTools(extension)).tools.length, 302);
   await extension.close();
   await chromeHost();
   await reviewSide();

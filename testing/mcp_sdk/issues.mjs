@@ -5,7 +5,7 @@
 // output schema fails the call in the client).
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { makeHome, connect, stopApp, waitGone, removeHome } from './app.mjs';
+import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const issueToolNames = [
@@ -66,10 +66,10 @@ export async function issueTools(exe) {
   home.env.PLOVERN_CLOUD_URL = cloud.url;
   try {
     const extension = await connect(exe, home, 'plovern-extension');
-    const extensionNames = new Set((await extension.listTools()).tools.map((t) => t.name));
+    const extensionNames = new Set((await listAllTools(extension)).tools.map((t) => t.name));
     await extension.close();
     const client = await connect(exe, home, 'claude-code');
-    const { tools } = await client.listTools();
+    const { tools } = await listAllTools(client);
     const byName = new Map(tools.map((t) => [t.name, t]));
     for (const name of issueToolNames) {
       const tool = byName.get(name);

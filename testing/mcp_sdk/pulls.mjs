@@ -3,7 +3,7 @@
 // tool sets with its schemas (a few against hand-written goldens), and each
 // tool of a thin table is called with the SDK's output validation on.
 import assert from 'node:assert/strict';
-import { makeHome, connect, stopApp, waitGone, removeHome } from './app.mjs';
+import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const pullToolNames = [
@@ -111,7 +111,7 @@ export async function pullTools(exe) {
   home.env.PLOVERN_CLOUD_URL = cloud.url;
   try {
     const client = await connect(exe, home, 'claude-code');
-    const listed = (await client.listTools()).tools;
+    const listed = (await listAllTools(client)).tools;
     const byName = new Map(listed.map((t) => [t.name, t]));
     const names = [...pullToolNames, ...annotationToolNames, ...githubToolNames];
     for (const name of names) {
@@ -125,7 +125,7 @@ export async function pullTools(exe) {
       assert.equal(tool.outputSchema.title, undefined, `${name}: no root title`);
     }
     const extension = await connect(exe, home, 'plovern-extension');
-    const inPanel = new Map((await extension.listTools()).tools.map((t) => [t.name, t]));
+    const inPanel = new Map((await listAllTools(extension)).tools.map((t) => [t.name, t]));
     for (const name of names) assert.deepEqual(inPanel.get(name), byName.get(name), `${name} in both sets`);
     await extension.close();
 

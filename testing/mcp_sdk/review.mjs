@@ -3,7 +3,7 @@
 // called with the SDK's output validation on (a structured answer that does
 // not match the tool's output schema fails the call in the client).
 import assert from 'node:assert/strict';
-import { makeHome, connect, stopApp, waitGone, removeHome } from './app.mjs';
+import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const reviewToolNames = [
@@ -55,7 +55,7 @@ export async function reviewTools(exe) {
   home.env.PLOVERN_CLOUD_URL = cloud.url;
   try {
     const client = await connect(exe, home, 'claude-code');
-    const { tools } = await client.listTools();
+    const { tools } = await listAllTools(client);
     const byName = new Map(tools.map((t) => [t.name, t]));
     for (const name of reviewToolNames) {
       const tool = byName.get(name);

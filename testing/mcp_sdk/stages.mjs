@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { makeHome, connect, stopApp, waitGone, removeHome } from './app.mjs';
+import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const stageToolNames = [
@@ -73,7 +73,7 @@ export async function stageTools(exe) {
   try {
     for (const clientName of ['claude-code', 'plovern-extension']) {
       const client = await connect(exe, home, clientName);
-      const { tools } = await client.listTools();
+      const { tools } = await listAllTools(client);
       const byName = new Map(tools.map((t) => [t.name, t]));
       for (const name of stageToolNames) {
         const tool = byName.get(name);

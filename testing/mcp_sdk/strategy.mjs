@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { readFileSync } from 'node:fs';
-import { makeHome, connect, stopApp, waitGone, removeHome } from './app.mjs';
+import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools } from './app.mjs';
 
 const golden = JSON.parse(readFileSync(new URL('./strategy_listing.json', import.meta.url), 'utf8'));
 
@@ -76,7 +76,7 @@ export async function strategyTools(exe) {
   home.env.PLOVERN_CLOUD_URL = cloud.url;
   try {
     const client = await connect(exe, home, 'claude-code');
-    const { tools } = await client.listTools();
+    const { tools } = await listAllTools(client);
     const byName = new Map(tools.map((t) => [t.name, t]));
     assert.equal(golden.length, 20);
     for (const want of golden) {
