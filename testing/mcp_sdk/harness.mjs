@@ -45,9 +45,18 @@ async function chromeHost() {
   const init = await ask({ jsonrpc: '2.0', id: 1, method: 'initialize',
     params: { protocolVersion: '2025-06-18', capabilities: {}, clientInfo: { name: 'plovern-extension', version: '1' } } });
   assert.equal(init.result.serverInfo.name, 'plovern');
-  const list = await ask({ jsonrpc: '2.0', id: 'list', method: 'tools/list' });
-  assert.equal(list.id, 'list');
-  assert.equal(list.result.tools.length, 302, 'the listing fits within Chrome\'s limit');
+  // Every page within Chrome's limit (the host refuses a longer answer), and
+  // every tool on one of them.
+  let listed = 0;
+  let params;
+  for (let page = 0; page < 10; page++) {
+    const list = await ask({ jsonrpc: '2.0', id: 'list', method: 'tools/list', ...(params ? { params } : {}) });
+    assert.equal(list.id, 'list', JSON.stringify(list.error ?? {}));
+    listed += list.result.tools.length;
+    if (!list.result.nextCursor) break;
+    params = { cursor: list.result.nextCursor };
+  }
+  assert.equal(listed, 302, 'every tool is listed through Chrome\'s frame');
   const ended = new Promise((resolve) => host.on('exit', resolve));
   host.stdin.end();
   assert.equal(await ended, 0);
