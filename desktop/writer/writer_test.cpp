@@ -103,7 +103,8 @@ struct Harness {
     fs::create_directories(folder.path() / "knowledge" / "files");
     fs::create_directories(folder.path() / "skills");
     fs::create_directories(folder.path() / "prompts");
-    knowledge = std::make_shared<KnowledgeStore>(KnowledgeStore{folder.path() / "knowledge", nullptr});
+    knowledge = std::make_shared<KnowledgeStore>();
+    knowledge->folder = folder.path() / "knowledge";
     skills = std::make_shared<SkillsStore>(SkillsStore{folder.path() / "skills", folder.path() / "scratch"});
     WriterSettings settings;
     settings.write.question.claude = claude.program();
