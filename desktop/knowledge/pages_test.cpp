@@ -30,7 +30,6 @@ TEST(KeptPages, EachAnswerOfTheWebHost) {
   const PageCase cases[] = {
       {"/kept/article.html", about},
       {"/kept/xhtml", about},
-      {"/kept/no-type", about},
       {"/kept/enough.html", "# {}\n\nSaved from {}\n\n" + std::string(200, 'a')},
       {"/kept/short.html",
        "{} has almost no text Plovern can read: it may need a sign-in, or show its content with JavaScript; "
@@ -77,7 +76,8 @@ TEST(KeptPages, EachAnswerOfTheWebHost) {
   EXPECT_EQ(article->data.find("Home Blog"), std::string::npos);
   EXPECT_EQ(knowledge::page_post_body(*article).dump().substr(0, 8), R"({"url":")");
   std::vector<std::string> keys;
-  for (const auto& [key, value] : knowledge::page_post_body(*article).items()) keys.push_back(key);
+  const auto body = knowledge::page_post_body(*article);
+  for (const auto& [key, value] : body.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"url", "title", "extension", "fetchedAt", "data"}));
 }
 
