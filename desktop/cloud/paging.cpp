@@ -60,7 +60,7 @@ icu::UnicodeString lower(std::string_view text) {
 
 }  // namespace
 
-bool holds_every_word(std::string_view text, std::string_view query) {
+bool matches_words(std::string_view text, std::string_view query) {
   const icu::UnicodeString haystack = lower(text);
   const icu::UnicodeString q = lower(query);
   int32_t i = 0;
@@ -73,14 +73,42 @@ bool holds_every_word(std::string_view text, std::string_view query) {
   return true;
 }
 
-std::string_view publication_status_label(std::string_view status_word) {
-  if (status_word == "draft") return "Draft";
-  if (status_word == "scheduled") return "Scheduled";
-  if (status_word == "pending" || status_word == "processing") return "Going out";
-  if (status_word == "published") return "Published";
-  if (status_word == "partially-published") return "Partly published";
-  if (status_word == "failed") return "Failed";
+std::string_view publication_status_label(plovern_core::publications::Status status) {
+  using plovern_core::publications::Status;
+  switch (status) {
+    case Status::draft: return "Draft";
+    case Status::scheduled: return "Scheduled";
+    case Status::pending:
+    case Status::processing: return "Going out";
+    case Status::published: return "Published";
+    case Status::partially_published: return "Partly published";
+    case Status::failed: return "Failed";
+  }
   return {};
+}
+
+Result<plovern_core::ideas::IdeaPage> list_ideas_page(const OrgSession& session, const IdeaFilter& filter,
+                                                      const std::optional<std::string>& cursor,
+                                                      std::uint32_t limit, std::stop_token stop) {
+  return get_org_json<plovern_core::ideas::IdeaPage>(session, ideas_page_path(filter, cursor, limit), stop);
+}
+
+Result<plovern_core::publications::PublicationPage> list_publications_page(
+    const OrgSession& session, const std::optional<std::string>& status_word,
+    const std::optional<PublicationWindow>& window, const std::optional<std::string>& cursor,
+    std::stop_token stop) {
+  return get_org_json<plovern_core::publications::PublicationPage>(
+      session, publications_page_path(status_word, window, cursor), stop);
+}
+
+Result<plovern_core::assets::AssetPage> list_assets_page(const std::shared_ptr<CloudClient>& client,
+                                                         const AssetFilter& filter,
+                                                         const std::optional<std::string>& cursor,
+                                                         std::uint32_t limit, std::stop_token stop) {
+  auto session = require_org_session(client);
+  if (!session) return std::unexpected(std::move(session.error()));
+  return get_org_json<plovern_core::assets::AssetPage>(*session,
+                                                       assets_page_path(filter, cursor, limit), stop);
 }
 
 }  // namespace plovern_lib::cloud

@@ -7,7 +7,7 @@
 // fetches one page; the caller decides whether to read on.
 //
 // The page records (IdeaPage, PublicationPage, AssetPage) belong to the work
-// items' model; the readers take them as a type parameter.
+// items' model.
 
 #include <cstdint>
 #include <expected>
@@ -17,7 +17,10 @@
 #include <string_view>
 
 #include "desktop/cloud/requests.h"
+#include "assets/asset.h"
 #include "desktop/result.h"
+#include "ideas/ideas.h"
+#include "publications/publications.h"
 
 namespace plovern_lib::cloud {
 
@@ -55,38 +58,27 @@ std::uint32_t clamp_page_limit(std::uint32_t limit);
 std::string assets_page_path(const AssetFilter& filter, const std::optional<std::string>& cursor,
                              std::uint32_t limit);
 
-template <class IdeaPage>
-Result<IdeaPage> list_ideas_page(const OrgSession& session, const IdeaFilter& filter,
-                                                     const std::optional<std::string>& cursor,
-                                                     std::uint32_t limit, std::stop_token stop = {}) {
-  return get_org_json<IdeaPage>(session, ideas_page_path(filter, cursor, limit), stop);
-}
+Result<plovern_core::ideas::IdeaPage> list_ideas_page(const OrgSession& session, const IdeaFilter& filter,
+                                                      const std::optional<std::string>& cursor,
+                                                      std::uint32_t limit, std::stop_token stop = {});
 
-template <class PublicationPage>
-Result<PublicationPage> list_publications_page(
+Result<plovern_core::publications::PublicationPage> list_publications_page(
     const OrgSession& session, const std::optional<std::string>& status_word,
     const std::optional<PublicationWindow>& window, const std::optional<std::string>& cursor,
-    std::stop_token stop = {}) {
-  return get_org_json<PublicationPage>(session, publications_page_path(status_word, window, cursor), stop);
-}
+    std::stop_token stop = {});
 
 // Copies the session itself; sends nothing without one.
-template <class AssetPage>
-Result<AssetPage> list_assets_page(const std::shared_ptr<CloudClient>& client,
-                                                       const AssetFilter& filter,
-                                                       const std::optional<std::string>& cursor,
-                                                       std::uint32_t limit, std::stop_token stop = {}) {
-  auto session = require_org_session(client);
-  if (!session) return std::unexpected(std::move(session.error()));
-  return get_org_json<AssetPage>(*session, assets_page_path(filter, cursor, limit), stop);
-}
+Result<plovern_core::assets::AssetPage> list_assets_page(const std::shared_ptr<CloudClient>& client,
+                                                         const AssetFilter& filter,
+                                                         const std::optional<std::string>& cursor,
+                                                         std::uint32_t limit, std::stop_token stop = {});
 
 // True when the lower-cased text holds every white-space-separated word of
 // the lower-cased query (a query without words: true).
-bool holds_every_word(std::string_view text, std::string_view query);
+bool matches_words(std::string_view text, std::string_view query);
 
 // The label a publication's status shows as a reference's detail
-// ("partially-published" -> "Partly published"); empty for an unknown word.
-std::string_view publication_status_label(std::string_view status_word);
+// (partially-published: "Partly published").
+std::string_view publication_status_label(plovern_core::publications::Status status);
 
 }  // namespace plovern_lib::cloud

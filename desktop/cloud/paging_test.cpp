@@ -6,24 +6,6 @@
 #include "json/record.h"
 
 namespace plovern_lib::cloud {
-
-// A page as the readers see one: items under the collection's key and `next`.
-struct ThingPage {
-  std::vector<Thing> ideas;
-  std::optional<std::string> next;
-};
-
-}  // namespace plovern_lib::cloud
-
-namespace plovern_core::json {
-template <>
-inline constexpr auto description<plovern_lib::cloud::ThingPage> = record<plovern_lib::cloud::ThingPage>(
-    "plovern_lib::cloud::ThingPage", json::open, "A page.",
-    field("ideas", &plovern_lib::cloud::ThingPage::ideas, json::required, "The items."),
-    field("next", &plovern_lib::cloud::ThingPage::next, json::optional, "The next page's cursor."));
-}  // namespace plovern_core::json
-
-namespace plovern_lib::cloud {
 namespace {
 
 using plovern_testing::Reply;
@@ -65,46 +47,52 @@ TEST(PagePaths, PublicationsAndAssets) {
 TEST_F(CloudTest, ReadingPages) {
   server.once("GET", "/v1/orgs/org%201/ideas", Reply::json(200, R"({"ideas":[]})"));
   server.once("GET", "/v1/orgs/org%201/ideas", Reply::json(200, R"({"next":"x"})"));
-  server.once("GET", "/v1/orgs/org%201/ideas", Reply::json(200, R"([[{"id":"a"}],"n2"])"));
+  server.once("GET", "/v1/orgs/org%201/ideas", Reply::json(200, R"([[{"id":"a","groupId":"g","position":-3,
+    "body":"b","createdBy":"u","tags":[],"refIds":[],"issues":[],"createdAt":1,"updatedAt":2}],"n2"])"));
   server.once("GET", "/v1/orgs/org%201/ideas", Reply::json(200, R"({"ideas":[],"next":null,"more":1})"));
   server.once("GET", "/v1/orgs/org%201/ideas", Reply::json(200, R"({"ideas":[],"ideas":[]})"));
 
-  auto empty = list_ideas_page<ThingPage>(session(), {}, std::nullopt, 50);
+  auto empty = list_ideas_page(session(), {}, std::nullopt, 50);
   ASSERT_TRUE(empty) << empty.error();
   EXPECT_TRUE(empty->ideas.empty());
   EXPECT_FALSE(empty->next);
-  EXPECT_EQ(list_ideas_page<ThingPage>(session(), {}, std::nullopt, 50).error(),
+  EXPECT_EQ(list_ideas_page(session(), {}, std::nullopt, 50).error(),
             "the server answered 200 OK in an unexpected shape");
-  auto array = list_ideas_page<ThingPage>(session(), {}, std::nullopt, 50);
+  auto array = list_ideas_page(session(), {}, std::nullopt, 50);
   ASSERT_TRUE(array);
   EXPECT_EQ(array->next, "n2");
-  EXPECT_TRUE(list_ideas_page<ThingPage>(session(), {}, std::nullopt, 50));
-  EXPECT_FALSE(list_ideas_page<ThingPage>(session(), {}, std::nullopt, 50));
+  EXPECT_EQ(array->ideas.at(0).position, -3);
+  EXPECT_TRUE(list_ideas_page(session(), {}, std::nullopt, 50));
+  EXPECT_FALSE(list_ideas_page(session(), {}, std::nullopt, 50));
   EXPECT_EQ(requests()[0].target, "/v1/orgs/org%201/ideas?limit=50");
 }
 
 TEST_F(CloudTest, TheAssetListingCopiesItsSession) {
   client->with_session([](std::optional<Saved>& s) { s->org.reset(); });
-  EXPECT_EQ(list_assets_page<ThingPage>(client, {}, std::nullopt, 50).error(),
+  EXPECT_EQ(list_assets_page(client, {}, std::nullopt, 50).error(),
             "Choose the org you work in first.");
   EXPECT_TRUE(requests().empty());
 }
 
-TEST(HoldsEveryWord, Table) {
+TEST(MatchesWords, Table) {
   const std::string text = "Hiring is a team sport.";
-  EXPECT_TRUE(holds_every_word(text, "  TEAM hiring  "));
-  EXPECT_FALSE(holds_every_word(text, "teams"));
-  EXPECT_TRUE(holds_every_word(text, ""));
-  EXPECT_TRUE(holds_every_word(text, " \t\u3000 "));
-  EXPECT_TRUE(holds_every_word("Straße in ÉTÉ", "straße\u00a0été"));
-  EXPECT_FALSE(holds_every_word("abc", "abc\u2003d"));
+  EXPECT_TRUE(matches_words(text, "  TEAM hiring  "));
+  EXPECT_FALSE(matches_words(text, "teams"));
+  EXPECT_TRUE(matches_words(text, ""));
+  EXPECT_TRUE(matches_words(text, " \t\u3000 "));
+  EXPECT_TRUE(matches_words("Straße in ÉTÉ", "straße\u00a0été"));
+  EXPECT_FALSE(matches_words("abc", "abc\u2003d"));
 }
 
 TEST(PublicationLabels, Table) {
-  EXPECT_EQ(publication_status_label("pending"), "Going out");
-  EXPECT_EQ(publication_status_label("processing"), "Going out");
-  EXPECT_EQ(publication_status_label("partially-published"), "Partly published");
-  EXPECT_EQ(publication_status_label("draft"), "Draft");
+  using plovern_core::publications::Status;
+  const std::pair<Status, const char*> labels[] = {
+      {Status::draft, "Draft"},         {Status::scheduled, "Scheduled"},
+      {Status::pending, "Going out"},   {Status::processing, "Going out"},
+      {Status::published, "Published"}, {Status::partially_published, "Partly published"},
+      {Status::failed, "Failed"},
+  };
+  for (const auto& [status, label] : labels) EXPECT_EQ(publication_status_label(status), label);
 }
 
 }  // namespace

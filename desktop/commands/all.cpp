@@ -13,13 +13,25 @@ Table monitor_commands();
 Table feed_commands();
 Table review_commands();
 Table knowledge_commands();
+Table references_commands();
 Table later_commands();
+Table lead_commands();
 
 std::span<const Table> area_tables() {
-  static const std::array<Table, 7> tables = {
-      at_once_commands(), account_commands(), monitor_commands(),
-      feed_commands(),    review_commands(),  knowledge_commands(), later_commands(),
-  };
+  // One per line, the placeholders last.
+  // clang-format off
+  static const auto tables = std::to_array<Table>({
+      at_once_commands(),
+      account_commands(),
+      monitor_commands(),
+      feed_commands(),
+      review_commands(),
+      knowledge_commands(),
+      references_commands(),
+      lead_commands(),
+      later_commands(),
+  });
+  // clang-format on
   return tables;
 }
 

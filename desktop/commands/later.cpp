@@ -14,7 +14,6 @@ constexpr Command later_rows[] = {
     // Command dispatch
     not_built("open_message_file", "chatId", "fileId"),
     not_built("delete_chat", "id"),
-    not_built("search_references", "query", "kind", "from"),
     // General commands
     not_built("check_for_update"),
     not_built("install_update"),
@@ -82,18 +81,6 @@ constexpr Command later_rows[] = {
     // Local bridges for MCP and Chrome
     not_built_stateless("mcp_connection"),
     // Commands for leads, companies, stages, tagging, channels, Publora and visits
-    not_built("leads"),
-    not_built("list_leads", "query"),
-    not_built("count_leads", "query"),
-    not_built("lead_profile", "id"),
-    not_built("lead_activities", "id", "from"),
-    not_built("add_leads", "text"),
-    not_built("remove_lead", "id"),
-    not_built("remove_leads", "ids"),
-    not_built("archive_leads", "ids"),
-    not_built("unarchive_leads", "ids"),
-    not_built("archived_leads", "search", "from"),
-    not_built("assign_leads", "ids", "owner"),
     not_built("channels"),
     not_built("set_channel_owner", "channel", "owner"),
     not_built("publora_keys"),

@@ -85,7 +85,20 @@ LeadsSnapshot::LeadsSnapshot(std::vector<Lead> leads_in, std::vector<RankedLead>
   for (std::uint32_t i = 0; i < ranked.size(); ++i) index[ranked[i].lead_id] = i;
   ranked_at.reserve(leads.size());
   lowered.reserve(leads.size());
-  for (const auto& lead : leads) {
+  joined_at.reserve(leads.size() + 1);
+  for (std::uint32_t at = 0; at < leads.size(); ++at) {
+    const Lead& lead = leads[at];
+    joined_at.push_back(joined.size());
+    const std::size_t before = joined.size();
+    const bool broke = any_text(lead, [&](std::string_view text) {
+      if (text.find('\n') != text.npos) return true;
+      joined.append(text).push_back('\n');
+      return false;
+    });
+    if (broke) {
+      joined.resize(before);
+      broken.push_back(at);
+    }
     auto found = index.find(lead.id);
     ranked_at.push_back(found == index.end() ? std::nullopt : std::optional(found->second));
     std::vector<std::string> texts;
@@ -95,6 +108,48 @@ LeadsSnapshot::LeadsSnapshot(std::vector<Lead> leads_in, std::vector<RankedLead>
     });
     lowered.push_back(std::move(texts));
   }
+  joined_at.push_back(joined.size());
+}
+
+bool one_pass_keeps_meaning(std::string_view pattern) {
+  // The one pass reads each text's start and end as a line's: `\A` and `\z`
+  // would then mean the part's, a flag group naming `m` would undo the
+  // multi-line mode, `\C` may cross a line break, and an expression
+  // naming one is left on the road it has always had.
+  for (std::string_view odd : {"\\A", "\\z", "\\C", "\\n", "\n"})
+    if (pattern.find(odd) != pattern.npos) return false;
+  for (std::size_t at = pattern.find("(?"); at != pattern.npos; at = pattern.find("(?", at + 2))
+    for (std::size_t i = at + 2; i < pattern.size() && std::string_view("imsU-").find(pattern[i]) != std::string_view::npos; ++i)
+      if (pattern[i] == 'm') return false;
+  return true;
+}
+
+void LeadsSnapshot::match_part(const RE2& regex, const RE2* lines, std::size_t start, std::size_t end,
+                               std::vector<std::uint8_t>& out) const {
+  if (!lines) {
+    for (std::size_t i = start; i < end; ++i)
+      out[i] = any_text(leads[i], [&](std::string_view text) { return RE2::PartialMatch(text, regex); });
+    return;
+  }
+  // Each lead's texts are lines of the part's text; a match belongs to the
+  // lead whose bytes it starts in, and the search goes on at the next lead.
+  const std::size_t first = joined_at[start];
+  const std::size_t last = joined_at[end];
+  const re2::StringPiece part =
+      last > first ? re2::StringPiece(joined.data() + first, last - first - 1) : re2::StringPiece();
+  const auto from = joined_at.begin() + static_cast<std::ptrdiff_t>(start);
+  const auto to = joined_at.begin() + static_cast<std::ptrdiff_t>(end) + 1;
+  std::size_t at = 0;
+  re2::StringPiece found;
+  while (last > first && at <= part.size() && lines->Match(part, at, part.size(), RE2::UNANCHORED, &found, 1)) {
+    const std::size_t hit = first + static_cast<std::size_t>(found.data() - part.data());
+    const auto lead = std::upper_bound(from, to, hit) - 1;
+    out[static_cast<std::size_t>(lead - joined_at.begin())] = 1;
+    at = *(lead + 1) - first;
+  }
+  auto broken_from = std::lower_bound(broken.begin(), broken.end(), start);
+  for (; broken_from != broken.end() && *broken_from < end; ++broken_from)
+    out[*broken_from] = any_text(leads[*broken_from], [&](std::string_view text) { return RE2::PartialMatch(text, regex); });
 }
 
 std::shared_ptr<const std::vector<std::uint8_t>> LeadsSnapshot::regex_matches(const RE2& regex) const {
@@ -109,14 +164,20 @@ std::shared_ptr<const std::vector<std::uint8_t>> LeadsSnapshot::regex_matches(co
   auto matches = std::make_shared<std::vector<std::uint8_t>>(leads.size());
   const std::size_t parts = std::clamp<std::size_t>(leads.size() / leads_per_part, 1, most_parts);
   const std::size_t per_part = (leads.size() + parts - 1) / parts;
+  const bool one_pass = one_pass_keeps_meaning(regex.pattern());
   std::vector<std::move_only_function<int()>> jobs;
   for (std::size_t start = 0; start < leads.size(); start += per_part)
     jobs.push_back([&, start, out = matches.get()] {
       // Its own copy: threads sharing one expression contend on its cache.
       const RE2 own(regex.pattern(), regex.options());
-      const std::size_t end = std::min(leads.size(), start + per_part);
-      for (std::size_t i = start; i < end; ++i)
-        (*out)[i] = any_text(leads[i], [&](std::string_view text) { return RE2::PartialMatch(text, own); });
+      std::optional<RE2> lines;
+      if (one_pass) {
+        RE2::Options options = regex.options();
+        options.set_never_nl(true);
+        lines.emplace("(?m)" + regex.pattern(), options);
+        if (!lines->ok()) lines.reset();
+      }
+      match_part(own, lines ? &*lines : nullptr, start, std::min(leads.size(), start + per_part), *out);
       return 0;
     });
   tasks::wait_all(std::move(jobs));

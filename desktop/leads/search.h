@@ -92,6 +92,13 @@ struct LeadsSnapshot {
   // lower-cased.
   std::vector<std::optional<std::uint32_t>> ranked_at;
   std::vector<std::vector<std::string>> lowered;
+  // The four texts of every lead, each followed by a line break, in lead
+  // order, so that an expression runs over many leads in one search; lead i
+  // holds [joined_at[i], joined_at[i + 1]). A lead whose own texts hold a
+  // line break has no bytes there and is listed in `broken` instead.
+  std::string joined;
+  std::vector<std::size_t> joined_at;
+  std::vector<std::uint32_t> broken;
   // The session it was read with, so no other session is served it.
   std::string org;
   std::string token;
@@ -107,6 +114,11 @@ struct LeadsSnapshot {
 
  private:
   static constexpr std::size_t kept_expressions = 8;
+  // The matches of the leads [start, end) into `out`, one search of `regex`
+  // per lead and text, or one pass of `lines` (the expression in multi-line
+  // mode, never matching a line break) over the part's joined texts.
+  void match_part(const re2::RE2& regex, const re2::RE2* lines, std::size_t start, std::size_t end,
+                  std::vector<std::uint8_t>& out) const;
   // Guards matched: (pattern, matches), the latest last.
   mutable std::mutex lock_;
   mutable std::deque<std::pair<std::string, std::shared_ptr<const std::vector<std::uint8_t>>>> matched_;
@@ -126,6 +138,11 @@ struct PreparedQuery {
   std::optional<std::string> cursor;
   std::optional<std::uint32_t> limit;
 };
+
+// Whether an expression means the same run once over a part's texts joined
+// by line breaks (in multi-line mode) as run over each text alone; false for
+// those naming `\A`, `\z`, `\C`, a line break, or a flag group with `m`.
+bool one_pass_keeps_meaning(std::string_view pattern);
 
 // The place of a Query key among its twelve, or 12 for any other key.
 std::size_t match_lead_query_field(std::string_view key);
@@ -152,15 +169,15 @@ inline constexpr auto description<plovern_lib::search::Query> = [] {
   using T = plovern_lib::search::Query;
   return record<T>("plovern_lib::search::Query", closed.no_array_form(), "Which leads to list, and which page of them.",
       field("profiles", &T::profiles, optional,
-            "Only these LinkedIn profiles, in any form (\"https://www.linkedin.com/in/maya-thornton/\"),\n"
-            "to tell which of the people a page shows are leads."),
+            "Only these LinkedIn profiles, in any form (\"https://uk.linkedin.com/in/maya-thornton/\"): which\n"
+            "of the people a page shows are leads."),
       field("search", &T::search, optional,
             "Words, each of which must appear in the lead's name, headline, location or profile URL,\n"
             "whatever the case: \"recruiter cairo\"."),
       field("regex", &T::regex, optional,
-            "A regular expression matched against the lead's name, headline, location and profile URL;\n"
-            "a lead is kept when any of them matches. Case-sensitive unless it starts with (?i):\n"
-            "\"(?i)^orvel\", \"fintech|payments\"."),
+            "A regular expression (RE2 syntax) matched against the lead's name, headline, location\n"
+            "and profile URL; a lead is kept when any of them matches. Case-sensitive unless it starts\n"
+            "with (?i): \"(?i)^orvel\", \"fintech|payments\"."),
       field("tiers", &T::tiers, defaulted,
             "Only the leads of any of these tiers, by their latest post: \"fresh\" (never checked),\n"
             "\"active\" (posted in the last 14 days), \"quiet\" (15 to 60) or \"dormant\" (longer ago, or\n"
@@ -216,7 +233,11 @@ PLOVERN_JSON_CODEC_DECLARE(plovern_lib::search::Bands);
 template <>
 inline constexpr auto description<plovern_lib::search::Counts> = [] {
   using T = plovern_lib::search::Counts;
-  return record<T>("plovern_lib::search::Counts", open, "", field("all", &T::all, required),
+  return record<T>("plovern_lib::search::Counts", open,
+                   "How many leads match a query's other filters (all but `tiers` and `importance`) in each tier,\n"
+                   "and in each band of the active and quiet tiers, whose leads have posts to judge: the Leads\n"
+                   "screen's tabs, each with its count.",
+                   field("all", &T::all, required, "Every tier together."),
                    field("fresh", &T::fresh, required), field("active", &T::active, required),
                    field("quiet", &T::quiet, required), field("dormant", &T::dormant, required));
 }();

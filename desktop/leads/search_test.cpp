@@ -232,6 +232,53 @@ TEST(LeadsQuery, AnExpressionOverManyLeadsRunsOnceInParts) {
   EXPECT_EQ(ids_of(page_of(*compile_lead_query(query), snapshot)), std::vector<std::string>{"4999"});
 }
 
+TEST(LeadsQuery, OnePassOverJoinedTextsFindsTheLeadsEachTextAloneWould) {
+  // Texts with edges that a line break could blur: empty ones, missing ones,
+  // word and non-word ends, a line break inside a text, non-ASCII letters.
+  const std::vector<std::optional<std::string>> names = {"Orvel Dunn", "", std::nullopt, "orvel", "Ab",
+                                                         "a\nb", " Dina ", "Ärzte-Lena", "x", "b"};
+  const std::vector<std::optional<std::string>> headlines = {"Head of Payments", std::nullopt, "",
+                                                             "CTO\n", "fintech", "payments lead", "a"};
+  std::vector<Lead> leads(4'500);
+  for (std::size_t i = 0; i < leads.size(); ++i) {
+    leads[i].id = std::to_string(i);
+    leads[i].linkedin_url = i % 13 == 0 ? "" : "https://www.linkedin.com/in/x" + std::to_string(i);
+    leads[i].name = names[i % names.size()];
+    leads[i].headline = headlines[(i / 3) % headlines.size()];
+    if (i % 5 == 0) leads[i].location = i % 2 ? "Cairo" : "\nBerlin";
+  }
+  const LeadsSnapshot snapshot(std::move(leads), {}, {});
+  struct Case {
+    std::string regex;
+    bool one_pass;
+  };
+  const Case cases[] = {
+      {"(?i)^orvel", true}, {"fintech|payments", true}, {"(?i)fintech|payments|zz1", true},
+      {"^$", true}, {"^", true}, {"$", true}, {"", true}, {"^a$", true}, {"b$", true}, {"^b", true},
+      {"a.b", true}, {"(?s)a.b", true}, {"a[^x]b", true}, {"a\\sb", true}, {"a\\Wb", true},
+      {"a\\x0ab", true}, {"a\\pCb", true}, {"\\bb\\b", true}, {"\\Bb", true}, {"(?i)ärzte", true},
+      {"Payments$|^CTO", true}, {"x4[0-9]{3}$", true}, {"(?U)a+", true}, {"(?i:^head)", true},
+      {"\\Aorvel", false}, {"orvel\\z", false}, {"a\\nb", false}, {"a\nb", false}, {"a\\Cb", false},
+      {"(?m)^b", false}, {"(?-m)^b", false}, {"(?im)^b$", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(one_pass_keeps_meaning(c.regex), c.one_pass) << c.regex;
+    Query query;
+    query.regex = c.regex;
+    auto prepared = compile_lead_query(query);
+    ASSERT_TRUE(prepared) << c.regex;
+    const auto matches = snapshot.regex_matches(*prepared->regex);
+    std::size_t differ = 0, hits = 0;
+    for (std::size_t i = 0; i < snapshot.leads.size(); ++i) {
+      const bool alone = matches_lead_query(*prepared, snapshot.leads[i], nullptr);
+      hits += alone;
+      if (alone != static_cast<bool>((*matches)[i]) && differ++ < 3)
+        ADD_FAILURE() << c.regex << ": lead " << i << " alone " << alone;
+    }
+    EXPECT_EQ(differ, 0u) << c.regex << " (" << hits << " leads match)";
+  }
+}
+
 TEST(QueryRecord, Reading) {
   run_all<Query>({
       {"empty", "{}", ""},

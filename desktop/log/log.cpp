@@ -313,15 +313,9 @@ void LogFile::append(Level level, std::string_view event, std::string_view messa
     std::uint64_t size = 0;
     {
       std::lock_guard guard(lock_);
-      // Without blocking: a FIFO in the log's place must not stall the caller.
-      int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
-      if (fd < 0) return;
-      auto written = platform::write_all(fd, line);
-      struct stat st {};
-      bool sized = written && ::fstat(fd, &st) == 0;
-      ::close(fd);
+      auto sized = write_line(line);
       if (!sized) return;
-      size = static_cast<std::uint64_t>(st.st_size);
+      size = *sized;
     }
 
     std::uint64_t n = appends_.fetch_add(1) + 1;
@@ -335,8 +329,39 @@ void LogFile::append(Level level, std::string_view event, std::string_view messa
   }
 }
 
+LogFile::~LogFile() {
+  close_file();
+}
+
+void LogFile::close_file() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::optional<std::uint64_t> LogFile::write_line(std::string_view line) {
+  // The file stays open between lines. A line that went to a file no longer
+  // in the log's place (removed, or replaced by someone else) is written
+  // again to the one there now, as though the file had been opened for it.
+  for (int tries = 0; tries < 2; ++tries) {
+    if (fd_ < 0) {
+      // Without blocking: a FIFO in the log's place must not stall the caller.
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+      if (fd_ < 0) return std::nullopt;
+    }
+    auto written = platform::write_all(fd_, line);
+    struct stat st {};
+    const bool sized = written && ::fstat(fd_, &st) == 0;
+    if (sized && st.st_nlink > 0) return static_cast<std::uint64_t>(st.st_size);
+    close_file();
+    if (!sized) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 std::expected<void, std::string> LogFile::trim(std::int64_t now) {
   std::lock_guard guard(lock_);
+  // The trim puts a new file in the log's place: the next line opens it.
+  close_file();
   appends_.store(0);
   last_trim_.store(now);
 

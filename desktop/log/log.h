@@ -84,6 +84,9 @@ std::expected<std::vector<Entry>, std::string> recent_log_entries();
 class LogFile {
  public:
   explicit LogFile(std::filesystem::path path, Clock clock = system_now_ms);
+  ~LogFile();
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
 
   // Appends one entry at the clock's time, then trims when a trim is due.
   void append(Level level, std::string_view event, std::string_view message, Json context) noexcept;
@@ -106,6 +109,11 @@ class LogFile {
   // Guards the file: one line is appended, or the file trimmed and replaced,
   // at a time. No other lock is taken inside it.
   std::mutex lock_;
+  // The file lines are appended to, kept open between them; -1 when closed.
+  int fd_ = -1;
+  // Appends one line; the file's size after it, or none when it was lost.
+  std::optional<std::uint64_t> write_line(std::string_view line);
+  void close_file() noexcept;
 };
 
 // The entries of a log file in file order (no file: none). Lines that do not

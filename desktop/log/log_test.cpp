@@ -515,6 +515,28 @@ TEST(LogFileAppend, ManyThreadsWriteWholeLines) {
   EXPECT_EQ(read->size(), 1600u);
 }
 
+TEST(LogFileAppend, ALineGoesToTheFileInTheLogsPlaceWhateverHappenedToTheLast) {
+  ClockedLog t;
+  t.log.append(Level::info, "first", "", Json::object());
+  // Removed between lines: the next starts a new file.
+  std::filesystem::remove(t.path());
+  t.log.append(Level::info, "second", "", Json::object());
+  EXPECT_EQ(read_file(t.path()), line_of(Entry{t.now->load(), Level::info, "second", "", Json::object()}) + "\n");
+  // Replaced by another file: the next lands in that one.
+  write_file(t.folder.path() / "other", "");
+  std::filesystem::rename(t.folder.path() / "other", t.path());
+  t.log.append(Level::info, "third", "", Json::object());
+  // Emptied in place: the next is its first line.
+  t.log.append(Level::info, "fourth", "", Json::object());
+  auto read = read_log_entries(t.path());
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->size(), 2u);
+  EXPECT_EQ((*read)[0].event, "third");
+  write_file(t.path(), "");
+  t.log.append(Level::info, "fifth", "", Json::object());
+  EXPECT_EQ(read_file(t.path()), line_of(Entry{t.now->load(), Level::info, "fifth", "", Json::object()}) + "\n");
+}
+
 TEST(LogFileRead, SkipsOldEntriesWithoutRewriting) {
   ClockedLog t;
   const std::int64_t now = t.now->load();

@@ -33,6 +33,10 @@ std::shared_ptr<Host> make_app_host(std::shared_ptr<AppState> state) {
   return std::make_shared<AppHost>(std::move(state));
 }
 
+bool update_check_at_once(AppState& state) {
+  return !state.updates || !state.updates->component();
+}
+
 Result<UpdateCheck> check_for_update(AppState& state, std::stop_token) {
   if (!state.updates) return std::unexpected(updates::describe_update(updates::UpdateError::off()));
   return check_for_update([&state]() -> Result<updates::Update> {

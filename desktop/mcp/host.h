@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "desktop/log/log.h"
+#include "desktop/mcp/tools.h"
 
 namespace plovern_lib {
 class AppState;
@@ -30,6 +31,8 @@ class Host {
   // stop token fires when the application shuts down.
   virtual void submit(std::function<void(std::stop_token)> task) = 0;
   virtual std::string version() const = 0;
+  // The tools a client of this name gets (none before its initialize).
+  virtual const ToolSet& tool_set(const std::string* client_name) const { return pick_tool_set(client_name); }
   // The application's log ("mcp-called", "task-failed").
   virtual void log(logs::Level level, std::string_view event, std::string_view message, logs::Json context) {
     logs::log_event(level, event, message, std::move(context));

@@ -60,6 +60,9 @@ std::expected<Logged, std::string> get_logs(AppState& state, const LogsArgs& arg
 std::expected<UpdateCheck, std::string> check_for_update(const updates::CheckAndDownload& check_and_download);
 // The same with the application's updater (beside the application's host).
 std::expected<UpdateCheck, std::string> check_for_update(AppState& state, std::stop_token stop = {});
+// Whether `check_for_update` answers from memory: this copy has no updater,
+// or one that does not update.
+bool update_check_at_once(AppState& state);
 
 inline constexpr std::string_view get_logs_description =
     "What the app did on this computer lately, the newest first: the app's log of the last week. Every call "

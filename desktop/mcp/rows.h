@@ -112,16 +112,29 @@ constexpr Tool runs_signed_out(Tool row) {
   return row;
 }
 
+// True for every call: what answers_at_once takes by default.
+inline bool always(AppState&) {
+  return true;
+}
+
+// The row of a tool whose calls answer from memory, with no request and no
+// wait, whenever `now` says so: those calls are answered on the session's
+// own thread.
+constexpr Tool answers_at_once(Tool row, bool (*now)(AppState&) = &always) {
+  row.answers_at_once = now;
+  return row;
+}
+
 // A tool whose records are in this build but whose operation is not yet: it
 // publishes its schemas, reads its arguments and answers that it is not built.
 template <class A, class T>
 constexpr Tool planned(std::string_view name, std::string_view description) {
-  return {name, description, &rows::input_schema<A>, &rows::output_schema<T>, &rows::call_planned<A>};
+  return answers_at_once({name, description, &rows::input_schema<A>, &rows::output_schema<T>, &rows::call_planned<A>});
 }
 
 // A tool of which only the name (and maybe its text) is in this build.
 constexpr Tool planned(std::string_view name, std::string_view description = not_built_sentence) {
-  return {name, description, &rows::input_schema<NoArgs>, nullptr, &rows::call_planned<NoArgs>};
+  return answers_at_once({name, description, &rows::input_schema<NoArgs>, nullptr, &rows::call_planned<NoArgs>});
 }
 
 }  // namespace plovern_lib::mcp

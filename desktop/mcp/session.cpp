@@ -1,6 +1,7 @@
 #include "desktop/mcp/session.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <unordered_set>
 #include <vector>
@@ -205,30 +206,66 @@ void strip_required(Json& schema) {
   strip_required_in(schema);
 }
 
+namespace {
+
+Json listed_tool(std::string_view name, const Tool& tool) {
+  Json entry = {{"name", std::string(name)}, {"description", std::string(tool.description)}};
+  entry["inputSchema"] = listed_input_schema(*tool.input_schema());
+  if (tool.output_schema) {
+    Json output = *tool.output_schema();
+    strip_required(output);
+    entry["outputSchema"] = std::move(output);
+  }
+  return entry;
+}
+
+std::vector<std::string> write_pages(const ToolSet& set) {
+  std::string whole = plovern_core::json::dump(list_tools(set));
+  if (whole.size() <= most_listing_page_bytes) return {std::move(whole)};
+  // Too long for one answer: the tools' texts joined page by page, a page
+  // closed while the next tool and the longest cursor still fit.
+  constexpr std::string_view head = R"({"tools":[)";
+  const std::string longest_tail = R"(],"nextCursor":")" + std::to_string(set.tools.size()) + "\"}";
+  std::vector<std::string> pages;
+  std::string page(head);
+  bool empty = true;
+  auto close = [&](bool last) {
+    page += last ? std::string("]}") : R"(],"nextCursor":")" + std::to_string(pages.size() + 1) + "\"}";
+    pages.push_back(std::exchange(page, std::string(head)));
+    empty = true;
+  };
+  for (const auto& [name, tool] : set.tools) {
+    const std::string text = plovern_core::json::dump(listed_tool(name, *tool));
+    if (!empty && page.size() + 1 + text.size() + longest_tail.size() > most_listing_page_bytes) close(false);
+    if (!empty) page += ',';
+    page += text;
+    empty = false;
+  }
+  close(true);
+  return pages;
+}
+
+}  // namespace
+
 Json list_tools(const ToolSet& set) {
   Json tools = Json::array();
-  for (const auto& [name, tool] : set.tools) {
-    Json entry = {{"name", std::string(name)}, {"description", std::string(tool->description)}};
-    entry["inputSchema"] = listed_input_schema(*tool->input_schema());
-    if (tool->output_schema) {
-      Json output = *tool->output_schema();
-      strip_required(output);
-      entry["outputSchema"] = std::move(output);
-    }
-    tools.push_back(std::move(entry));
-  }
+  for (const auto& [name, tool] : set.tools) tools.push_back(listed_tool(name, *tool));
   return Json{{"tools", std::move(tools)}};
 }
 
-const std::string& listed_tools_text(const ToolSet& set) {
+const std::vector<std::string>& listed_tools_pages(const ToolSet& set) {
   // A set's tools and schemas never change while the process runs, so its
   // listing is the same text every time: written once, then only sent.
   static std::mutex lock;
-  static std::map<const ToolSet*, std::unique_ptr<const std::string>> written;
+  static std::map<const ToolSet*, std::unique_ptr<const std::vector<std::string>>> written;
   std::lock_guard hold(lock);
-  auto& text = written[&set];
-  if (!text) text = std::make_unique<const std::string>(plovern_core::json::dump(list_tools(set)));
-  return *text;
+  auto& pages = written[&set];
+  if (!pages) pages = std::make_unique<const std::vector<std::string>>(write_pages(set));
+  return *pages;
+}
+
+const std::string& listed_tools_text(const ToolSet& set) {
+  return listed_tools_pages(set).front();
 }
 
 std::shared_ptr<Session> Session::make(std::shared_ptr<Host> host, Writer write,
@@ -314,6 +351,11 @@ void Session::handle_line(std::string_view line) {
     if (auto one = answer(parsed, scan.duplicate(0))) write_(std::move(*one));
     return;
   }
+  if (answers_at_once(parsed)) {
+    // Nothing to wait for: answered here, with no pool thread to wake.
+    if (auto one = answer(parsed, scan.duplicate(0))) write_(std::move(*one));
+    return;
+  }
   const std::string key = id_key(parsed["id"]);
   std::stop_source own;
   {
@@ -331,6 +373,15 @@ void Session::handle_line(std::string_view line) {
     }
     write_(std::move(*one));
   });
+}
+
+bool Session::answers_at_once(const Json& call) const {
+  const Json* params = member(call, "params");
+  const Json* name = params ? member(*params, "name") : nullptr;
+  if (!name || !name->is_string()) return false;
+  const auto client = client_name();
+  const Tool* tool = host_->tool_set(client ? &*client : nullptr).find(name->get_ref<const std::string&>());
+  return tool && tool->answers_at_once && tool->answers_at_once(host_->state());
 }
 
 void Session::answer_batch(Json& batch, const Duplicates& duplicates, std::stop_token stop) {
@@ -416,7 +467,19 @@ std::optional<Json> Session::respond(Json& message, std::string_view duplicate, 
   }
   if (method == "tools/list") {
     const auto name = client_name();
-    listing = &listed_tools_text(pick_tool_set(name ? &*name : nullptr));
+    const auto& pages = listed_tools_pages(host_->tool_set(name ? &*name : nullptr));
+    // One page is the whole listing, whatever cursor came; past that the
+    // cursor is the number of the page asked.
+    std::size_t page = 0;
+    if (const Json* cursor = member(params, "cursor"); cursor && pages.size() > 1) {
+      const std::string* text = cursor->is_string() ? &cursor->get_ref<const std::string&>() : nullptr;
+      const auto parsed = text ? std::from_chars(text->data(), text->data() + text->size(), page)
+                               : std::from_chars_result{nullptr, std::errc::invalid_argument};
+      if (!text || parsed.ec != std::errc() || parsed.ptr != text->data() + text->size() || page == 0 ||
+          page >= pages.size() || text->front() == '0')
+        return rpc_error(id, -32602, "Invalid params: unknown cursor");
+    }
+    listing = &pages[page];
     return rpc_result(id, nullptr);
   }
   if (method == "tools/call") return call_tool(id, params, duplicate, std::move(stop));
@@ -460,7 +523,7 @@ Json Session::call_tool(const Json& id, Json& params, std::string_view duplicate
     if (!given.empty()) fields = given.get<std::vector<std::string>>();
   }
   const auto client = client_name();
-  const ToolSet& set = pick_tool_set(client ? &*client : nullptr);
+  const ToolSet& set = host_->tool_set(client ? &*client : nullptr);
   const Tool* tool = set.find(name);
   if (!tool || !tool->runs_signed_out) {
     if (!host_->signed_in()) return rpc_result(id, error_result(signed_out_refusal));

@@ -18,6 +18,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "desktop/mcp/call_gate.h"
 #include "desktop/mcp/host.h"
@@ -44,7 +45,16 @@ void strip_required(Json& schema);
 
 // The listing of one tool set, as tools/list answers it.
 Json list_tools(const ToolSet& set);
-// The same as compact text, written once per set.
+
+// The most bytes of one listing page's result: Chrome's 1 MiB frame, less
+// room for the answer's envelope and its id.
+inline constexpr std::size_t most_listing_page_bytes = (std::size_t{1} << 20) - (std::size_t{16} << 10);
+// The listing as compact texts, written once per set: one page, `list_tools`
+// as it stands, while it fits in `most_listing_page_bytes`; past that as many
+// pages as it takes, each within it, every tool once and in order, each page
+// but the last naming the next as its "nextCursor" (its number).
+const std::vector<std::string>& listed_tools_pages(const ToolSet& set);
+// The first page.
 const std::string& listed_tools_text(const ToolSet& set);
 
 // The most requests one batch holds, and the most bytes of its answer;
@@ -90,6 +100,8 @@ class Session : public std::enable_shared_from_this<Session> {
   using Duplicates = std::map<std::size_t, std::string>;
   void answer_batch(Json& batch, const Duplicates& duplicates, std::stop_token stop);
   std::optional<std::string> client_name() const;
+  // Whether a tool call answers from memory at once, on the reading thread.
+  bool answers_at_once(const Json& call) const;
   void write(const Json& value);
   void run_task(std::move_only_function<void(std::stop_token)> body);
 

@@ -1,13 +1,17 @@
 #include "desktop/mcp/session.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <deque>
 #include <thread>
 
 #include "desktop/log/log.h"
+#include "desktop/mcp/bridge.h"
 #include "desktop/mcp/server.h"
 #include "desktop/state/test_state.h"
 #include "testing/test_folder.h"
@@ -17,7 +21,7 @@ namespace {
 
 // The application side the sessions run against: flags a test sets, and a
 // pool that runs each call at once unless the test holds it.
-class TestHost final : public Host {
+class TestHost : public Host {
  public:
   AppState& state() override { return *app_; }
   bool signed_in() const override { return signed_in_; }
@@ -357,6 +361,22 @@ TEST(McpSession, CallsToolsReadingArgumentsStrictlyAndLogsThem) {
   EXPECT_EQ(projected["content"][0]["text"], plovern_core::json::dump(projected["structuredContent"]));
 }
 
+TEST(McpSession, CallsThatAnswerFromMemoryAreAnsweredWhileThePoolIsBusy) {
+  auto host = std::make_shared<TestHost>();
+  LineClient client(host);
+  host->hold();
+  // A tool not built answers at once, and so does the update check of a
+  // copy without an updater; a call that may go to the cloud waits its turn.
+  client.send(R"({"jsonrpc":"2.0","id":60,"method":"tools/call","params":{"name":"get_status"}})");
+  EXPECT_EQ(text_of(client.call("install_update", "", 61)), std::string(not_built_sentence));
+  EXPECT_EQ(client.call("check_for_update", "", 62)["id"], 62);
+  host->release();
+  EXPECT_EQ(client.read()["id"], 60);
+  const auto called = host->logged_as("mcp-called");
+  ASSERT_EQ(called.size(), 3u);
+  EXPECT_EQ(called[0].message, "install_update");
+}
+
 TEST(McpSession, ClientIsNullBeforeInitializeAndCancelledAnswersAreDropped) {
   auto host = std::make_shared<TestHost>();
   LineClient client(host);
@@ -450,6 +470,110 @@ TEST(McpSession, AClientThatDoesNotReadIsDroppedAndHoldsUpNoOtherClient) {
     EXPECT_NE(dropped[0].message.find(c.reason), std::string::npos) << dropped[0].message;
     EXPECT_EQ(dropped[0].level, logs::Level::warn);
     EXPECT_EQ(other.ask(R"({"jsonrpc":"2.0","id":4,"method":"ping"})")["id"], 4) << c.name;
+  }
+}
+
+// A registry as large as the extension's would be with every tool real:
+// 302 tools of about 7.5 KB each, over twice Chrome's frame.
+class LargeRegistryHost final : public TestHost {
+ public:
+  LargeRegistryHost() {
+    names_.reserve(302);
+    for (int i = 0; i < 302; ++i) names_.push_back(fmt::format("tool_{:03}", i));
+    rows_.reserve(names_.size());
+    for (const auto& name : names_)
+      rows_.push_back(Tool{name, description(), &schema, &schema, nullptr, false});
+    set_.merge(rows_);
+  }
+  const ToolSet& tool_set(const std::string*) const override { return set_; }
+
+ private:
+  static std::string_view description() {
+    static const std::string text(3000, 'd');
+    return text;
+  }
+  static SchemaPtr schema() {
+    static const SchemaPtr shared = std::make_shared<const Json>(
+        Json{{"type", "object"}, {"properties", {{"text", {{"type", "string"}, {"description", std::string(2200, 's')}}}}}});
+    return shared;
+  }
+  std::vector<std::string> names_;
+  std::vector<Tool> rows_;
+  ToolSet set_;
+};
+
+TEST(McpSession, PagesAListingTooLargeForChromesFrameThroughTheChromeHost) {
+  int in[2], out[2], app[2];
+  ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, app), 0);
+  platform::Fd chrome_in(in[1]), host_in(in[0]), host_out(out[1]), chrome_out(out[0]), host_app(app[0]);
+  auto host = std::make_shared<LargeRegistryHost>();
+  std::thread server([host, theirs = platform::Fd(app[1])]() mutable { serve_mcp_connection(host, std::move(theirs)); });
+  std::thread relay([&] {
+    EXPECT_TRUE(relay_chrome_frames(host_in.get(), host_out.get(), host_app.get(),
+                                    {.quiet = std::chrono::milliseconds(50)}));
+    host_out = platform::Fd();
+    host_app = platform::Fd();
+  });
+  auto ask = [&](const Json& message) -> Json {
+    const std::string body = message.dump();
+    const auto n = static_cast<std::uint32_t>(body.size());
+    std::string framed{static_cast<char>(n & 0xff), static_cast<char>(n >> 8 & 0xff),
+                       static_cast<char>(n >> 16 & 0xff), static_cast<char>(n >> 24 & 0xff)};
+    EXPECT_TRUE(platform::send_all(chrome_in.get(), framed + body));
+    unsigned char header[4];
+    if (::read(chrome_out.get(), header, 4) != 4) return Json("no answer");
+    const std::size_t length = header[0] | header[1] << 8 | header[2] << 16 | std::size_t{header[3]} << 24;
+    EXPECT_LE(length, std::size_t{1} << 20);
+    std::string answer(length, '\0');
+    for (std::size_t got = 0; got < length;) {
+      const ssize_t r = ::read(chrome_out.get(), answer.data() + got, length - got);
+      if (r <= 0) return Json("cut short");
+      got += static_cast<std::size_t>(r);
+    }
+    return Json::parse(answer);
+  };
+  const Json listing = list_tools(host->tool_set(nullptr));
+  ASSERT_GT(listing.dump().size(), std::size_t{2} << 20);
+
+  ask(Json::parse(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"plovern-extension","version":"1"}}})"));
+  Json walked = Json::array();
+  Json request = Json::parse(R"({"jsonrpc":"2.0","id":"a long id of the kind a client may choose, 0123456789","method":"tools/list"})");
+  std::size_t pages = 0;
+  for (;;) {
+    const Json answer = ask(request);
+    ASSERT_TRUE(answer.contains("result")) << answer.dump().substr(0, 300);
+    ++pages;
+    for (const auto& tool : answer["result"]["tools"]) walked.push_back(tool);
+    if (!answer["result"].contains("nextCursor")) break;
+    ASSERT_LT(pages, 10u);
+    request["params"]["cursor"] = answer["result"]["nextCursor"];
+  }
+  EXPECT_GE(pages, 3u);
+  // Every tool once, in order, as the one listing holds them.
+  EXPECT_EQ(walked, listing["tools"]);
+  // A cursor the listing did not give is refused.
+  for (const char* cursor : {"0", "01", "99", "x", ""}) {
+    request["params"]["cursor"] = cursor;
+    EXPECT_EQ(ask(request)["error"], Json::parse(R"({"code":-32602,"message":"Invalid params: unknown cursor"})"))
+        << cursor;
+  }
+  request["params"]["cursor"] = 1;
+  EXPECT_EQ(ask(request)["error"]["code"], -32602);
+  chrome_in = platform::Fd();
+  relay.join();
+  server.join();
+}
+
+TEST(McpSession, AListingThatFitsIsOnePageWhateverTheCursor) {
+  auto host = std::make_shared<TestHost>();
+  LineClient client(host);
+  client.initialize("plovern-extension");
+  for (const char* params : {"", R"(,"params":{"cursor":"1"})", R"(,"params":{"cursor":7})"}) {
+    Json answer = client.ask(R"({"jsonrpc":"2.0","id":2,"method":"tools/list")" + std::string(params) + "}");
+    EXPECT_EQ(answer["result"]["tools"].size(), 302u) << params;
+    EXPECT_FALSE(answer["result"].contains("nextCursor"));
   }
 }
 

@@ -32,7 +32,8 @@ Result<Done> install_update(AppState& state, std::stop_token stop) {
 // clang-format off
 const Tool status_tools_rows[] = {
     tool<state::Status, &get_status>("get_status", texts::get_status),
-    tool<UpdateCheck, &check_for_update>("check_for_update", check_for_update_description),
+    answers_at_once(tool<UpdateCheck, &check_for_update>("check_for_update", check_for_update_description),
+                    &update_check_at_once),
     tool<LogsArgs, Logged, &get_logs>("get_logs", get_logs_description),
     tool<Done, &install_update>("install_update", install_update_description),
 };

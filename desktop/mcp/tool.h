@@ -57,6 +57,10 @@ struct Tool {
   // Whether the tool answers while no one is signed in (or while the data
   // moves to the cloud); made by runs_signed_out.
   bool runs_signed_out = false;
+  // Whether a call answers now, from memory, with no request and no wait
+  // (none: never); made by answers_at_once. Such a call is answered on the
+  // session's own thread rather than handed to the pool.
+  bool (*answers_at_once)(AppState& state) = nullptr;
 };
 
 using ToolTable = std::span<const Tool>;

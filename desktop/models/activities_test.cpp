@@ -396,7 +396,7 @@ TEST(Activities, ReadingCases) {
       {"no activities", R"({ "next": "c" })", "missing field `activities`"},
       {"activities twice", R"({ "activities": [], "activities": [] })", "duplicate field `activities`"},
       {"array of one", R"([[]])", ""},
-      {"empty array", R"([])", "invalid length 0, expected struct Activities with 1 elements"},
+      {"empty array", R"([])", "invalid length 0, expected struct Activities with 1 element"},
       {"array of two", R"([[], []])", "trailing characters"},
       {"a bad element", R"({ "activities": [{ "id": "a" }] })", "missing field `leadId`"},
       {"a string", R"("x")", "invalid type: string \"x\", expected struct Activities"},

@@ -14,9 +14,11 @@ std::expected<models::tagging::SubjectTag, cloud::CloudError> send_subject_tag_r
 }
 
 std::expected<models::leads::Lead, cloud::CloudError> request_lead(
-    const cloud::OrgSession& session, cloud::Method method, std::string_view area_path,
+    const cloud::OrgSession& session, cloud::Method method, const cloud::PathBuilder& path,
     std::optional<plovern_core::json::Json> body, std::stop_token stop) {
-  return cloud::request_org_json<models::leads::Lead>(session, method, area_path, std::move(body), stop);
+  auto built = path.build();
+  if (!built) return std::unexpected(cloud::CloudError::not_found("no such lead"));
+  return cloud::request_org_json<models::leads::Lead>(session, method, *built, std::move(body), stop);
 }
 
 using plovern_core::tagging::Subject;

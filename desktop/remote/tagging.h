@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/cloud/client.h"
+#include "desktop/cloud/path.h"
 #include "desktop/models/leads.h"
 #include "desktop/models/tagging.h"
 #include "desktop/result.h"
@@ -20,8 +21,10 @@ std::expected<models::tagging::SubjectTag, cloud::CloudError> send_subject_tag_r
     const cloud::OrgSession& session, cloud::Method method, std::string_view area_path,
     std::optional<plovern_core::json::Json> body = std::nullopt, std::stop_token stop = {});
 
+// The lead a request under the organisation answers; a path that does not
+// build (an unusable id) sends nothing and is NotFound "no such lead".
 std::expected<models::leads::Lead, cloud::CloudError> request_lead(
-    const cloud::OrgSession& session, cloud::Method method, std::string_view area_path,
+    const cloud::OrgSession& session, cloud::Method method, const cloud::PathBuilder& path,
     std::optional<plovern_core::json::Json> body = std::nullopt, std::stop_token stop = {});
 
 // GET /lead-tags or /company-tags, in the server's order.

@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "channels/channel.h"
 #include "desktop/cloud/account.h"
 #include "desktop/cloud/changes.h"
 #include "desktop/monitor/order.h"
@@ -49,6 +50,7 @@
 #include "desktop/tasks/keyed_gate.h"
 #include "desktop/tasks/single_flight.h"
 #include "desktop/updater/updater.h"
+#include "publications/publications.h"
 
 namespace plovern_lib {
 
@@ -127,14 +129,20 @@ struct LeadsSlot {
 };
 
 // A value of the organisation's fetched at most once a minute: the value with
-// the steady instant of its fetch, and the one fetch in flight.
+// the steady instant of its fetch and the session it was fetched with (no
+// other session is served it), and the one fetch in flight.
 template <class T>
 struct Recent {
   using Value = std::shared_ptr<const T>;
+  struct Kept {
+    Value value;
+    std::chrono::steady_clock::time_point at;
+    std::string token, org;
+  };
   // Guards kept.
   std::mutex lock;
-  std::optional<std::pair<Value, std::chrono::steady_clock::time_point>> kept;
-  tasks::SingleFlight<Result<Value>> refresh;
+  std::optional<Kept> kept;
+  tasks::SingleFlight<Result<Kept>> refresh;
 };
 
 // One 1 MiB block of an asset file, fetched once for all who ask.
@@ -201,8 +209,8 @@ class AppState {
   LeadsSlot leads;
   Clocks clocks;
   tasks::SingleFlight<Result<SharedSnapshot>> leads_refresh;
-  Recent<Json> recent_publications;
-  Recent<Json> recent_channels;
+  Recent<std::vector<plovern_core::publications::Listed>> recent_publications;
+  Recent<std::vector<plovern_core::channels::Channel>> recent_channels;
   Recent<std::vector<cloud::Member>> recent_members;
   Recent<Json> recent_org_strategy;
   Recent<Json> recent_own_strategy;

@@ -4,6 +4,7 @@
 #include "desktop/remote/leads.h"
 #include "desktop/remote/tags.h"
 #include "desktop/state/app_state.h"
+#include "desktop/state/recent.h"
 #include "desktop/tasks/joins.h"
 
 namespace plovern_lib::state {
@@ -38,11 +39,6 @@ SharedSnapshot fresh_snapshot(AppState& state, const cloud::OrgSession& session)
   return nullptr;
 }
 
-bool same_session(AppState& state, const cloud::OrgSession& session) {
-  auto now = cloud::require_org_session(state.cloud);
-  return now && now->token == session.token && now->org == session.org;
-}
-
 Result<SharedSnapshot> fetch_snapshot(AppState& state, const cloud::OrgSession& session) {
   // Another caller's fetch may have finished while this one was queued.
   if (auto kept = fresh_snapshot(state, session)) return kept;
@@ -61,7 +57,7 @@ Result<SharedSnapshot> fetch_snapshot(AppState& state, const cloud::OrgSession& 
   std::shared_ptr<const search::LeadsSnapshot> snapshot = std::move(made);
   // A fetch that outlived its session (sign-out, sign-in, another org) keeps
   // nothing, but its caller still gets what it asked for.
-  if (same_session(state, session)) {
+  if (session_unchanged(state, session)) {
     SharedSnapshot old;
     std::lock_guard lock(state.leads.lock);
     old = std::exchange(state.leads.snapshot, snapshot);
@@ -92,6 +88,20 @@ Result<search::Page> list_leads(AppState& state, const search::Query& query, std
   auto prepared = search::compile_lead_query(query);
   if (!prepared) return std::unexpected(std::move(prepared.error()));
   return search::page_of(*prepared, **snapshot);
+}
+
+Result<std::vector<search::Lead>> all_leads(AppState& state, std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  return remote::leads::fetch_all_leads(*session, stop);
+}
+
+Result<search::Page> fetch_archived_leads(AppState& state, const std::optional<std::string>& search,
+                                          const std::optional<std::string>& from, std::uint32_t limit,
+                                          std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  return remote::leads::fetch_archived_leads_page(*session, search, from, limit, stop);
 }
 
 Result<search::Counts> count_leads(AppState& state, const search::Query& query, std::stop_token stop) {

@@ -194,7 +194,8 @@ TEST_F(RemoteCalls, RequestShapes) {
        "/company-tags/s1", "", "error: the server answered 200 OK in an unexpected shape"},
       {"one lead's tags", "PUT", "/leads/l%2F1/tags", Reply::json(200, lead_json),
        [](AppState&, S s) {
-         auto lead = remote::tagging::request_lead(s, cloud::Method::put, "/leads/l%2F1/tags",
+         auto lead = remote::tagging::request_lead(s, cloud::Method::put,
+                                                   cloud::PathBuilder().word("leads").id("l/1").word("tags"),
                                                    json::Json{{"tagIds", json::Json::array({"s1"})}});
          return lead ? lead->id : lead.error().text;
        },

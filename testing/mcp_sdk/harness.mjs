@@ -11,6 +11,7 @@ import { makeHome, connect, stopApp, waitGone, removeHome } from './app.mjs';
 import { startCloud } from './cloud.mjs';
 import { reviewTools } from './review.mjs';
 import { bulkTools } from './bulk.mjs';
+import { leadTools } from './leads.mjs';
 
 const exe = process.argv[2];
 
@@ -158,6 +159,7 @@ try {
   await reviewSide();
   await reviewTools(exe);
   await bulkTools(exe);
+  await leadTools(exe);
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {
   failed = true;

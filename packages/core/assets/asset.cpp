@@ -10,4 +10,5 @@ PLOVERN_JSON_CODEC(assets::Purpose);
 PLOVERN_JSON_CODEC(assets::Source);
 PLOVERN_JSON_CODEC(assets::Use);
 PLOVERN_JSON_CODEC(assets::Asset);
+PLOVERN_JSON_CODEC(assets::AssetPage);
 }  // namespace plovern_core::json

@@ -38,6 +38,12 @@ struct Asset {
   bool operator==(const Asset&) const = default;
 };
 
+struct AssetPage {
+  std::vector<Asset> assets;
+  std::optional<std::string> next;
+  bool operator==(const AssetPage&) const = default;
+};
+
 }  // namespace plovern_core::assets
 
 namespace plovern_core::json {
@@ -96,4 +102,14 @@ inline constexpr auto description<assets::Asset> = record<assets::Asset>(
     field("createdBy", &assets::Asset::created_by, required, "The member who added it."),
     field("createdAt", &assets::Asset::created_at, required), field("updatedAt", &assets::Asset::updated_at, required));
 PLOVERN_JSON_CODEC_DECLARE(assets::Asset);
+
+template <>
+inline constexpr auto description<assets::AssetPage> = [] {
+  using T = assets::AssetPage;
+  return record<T>("plovern_core::assets::AssetPage", open,
+                   "A page of assets, the latest added first, and the id of the next page's first; `None` after\n"
+                   "the last.",
+                   field("assets", &T::assets, required), field("next", &T::next, optional));
+}();
+PLOVERN_JSON_CODEC_DECLARE(assets::AssetPage);
 }  // namespace plovern_core::json

@@ -6,7 +6,7 @@
 
 namespace plovern_core::json::roundtrip {
 namespace {
-using AssetsRecords = ::testing::Types<assets::Asset>;
+using AssetsRecords = ::testing::Types<assets::Asset, assets::AssetPage>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Assets, RecordRoundTrip, AssetsRecords);
 }  // namespace
 }  // namespace plovern_core::json::roundtrip

@@ -58,6 +58,13 @@ struct IdeaGroup {
   bool operator==(const IdeaGroup&) const = default;
 };
 
+// The board's groups, left to right, as the calls on the groups as a whole
+// answer them.
+struct Groups {
+  std::vector<IdeaGroup> groups;
+  bool operator==(const Groups&) const = default;
+};
+
 struct IdeaPage {
   std::vector<Idea> ideas;
   std::optional<std::string> next;
@@ -145,6 +152,14 @@ inline constexpr auto description<ideas::IdeaGroup> = record<ideas::IdeaGroup>(
     field("ideas", &ideas::IdeaGroup::ideas, required, "How many ideas it holds."),
     field("createdAt", &ideas::IdeaGroup::created_at, required));
 PLOVERN_JSON_CODEC_DECLARE(ideas::IdeaGroup);
+
+template <>
+inline constexpr auto description<ideas::Groups> = [] {
+  using T = ideas::Groups;
+  return record<T>("plovern_core::ideas::Groups", open, "The board's groups, left to right.",
+                   field("groups", &T::groups, required));
+}();
+PLOVERN_JSON_CODEC_DECLARE(ideas::Groups);
 
 template <>
 inline constexpr auto description<ideas::IdeaPage> = record<ideas::IdeaPage>(

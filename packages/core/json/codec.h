@@ -577,7 +577,8 @@ void read_object(Src& src, T& out, const std::tuple<F...>& fields, bool closed, 
 // The elements of an array form after those already read through `cursor`.
 template <class Src, class T, class... F, std::size_t... I>
 void read_array_elements(Src& src, typename Src::Cursor& cursor, T& out, const std::tuple<F...>& fields,
-                         RecordFlags flags, std::string_view name, std::index_sequence<I...>) {
+                         [[maybe_unused]] RecordFlags flags, [[maybe_unused]] std::string_view name,
+                         std::index_sequence<I...>) {
   bool ended = false;
   (
       [&] {
@@ -589,8 +590,8 @@ void read_array_elements(Src& src, typename Src::Cursor& cursor, T& out, const s
         ended = true;
         const bool may_end = flags.exact_to_defaulted && f.presence == Presence::defaulted;
         if ((flags.exact_array && !may_end) || !never_missing(f))
-          src.fail(
-              fmt::format("invalid length {}, expected struct {} with {} elements", I, name, sizeof...(F)));
+          src.fail(fmt::format("invalid length {}, expected struct {} with {} element{}", I, name, sizeof...(F),
+                               sizeof...(F) == 1 ? "" : "s"));
       }(),
       ...);
   if (!ended && src.next_element(cursor)) src.fail_array_too_long(cursor);
@@ -870,7 +871,8 @@ void read_variant_elements(Src& src, typename Src::Cursor& cursor, U& out, const
   } else {
     constexpr const auto& rd = description<R>;
     static_assert(!has_flattened_tuple(rd.fields), "a variant read from an array holds no flattened record");
-    read_array_elements(src, cursor, static_cast<R&>(value), rd.fields, rd.flags, rd.name(),
+    const std::string name = fmt::format("variant {}::{}", description<U>.name(), rd.name());
+    read_array_elements(src, cursor, static_cast<R&>(value), rd.fields, rd.flags, name,
                         std::make_index_sequence<std::tuple_size_v<decltype(rd.fields)>>{});
   }
   out = U(std::move(value));

@@ -115,7 +115,7 @@ TEST(TaggedUnion, LenientVariantAndArrayForm) {
       {"strict unit refuses them", R"({ "kind": "strict", "x": 1 })",
        "unknown field `x`, there are no fields"},
       {"array with tag first", R"(["point", 1, 2])", ""},
-      {"array too short", R"(["point", 1])", "invalid length 1, expected struct Point with 2 elements"},
+      {"array too short", R"(["point", 1])", "invalid length 1, expected struct variant Shape::Point with 2 elements"},
       {"lenient unit takes trailing values", R"(["nothing", 1, 2])", ""},
       {"array without tag", "[]", "missing field `kind`"},
       {"array with a number first", "[1]", "invalid type: integer `1`, expected variant identifier"},

@@ -70,12 +70,17 @@ concept HasDefinition = requires(SchemaGen& g) {
   Codec<T>::definition(g);
 };
 
+// A container or optional of some other type (a JSON value is a container
+// of JSON values: its title stays "Value").
+template <class T>
+concept HoldsOther = requires { typename T::value_type; } && !std::is_same_v<T, typename T::value_type>;
+
 // The title of a root schema whose type has no definition of its own.
 template <class T>
 std::string root_title() {
   if constexpr (HasDefinition<T>) {
     return std::string(Codec<T>::schema_name());
-  } else if constexpr (requires { typename T::value_type; } && !std::is_same_v<T, std::string>) {
+  } else if constexpr (HoldsOther<T> && !std::is_same_v<T, std::string>) {
     if constexpr (std::is_same_v<T, std::optional<typename T::value_type>>)
       return "Nullable_" + root_title<typename T::value_type>();
     else

@@ -1,6 +1,9 @@
 #include "json/text_source.h"
 
 #include <charconv>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
@@ -14,6 +17,33 @@ namespace plovern_core::json {
 namespace {
 bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 }  // namespace
+
+TextSource::TextSource(std::string_view text) : text_(text), text_valid_(unicode::is_valid_utf8(text)) {}
+
+bool TextSource::strings_valid(std::string_view bytes) const {
+  return text_valid_ || unicode::is_valid_utf8(bytes);
+}
+
+std::size_t TextSource::string_stop(std::size_t from) const {
+  const char* const data = text_.data();
+  const std::size_t size = text_.size();
+  std::size_t at = from;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), controls = _mm_set1_epi8(0x1F);
+  for (; at + 16 <= size; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    // A byte below 0x20 is one whose unsigned maximum with 0x1F is 0x1F.
+    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                       _mm_cmpeq_epi8(_mm_max_epu8(bytes, controls), controls));
+    if (const int mask = _mm_movemask_epi8(stops)) return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; at < size; ++at) {
+    const auto c = static_cast<unsigned char>(data[at]);
+    if (c == '"' || c == '\\' || c < 0x20) return at;
+  }
+  return size;
+}
 
 void TextSource::fail(std::string message) const {
   std::size_t line = 1, line_start = 0;
@@ -138,9 +168,13 @@ Number TextSource::read_number() {
     }
   }
   n.kind = Number::Kind::floating;
-  std::string digits(text_.substr(start, pos_ - start));
-  char* end = nullptr;
-  n.f = std::strtod(digits.c_str(), &end);
+  const auto read = std::from_chars(text_.data() + start, text_.data() + pos_, n.f);
+  if (read.ec != std::errc() || read.ptr != text_.data() + pos_) {
+    // Past the range (or below it) strtod says what the value is.
+    std::string digits(text_.substr(start, pos_ - start));
+    char* end = nullptr;
+    n.f = std::strtod(digits.c_str(), &end);
+  }
   if (std::isinf(n.f)) fail("number out of range");
   return n;
 }
@@ -201,25 +235,24 @@ std::string_view TextSource::parse_string_body() {
   // pos_ is just past the opening quote.
   const std::size_t start = pos_;
   // Fast path: no escape before the closing quote.
-  while (pos_ < text_.size()) {
+  pos_ = string_stop(pos_);
+  if (pos_ < text_.size()) {
     const auto c = static_cast<unsigned char>(text_[pos_]);
     if (c == '"') {
       std::string_view body = text_.substr(start, pos_ - start);
       ++pos_;
-      if (!unicode::is_valid_utf8(body)) fail("invalid unicode code point");
+      if (!strings_valid(body)) fail("invalid unicode code point");
       return body;
     }
-    if (c == '\\') break;
     if (c < 0x20) {
       ++pos_;
       fail("control character (\\u0000-\\u001F) found while parsing a string");
     }
-    ++pos_;
   }
   if (at_end()) fail("EOF while parsing a string");
   scratch_.assign(text_.substr(start, pos_ - start));
   std::size_t raw_from = 0;  // raw bytes copied into scratch_ must be checked too
-  if (!unicode::is_valid_utf8(scratch_)) fail("invalid unicode code point");
+  if (!strings_valid(scratch_)) fail("invalid unicode code point");
   raw_from = scratch_.size();
   while (true) {
     if (at_end()) fail("EOF while parsing a string");
@@ -230,7 +263,7 @@ std::string_view TextSource::parse_string_body() {
     }
     if (c == '\\') {
       ++pos_;
-      if (!unicode::is_valid_utf8(std::string_view(scratch_).substr(raw_from))) fail("invalid unicode code point");
+      if (!strings_valid(std::string_view(scratch_).substr(raw_from))) fail("invalid unicode code point");
       append_escape();
       raw_from = scratch_.size();
       continue;
@@ -239,10 +272,12 @@ std::string_view TextSource::parse_string_body() {
       ++pos_;
       fail("control character (\\u0000-\\u001F) found while parsing a string");
     }
-    scratch_ += static_cast<char>(c);
-    ++pos_;
+    // The bytes up to the next quote, backslash or control character, at once.
+    const std::size_t stop = string_stop(pos_ + 1);
+    scratch_.append(text_.data() + pos_, stop - pos_);
+    pos_ = stop;
   }
-  if (!unicode::is_valid_utf8(std::string_view(scratch_).substr(raw_from))) fail("invalid unicode code point");
+  if (!strings_valid(std::string_view(scratch_).substr(raw_from))) fail("invalid unicode code point");
   return scratch_;
 }
 

@@ -27,7 +27,7 @@ class TextSource {
     bool first = true;
   };
 
-  explicit TextSource(std::string_view text) : text_(text) {}
+  explicit TextSource(std::string_view text);
 
   Kind peek();
   void read_null();
@@ -75,7 +75,15 @@ class TextSource {
   std::uint32_t read_hex4();
   Json read_tree(const Json::parser_callback_t* events);
 
+  // Whether the whole text is valid UTF-8, checked once: then no string of it
+  // needs checking again. Otherwise each string is checked as it is read, so
+  // that failures come in the order of the text.
+  bool strings_valid(std::string_view bytes) const;
+  // The place of the first '"', '\\' or control character from `from`, or the end.
+  std::size_t string_stop(std::size_t from) const;
+
   std::string_view text_;
+  bool text_valid_ = false;
   std::size_t pos_ = 0;
   int depth_ = 0;
   std::string scratch_;

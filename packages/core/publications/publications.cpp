@@ -10,4 +10,6 @@ PLOVERN_JSON_CODEC(publications::MediumKind);
 PLOVERN_JSON_CODEC(publications::Medium);
 PLOVERN_JSON_CODEC(publications::ChannelPost);
 PLOVERN_JSON_CODEC(publications::Listed);
+PLOVERN_JSON_CODEC(publications::Publication);
+PLOVERN_JSON_CODEC(publications::PublicationPage);
 }  // namespace plovern_core::json

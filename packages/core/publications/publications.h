@@ -50,6 +50,30 @@ struct Listed {
   bool operator==(const Listed&) const = default;
 };
 
+// One publication whole, as the server answers it: Publora's post group and
+// what the organisation knows of it.
+struct Publication {
+  std::string id;
+  Status status = Status::draft;
+  std::string content;
+  std::vector<std::string> channels;
+  std::optional<std::int64_t> scheduled_at;
+  std::optional<std::string> first_comment;
+  std::vector<Medium> media;
+  std::vector<ChannelPost> posts;
+  std::optional<std::string> idea_id;
+  std::vector<std::string> ref_ids;
+  std::vector<ContentTag> tags;
+  std::optional<std::string> created_by;  // none for one made in Publora's app
+  bool operator==(const Publication&) const = default;
+};
+
+struct PublicationPage {
+  std::vector<Listed> publications;
+  std::optional<std::string> next;
+  bool operator==(const PublicationPage&) const = default;
+};
+
 }  // namespace plovern_core::publications
 
 namespace plovern_core::json {
@@ -116,4 +140,45 @@ inline constexpr auto description<publications::Listed> = record<publications::L
     field("updatedAt", &publications::Listed::updated_at, required),
     field("ideaId", &publications::Listed::idea_id, optional), field("tags", &publications::Listed::tags, required));
 PLOVERN_JSON_CODEC_DECLARE(publications::Listed);
+
+template <>
+inline constexpr auto description<publications::Publication> = [] {
+  using T = publications::Publication;
+  return record<T>(
+      "plovern_core::publications::Publication", open,
+      "A publication, whole, as the API answers it: Publora's post group, and what we know of it.\n"
+      "In JSON:\n\n"
+      "```json\n"
+      "{ \"id\": \"507f1f77bcf86cd799439011\", \"status\": \"draft\", \"content\": \"Hiring is a team sport…\",\n"
+      "  \"channels\": [\"linkedin-Tz9W5i6ZYG\", \"twitter-123\"], \"scheduledAt\": null,\n"
+      "  \"firstComment\": \"The full guide: https://…\", \"media\": [{ … }], \"posts\": [{ … }],\n"
+      "  \"ideaId\": \"…\", \"refIds\": [\"…\"], \"tags\": [{ … }], \"createdBy\": \"<user>\" }\n"
+      "```\n\n"
+      "One made in Publora's app has no idea, refs, tags or maker of ours: `createdBy` is `None`.",
+      field("id", &T::id, required, "Publora's post group id."), field("status", &T::status, required),
+      field("content", &T::content, required, "Its text, one for every channel."),
+      field("channels", &T::channels, required, "The channels it goes out on, as the org's channels name them."),
+      field("scheduledAt", &T::scheduled_at, optional,
+            "When it goes (or went) out, in milliseconds; `None` for a draft."),
+      field("firstComment", &T::first_comment, optional,
+            "The first comment posted under it, where the platform takes one (LinkedIn's \"link in the\n"
+            "first comment\"); `None` for none."),
+      field("media", &T::media, required),
+      field("posts", &T::posts, required, "Its post on each channel, once Publora made them."),
+      field("ideaId", &T::idea_id, optional, "The idea it was drafted from; `None` for none."),
+      field("refIds", &T::ref_ids, required, "The refs it learned from."), field("tags", &T::tags, required),
+      field("createdBy", &T::created_by, optional,
+            "The member who drafted it; `None` for one made in Publora's app."));
+}();
+PLOVERN_JSON_CODEC_DECLARE(publications::Publication);
+
+template <>
+inline constexpr auto description<publications::PublicationPage> = [] {
+  using T = publications::PublicationPage;
+  return record<T>("plovern_core::publications::PublicationPage", open,
+                   "A page of publications, the latest made first, and where the next page starts (`None` after\n"
+                   "the last).",
+                   field("publications", &T::publications, required), field("next", &T::next, optional));
+}();
+PLOVERN_JSON_CODEC_DECLARE(publications::PublicationPage);
 }  // namespace plovern_core::json

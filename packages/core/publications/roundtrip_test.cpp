@@ -7,7 +7,8 @@
 namespace plovern_core::json::roundtrip {
 namespace {
 using PublicationsRecords =
-    ::testing::Types<publications::Medium, publications::ChannelPost, publications::Listed>;
+    ::testing::Types<publications::Medium, publications::ChannelPost, publications::Listed,
+                     publications::Publication, publications::PublicationPage>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Publications, RecordRoundTrip, PublicationsRecords);
 }  // namespace
 }  // namespace plovern_core::json::roundtrip

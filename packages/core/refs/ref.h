@@ -121,7 +121,7 @@ PLOVERN_JSON_CODEC_DECLARE(refs::RefFile);
 
 template <>
 inline constexpr auto description<refs::Author> = record<refs::Author>(
-    "plovern_core::refs::Author", closed,
+    "plovern_core::refs::Author", closed.exact_array_form(),
     "Who wrote a post, as the page names them; any of it unknown. In JSON:\n\n"
     "```json\n"
     "{ \"name\": \"Acme\", \"url\": \"https://www.linkedin.com/company/acme/posts/\",\n"
@@ -153,7 +153,7 @@ PLOVERN_JSON_CODEC_DECLARE(refs::medium::Document);
 
 template <>
 inline constexpr auto description<refs::Media> = tagged_union<refs::Media>(
-    "plovern_core::refs::Media", "kind", closed,
+    "plovern_core::refs::Media", "kind", closed.tagged_array_form(),
     "What a post shows besides its text, as the page showed it. In JSON, by its `kind`:\n\n"
     "```json\n"
     "{ \"kind\": \"image\", \"url\": \"https://media.licdn.com/dms/image/…\", \"alt\": \"graphical user interface\",\n"
@@ -175,7 +175,7 @@ PLOVERN_JSON_CODEC_DECLARE(refs::Media);
 
 template <>
 inline constexpr auto description<refs::Counts> = record<refs::Counts>(
-    "plovern_core::refs::Counts", closed,
+    "plovern_core::refs::Counts", closed.exact_array_form(),
     "How many reacted, commented and reposted, as the page counted them; each null when it showed\n"
     "no count (LinkedIn hides a zero).",
     field("reactions", &refs::Counts::reactions, optional), field("comments", &refs::Counts::comments, optional),
@@ -184,7 +184,7 @@ PLOVERN_JSON_CODEC_DECLARE(refs::Counts);
 
 template <>
 inline constexpr auto description<refs::Posted> = record<refs::Posted>(
-    "plovern_core::refs::Posted", closed,
+    "plovern_core::refs::Posted", closed.exact_array_form(),
     "About when a post was posted, as precise as the page said it: \"2d\" read at 10:00 is\n"
     "`{ at: two days before 10:00, precision: 86400000 }` (a day), in milliseconds.",
     field("at", &refs::Posted::at, required), field("precision", &refs::Posted::precision, required));
