@@ -45,7 +45,7 @@ bool is_block(GumboTag tag) {
   }
 }
 
-const char* attribute(const GumboElement& e, const char* name) {
+const char* gumbo_attribute(const GumboElement& e, const char* name) {
   const GumboAttribute* a = gumbo_get_attribute(&e.attributes, name);
   return a ? a->value : nullptr;
 }
@@ -80,11 +80,14 @@ class Writer {
         raw("---");
         return block();
       case GUMBO_TAG_UL: case GUMBO_TAG_OL: {
-        block();
+        // A list inside a list's item goes on the item's next line, with no
+        // blank line between: Markdown would read one as a new paragraph.
+        const bool nested = !lists_.empty();
+        nested ? line() : block();
         lists_.push_back({e.tag == GUMBO_TAG_OL, 0});
         children(e, depth);
         lists_.pop_back();
-        return block();
+        return nested ? line() : block();
       }
       case GUMBO_TAG_LI: {
         line();
@@ -120,16 +123,16 @@ class Writer {
       case GUMBO_TAG_EM: case GUMBO_TAG_I:
         return wrapped(e, depth, "*");
       case GUMBO_TAG_A: {
-        const char* href = attribute(e, "href");
+        const char* href = gumbo_attribute(e, "href");
         if (!href || !*href) return children(e, depth);
         raw("[");
         children(e, depth);
         return raw(std::string("](") + href + ")");
       }
       case GUMBO_TAG_IMG: {
-        const char* src = attribute(e, "src");
+        const char* src = gumbo_attribute(e, "src");
         if (!src || !*src) return;
-        const char* alt = attribute(e, "alt");
+        const char* alt = gumbo_attribute(e, "alt");
         return raw(std::string("![") + (alt ? alt : "") + "](" + src + ")");
       }
       case GUMBO_TAG_TR:

@@ -115,7 +115,7 @@ class KeepPage : public KnowledgeTest {};
 TEST_F(KeepPage, PostsWritesAndKeepsOneEntryPerId) {
   WebHost web;
   const knowledge::PageFetch how{&cloud->connection().http(), [] { return std::int64_t{7}; }, true};
-  server.on("POST", "/v1/orgs/o1/links", Reply::json(200, link_json("l1", "l1.md")));
+  serve("POST", "/v1/orgs/o1/links", Reply::json(200, link_json("l1", "l1.md")));
   knowledge::put_kept_link_first(store(), links::Link{"l0", "u", std::nullopt, "l0.md", 1, 1});
   const std::string url = web.url() + "/kept/notes.md";
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(knowledge::fetch_and_keep_page(store(), session(), how, url));
@@ -128,7 +128,7 @@ TEST_F(KeepPage, PostsWritesAndKeepsOneEntryPerId) {
   EXPECT_EQ(body["title"], nullptr);
   EXPECT_EQ(body["fetchedAt"], 7);
 
-  server.on("POST", "/v1/orgs/o1/links", Reply::json(200, link_json("l2", "../l2.md")));
+  serve("POST", "/v1/orgs/o1/links", Reply::json(200, link_json("l2", "../l2.md")));
   ASSERT_TRUE(knowledge::fetch_and_keep_page(store(), session(), how, url));
   EXPECT_FALSE(std::filesystem::exists(store().folder / "l2.md"));
   EXPECT_EQ(knowledge::copy_kept_links(store())[0].id, "l2");

@@ -90,6 +90,9 @@ struct MoveCase {
   std::optional<std::vector<std::string>> saved;  // none: nothing is saved
 };
 
+// The case's name, in place of its bytes, where gtest shows the parameter.
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
 class MoveFolders : public KnowledgeTest, public ::testing::WithParamInterface<MoveCase> {};
 
 TEST_P(MoveFolders, MovesTheRowsOnceAndEmptiesTheTable) {

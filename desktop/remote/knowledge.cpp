@@ -62,7 +62,7 @@ Result<std::vector<std::optional<std::string>>> fetch_kept_bodies(const cloud::O
     if (!area) continue;  // no such body can be asked for: none
     auto path = cloud::org_path(session.org, *area);
     if (!path) return std::unexpected(cloud::detail::unusable_org().text);
-    requests.push_back(cloud::CloudRequest{.path = std::move(*path), .token = session.token});
+    requests.push_back(cloud::CloudRequest{.body = std::nullopt, .path = std::move(*path), .token = session.token});
     sent.push_back(i);
   }
   if (requests.empty()) return out;

@@ -5,6 +5,9 @@
 // (instructions and folders), what the organisation keeps, and its bodies.
 
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,28 @@ class KnowledgeTest : public SignedInTest {
   void put_file(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
+  // The stand-in answers with the first standing route added for a path, so
+  // a route the set-up programmed could never be changed by a test. These
+  // answer with the handler given last.
+  void serve(const std::string& method, const std::string& path, plovern_testing::Handler handler) {
+    const std::string key = method + " " + path;
+    std::lock_guard lock(served_->mutex);
+    const bool added = served_->handlers.insert_or_assign(key, std::move(handler)).second;
+    if (!added) return;
+    // The server may outlive this fixture's members by a request: its route
+    // shares the table.
+    server.on(method, path, [served = served_, key](const plovern_testing::Recorded& r) {
+      plovern_testing::Handler handler;
+      {
+        std::lock_guard lock(served->mutex);
+        handler = served->handlers.at(key);
+      }
+      return handler(r);
+    });
+  }
+  void serve(const std::string& method, const std::string& path, plovern_testing::Reply reply) {
+    serve(method, path, [reply](const plovern_testing::Recorded&) { return reply; });
+  }
 
   static std::string settings_json(const std::vector<std::string>& folders,
                                    const std::optional<std::string>& instructions = std::nullopt) {
@@ -43,8 +68,8 @@ class KnowledgeTest : public SignedInTest {
   // GET answers these folders; PUT answers the folders it was sent.
   void serve_settings(const std::vector<std::string>& folders,
                       const std::optional<std::string>& instructions = std::nullopt) {
-    server.on("GET", "/v1/orgs/o1/me/settings", plovern_testing::Reply::json(200, settings_json(folders, instructions)));
-    server.on("PUT", "/v1/orgs/o1/me/settings", [](const plovern_testing::Recorded& r) {
+    serve("GET", "/v1/orgs/o1/me/settings", plovern_testing::Reply::json(200, settings_json(folders, instructions)));
+    serve("PUT", "/v1/orgs/o1/me/settings", [](const plovern_testing::Recorded& r) {
       const auto change = Json::parse(r.body);
       return plovern_testing::Reply::json(200, settings_json(change.value("folders", std::vector<std::string>{})));
     });
@@ -61,7 +86,7 @@ class KnowledgeTest : public SignedInTest {
     for (std::size_t i = 0; i < files.size(); ++i) body += (i ? "," : "") + files[i];
     body += R"(],"links":[)";
     for (std::size_t i = 0; i < kept_links.size(); ++i) body += (i ? "," : "") + kept_links[i];
-    server.on("GET", "/v1/orgs/o1/knowledge", plovern_testing::Reply::json(200, body + "]}"));
+    serve("GET", "/v1/orgs/o1/knowledge", plovern_testing::Reply::json(200, body + "]}"));
   }
   static plovern_testing::Reply data_reply(std::string_view bytes) {
     return plovern_testing::Reply::json(200, R"({"data":")" + platform::encode_base64(bytes) + "\"}");
@@ -73,6 +98,13 @@ class KnowledgeTest : public SignedInTest {
       if (r.method == method && r.path() == path) out.push_back(r.target);
     return out;
   }
+
+ private:
+  struct Served {
+    std::mutex mutex;
+    std::map<std::string, plovern_testing::Handler> handlers;
+  };
+  std::shared_ptr<Served> served_ = std::make_shared<Served>();
 };
 
 }  // namespace plovern_lib::testing

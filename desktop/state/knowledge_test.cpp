@@ -23,7 +23,7 @@ class KnowledgeOps : public KnowledgeTest {
   void SetUp() override {
     KnowledgeTest::SetUp();
     serve_kept({}, {});
-    server.on("PUT", "/v1/orgs/o1/files", [](const Recorded& r) {
+    serve("PUT", "/v1/orgs/o1/files", [](const Recorded& r) {
       const auto sent = Json::parse(r.body);
       const auto bytes = platform::decode_base64(sent["data"].get<std::string>());
       return Reply::json(200, file_json(sent["name"].get<std::string>(), bytes->size()));
@@ -122,7 +122,7 @@ TEST_F(KnowledgeOps, UploadsTakeAFreeNameAndAFailedOneLeavesNoCopy) {
     ASSERT_FALSE(kept);
     EXPECT_EQ(kept.error(), sentence);
   }
-  server.on("PUT", "/v1/orgs/o1/files", Reply::json(500, "{}"));
+  serve("PUT", "/v1/orgs/o1/files", Reply::json(500, "{}"));
   EXPECT_FALSE(knowledge::upload_knowledge_file(store(), session(), "lost.md", "x"));
   EXPECT_FALSE(fs::exists(files() / "lost.md"));
 }
@@ -139,7 +139,7 @@ TEST_F(KnowledgeOps, ChosenFilesAreCheckedFirstThenEachUploaded) {
   EXPECT_EQ(server.count("PUT", "/v1/orgs/o1/files"), 0u);
   EXPECT_TRUE(window().empty());
 
-  server.on("PUT", "/v1/orgs/o1/files", [](const Recorded& r) {
+  serve("PUT", "/v1/orgs/o1/files", [](const Recorded& r) {
     const auto name = Json::parse(r.body)["name"].get<std::string>();
     if (name == "two.md") return Reply::refusal(400, "No room.");
     return Reply::json(200, file_json(name, 1));
