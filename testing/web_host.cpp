@@ -2,7 +2,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -131,6 +133,63 @@ WebHost::WebHost() : impl_(std::make_unique<Impl>()) {
     std::this_thread::sleep_for(std::chrono::seconds(3));
     res.set_content(web_png(), "image/png");
   });
+  // Pages kept in the knowledge.
+  const std::string words = "Mira Kestel writes about bridges and the people who build them. ";
+  std::string article = "<html><head><TITLE>About &amp; Me  |\n Mira</TITLE><style>p{}</style></head><body>"
+                        "<nav>Home Blog</nav><script>var x=1;</script><h1>About</h1><p>";
+  for (int i = 0; i < 5; ++i) article += words;
+  article += "</p><footer>Footer text</footer><form><button>Go</button></form></body></html>";
+  const std::pair<const char*, std::pair<std::string, std::string>> kept[] = {
+      {"/kept/article.html", {article, "Text/HTML; charset=ISO-8859-1"}},
+      {"/kept/xhtml", {article, "application/xhtml+xml"}},
+      {"/kept/short.html", {"<p>" + std::string(199, 'a') + "</p>", "text/html"}},
+      {"/kept/enough.html", {"<p>" + std::string(200, 'a') + "</p>", "text/html"}},
+      {"/kept/plain.txt", {"  short text\n", "text/plain; charset=utf-8"}},
+      {"/kept/notes.md", {"# Notes", "text/markdown"}},
+      {"/kept/doc.pdf", {std::string("%PDF-1.4\0\x01\x02", 11), "application/pdf"}},
+      {"/kept/data.json", {"{}", "application/json"}},
+      {"/kept/exact.txt", {std::string(10'485'760, 't'), "text/plain"}},
+      {"/kept/over.txt", {std::string(10'485'761, 't'), "text/plain"}},
+      {"/account/LogIn", {article, "text/html"}},
+      {"/authwall", {article, "text/html"}},
+  };
+  for (const auto& [path, served] : kept)
+    s.Get(path, [count, body = served.first, type = served.second](const httplib::Request&, httplib::Response& res) {
+      count();
+      res.set_content(body, type);
+    });
+  s.Get("/kept/no-type", [count, article](const httplib::Request&, httplib::Response& res) {
+    count();
+    res.body = article;
+  });
+  s.Get("/kept/agent", [count](const httplib::Request& req, httplib::Response& res) {
+    count();
+    res.set_content(req.get_header_value("User-Agent"), "text/plain");
+  });
+  s.Get("/kept/forbidden", [count](const httplib::Request&, httplib::Response& res) {
+    count();
+    res.status = 403;
+    res.set_content("no", "text/plain");
+  });
+  s.Get("/kept/over-chunked", [count](const httplib::Request&, httplib::Response& res) {
+    count();
+    res.set_chunked_content_provider("text/plain", [](std::size_t offset, httplib::DataSink& sink) {
+      constexpr std::size_t total = 10'485'761;
+      if (offset >= total) {
+        sink.done();
+        return true;
+      }
+      const std::string piece(std::min<std::size_t>(65'537, total - offset), 't');
+      return sink.write(piece.data(), piece.size());
+    });
+  });
+  for (const auto& [from, to] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"/kept/to-login", "/account/LogIn?next=1"}, {"/kept/to-authwall", "/authwall"},
+           {"/kept/to-ftp", "ftp://127.0.0.1/file"}})
+    s.Get(from, [count, target = std::string(to)](const httplib::Request&, httplib::Response& res) {
+      count();
+      res.set_redirect(target, 302);
+    });
   impl_->port = s.bind_to_any_port("127.0.0.1");
   if (impl_->port <= 0) throw std::runtime_error("the stand-in web host could not listen");
   impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });

@@ -19,6 +19,10 @@
 //   /no-type.jpg             JPEG bytes without a Content-Type
 //   /accented-type.jpg       JPEG bytes whose Content-Type is not plain ASCII
 //   /fail                    500, with JPEG bytes
+//   /kept/...                pages for the knowledge: HTML, XHTML, text,
+//                            Markdown, a PDF, JSON, bodies at and past
+//                            10 MiB, 403, the user agent echoed, and
+//                            redirects to sign-in paths and to ftp:
 
 #include <atomic>
 #include <memory>

@@ -289,7 +289,9 @@ std::expected<void, std::string> set_up_app(App& app) {
   for (const char* part : {"knowledge", "knowledge/files", "knowledge/links"})
     if (auto made = platform::make_private_folder(*folder / part); !made)
       return std::unexpected(made.error());
-  auto knowledge = std::make_shared<KnowledgeStore>(KnowledgeStore{*folder / "knowledge", *db});
+  auto knowledge = std::make_shared<KnowledgeStore>();
+  knowledge->folder = *folder / "knowledge";
+  knowledge->db = *db;
 
   step("skills");
   if (auto made = platform::make_private_folder(*folder / "skills"); !made)

@@ -24,7 +24,7 @@ bool check_plain_file_name(std::string_view name);
 // The kept links, in order, whose page has no local copy under
 // folder/"links" yet; a link whose `file` is not a plain name is left out.
 template <class Link>
-std::vector<const Link*> links_to_fetch(const std::vector<Link>& links, const std::filesystem::path& folder) {
+std::vector<const Link*> links_missing_pages(const std::vector<Link>& links, const std::filesystem::path& folder) {
   std::vector<const Link*> out;
   for (const auto& link : links) {
     if (!check_plain_file_name(link.file)) continue;

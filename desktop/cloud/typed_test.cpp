@@ -24,7 +24,7 @@ TEST(LinksToFetch, OnlyPlainNamesWithoutACopy) {
   const std::vector<Link> links = {{"1", "../x"}, {"2", ".hidden"}, {"3", "kept.md"}, {"4", "new.md"},
                                    {"5", ""},     {"6", "a:b"},     {"7", "a\\b"},    {"8", "fresh.md"}};
   std::vector<std::string> ids;
-  for (const Link* l : links_to_fetch(links, folder)) ids.push_back(l->id);
+  for (const Link* l : links_missing_pages(links, folder)) ids.push_back(l->id);
   EXPECT_EQ(ids, (std::vector<std::string>{"4", "8"}));
   std::filesystem::remove_all(folder);
 }

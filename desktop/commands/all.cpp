@@ -12,6 +12,7 @@ Table account_commands();
 Table monitor_commands();
 Table feed_commands();
 Table review_commands();
+Table knowledge_commands();
 Table references_commands();
 Table issues_commands();
 Table projects_commands();
@@ -39,6 +40,7 @@ std::span<const Table> area_tables() {
       monitor_commands(),
       feed_commands(),
       review_commands(),
+      knowledge_commands(),
       references_commands(),
       lead_commands(),
       issues_commands(),

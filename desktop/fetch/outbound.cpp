@@ -73,46 +73,54 @@ Result<std::string> checked_address(std::string_view url, std::string_view base)
   return out;
 }
 
-Result<OutboundAnswer> fetch_outbound(cloud::HttpClient& http,
-                                                          const OutboundRequest& request,
-                                                          std::stop_token stop) {
+std::expected<OutboundAnswer, OutboundFailure> fetch_outbound_answer(cloud::HttpClient& http,
+                                                                     const OutboundRequest& request,
+                                                                     std::stop_token stop) {
+  using Kind = OutboundFailure::Kind;
+  auto fail = [](Kind kind, std::string text) { return std::unexpected(OutboundFailure{kind, std::move(text)}); };
   auto url = checked_address(request.url);
-  if (!url) return std::unexpected(std::move(url.error()));
+  if (!url) return fail(Kind::refused, std::move(url.error()));
   const auto deadline = std::chrono::steady_clock::now() + request.timeout;
   for (int hop = 0;; ++hop) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return std::unexpected(std::string("the address took too long to answer"));
+    if (left.count() <= 0) return fail(Kind::transport, "the address took too long to answer");
     cloud::HttpRequest exchange;
     exchange.url = *url;
     exchange.timeout = left;
     exchange.max_body = request.max_bytes;
+    if (!request.user_agent.empty()) exchange.headers.emplace_back("User-Agent", request.user_agent);
     if (!request.allow_loopback) exchange.refuse_peer = &refuse_local_peer;
     auto answer = http.perform(exchange, stop);
     if (!answer) {
       auto& failure = answer.error();
       if (failure.too_large)
-        return std::unexpected(fmt::format("the body is larger than {} bytes", request.max_bytes));
-      return std::unexpected(std::move(failure.text));
+        return fail(Kind::too_large, fmt::format("the body is larger than {} bytes", request.max_bytes));
+      return fail(Kind::transport, std::move(failure.text));
     }
     if (is_redirect(answer->status)) {
       const auto location = answer->header("location");
       if (!location)
-        return std::unexpected(fmt::format("the address answered {} with nowhere to go",
-                                           cloud::status_with_reason(answer->status)));
+        return fail(Kind::transport, fmt::format("the address answered {} with nowhere to go",
+                                                 cloud::status_with_reason(answer->status)));
       if (hop == max_redirects)
-        return std::unexpected(fmt::format("the address redirected more than {} times", max_redirects));
+        return fail(Kind::transport, fmt::format("the address redirected more than {} times", max_redirects));
       auto next = checked_address(*location, *url);
-      if (!next) return std::unexpected(std::move(next.error()));
+      if (!next) return fail(Kind::refused, std::move(next.error()));
       url = std::move(next);
       continue;
     }
-    if (answer->status < 200 || answer->status > 299)
-      return std::unexpected(
-          fmt::format("the address answered {}", cloud::status_with_reason(answer->status)));
-    return OutboundAnswer{std::move(*url), answer->status, std::move(answer->headers),
-                          std::move(answer->body)};
+    if (!request.any_status && (answer->status < 200 || answer->status > 299))
+      return fail(Kind::transport, fmt::format("the address answered {}", cloud::status_with_reason(answer->status)));
+    return OutboundAnswer{std::move(*url), answer->status, std::move(answer->headers), std::move(answer->body)};
   }
+}
+
+Result<OutboundAnswer> fetch_outbound(cloud::HttpClient& http, const OutboundRequest& request,
+                                      std::stop_token stop) {
+  auto answer = fetch_outbound_answer(http, request, stop);
+  if (!answer) return std::unexpected(std::move(answer.error().text));
+  return std::move(*answer);
 }
 
 }  // namespace plovern_lib::fetch

@@ -31,6 +31,10 @@ struct OutboundRequest {
   std::chrono::milliseconds timeout{30'000};
   // Development builds serve their tests from 127.0.0.1.
   bool allow_loopback = build::dev_build;
+  // Sent as User-Agent when not empty.
+  std::string user_agent{};
+  // The final answer of any status comes back, not only a 2xx one.
+  bool any_status = false;
 };
 
 struct OutboundAnswer {
@@ -39,6 +43,19 @@ struct OutboundAnswer {
   cloud::Headers headers;
   std::string body;
 };
+
+// Why a fetch has no answer: the body passed the cap, the address or a
+// redirect was refused, or the exchange failed (sent, timed out, cut).
+struct OutboundFailure {
+  enum class Kind : std::uint8_t { too_large, refused, transport } kind = Kind::transport;
+  std::string text;
+};
+
+// The final answer after the redirects (2xx only unless `any_status`), or
+// why there is none.
+std::expected<OutboundAnswer, OutboundFailure> fetch_outbound_answer(cloud::HttpClient& http,
+                                                                     const OutboundRequest& request,
+                                                                     std::stop_token stop = {});
 
 // A 2xx answer, or one sentence on why there is none.
 Result<OutboundAnswer> fetch_outbound(cloud::HttpClient& http,

@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "desktop/cloud/requests.h"
-#include "desktop/knowledge/kept.h"
+#include "desktop/knowledge/store.h"
 #include "desktop/remote/notes.h"
 #include "desktop/remote/review.h"
 #include "desktop/remote/strategy.h"

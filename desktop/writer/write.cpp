@@ -7,7 +7,7 @@
 #include "desktop/agent/run.h"
 #include "desktop/cloud/requests.h"
 #include "desktop/fetch/images.h"
-#include "desktop/knowledge/kept.h"
+#include "desktop/knowledge/store.h"
 #include "desktop/skills/prompt_skills.h"
 #include "desktop/writer/answer_schema.h"
 #include "desktop/writer/prompt.h"
@@ -69,13 +69,24 @@ prompt::Section answer_section(const Leased& leased) {
   return prompt::answer_repost_section(leased.activity);
 }
 
-std::string system_prompt(const LeadContext& context, const knowledge::Kept& kept,
+// "What you know about the user"; only for something kept.
+prompt::Section render_knowledge_section(const knowledge::KnowledgeInventory& kept) {
+  std::vector<std::string> lines;
+  for (const auto& file : kept.files) lines.push_back(fmt::format("- files/{}", file));
+  for (const auto& link : kept.links)
+    lines.push_back(fmt::format("- links/{}: {} ({})", link.file, link.title.value_or(link.url), link.url));
+  for (const auto& folder : kept.folders)
+    lines.push_back(fmt::format("- {} ({} files)", folder.path, folder.count));
+  return {"What you know about the user", prompt::join_texts(lines, "\n")};
+}
+
+std::string system_prompt(const LeadContext& context, const knowledge::KnowledgeInventory& kept,
                           const skills::SkillsSection& skills) {
   std::vector<prompt::Section> sections = {prompt::role_text(),          prompt::your_answer_section(),
                                            prompt::language_section(),   prompt::your_pick_section(),
                                            prompt::notes_rule_section(), prompt::truth_section()};
   for (auto& section : prompt::build_strategy_sections(context.brief)) sections.push_back(std::move(section));
-  if (!kept.empty()) sections.push_back(knowledge::render_knowledge_section(kept));
+  if (!kept.empty()) sections.push_back(render_knowledge_section(kept));
   if (!skills.entries.empty()) sections.push_back(skills::render_skills_section(skills));
   return prompt::join_sections(sections);
 }
@@ -198,13 +209,13 @@ std::expected<void, WriteError> write_leased_proposal(const cloud::OrgSession& s
   if (stop.stop_requested()) return std::unexpected(stopped());
 
   const auto skills = skills::skills_prompt_section(skills_store);
-  auto kept = knowledge::list_knowledge(knowledge);
+  auto kept = knowledge::read_knowledge_inventory(knowledge);
   if (!kept)
     return post_failure(session, leased, WriteError::knowledge(std::move(kept.error())), Json(), stop);
 
   Prepared prepared;
   auto& q = prepared.question;
-  q.folders = knowledge::list_knowledge_folders(knowledge);
+  for (const auto& folder : knowledge::existing_knowledge_folders(knowledge)) q.folders.emplace_back(folder);
   if (!skills.entries.empty() && !skills.folder.empty()) q.folders.push_back(skills.folder);
   q.read_tools = !kept->empty() || !skills.entries.empty();
   q.system = system_prompt(*context, *kept, skills);

@@ -101,9 +101,11 @@ struct Harness {
     client = std::make_shared<CloudClient>(std::make_shared<cloud::CloudConnection>(server.url()), "desk",
                                            std::move(store));
     fs::create_directories(folder.path() / "knowledge" / "files");
+    fs::create_directories(folder.path() / "knowledge" / "links");
     fs::create_directories(folder.path() / "skills");
     fs::create_directories(folder.path() / "prompts");
-    knowledge = std::make_shared<KnowledgeStore>(KnowledgeStore{folder.path() / "knowledge", nullptr});
+    knowledge = std::make_shared<KnowledgeStore>();
+    knowledge->folder = folder.path() / "knowledge";
     skills = std::make_shared<SkillsStore>(SkillsStore{folder.path() / "skills", folder.path() / "scratch"});
     WriterSettings settings;
     settings.write.question.claude = claude.program();
@@ -122,6 +124,7 @@ struct Harness {
         Reply::json(200, R"({"notes":[{"id":"n1","leadId":"l/1","text":"Keep it short.","createdAt":1}]})"));
     server.on("GET", "/v1/orgs/o1/leads/l%2F1/past", Reply::json(200, R"({"past":[]})"));
     server.on("GET", "/v1/orgs/o1/me/settings", Reply::json(200, member_settings));
+    server.on("GET", "/v1/orgs/o1/knowledge", Reply::json(200, R"({"files":[],"links":[]})"));
     server.on(
         "GET", "/v1/orgs/o1/strategy",
         Reply::json(200, R"({"strategy":{},"version":{"id":"sv1","number":1,"savedBy":"m","savedAt":1}})"));
@@ -422,8 +425,16 @@ TEST_F(Writer, ClaudeCodeNotInstalled) {
 }
 
 TEST_F(Writer, AKnowledgeFolderThatCannotBeReadFailsBeforeAnyRun) {
-  fs::remove(folder.path() / "knowledge" / "files");
-  std::ofstream(folder.path() / "knowledge" / "files") << "not a folder";
+  // The sync has read "files" when it fetches a kept page; the folder turns
+  // into a file then, so the listing after the sync is what fails.
+  server.once("GET", "/v1/orgs/o1/knowledge",
+              Reply::json(200, R"({"files":[],"links":[{"id":"k1","url":"https://a.io/","title":null,)"
+                               R"("file":"k1.md","fetchedAt":5,"createdAt":4}]})"));
+  server.once("GET", "/v1/orgs/o1/links/k1/body", [this](const Recorded&) {
+    fs::remove(folder.path() / "knowledge" / "files");
+    std::ofstream(folder.path() / "knowledge" / "files") << "not a folder";
+    return Reply::json(200, R"({"data":"cGFnZQ=="})");
+  });
   lease_once();
   EXPECT_EQ(run_writer_pass(*writer, {}), PassEnd::next);
   EXPECT_TRUE(claude.records().empty());
@@ -456,6 +467,14 @@ TEST_F(Writer, FailuresThatWaitAndPostNothing) {
          w.lease_once();
        },
        1, 1},
+      {"a knowledge folder the sync cannot read fails the context",
+       [](Harness& w) {
+         fs::remove(w.folder.path() / "knowledge" / "files");
+         std::ofstream(w.folder.path() / "knowledge" / "files") << "not a folder";
+         w.lease_once();
+       },
+       1, 1,
+       [](Harness& w) { EXPECT_TRUE(w.claude.records().empty()); }},
       {"a lease without its activity",
        [](Harness& w) {
          w.server.on("POST", "/v1/orgs/o1/proposals/lease",

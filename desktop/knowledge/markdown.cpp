@@ -1,0 +1,282 @@
+#include "desktop/knowledge/markdown.h"
+
+#include <gumbo.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "unicode/unicode.h"
+
+namespace plovern_lib::knowledge {
+namespace {
+
+namespace unicode = plovern_core::unicode;
+
+bool is_dropped(GumboTag tag) {
+  switch (tag) {
+    case GUMBO_TAG_HEAD:
+    case GUMBO_TAG_SCRIPT:
+    case GUMBO_TAG_STYLE:
+    case GUMBO_TAG_NOSCRIPT:
+    case GUMBO_TAG_SVG:
+    case GUMBO_TAG_IFRAME:
+    case GUMBO_TAG_NAV:
+    case GUMBO_TAG_FOOTER:
+    case GUMBO_TAG_FORM:
+    case GUMBO_TAG_BUTTON:
+    case GUMBO_TAG_TEMPLATE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_block(GumboTag tag) {
+  switch (tag) {
+    case GUMBO_TAG_P: case GUMBO_TAG_DIV: case GUMBO_TAG_SECTION: case GUMBO_TAG_ARTICLE:
+    case GUMBO_TAG_MAIN: case GUMBO_TAG_HEADER: case GUMBO_TAG_ASIDE: case GUMBO_TAG_FIGURE:
+    case GUMBO_TAG_FIGCAPTION: case GUMBO_TAG_ADDRESS: case GUMBO_TAG_DL: case GUMBO_TAG_DT:
+    case GUMBO_TAG_DD: case GUMBO_TAG_TABLE: case GUMBO_TAG_DETAILS: case GUMBO_TAG_SUMMARY:
+    case GUMBO_TAG_BODY: case GUMBO_TAG_HTML:
+      return true;
+    default:
+      return false;
+  }
+}
+
+const char* gumbo_attribute(const GumboElement& e, const char* name) {
+  const GumboAttribute* a = gumbo_get_attribute(&e.attributes, name);
+  return a ? a->value : nullptr;
+}
+
+// Nested deeper than this, elements count only for their text: a page
+// cannot run the converter out of stack.
+constexpr int deepest = 200;
+
+class Writer {
+ public:
+  std::string take() { return std::string(unicode::trim(out_)); }
+
+  void node(const GumboNode* n, int depth) {
+    if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_CDATA) return text(n->v.text.text);
+    if (n->type == GUMBO_NODE_WHITESPACE) return text(" ");
+    if (n->type != GUMBO_NODE_ELEMENT && n->type != GUMBO_NODE_TEMPLATE) return;
+    const GumboElement& e = n->v.element;
+    if (is_dropped(e.tag)) return;
+    if (depth > deepest) return flat_text(n);
+    switch (e.tag) {
+      case GUMBO_TAG_H1: case GUMBO_TAG_H2: case GUMBO_TAG_H3:
+      case GUMBO_TAG_H4: case GUMBO_TAG_H5: case GUMBO_TAG_H6: {
+        block();
+        raw(std::string(static_cast<std::size_t>(e.tag - GUMBO_TAG_H1 + 1), '#') + " ");
+        children(e, depth);
+        return block();
+      }
+      case GUMBO_TAG_BR:
+        return line();
+      case GUMBO_TAG_HR:
+        block();
+        raw("---");
+        return block();
+      case GUMBO_TAG_UL: case GUMBO_TAG_OL: {
+        // A list inside a list's item goes on the item's next line, with no
+        // blank line between: Markdown would read one as a new paragraph.
+        const bool nested = !lists_.empty();
+        nested ? line() : block();
+        lists_.push_back({e.tag == GUMBO_TAG_OL, 0});
+        children(e, depth);
+        lists_.pop_back();
+        return nested ? line() : block();
+      }
+      case GUMBO_TAG_LI: {
+        line();
+        std::string marker = "- ";
+        if (!lists_.empty() && lists_.back().ordered) marker = std::to_string(++lists_.back().count) + ". ";
+        raw(std::string(2 * (lists_.empty() ? 0 : lists_.size() - 1), ' ') + marker);
+        children(e, depth);
+        return line();
+      }
+      case GUMBO_TAG_BLOCKQUOTE: {
+        block();
+        quote_ += "> ";
+        children(e, depth);
+        quote_.resize(quote_.size() - 2);
+        return block();
+      }
+      case GUMBO_TAG_PRE: {
+        block();
+        raw("```");
+        line();
+        ++pre_;
+        children(e, depth);
+        --pre_;
+        line();
+        raw("```");
+        return block();
+      }
+      case GUMBO_TAG_CODE:
+        if (pre_) return children(e, depth);
+        return wrapped(e, depth, "`");
+      case GUMBO_TAG_STRONG: case GUMBO_TAG_B:
+        return wrapped(e, depth, "**");
+      case GUMBO_TAG_EM: case GUMBO_TAG_I:
+        return wrapped(e, depth, "*");
+      case GUMBO_TAG_A: {
+        const char* href = gumbo_attribute(e, "href");
+        if (!href || !*href) return children(e, depth);
+        raw("[");
+        children(e, depth);
+        return raw(std::string("](") + href + ")");
+      }
+      case GUMBO_TAG_IMG: {
+        const char* src = gumbo_attribute(e, "src");
+        if (!src || !*src) return;
+        const char* alt = gumbo_attribute(e, "alt");
+        return raw(std::string("![") + (alt ? alt : "") + "](" + src + ")");
+      }
+      case GUMBO_TAG_TR:
+        line();
+        children(e, depth);
+        return line();
+      case GUMBO_TAG_TD: case GUMBO_TAG_TH:
+        if (!at_line_start_) raw(" | ");
+        return children(e, depth);
+      default:
+        break;
+    }
+    const bool block_element = is_block(e.tag);
+    if (block_element) block();
+    children(e, depth);
+    if (block_element) block();
+  }
+
+ private:
+  struct List {
+    bool ordered;
+    int count;
+  };
+
+  void children(const GumboElement& e, int depth) {
+    for (unsigned i = 0; i < e.children.length; ++i)
+      node(static_cast<const GumboNode*>(e.children.data[i]), depth + 1);
+  }
+  // The text below a node, walked without recursion.
+  void flat_text(const GumboNode* top) {
+    std::vector<const GumboNode*> pending{top};
+    while (!pending.empty()) {
+      const GumboNode* n = pending.back();
+      pending.pop_back();
+      if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_CDATA) {
+        text(n->v.text.text);
+      } else if (n->type == GUMBO_NODE_WHITESPACE) {
+        text(" ");
+      } else if ((n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE) && !is_dropped(n->v.element.tag)) {
+        const auto& kids = n->v.element.children;
+        for (unsigned i = kids.length; i-- > 0;) pending.push_back(static_cast<const GumboNode*>(kids.data[i]));
+      }
+    }
+  }
+  void wrapped(const GumboElement& e, int depth, const char* mark) {
+    raw(mark);
+    children(e, depth);
+    raw(mark);
+  }
+  void start_line() {
+    if (at_line_start_ && !quote_.empty()) out_ += quote_;
+    at_line_start_ = false;
+  }
+  void raw(std::string_view s) {
+    if (pending_space_ && !at_line_start_) out_ += ' ';
+    pending_space_ = false;
+    start_line();
+    out_ += s;
+  }
+  void text(std::string_view s) {
+    if (pre_) {
+      for (char c : s) {
+        if (c == '\n') {
+          out_ += '\n';
+          at_line_start_ = true;
+        } else {
+          start_line();
+          out_ += c;
+        }
+      }
+      return;
+    }
+    for (std::size_t at = 0; at < s.size();) {
+      const auto d = unicode::decode_at(s, at);
+      if (!d.ill_formed && unicode::is_white_space(d.code_point)) {
+        pending_space_ = true;
+      } else {
+        if (pending_space_ && !at_line_start_) out_ += ' ';
+        pending_space_ = false;
+        start_line();
+        out_.append(s.substr(at, d.size));
+      }
+      at += d.size;
+    }
+  }
+  void line() {
+    pending_space_ = false;
+    if (!out_.empty() && !at_line_start_) out_ += '\n';
+    at_line_start_ = true;
+  }
+  void block() {
+    line();
+    if (!out_.empty() && !out_.ends_with("\n\n")) out_ += '\n';
+  }
+
+  std::string out_;
+  std::string quote_;
+  std::vector<List> lists_;
+  int pre_ = 0;
+  bool pending_space_ = false;
+  bool at_line_start_ = true;
+};
+
+struct Parsed {
+  void operator()(GumboOutput* o) const { gumbo_destroy_output(&kGumboDefaultOptions, o); }
+};
+
+}  // namespace
+
+Result<std::string> convert_html_to_markdown(std::string_view html) {
+  std::unique_ptr<GumboOutput, Parsed> parsed(gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size()));
+  if (!parsed) return std::unexpected(std::string("the page could not be read as HTML"));
+  Writer writer;
+  writer.node(parsed->root, 0);
+  return writer.take();
+}
+
+std::optional<std::string> read_html_title(std::string_view html) {
+  std::string lower(html);
+  for (auto& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  const auto open = lower.find("<title");
+  if (open == std::string::npos) return std::nullopt;
+  const auto close = lower.find('>', open);
+  if (close == std::string::npos) return std::nullopt;
+  const auto end = lower.find("</title", close + 1);
+  if (end == std::string::npos) return std::nullopt;
+  // As a fragment of a body, so the title's text is not dropped with a head.
+  auto converted = convert_html_to_markdown("<body>" + std::string(html.substr(close + 1, end - close - 1)));
+  if (!converted) return std::nullopt;
+  std::string joined;
+  bool space = false;
+  for (std::size_t at = 0; at < converted->size();) {
+    const auto d = unicode::decode_at(*converted, at);
+    if (!d.ill_formed && unicode::is_white_space(d.code_point)) {
+      space = true;
+    } else {
+      if (space && !joined.empty()) joined += ' ';
+      space = false;
+      joined.append(converted->substr(at, d.size));
+    }
+    at += d.size;
+  }
+  if (joined.empty()) return std::nullopt;
+  return joined;
+}
+
+}  // namespace plovern_lib::knowledge

@@ -1,0 +1,24 @@
+#pragma once
+
+// HTML to Markdown, on gumbo's tree: headings, paragraphs, lists, quotes,
+// code, links, pictures, emphasis and tables; the page furniture (head,
+// script, style, noscript, svg, iframe, nav, footer, form, button) dropped
+// with all it holds. White space runs become one blank, as a browser shows
+// them; the result is trimmed.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "desktop/result.h"
+
+namespace plovern_lib::knowledge {
+
+// The Markdown, or the converter's failure.
+Result<std::string> convert_html_to_markdown(std::string_view html);
+
+// The page's title (the text of its first title element, converted and its
+// white space runs made single blanks), or none.
+std::optional<std::string> read_html_title(std::string_view html);
+
+}  // namespace plovern_lib::knowledge
