@@ -23,15 +23,16 @@ std::string apify_fixture(std::string_view name) {
   return text.str();
 }
 
-namespace {
-
-struct Run {
+// Named, not anonymous: a member of the server's Impl has this type.
+struct ApifyRun {
   std::string id;
   std::string actor;
   ApifyRunScript script;
   std::size_t answered = 0;  // status answers given so far
   bool done = false;
 };
+
+namespace {
 
 bool final_status(const std::string& s) {
   return s == "SUCCEEDED" || s == "FAILED" || s == "TIMED-OUT" || s == "ABORTED";
@@ -65,20 +66,20 @@ struct ApifyServer::Impl {
   std::vector<Recorded> requests;
   std::map<std::string, std::deque<ApifyRunScript>> scripts;
   std::map<Step, std::deque<Reply>> failures;
-  std::map<std::string, Run> runs;              // by run id
+  std::map<std::string, ApifyRun> runs;              // by run id
   std::map<std::string, std::string> datasets;  // dataset id -> run id
   std::size_t next_id = 0;
   std::size_t open_starts = 0, peak_starts = 0;
   std::size_t open_runs = 0, peak_runs = 0;
 
-  void finish(Run& run) {
+  void finish(ApifyRun& run) {
     if (run.done) return;
     run.done = true;
     --open_runs;
   }
 
   // The run's record at its current status, in Apify's envelope.
-  std::string envelope(Run& run) {
+  std::string envelope(ApifyRun& run) {
     const auto& statuses = run.script.statuses;
     const std::string status =
         statuses.empty() ? "SUCCEEDED" : statuses[std::min(run.answered, statuses.size() - 1)];
@@ -135,7 +136,7 @@ struct ApifyServer::Impl {
     ++next_id;
     if (script.run_id.empty()) script.run_id = "run-" + std::to_string(next_id);
     if (script.dataset_id.empty()) script.dataset_id = "dataset-" + std::to_string(next_id);
-    Run run{script.run_id, actor, script};
+    ApifyRun run{script.run_id, actor, script};
     datasets[script.dataset_id] = script.run_id;
     ++open_runs;
     peak_runs = std::max(peak_runs, open_runs);
@@ -157,7 +158,7 @@ struct ApifyServer::Impl {
     if (auto r = failure(Step::items)) return *r;
     auto at = datasets.find(id);
     if (at == datasets.end()) return refusal(404, "record-not-found", "Dataset was not found");
-    Run& run = runs[at->second];
+    ApifyRun& run = runs[at->second];
     finish(run);
     return Reply::json(200, run.script.items);
   }
