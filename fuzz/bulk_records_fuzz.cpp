@@ -14,6 +14,7 @@
 #include "desktop/mcp/schedules.h"
 #include "desktop/mcp/settings.h"
 #include "desktop/remote/bulk.h"
+#include "fuzz/read_back.h"
 #include "json/json.h"
 
 namespace {
@@ -22,15 +23,7 @@ using namespace plovern_lib;
 
 template <class T>
 void check(std::string_view text) {
-  const auto first = json::from_text<T>(text);
-  if (!first) return;
-  const std::string written = json::to_text(*first);
-  const auto again = json::from_text<T>(written);
-  const auto parsed = json::from_value<T>(json::to_json(*first));
-  if (!again || !(*again == *first) || !parsed || !(*parsed == *first)) {
-    std::fprintf(stderr, "written record does not read back equal:\n%s\n", written.c_str());
-    std::abort();
-  }
+  plovern_fuzz::check_read_back<T>(text);
 }
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "desktop/models/responses.h"
 #include "desktop/models/schedules.h"
 #include "desktop/state/notified.h"
+#include "fuzz/read_back.h"
 #include "json/json.h"
 
 namespace {
@@ -24,26 +25,8 @@ namespace json = plovern_core::json;
 using namespace plovern_lib;
 
 template <class T>
-void check_read(const std::expected<T, std::string>& first) {
-  if (!first) return;
-  const std::string written = json::to_text(*first);
-  const auto again = json::from_text<T>(written);
-  if (!again || !(*again == *first)) {
-    std::fprintf(stderr, "written text does not read back equal: %s\n%s\n",
-                 again ? "" : again.error().c_str(), written.c_str());
-    std::abort();
-  }
-  const auto parsed = json::from_value<T>(json::to_json(*first));
-  if (!parsed || !(*parsed == *first)) {
-    std::fprintf(stderr, "written value does not read back equal: %s\n%s\n",
-                 parsed ? "" : parsed.error().c_str(), written.c_str());
-    std::abort();
-  }
-}
-
-template <class T>
 void check(std::string_view text) {
-  check_read(json::from_text<T>(text));
+  plovern_fuzz::check_read_back_of(json::from_text<T>(text));
 }
 }  // namespace
 
@@ -79,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check<models::schedules::Schedule>(text);
       break;
     case 9:
-      check_read(models::proposals::proposal::read_proposal(text));
+      plovern_fuzz::check_read_back_of(models::proposals::proposal::read_proposal(text));
       break;
     case 10:
       check<models::activities::ActivityCard>(text);

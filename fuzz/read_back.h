@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <expected>
 #include <string>
 #include <string_view>
 
@@ -18,10 +19,10 @@ namespace plovern_fuzz {
   std::abort();
 }
 
+// The same checks of a record already read (by any reader).
 template <class T>
-void check_read_back(std::string_view text) {
+void check_read_back_of(const std::expected<T, std::string>& first) {
   namespace json = plovern_core::json;
-  const auto first = json::from_text<T>(text);
   if (!first) return;
   const std::string written = json::to_text(*first);
   const auto again = json::from_text<T>(written);
@@ -31,6 +32,11 @@ void check_read_back(std::string_view text) {
   const auto parsed = json::from_value<T>(json::to_json(*first));
   if (!parsed) fault("written value does not read back", parsed.error() + "\n" + written);
   if (!(*parsed == *first)) fault("value read back differs", written);
+}
+
+template <class T>
+void check_read_back(std::string_view text) {
+  check_read_back_of(plovern_core::json::from_text<T>(text));
 }
 
 }  // namespace plovern_fuzz

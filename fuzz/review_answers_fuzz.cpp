@@ -17,6 +17,7 @@
 #include "desktop/state/notified.h"
 #include "desktop/state/review.h"
 #include "engagements/by_hand.h"
+#include "fuzz/read_back.h"
 #include "json/json.h"
 
 namespace {
@@ -25,15 +26,7 @@ using namespace plovern_lib;
 
 template <class T>
 void check(std::string_view text) {
-  const auto first = json::from_text<T>(text);
-  if (!first) return;
-  const std::string written = json::to_text(*first);
-  const auto again = json::from_text<T>(written);
-  const auto parsed = json::from_value<T>(json::to_json(*first));
-  if (!again || !(*again == *first) || !parsed || !(*parsed == *first)) {
-    std::fprintf(stderr, "written record does not read back equal:\n%s\n", written.c_str());
-    std::abort();
-  }
+  plovern_fuzz::check_read_back<T>(text);
 }
 }  // namespace
 

@@ -9,26 +9,19 @@
 
 #include "desktop/mcp/strategy.h"
 #include "desktop/state/drafting_codec.h"
+#include "fuzz/read_back.h"
 #include "json/record.h"
 
 namespace {
 namespace json = plovern_core::json;
 using namespace plovern_lib::mcp::strategy;
 
+// A refusal always says why; what reads must read back.
 template <class T>
 void check(std::string_view text) {
   const auto first = json::from_text<T>(text);
-  if (!first) {
-    if (first.error().empty()) std::abort();
-    return;
-  }
-  const std::string written = json::to_text(*first);
-  const auto again = json::from_text<T>(written);
-  const auto parsed = json::from_value<T>(json::to_json(*first));
-  if (!again || !(*again == *first) || !parsed || !(*parsed == *first)) {
-    std::fprintf(stderr, "written record does not read back equal:\n%s\n", written.c_str());
-    std::abort();
-  }
+  if (!first && first.error().empty()) std::abort();
+  plovern_fuzz::check_read_back_of(first);
 }
 }  // namespace
 
