@@ -13,6 +13,7 @@ Table monitor_commands();
 Table feed_commands();
 Table review_commands();
 Table references_commands();
+Table analytics_commands();
 Table later_commands();
 Table lead_commands();
 
@@ -27,6 +28,7 @@ std::span<const Table> area_tables() {
       review_commands(),
       references_commands(),
       lead_commands(),
+      analytics_commands(),
       later_commands(),
   });
   // clang-format on

@@ -9,6 +9,8 @@ PLOVERN_JSON_CODEC(plovern_lib::remote::stages::StageChange);
 PLOVERN_JSON_CODEC(plovern_lib::remote::stages::MemberConnection);
 PLOVERN_JSON_CODEC(plovern_lib::remote::stages::ConnectionReading);
 PLOVERN_JSON_CODEC(plovern_lib::remote::stages::StageCount);
+PLOVERN_JSON_CODEC(plovern_lib::remote::stages::StageMoveCount);
+PLOVERN_JSON_CODEC(plovern_lib::remote::stages::StageCoverage);
 }  // namespace plovern_core::json
 
 namespace plovern_lib::remote::stages {
