@@ -49,7 +49,9 @@ TEST(AnalyticsCalendar, DayKeysAndTheirReading) {
   };
   for (const auto& row : rows) {
     EXPECT_EQ(read_day_key(row.text), row.date) << row.text;
-    if (row.date) EXPECT_EQ(day_key(*row.date), row.text);
+    if (row.date) {
+      EXPECT_EQ(day_key(*row.date), row.text);
+    }
   }
   EXPECT_EQ(day_key(ymd(7, 3, 4)), "0007-03-04");
 }
