@@ -12,6 +12,7 @@ import { startCloud } from './cloud.mjs';
 import { reviewTools } from './review.mjs';
 import { bulkTools } from './bulk.mjs';
 import { leadTools } from './leads.mjs';
+import { analyticsTools } from './analytics.mjs';
 
 const exe = process.argv[2];
 
@@ -160,6 +161,7 @@ try {
   await reviewTools(exe);
   await bulkTools(exe);
   await leadTools(exe);
+  await analyticsTools(exe);
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {
   failed = true;
