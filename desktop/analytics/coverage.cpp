@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 
 #include "json/record.h"
 
@@ -35,18 +37,34 @@ std::uint32_t planned_of(const priority::Tiers& tiers, Tier tier) {
   return tiers.dormant;
 }
 
-// The leads a run's post checks of a tier reached; 0 past 32 bits, as the
-// sum then says nothing (a negative count, which no server sends, too).
-std::uint32_t checked_of(const std::vector<Checks>& checks, const std::string& run_id, Tier tier) {
-  std::uint64_t sum = 0;
-  bool overflowed = false;
-  for (const auto& check : checks) {
-    if (check.source != Source::posts || check.tier != tier || check.run_id != run_id) continue;
-    overflowed = overflowed || __builtin_add_overflow(sum, std::uint64_t(check.leads), &sum);
+// The leads each run's post checks of each tier reached, summed once over
+// the checks; a sum past 32 bits says nothing and gives 0 (a negative count,
+// which no server sends, too).
+class PostsReached {
+ public:
+  explicit PostsReached(const std::vector<Checks>& checks) {
+    for (const auto& check : checks) {
+      if (check.source != Source::posts) continue;
+      Sum& sum = sums_[check.run_id][std::size_t(check.tier)];
+      sum.overflowed =
+          sum.overflowed || __builtin_add_overflow(sum.leads, std::uint64_t(check.leads), &sum.leads);
+    }
   }
-  if (overflowed || sum > std::numeric_limits<std::uint32_t>::max()) return 0;
-  return std::uint32_t(sum);
-}
+  std::uint32_t checked(const std::string& run_id, Tier tier) const {
+    const auto found = sums_.find(run_id);
+    if (found == sums_.end()) return 0;
+    const Sum& sum = found->second[std::size_t(tier)];
+    if (sum.overflowed || sum.leads > std::numeric_limits<std::uint32_t>::max()) return 0;
+    return std::uint32_t(sum.leads);
+  }
+
+ private:
+  struct Sum {
+    std::uint64_t leads = 0;
+    bool overflowed = false;
+  };
+  std::unordered_map<std::string_view, std::array<Sum, 4>> sums_;
+};
 
 // What one lead check of the tier costs: all its checks' cost over its
 // charged post checks; none when those charged nothing.
@@ -80,13 +98,13 @@ BudgetCoverage measure_coverage(std::uint32_t run_budget_cents, const std::vecto
   BudgetCoverage out;
   out.budget_usd = double(run_budget_cents) / 100.0;
   const models::runs::Run* latest = nullptr;
+  const PostsReached reached(checks);
   for (const auto& run : runs) {
     if (!run.planned_tiers) continue;
     latest = &run;
     RunCoverage coverage{run.id, run.started_at, {}};
     for (Tier tier : tier_order)
-      coverage.tiers.push_back(
-          {tier, planned_of(*run.planned_tiers, tier), checked_of(checks, run.id, tier)});
+      coverage.tiers.push_back({tier, planned_of(*run.planned_tiers, tier), reached.checked(run.id, tier)});
     out.runs.push_back(std::move(coverage));
   }
   if (!latest) return out;
