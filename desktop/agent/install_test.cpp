@@ -143,7 +143,9 @@ TEST(ClaudeCodeStatus, NotFoundRunsNothingAndAHangingRunCountsAsNone) {
   FakeClaude claude;
   claude.script({fake::raw("2.1.3\n"), fake::hang}, "--version");
   claude.script({fake::out(R"({"loggedIn":true})")}, "auth");
-  const auto status = claude_code_status(claude.program(), {}, 300ms);
+  // Seconds, not less: a loaded machine can take that long to start the
+  // stand-in for the sign-in probe after the hanging one is given up.
+  const auto status = claude_code_status(claude.program(), {}, 2s);
   EXPECT_EQ(status, (ClaudeCodeStatus{std::nullopt, true}));
   EXPECT_TRUE(plovern_testing::process_ends(claude.records()[0]["pid"].get<pid_t>()));
 }

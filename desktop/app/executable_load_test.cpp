@@ -210,13 +210,20 @@ TEST(ExecutableLoad, AnswersEveryCallOnceWithBoundedMemoryAndEndsAtOnce) {
     // Generous: the sanitizers' own memory grows with the work.
     EXPECT_LT(after - before, 1'500'000) << before << " kB before, " << after << " kB after";
 
-    // Each that never read was let go with a line in the log.
-    std::size_t dropped = 0;
-    const std::string log = app.log();
-    for (auto at = log.find(R"("event":"mcp-dropped")"); at != std::string::npos;
-         at = log.find(R"("event":"mcp-dropped")", at + 1))
-      ++dropped;
-    EXPECT_EQ(dropped, std::size_t(c.deaf));
+    // Each that never read is let go with a line in the log, once it has
+    // taken nothing for the longest stall.
+    auto dropped = [&] {
+      std::size_t n = 0;
+      const std::string log = app.log();
+      for (auto at = log.find(R"("event":"mcp-dropped")"); at != std::string::npos;
+           at = log.find(R"("event":"mcp-dropped")", at + 1))
+        ++n;
+      return n;
+    };
+    const auto let_go_by = std::chrono::steady_clock::now() + 120s;
+    while (dropped() < std::size_t(c.deaf) && std::chrono::steady_clock::now() < let_go_by)
+      std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(dropped(), std::size_t(c.deaf));
 
     const auto [took, status] = app.terminate();
     EXPECT_LT(took, 5s);

@@ -14,14 +14,16 @@ data=$work/.local/share/net.tamrick.plovern
 
 "$exe" --hidden >"$work/out" 2>"$work/err" &
 pid=$!
-for _ in $(seq 1 1200); do [ -S "$work/run/net.tamrick.plovern.instance" ] && [ -f "$data/cloud.json" ] && break; sleep 0.05; done
+login_item=$work/.config/autostart/net.tamrick.plovern.desktop
+# The login item is written a step after the data folder is set up.
+for _ in $(seq 1 1200); do [ -S "$work/run/net.tamrick.plovern.instance" ] && [ -f "$data/cloud.json" ] && [ -f "$login_item" ] && break; sleep 0.05; done
 [ -f "$data/cloud.json" ] || fail "set-up did not run: $(cat "$work/err")"
 for entry in plovern.db logs.jsonl knowledge/files knowledge/links skills; do
   [ -e "$data/$entry" ] || fail "no $entry"
 done
 [ "$(stat -c %a "$data")" = 700 ] || fail "the data folder is not private"
 grep -q '"event":"started"' "$data/logs.jsonl" || fail "no started line"
-[ -f "$work/.config/autostart/net.tamrick.plovern.desktop" ] || fail "no login item"
+[ -f "$login_item" ] || fail "no login item"
 
 sock=$work/run/net.tamrick.plovern.mcp.$(id -un)
 for _ in $(seq 1 200); do [ -S "$sock" ] && break; sleep 0.05; done

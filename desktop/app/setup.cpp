@@ -11,6 +11,7 @@
 #include "desktop/agent/launch.h"
 #include "desktop/app/claude_desktop.h"
 #include "desktop/app/window_tray.h"
+#include "desktop/backup/progress.h"
 #include "desktop/cloud/requests.h"
 #include "desktop/db/settings.h"
 #include "desktop/log/log.h"
@@ -81,26 +82,6 @@ void remove_browser_folder(const std::filesystem::path& folder) {
   if (ec) logs::warn("browser-folder-not-removed", ec.message(), {{"folder", folder.string()}});
 }
 
-std::expected<std::shared_ptr<MoveState>, std::string> read_data_move_marker(
-    const std::filesystem::path& folder, const DatabaseHandle& db, const Flag& signed_in,
-    const Flag& move_pending, ChangeNotifier notify_changed) {
-  auto path = folder / "cloud.json";
-  const std::optional<backup::Marker> marker = backup::find_move_marker(path);
-  const backup::Marker used = marker.value_or(backup::Marker{});
-  if (auto written = backup::write_move_marker(path, used); !written) return std::unexpected(written.error());
-  move_pending->store(used.stage != backup::Stage::moved);
-  auto state = std::make_shared<MoveState>();
-  state->folder = folder;
-  state->db = db;
-  state->signed_in = signed_in;
-  state->move_pending = move_pending;
-  state->notify_changed = std::move(notify_changed);
-  state->marker = used;
-  state->done = used.stage == backup::Stage::moved;
-  state->no_marker_at_start = !marker;
-  return state;
-}
-
 void remove_replacement_leftovers(const std::filesystem::path& folder) {
   for (const char* name : {".window-state.json", "cloud.json", "run"})
     platform::remove_replacement_leftovers(folder / name);
@@ -133,7 +114,8 @@ std::expected<void, std::string> apply_login_item(bool wanted) {
 std::shared_ptr<WriterHandle> spawn_writer(App& app, const std::shared_ptr<CloudClient>& cloud,
                                            const std::shared_ptr<KnowledgeStore>& knowledge,
                                            const std::shared_ptr<SkillsStore>& skills,
-                                           ChangeNotifier notifier, const std::filesystem::path& data_folder) {
+                                           ChangeNotifier notifier,
+                                           const std::filesystem::path& data_folder) {
   app.tasks.emplace_back("proposal-writer");
   auto handle = std::make_shared<WriterHandle>();
   auto announce = [notifier = std::move(notifier)] {
@@ -141,8 +123,8 @@ std::shared_ptr<WriterHandle> spawn_writer(App& app, const std::shared_ptr<Cloud
   };
   writer::WriterSettings settings;
   settings.write.question.data_folder = data_folder;
-  auto writer = std::make_shared<writer::ProposalWriter>(cloud, knowledge, skills, std::move(announce), handle,
-                                                         std::move(settings));
+  auto writer = std::make_shared<writer::ProposalWriter>(cloud, knowledge, skills, std::move(announce),
+                                                         handle, std::move(settings));
   // Stopped and joined with the app's threads, before the state goes.
   app.threads.push_back(writer::spawn_writer(std::move(writer)));
   return handle;
@@ -320,9 +302,10 @@ std::expected<void, std::string> set_up_app(App& app) {
                                     std::make_unique<account::FileSessionStore>(*folder / "session.json"));
 
   step("cloud-marker");
-  auto move = read_data_move_marker(*folder, *db, cloud->signed_in(), cloud->moving(), notifier);
-  if (!move) return std::unexpected(move.error());
-  if ((*move)->no_marker_at_start) {
+  auto record = backup::read_data_move_marker(*folder, db->get(), cloud->moving(),
+                                              [notifier] { notifier({Topic::everything}); });
+  if (!record) return std::unexpected(record.error());
+  if (!(*record)->marker_found()) {
     if (auto forgot = cloud::forget_session(*cloud); !forgot) return std::unexpected(forgot.error());
   }
 
@@ -368,7 +351,7 @@ std::expected<void, std::string> set_up_app(App& app) {
   step("app-state");
   auto state = std::make_shared<AppState>(*db, monitor, knowledge, skills, notifier, workers, login_item,
                                           *resources / "extension", *downloads, version, updates, cloud);
-  state->background = Background{.mover = *move, .record = nullptr};
+  state->background = Background{.record = std::move(*record)};
   state->live = live;
   state->diff_progress = progress;
 

@@ -32,9 +32,6 @@ void remove_browser_folder(const std::filesystem::path& folder);
 // beside ".window-state.json", "cloud.json", "run" and the login item, and
 // "session.json.partial").
 void remove_replacement_leftovers(const std::filesystem::path& data_folder);
-std::expected<std::shared_ptr<MoveState>, std::string> read_data_move_marker(
-    const std::filesystem::path& folder, const DatabaseHandle& db, const Flag& signed_in,
-    const Flag& move_pending, ChangeNotifier notify_changed);
 std::expected<bool, std::string> read_launch_at_login(const DatabaseHandle& db);
 std::expected<void, std::string> apply_login_item(bool wanted);
 

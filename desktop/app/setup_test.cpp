@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "desktop/backup/progress.h"
 #include "desktop/log/log.h"
 #include "desktop/result.h"
 #include "desktop/scheme/scheme.h"
@@ -134,7 +135,8 @@ TEST_F(SetUp, FirstStartPreparesTheDataFolderInOrder) {
   EXPECT_EQ(state->extension.downloads, home.path() / "Downloads");
   EXPECT_FALSE(state->cloud->signed_in()->load());
   EXPECT_TRUE(state->cloud->moving()->load());
-  EXPECT_TRUE(state->background->mover->no_marker_at_start);
+  EXPECT_FALSE(state->background->record->marker_found());
+  EXPECT_EQ(state->background->record->status().status, backup::BackupState(backup::state::Needed{}));
   // Quiet while no monitor run holds its lock; the test holds the state weakly.
   auto quiet = is_quiet(state);
   EXPECT_TRUE(quiet());
@@ -178,7 +180,8 @@ TEST_F(SetUp, MovedMarkerKeepsTheSession) {
   auto state = app->managed.try_get<AppState>();
   EXPECT_TRUE(state->cloud->signed_in()->load());
   EXPECT_FALSE(state->cloud->moving()->load());
-  EXPECT_TRUE(state->background->mover->done);
+  EXPECT_TRUE(state->background->record->marker_found());
+  EXPECT_EQ(state->background->record->kept_move_marker().stage, backup::Stage::moved);
   EXPECT_TRUE(fs::exists(data() / "session.json"));
   EXPECT_EQ(read_text(data() / "cloud.json"), R"({"stage":"moved","copy":"/backup/copy.db"})");
 }

@@ -7,9 +7,10 @@ namespace plovern_lib::backup {
 
 BackupRecord::BackupRecord(std::filesystem::path data_folder, db::Database* live,
                            std::shared_ptr<std::atomic<bool>> moving, std::function<void()> notify,
-                           Marker marker)
+                           Marker marker, bool marker_found)
     : data_folder_(std::move(data_folder)),
       live_(live),
+      marker_found_(marker_found),
       moving_(moving ? std::move(moving) : std::make_shared<std::atomic<bool>>(false)),
       notify_(std::move(notify)),
       marker_(std::move(marker)) {
@@ -53,15 +54,17 @@ BackupStatus BackupRecord::status() const {
   return BackupStatus{needed, state_, tables_};
 }
 
-Result<std::unique_ptr<BackupRecord>> read_data_move_marker(
-    const std::filesystem::path& data_folder, db::Database* live, std::shared_ptr<std::atomic<bool>> moving,
-    std::function<void()> notify) {
-  Marker marker = read_move_marker(data_folder / marker_file_name);
+Result<std::unique_ptr<BackupRecord>> read_data_move_marker(const std::filesystem::path& data_folder,
+                                                            db::Database* live,
+                                                            std::shared_ptr<std::atomic<bool>> moving,
+                                                            std::function<void()> notify) {
+  const std::optional<Marker> found = find_move_marker(data_folder / marker_file_name);
+  Marker marker = found.value_or(Marker{});
   if (auto written = write_move_marker(data_folder / marker_file_name, marker); !written)
     return std::unexpected(written.error());
   if (moving) moving->store(marker.stage != Stage::moved);
   return std::make_unique<BackupRecord>(data_folder, live, std::move(moving), std::move(notify),
-                                        std::move(marker));
+                                        std::move(marker), found.has_value());
 }
 
 BackupStatus backup_status(const BackupRecord* record) {

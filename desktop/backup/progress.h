@@ -26,10 +26,13 @@ class BackupRecord {
   // `moving` is the flag shared with the cloud client; `notify` tells the
   // window the record changed ("monitor-changed" with ["everything"]).
   BackupRecord(std::filesystem::path data_folder, db::Database* live,
-               std::shared_ptr<std::atomic<bool>> moving, std::function<void()> notify, Marker marker);
+               std::shared_ptr<std::atomic<bool>> moving, std::function<void()> notify, Marker marker,
+               bool marker_found = true);
 
   const std::filesystem::path& data_folder() const { return data_folder_; }
   db::Database* live() const { return live_; }
+  // Whether "cloud.json" was there when the record was read at start-up.
+  bool marker_found() const { return marker_found_; }
   std::atomic<bool>& task_running() { return task_running_; }
   std::atomic<bool>& moving() { return *moving_; }
 
@@ -50,6 +53,7 @@ class BackupRecord {
   db::Database* live_ = nullptr;
   std::shared_ptr<std::atomic<bool>> moving_;
   std::function<void()> notify_;
+  bool marker_found_ = true;
   std::atomic<bool> task_running_{false};
 
   // Guards marker_; held only to copy or replace it, never with step_lock_.
@@ -63,12 +67,13 @@ class BackupRecord {
   std::vector<TableReport> tables_;
 };
 
-// The start-up's reading of "cloud.json": read (missing or unreadable counts
-// as needed), written back at once, the moving flag set unless moved. Answers
-// the record, or the marker write's sentence.
-Result<std::unique_ptr<BackupRecord>> read_data_move_marker(
-    const std::filesystem::path& data_folder, db::Database* live, std::shared_ptr<std::atomic<bool>> moving,
-    std::function<void()> notify);
+// The start-up's one reading of "cloud.json": read (missing or unreadable
+// counts as needed), written back at once, the moving flag set unless moved.
+// Answers the record, or the marker write's sentence.
+Result<std::unique_ptr<BackupRecord>> read_data_move_marker(const std::filesystem::path& data_folder,
+                                                            db::Database* live,
+                                                            std::shared_ptr<std::atomic<bool>> moving,
+                                                            std::function<void()> notify);
 
 // The answer of `backup` without a record: nothing to move, done, no tables.
 BackupStatus backup_status(const BackupRecord* record);

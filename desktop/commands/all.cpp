@@ -13,9 +13,21 @@ Table monitor_commands();
 Table feed_commands();
 Table review_commands();
 Table references_commands();
+Table issues_commands();
+Table projects_commands();
+Table pulls_commands();
+Table annotations_commands();
+Table github_commands();
+Table notes_commands();
+Table proposal_commands();
+Table tag_commands();
+Table settings_commands();
+Table application_commands();
+Table strategy_commands();
 Table analytics_commands();
 Table later_commands();
 Table lead_commands();
+Table company_commands();
 
 std::span<const Table> area_tables() {
   // One per line, the placeholders last.
@@ -28,6 +40,18 @@ std::span<const Table> area_tables() {
       review_commands(),
       references_commands(),
       lead_commands(),
+      issues_commands(),
+      projects_commands(),
+      pulls_commands(),
+      annotations_commands(),
+      github_commands(),
+      notes_commands(),
+      proposal_commands(),
+      tag_commands(),
+      settings_commands(),
+      application_commands(),
+      strategy_commands(),
+      company_commands(),
       analytics_commands(),
       later_commands(),
   });

@@ -10,7 +10,7 @@
 namespace plovern_lib::commands {
 
 namespace {
-constexpr Command rows[] = {
+constexpr Command at_once_rows[] = {
     at_once<&state::say>("say", "said"),
     at_once<&state::diff_progress>("diff_progress"),
     at_once<&state::cancel_upload>("cancel_upload", "id"),
@@ -20,7 +20,7 @@ constexpr Command rows[] = {
 }  // namespace
 
 Table at_once_commands() {
-  return rows;
+  return at_once_rows;
 }
 
 }  // namespace plovern_lib::commands

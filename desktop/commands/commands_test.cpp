@@ -64,7 +64,7 @@ TEST(CommandTable, OtherNamesAreNotTaken) {
 TEST(CommandTable, PlaceholdersAnswerThatTheirPartIsNotBuilt) {
   ManagedState managed;
   for (const char* name :
-       {"search_pulls", "claude_code", "open_guide", "add_asset_bytes", "send_message", "pick_picture"})
+       {"usage", "claude_code", "open_guide", "add_asset_bytes", "send_message", "pick_picture"})
     EXPECT_EQ(shown(call_command(managed, name)), "error: This part of Plovern is not built yet.") << name;
 }
 
@@ -340,8 +340,7 @@ TEST_F(Commands, DiffProgressAnswersTheLatestReport) {
   EXPECT_EQ(shown(call("diff_progress")), "null");
   {
     std::lock_guard lock(state->diff_progress->lock);
-    state->diff_progress->progress =
-        Json::parse(R"({"diff":"d1","step":"Placing files 2 of 3","read":4,"patches":9})");
+    state->diff_progress->progress = differ::progress::Progress{"d1", "Placing files 2 of 3", 4, 9};
   }
   EXPECT_EQ(shown(call("diff_progress")),
             R"({"diff":"d1","step":"Placing files 2 of 3","read":4,"patches":9})");

@@ -26,7 +26,7 @@ Result<state::Added> add_leads(AppState& state, std::string_view text, std::stop
   return state::post_new_leads(state, text, {}, stop);
 }
 
-constexpr Command rows[] = {
+constexpr Command lead_rows[] = {
     command<&state::list_leads>("list_leads", "query"),
     command<&state::count_leads>("count_leads", "query"),
     command<&state::all_leads>("leads"),
@@ -44,7 +44,7 @@ constexpr Command rows[] = {
 }  // namespace
 
 Table lead_commands() {
-  return rows;
+  return lead_rows;
 }
 
 }  // namespace plovern_lib::commands

@@ -15,7 +15,6 @@ namespace {
 using namespace cards;
 using plovern_testing::Reply;
 
-constexpr const char* org = "/v1/orgs/o%2E1";
 constexpr const char* lead_a =
     R"({"id":"a","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/a","createdAt":1,"tagIds":[],"companyTagIds":[]})";
 constexpr const char* lead_a_written =
@@ -23,19 +22,19 @@ constexpr const char* lead_a_written =
     R"("headline":null,"location":null,"createdAt":1,"removedAt":null,"archivedAt":null,"tagIds":[],)"
     R"("companyTagIds":[],"stage":null})";
 
-class LeadCommands : public SignedInTest {
+class LeadCommands : public DottedOrgTest {
  protected:
   void SetUp() override {
-    SignedInTest::SetUp();
+    DottedOrgTest::SetUp();
     managed.manage(state);
-    const std::string o = org;
+    const std::string o = dotted_org;
     server.on("GET", o + "/leads/all", Reply::json(200, std::string(R"({"leads":[)") + lead_a + "]}"));
     server.on("GET", o + "/runs/candidates",
               Reply::json(200, R"({"leads":[{"leadId":"a","lookedUp":true,"high":0,"medium":0,"tags":[]}]})"));
     server.on("GET", o + "/tags", Reply::json(200, R"({"tags":[]})"));
     server.on("GET", o + "/leads", Reply::json(200, std::string(R"({"leads":[)") + lead_a + R"(],"total":7,"x":1})"));
     server.on("GET", o + "/leads/l%2F1%20x/activities",
-              Reply::json(200, R"({"activities":[)" + activity_json("a.1") + R"(],"next":"n"})"));
+              Reply::json(200, R"({"activities":[)" + card_activity_json("a.1") + R"(],"next":"n"})"));
     server.on("GET", o + "/leads/l1/activities", Reply::json(200, R"({"activities":[]})"));
     server.on("POST", o + "/activities/cards", Reply::json(200, cards_json({"a.1"})));
     server.on("POST", o + "/leads",
@@ -48,7 +47,7 @@ class LeadCommands : public SignedInTest {
 };
 
 TEST_F(LeadCommands, EachSendsWhatItsOperationSends) {
-  const std::string o = org;
+  const std::string o = dotted_org;
   struct Row {
     const char* command;
     Json args;

@@ -12,15 +12,13 @@ namespace {
 using namespace cards;
 using plovern_testing::Reply;
 
-constexpr const char* org = "/v1/orgs/o%2E1";
-
-class ReviewCommands : public SignedInTest {
+class ReviewCommands : public DottedOrgTest {
  protected:
   void SetUp() override {
-    SignedInTest::SetUp();
+    DottedOrgTest::SetUp();
     managed.manage(state);
     state->clocks.system = [] { return utc(2026, 6, 10, 12); };
-    const std::string o = org;
+    const std::string o = dotted_org;
     server.on("GET", o + "/review/cards",
               Reply::json(200, R"({"cards":[)" + card_json("a.1") + R"(],"next":"b"})"));
     for (const char* move : {"settle", "archive", "unarchive", "wake", "remove", "snooze", "schedules"})
@@ -34,7 +32,7 @@ class ReviewCommands : public SignedInTest {
 };
 
 TEST_F(ReviewCommands, EachSendsWhatItsOperationSends) {
-  const std::string o = org;
+  const std::string o = dotted_org;
   const std::string card = Json::parse(card_json("a.1")).dump();
   struct Row {
     const char* command;

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <optional>
 
+#include "desktop/differ/progress.h"
 #include "desktop/tasks/wake.h"
-#include "json/json.h"
 
 namespace plovern_lib {
 
@@ -18,7 +18,7 @@ struct DifferHandle {
 struct DiffProgressSlot {
   // Guards progress; held only to copy or replace it.
   std::mutex lock;
-  std::optional<plovern_core::json::Json> progress;
+  std::optional<differ::progress::Progress> progress;
 };
 
 }  // namespace plovern_lib

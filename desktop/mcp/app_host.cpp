@@ -5,6 +5,7 @@
 #include "desktop/mcp/log_tools.h"
 #include "desktop/result.h"
 #include "desktop/state/app_state.h"
+#include "desktop/state/application.h"
 #include "desktop/state/session.h"
 #include "desktop/tasks/pool.h"
 
@@ -37,13 +38,8 @@ bool update_check_at_once(AppState& state) {
   return !state.updates || !state.updates->component();
 }
 
-Result<UpdateCheck> check_for_update(AppState& state, std::stop_token) {
-  if (!state.updates) return std::unexpected(updates::describe_update(updates::UpdateError::off()));
-  return check_for_update([&state]() -> Result<updates::Update> {
-    auto checked = state.updates->check_and_download_update();
-    if (!checked) return std::unexpected(updates::describe_update(checked.error()));
-    return std::move(*checked);
-  });
+Result<UpdateCheck> check_for_update(AppState& state, std::stop_token stop) {
+  return check_for_update([&state, stop] { return state::check_for_update(state, stop); });
 }
 
 }  // namespace plovern_lib::mcp

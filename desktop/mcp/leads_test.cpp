@@ -39,7 +39,7 @@ class LeadTools : public testing::SignedInTest {
     server.on("GET", o + "/leads/find", Reply::json(200, R"({"other":1})"));
     server.on("GET", o + "/leads", Reply::json(200, R"({"leads":[],"total":0,"next":null})"));
     server.on("GET", o + "/leads/a/activities",
-              Reply::json(200, R"({"activities":[)" + testing::cards::activity_json("a.1") + R"(],"next":null})"));
+              Reply::json(200, R"({"activities":[)" + testing::cards::card_activity_json("a.1") + R"(],"next":null})"));
     server.on("POST", o + "/activities/cards", Reply::json(200, cards_json({"a.1"})));
     server.on("GET", o + "/blacklist",
               Reply::json(200, R"({"blacklisted":[{"id":"k","linkedinUrl":"https://www.linkedin.com/in/k","createdAt":4}]})"));

@@ -20,21 +20,20 @@ using namespace testing::cards;
 using plovern_testing::Recorded;
 using plovern_testing::Reply;
 
-constexpr const char* org = "/v1/orgs/o%2E1";
 constexpr const char* counts = R"({"high":2,"medium":5,"low":1})";
 constexpr const char* comment_urn = "urn:li:comment:(ugcPost:7516386688269733891,7516610787713548288)";
 constexpr const char* reply_urn = "urn:li:comment:(ugcPost:7516386688269733891,7517512688768274432)";
 
 std::string named_activities(const std::vector<std::string>& ids) {
   std::string out = R"({"activities":[)";
-  for (std::size_t i = 0; i < ids.size(); ++i) out += (i ? "," : "") + activity_json(ids[i]);
+  for (std::size_t i = 0; i < ids.size(); ++i) out += (i ? "," : "") + card_activity_json(ids[i]);
   return out + "]}";
 }
 
-class ReviewTools : public SignedInTest {
+class ReviewTools : public DottedOrgTest {
  protected:
   void SetUp() override {
-    SignedInTest::SetUp();
+    DottedOrgTest::SetUp();
     if (const char* tz = std::getenv("TZ")) saved_tz_ = tz;
     ::setenv("TZ", "UTC", 1);
     state->clocks.system = [this] { return now_ms; };
@@ -44,7 +43,7 @@ class ReviewTools : public SignedInTest {
       ::setenv("TZ", saved_tz_->c_str(), 1);
     else
       ::unsetenv("TZ");
-    SignedInTest::TearDown();
+    DottedOrgTest::TearDown();
   }
 
   // The call's result, or {"rpc": code, "message": …} for a protocol error.
@@ -70,7 +69,7 @@ class ReviewTools : public SignedInTest {
   }
 
   void serve_all() {
-    const std::string o = org;
+    const std::string o = dotted_org;
     server.on("GET", o + "/review/cards", Reply::json(200, R"({"cards":[)" + card_json("a.1") + "]}"));
     server.on("GET", o + "/review/counts", Reply::json(200, counts));
     for (const char* move : {"settle", "archive", "unarchive", "wake", "remove", "snooze", "schedules"})
@@ -106,7 +105,7 @@ class ReviewTools : public SignedInTest {
   std::optional<std::string> saved_tz_;
 };
 
-struct Row {
+struct ReviewToolRow {
   const char* tool;
   const char* args;
   std::vector<std::string> requests;  // "METHOD target body", in order
@@ -115,7 +114,7 @@ struct Row {
 
 TEST_F(ReviewTools, RequestsAndNotifiedKindsPerTool) {
   serve_all();
-  const std::string o = org;
+  const std::string o = dotted_org;
   const std::string activities = R"(monitor-changed ["activities"])";
   const std::string engaged = R"(monitor-changed ["engagements","activities"])";
   const std::string scheduled = R"(monitor-changed ["schedules","activities"])";
@@ -135,7 +134,7 @@ TEST_F(ReviewTools, RequestsAndNotifiedKindsPerTool) {
   const std::string reaction_out =
       std::string(R"({"commentUrn":")") + comment_urn +
       R"(","commentText":null,"response":{"part":"reaction","reaction":null},"by":{"name":"Mira","url":"https://in/m"},"madeAt":5})";
-  const std::vector<Row> rows = {
+  const std::vector<ReviewToolRow> rows = {
       {"review", "{}", {cards + "waiting&limit=50"}, {}},
       {"review",
        R"({"importance":"high","cursor":"a/b","limit":0})",
@@ -340,7 +339,7 @@ TEST_F(ReviewTools, RefusalsOfTheirOwnComeBeforeTheSession) {
 }
 
 TEST_F(ReviewTools, ConflictsAndReadBacks) {
-  const std::string o = org;
+  const std::string o = dotted_org;
   server.on("POST", o + "/activities/cards", Reply::json(200, cards_json({"a.1"})));
   // Recording a part already recorded: each part's own sentence.
   server.on("POST", o + "/activities/a%2E1/engagements", Reply::refusal(409, "Duplicate."));
@@ -441,7 +440,7 @@ TEST_F(ReviewTools, IdsThatCannotBePathSegmentsSendNothing) {
 }
 
 TEST_F(ReviewTools, CommentsCardsGoInSlicesOfAHundred) {
-  const std::string o = org;
+  const std::string o = dotted_org;
   std::vector<std::string> ids;
   for (int i = 0; i < 250; ++i) ids.push_back("a" + std::to_string(i));
   server.on("POST", o + "/engaged/comments", Reply::json(200, named_activities(ids)));
@@ -458,7 +457,7 @@ TEST_F(ReviewTools, CommentsCardsGoInSlicesOfAHundred) {
 }
 
 TEST_F(ReviewTools, SnoozesUntilTheNextLocalMidnight) {
-  const std::string o = org;
+  const std::string o = dotted_org;
   server.on("POST", o + "/activities/a%2E1/snooze", Reply::json(200, acted_json("a.1")));
   for (const auto& c : snooze_cases()) {
     ::setenv("TZ", c.zone, 1);
@@ -470,7 +469,7 @@ TEST_F(ReviewTools, SnoozesUntilTheNextLocalMidnight) {
 }
 
 TEST_F(ReviewTools, ReviewPagesAreFittedBeforeTheProjection) {
-  const std::string o = org;
+  const std::string o = dotted_org;
   auto card_of = [](std::string id, std::size_t size) {
     std::string card = card_json(id);
     const std::string pad = R"(,"text":")" + std::string(size, 'x') + "\"";

@@ -157,6 +157,14 @@ void serve_mcp_connection(std::shared_ptr<Host> host, platform::Fd connection, s
     if (box->overflowed())
       return drop_client(*host, "left more than " + std::to_string(limits.most_unsent_bytes) + " bytes of answers unread",
                          box->unsent());
+    // Lines already read wait too while the client is behind: one read can
+    // hold hundreds of requests, and answering them all at once would bury
+    // a client that reads, only more slowly than they are answered.
+    while (box->unsent() < limits.pause_reading_bytes) {
+      auto line = lines.next();
+      if (!line) break;
+      session->handle_line(*line);
+    }
     const std::size_t unsent = box->unsent();
     if (unsent == 0) progress = Clock::now();
     if (!input_open && unsent == 0 && session->idle()) return;
@@ -184,7 +192,6 @@ void serve_mcp_connection(std::shared_ptr<Host> host, platform::Fd connection, s
         if (auto last = lines.rest()) session->handle_line(*last);
       } else if (n > 0) {
         lines.append(std::string_view(chunk, static_cast<std::size_t>(n)));
-        while (auto line = lines.next()) session->handle_line(*line);
         if (lines.overflowed()) return;
       }
     } else if (polled[0].revents & (POLLHUP | POLLERR)) {

@@ -41,7 +41,7 @@ class SettingsTools : public testing::ToolTest {
   }
 };
 
-struct Row {
+struct SettingsRow {
   const char* tool;
   const char* args;
   std::string answer;  // the structured content, "error: …" or "rpc …"
@@ -52,7 +52,7 @@ TEST_F(SettingsTools, EachValueToItsOneKeyBodyOrItsSentence) {
   const std::string me = "PUT /v1/orgs/o1/me/settings ";
   const std::string org = "PUT /v1/orgs/o1/settings ";
   const std::string unreadable = "rpc -32602 failed to deserialize parameters: ";
-  const std::vector<Row> rows = {
+  const std::vector<SettingsRow> rows = {
       {"set_daily_limit", "{}", saved, {me + R"({"dailyLimit":null})"}},
       {"set_daily_limit", R"({"limit":null})", saved, {me + R"({"dailyLimit":null})"}},
       {"set_daily_limit", R"({"limit":1})", saved, {me + R"({"dailyLimit":1})"}},
@@ -125,7 +125,7 @@ TEST_F(SettingsTools, TheTokenAndKeyChecksComeFirstAndNeverEchoTheSecret) {
   const std::string link = "error: that looks like a link, not an Apify API token";
   const std::string spaces = "error: an Apify API token has no spaces in it";
   const std::string token = "PUT /v1/orgs/o1/secrets/apify-token ";
-  const std::vector<Row> rows = {
+  const std::vector<SettingsRow> rows = {
       {"set_apify_token", R"({"token":"apify_api_x"})", saved, {token + R"({"value":"apify_api_x"})"}},
       {"set_apify_token", R"({"token":" \n apify_api_x\t "})", saved, {token + R"({"value":"apify_api_x"})"}},
       {"set_apify_token", R"({"token":""})", saved, {"DELETE /v1/orgs/o1/secrets/apify-token"}},
@@ -156,7 +156,7 @@ TEST_F(SettingsTools, TheTokenAndKeyChecksComeFirstAndNeverEchoTheSecret) {
        {"DELETE /v1/orgs/o1/secrets/publora-key"}},
       {"set_publora_key",
        R"({"key":"pk 1"})",
-       "error: that does not look like a Publora API key: copy it from https://" +
+       "error: that does not look like a Publora API key: copy it from " +
            std::string(models::publora_web_host) + ", under Settings, then API",
        {}},
       {"set_publora_key",
@@ -193,7 +193,7 @@ TEST_F(SettingsTools, TheIdentityMustMatchAnAccountExactly) {
   server.on("GET", "/v1/orgs/o1/publora/connections",
             Reply::json(200, R"({"connections":[{"platformId":"linkedin-1","username":"maya"}]})"));
   const std::string refused = "error: no key of the org reaches the LinkedIn account ";
-  const std::string connect = ": connect it on https://" + std::string(models::publora_web_host);
+  const std::string connect = ": connect it on " + std::string(models::publora_web_host);
   struct Case {
     const char* id;
     std::string answer;

@@ -4,6 +4,8 @@
 
 namespace plovern_core::json {
 PLOVERN_JSON_CODEC(plovern_lib::models::companies::Company);
+PLOVERN_JSON_CODEC(plovern_lib::models::companies::CompanyPage);
+PLOVERN_JSON_CODEC(plovern_lib::models::companies::CompanyLeads);
 }  // namespace plovern_core::json
 
 namespace plovern_lib::models::companies {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/models/leads.h"
 #include "json/describe.h"
 #include "json/json.h"
 
@@ -40,6 +41,22 @@ struct Company {
   std::int64_t created_at = 0;
   std::int64_t updated_at = 0;
   bool operator==(const Company&) const = default;
+};
+
+// A page of the organisation's companies, the latest added first.
+struct CompanyPage {
+  std::vector<Company> companies;
+  std::int64_t total = 0;
+  std::optional<std::string> next;
+  bool operator==(const CompanyPage&) const = default;
+};
+
+// A page of a company's leads, in the order they were linked.
+struct CompanyLeads {
+  std::vector<models::leads::Lead> leads;
+  std::int64_t total = 0;
+  std::optional<std::string> next;
+  bool operator==(const CompanyLeads&) const = default;
 };
 
 // One company from a parsed JSON value (an answer, or an element of a list).
@@ -88,4 +105,26 @@ inline constexpr auto description<plovern_lib::models::companies::Company> = [] 
       field("createdAt", &T::created_at, required), field("updatedAt", &T::updated_at, required));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::companies::Company);
+template <>
+inline constexpr auto description<plovern_lib::models::companies::CompanyPage> = [] {
+  using T = plovern_lib::models::companies::CompanyPage;
+  return record<T>(
+      "plovern_lib::models::companies::CompanyPage", open,
+      "A page of the org's companies, the latest added first: `total` matching across every page,\n"
+      "and the company the next page starts at (`next`), null after the last.",
+      field("companies", &T::companies, required), field("total", &T::total, required),
+      field("next", &T::next, optional));
+}();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::companies::CompanyPage);
+template <>
+inline constexpr auto description<plovern_lib::models::companies::CompanyLeads> = [] {
+  using T = plovern_lib::models::companies::CompanyLeads;
+  return record<T>(
+      "plovern_lib::models::companies::CompanyLeads", open,
+      "A page of a company's leads, in the order they were linked: `total` across every page, and\n"
+      "the lead the next page starts at (`next`), null after the last.",
+      field("leads", &T::leads, required), field("total", &T::total, required),
+      field("next", &T::next, optional));
+}();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::companies::CompanyLeads);
 }  // namespace plovern_core::json

@@ -43,6 +43,11 @@ Result<std::vector<Layer>> take_list_answer(const cloud::OrgSession& session,
   return std::move(layers->layers);
 }
 
+std::expected<Json, CloudError> post_github_query(const cloud::OrgSession& session, Json body,
+                                                 std::stop_token stop) {
+  return cloud::request_org_json<Json>(session, cloud::Method::post, "/github/graphql", std::move(body), stop);
+}
+
 std::optional<std::string> repository_path(std::string_view id) {
   return PathBuilder().word("repositories").id(id).build();
 }

@@ -56,6 +56,12 @@ std::expected<Layers, cloud::CloudError> request_layers(const cloud::OrgSession&
 Result<std::vector<Layer>> take_list_answer(const cloud::OrgSession& session,
                                             std::expected<Layers, cloud::CloudError> outcome);
 
+// POST /github/graphql: GitHub's answer to the body's query, any JSON value,
+// as it came; the server holds the token and runs the query.
+std::expected<plovern_core::json::Json, cloud::CloudError> post_github_query(const cloud::OrgSession& session,
+                                                                            plovern_core::json::Json body,
+                                                                            std::stop_token stop = {});
+
 // "/repositories/{id}" and "/repositories/{id}/layers"; none for an id that
 // cannot be a path segment.
 std::optional<std::string> repository_path(std::string_view id);

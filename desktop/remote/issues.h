@@ -3,6 +3,7 @@
 // Issue labels on the cloud server, and the argument records with which
 // agents add, change and filter issues.
 
+#include <cstdint>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -12,6 +13,8 @@
 #include "desktop/cloud/client.h"
 #include "desktop/cloud/connection.h"
 #include "desktop/result.h"
+#include "issues/comment.h"
+#include "issues/issue.h"
 #include "issues/label.h"
 #include "issues/priority.h"
 #include "issues/status.h"
@@ -21,7 +24,11 @@
 
 namespace plovern_lib::remote::issues {
 
+using plovern_core::issues::Issue;
+using plovern_core::issues::IssueComment;
+using plovern_core::issues::IssueCommentPage;
 using plovern_core::issues::IssueLabel;
+using plovern_core::issues::IssuePage;
 using plovern_core::issues::Priority;
 using plovern_core::issues::Status;
 using plovern_core::json::Patch;
@@ -83,6 +90,49 @@ std::expected<std::vector<Priority>, std::string> read_issue_priorities(const pl
 
 // "/issue-labels/{id}"; none for an id that cannot be a path segment.
 std::optional<std::string> issue_label_path(std::string_view id);
+
+// The calls that answer one issue, a page of them, one comment or a page of
+// an issue's threads.
+std::expected<Issue, cloud::CloudError> request_issue(const cloud::OrgSession& session, cloud::Method method,
+                                                      std::string_view path,
+                                                      std::optional<plovern_core::json::Json> body = std::nullopt,
+                                                      std::stop_token stop = {});
+std::expected<IssuePage, cloud::CloudError> request_issue_page(const cloud::OrgSession& session,
+                                                               std::string_view path, std::stop_token stop = {});
+std::expected<IssueComment, cloud::CloudError> request_issue_comment(
+    const cloud::OrgSession& session, cloud::Method method, std::string_view path, plovern_core::json::Json body,
+    std::stop_token stop = {});
+std::expected<IssueCommentPage, cloud::CloudError> request_issue_comment_page(const cloud::OrgSession& session,
+                                                                              std::string_view path,
+                                                                              std::stop_token stop = {});
+
+// The words of a list of enumeration values joined by "," (repeats kept),
+// for a query value; none for an empty list.
+template <class T>
+std::optional<std::string> joined_words(const std::vector<T>& values) {
+  if (values.empty()) return std::nullopt;
+  std::string out;
+  for (const auto& value : values) {
+    if (!out.empty()) out += ',';
+    out += plovern_core::json::to_json(value).template get<std::string>();
+  }
+  return out;
+}
+
+// "/issues?status=..&priority=..&assignee=..&label=..&parent=..&project=..&search=..&from=..&limit=..",
+// each pair only with a value; the names of a list joined by ",".
+std::string issue_page_path(const IssueFilter& filter, const std::optional<std::string>& from, std::uint32_t limit);
+// "/issues/{key}": the key (an id or a number as text) is one segment, never
+// parsed; none for a key that cannot be one.
+std::optional<std::string> issue_path(std::string_view key);
+// "/issues/{key}/comments", and a page of them: "?from=..&limit=..".
+std::optional<std::string> issue_comments_path(std::string_view key);
+std::optional<std::string> issue_comment_page_path(std::string_view key, const std::optional<std::string>& from,
+                                                   std::uint32_t limit);
+// "/issue-comments/{id}".
+std::optional<std::string> issue_comment_path(std::string_view id);
+// {"body": …, "replyTo": … or null}: `replyTo` always stands.
+plovern_core::json::Json new_comment_body(std::string_view body, const std::optional<std::string>& reply_to);
 
 }  // namespace plovern_lib::remote::issues
 

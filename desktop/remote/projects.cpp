@@ -1,6 +1,7 @@
 #include "desktop/remote/projects.h"
 
 #include "desktop/cloud/requests.h"
+#include "desktop/remote/issues.h"
 #include "desktop/remote/worded.h"
 #include "json/record.h"
 
@@ -32,6 +33,18 @@ void serialize_priority_field(json::Json& object, Priority priority) {
 
 std::optional<std::string> project_path(std::string_view id) {
   return cloud::PathBuilder().word("projects").id(id).build();
+}
+
+std::string project_page_path(const std::vector<ProjectStatus>& statuses, const std::optional<std::string>& from,
+                              std::uint32_t limit) {
+  return cloud::build_query_string("/projects", {{"status", issues::joined_words(statuses)}, {"from", from}, {"limit", std::to_string(limit)}});
+}
+
+std::expected<plovern_core::issues::ProjectPage, CloudError> request_project_page(const cloud::OrgSession& session,
+                                                                                  std::string_view path,
+                                                                                  std::stop_token stop) {
+  return cloud::request_org_json<plovern_core::issues::ProjectPage>(session, cloud::Method::get, path, std::nullopt,
+                                                                    stop);
 }
 
 }  // namespace plovern_lib::remote::projects

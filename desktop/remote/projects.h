@@ -3,10 +3,12 @@
 // Projects on the cloud server: the one request that answers a project, and
 // the argument records with which agents add and change projects.
 
+#include <cstdint>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "desktop/cloud/client.h"
 #include "desktop/cloud/connection.h"
@@ -64,6 +66,12 @@ void serialize_priority_field(plovern_core::json::Json& object, Priority priorit
 
 // "/projects/{id}"; none for an id that cannot be a path segment.
 std::optional<std::string> project_path(std::string_view id);
+// "/projects?status=..&from=..&limit=..", each pair only with a value; the
+// names joined by ",".
+std::string project_page_path(const std::vector<ProjectStatus>& statuses, const std::optional<std::string>& from,
+                              std::uint32_t limit);
+std::expected<plovern_core::issues::ProjectPage, cloud::CloudError> request_project_page(
+    const cloud::OrgSession& session, std::string_view path, std::stop_token stop = {});
 
 }  // namespace plovern_lib::remote::projects
 

@@ -211,7 +211,7 @@ TEST(Readers, Filters) {
 
 TEST(Readers, PubloraKeyText) {
   using remote::socials::check_publora_key_text;
-  const std::string refusal = "that does not look like a Publora API key: copy it from https://" +
+  const std::string refusal = "that does not look like a Publora API key: copy it from " +
                               std::string(models::publora_web_host) + ", under Settings, then API";
   for (const char* fine : {"", "k", "pk_live_abc123", "a:/b", "ÿ"})
     EXPECT_FALSE(check_publora_key_text(fine)) << fine;

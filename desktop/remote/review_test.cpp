@@ -23,7 +23,7 @@ std::vector<std::string> numbered(std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) ids.push_back("a" + std::to_string(i));
   return ids;
 }
-class Review : public SignedInTest {
+class Review : public DottedOrgTest {
  protected:
   // Each card request answers the cards of the ids it asked for, after
   // `delay` for a chunk starting with `slow`.
@@ -114,10 +114,10 @@ TEST_F(Review, CardReadings) {
       {"{\"cards\":[" + a + "," + a + "]}", std::vector<std::string>{"a1", "a1"}},
       {"{\"cards\":[" + no_schedules + "]}", std::nullopt},
       {"[[" + a + "]]", std::vector<std::string>{"a1"}},
-      {"{\"cards\":[[" + activity_json("c1") + ",null,[],[],[]]]}", std::vector<std::string>{"c1"}},
-      {"{\"cards\":[[" + activity_json("c1") + ",null,[],[]]]}", std::nullopt},
+      {"{\"cards\":[[" + card_activity_json("c1") + ",null,[],[],[]]]}", std::vector<std::string>{"c1"}},
+      {"{\"cards\":[[" + card_activity_json("c1") + ",null,[],[]]]}", std::nullopt},
       {"{\"cards\":[" + b + "]} x", std::nullopt},
-      {R"({"cards":[{"activity":)" + activity_json("r1") +
+      {R"({"cards":[{"activity":)" + card_activity_json("r1") +
            R"(,"schedules":[],"engagements":[],"responses":[{"id":"r","engagementId":"e","part":"reaction",)"
            R"("by":{"name":"Dana","extra":1},"byLead":true,"madeAt":1,"createdAt":2}]}]})",
        std::nullopt},
@@ -143,7 +143,7 @@ TEST_F(Review, OneCardAndTheCardsOfActivities) {
 
   serve_cards();
   auto answer =
-      json::Json::parse(R"({"activities":[)" + activity_json("b") + "," + activity_json("a") + "]}");
+      json::Json::parse(R"({"activities":[)" + card_activity_json("b") + "," + card_activity_json("a") + "]}");
   EXPECT_EQ(card_ids(remote::read_activities(answer, session()).value()),
             (std::vector<std::string>{"b", "a"}));
   const auto before = server.requests().size();

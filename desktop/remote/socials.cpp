@@ -22,7 +22,7 @@ std::optional<std::string> check_publora_key_text(std::string_view text) {
     at += c.size;
   }
   if (!looks_wrong) return std::nullopt;
-  return "that does not look like a Publora API key: copy it from https://" +
+  return "that does not look like a Publora API key: copy it from " +
          std::string(models::publora_web_host) + ", under Settings, then API";
 }
 

@@ -14,16 +14,16 @@
 
 namespace plovern_lib::testing::cards {
 
-inline std::string activity_json(std::string_view id, std::string_view kind = "post") {
+inline std::string card_activity_json(std::string_view id, std::string_view kind = "post") {
   return R"({"id":")" + std::string(id) + R"(","leadId":"l1","leadUrl":"https://in/l1","kind":")" +
          std::string(kind) + R"(","url":"https://p/1","media":{"images":[]},"tags":[],"createdAt":5})";
 }
 inline std::string card_json(std::string_view id, std::string_view kind = "post") {
-  return R"({"activity":)" + activity_json(id, kind) + R"(,"schedules":[],"engagements":[],"responses":[]})";
+  return R"({"activity":)" + card_activity_json(id, kind) + R"(,"schedules":[],"engagements":[],"responses":[]})";
 }
 // The flattened answer of a change of one activity.
 inline std::string acted_json(std::string_view id, std::string_view kind = "post") {
-  std::string activity = activity_json(id, kind);
+  std::string activity = card_activity_json(id, kind);
   activity.pop_back();
   return activity + R"(,"proposal":null,"schedules":[],"engagements":[],"responses":[]})";
 }
@@ -63,8 +63,11 @@ inline std::vector<SnoozeCase> snooze_cases() {
   };
 }
 
-// Signed in to the org "o.1" (sent as "o%2E1").
-class SignedInTest : public AccountTest {
+// Where the dotted org's calls go: "o.1" is sent as "o%2E1".
+inline constexpr const char* dotted_org = "/v1/orgs/o%2E1";
+
+// Signed in to the org "o.1", whose id a path must escape.
+class DottedOrgTest : public AccountTest {
  protected:
   void SetUp() override {
     AccountTest::SetUp();

@@ -26,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,7 +38,6 @@
 #include "desktop/result.h"
 #include "desktop/leads/search.h"
 #include "desktop/agent/handle.h"
-#include "desktop/backup/handle.h"
 #include "desktop/db/handle.h"
 #include "desktop/differ/handle.h"
 #include "desktop/knowledge/handle.h"
@@ -98,10 +98,17 @@ struct ExtensionHome {
 
 // Kept alive for the life of the process.
 struct Background {
-  std::shared_ptr<MoveState> mover;
   // The move's record of its step and tables, which `backup` reads; none
   // while the app holds no move.
   std::shared_ptr<backup::BackupRecord> record;
+};
+
+// The move tasks `back_up` started. Kept last in the state so they are
+// stopped and joined before anything they use goes.
+struct BackupTasks {
+  // Guards threads.
+  std::mutex lock;
+  std::vector<std::jthread> threads;
 };
 
 // The organisation's leads with their run order, reused for 20 seconds.
@@ -230,6 +237,8 @@ class AppState {
   // Held by each edit of one item from its read to its write (a strategy
   // draft, a folder list), keyed by the item.
   tasks::KeyedGate edits;
+
+  BackupTasks backup_tasks;  // last: joined first
 };
 
 }  // namespace plovern_lib

@@ -27,8 +27,8 @@ Result<backup::BackupStatus> backup(AppState& state, std::stop_token) {
   return backup::backup_status(record);
 }
 
-Result<std::optional<Json>> diff_progress(AppState& state, std::stop_token) {
-  if (!state.diff_progress) return std::optional<Json>{};
+Result<std::optional<differ::progress::Progress>> diff_progress(AppState& state, std::stop_token) {
+  if (!state.diff_progress) return std::optional<differ::progress::Progress>{};
   std::lock_guard lock(state.diff_progress->lock);
   return state.diff_progress->progress;
 }

@@ -10,6 +10,7 @@
 
 #include "desktop/backup/wire.h"
 #include "desktop/cloud/live.h"
+#include "desktop/differ/progress.h"
 #include "desktop/result.h"
 #include "json/json.h"
 
@@ -23,7 +24,7 @@ Result<std::vector<cloud::Presence>> presences(AppState& state, std::stop_token 
 // Where the move of this computer's data to the cloud stands.
 Result<backup::BackupStatus> backup(AppState& state, std::stop_token stop = {});
 // The differ's latest report; none before its first and when it carried none.
-Result<std::optional<plovern_core::json::Json>> diff_progress(AppState& state, std::stop_token stop = {});
+Result<std::optional<differ::progress::Progress>> diff_progress(AppState& state, std::stop_token stop = {});
 // Forgets the chosen file of that token and stops the upload of that id;
 // true when either was there. Otherwise the id is cancelled in advance.
 Result<bool> cancel_upload(AppState& state, const std::string& id, std::stop_token stop = {});

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "desktop/cloud/requests.h"
+#include "desktop/cloud/walk_pages.h"
 #include "desktop/remote/bulk.h"
 #include "desktop/remote/review.h"
 #include "desktop/remote/schedules.h"
@@ -157,28 +158,11 @@ std::uint64_t keep_at_once(std::vector<Item>& items) {
   return more;
 }
 
-// Reads page after page from the first, handing each to `take`, until a
-// page has no `next`; a cursor met before in the walk ends it.
-template <class Fetch, class Take>
-Result<void> walk_pages(Fetch fetch, Take take) {
-  std::set<std::string> seen;
-  std::optional<std::string> from;
-  while (true) {
-    auto page = fetch(from);
-    if (!page) return std::unexpected(std::move(page.error()));
-    take(*page);
-    if (!page->next) return {};
-    if (!seen.insert(*page->next).second)
-      return std::unexpected(std::string("the server answered the same page twice"));
-    from = std::move(page->next);
-  }
-}
-
 // Every schedule of one status, 100 a page, in the server's order.
 Result<std::vector<Schedule>> every_schedule(const cloud::OrgSession& session,
                                              plovern_core::schedules::Status status, std::stop_token stop) {
   std::vector<Schedule> all;
-  auto walked = walk_pages(
+  auto walked = cloud::walk_pages(
       [&](const std::optional<std::string>& from) {
         return remote::fetch_schedules_page(session, {status}, from, bulk::at_once, stop);
       },
@@ -247,7 +231,7 @@ Result<Taken> take_review(const cloud::OrgSession& session,
                           std::optional<plovern_core::activities::Importance> importance,
                           std::stop_token stop) {
   Taken taken;
-  auto walked = walk_pages(
+  auto walked = cloud::walk_pages(
       [&](const std::optional<std::string>& from) {
         return remote::fetch_review_cards(session, remote::Shelf::waiting, importance, from, bulk::at_once,
                                           stop);

@@ -184,6 +184,17 @@ Result<void> delete_repository(AppState& state, std::string_view repository, std
                        });
 }
 
+Result<plovern_core::json::Json> query_github(AppState& state, std::string_view query,
+                                              const std::optional<plovern_core::json::Json>& variables,
+                                              std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  plovern_core::json::Json body = plovern_core::json::Json::object();
+  body["query"] = std::string(query);
+  body["variables"] = variables ? *variables : plovern_core::json::Json(nullptr);
+  return remote::take_answer(*session, github::post_github_query(*session, std::move(body), stop));
+}
+
 Result<std::vector<Layer>> fetch_repository_layers(AppState& state, std::string_view repository,
                                                    std::stop_token stop) {
   return on_repository(state, repository, stop,

@@ -39,6 +39,13 @@ Result<std::vector<Layer>> fetch_repository_layers(AppState& state, std::string_
 Result<std::vector<Layer>> replace_repository_layers(AppState& state, std::string_view repository,
                                                      const std::vector<NewLayer>& layers, std::stop_token stop = {});
 
+// GitHub's answer to a GraphQL query, as it came: the session first, then
+// {"query", "variables"} (variables null when none). The document is never
+// looked at: refusing a mutation is the server's.
+Result<plovern_core::json::Json> query_github(AppState& state, std::string_view query,
+                                              const std::optional<plovern_core::json::Json>& variables,
+                                              std::stop_token stop = {});
+
 // An owner and a name as a user names a repository.
 struct RepositoryName {
   std::string owner;

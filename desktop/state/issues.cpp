@@ -1,6 +1,9 @@
 #include "desktop/state/issues.h"
 
+#include <algorithm>
+
 #include "desktop/remote/issues.h"
+#include "desktop/state/description_edit.h"
 #include "desktop/state/work_items.h"
 #include "json/record.h"
 
@@ -14,6 +17,12 @@ using json::Json;
 namespace {
 
 constexpr Missing no_label{"no such label"};
+constexpr Missing no_issue{"no such issue"};
+constexpr Missing no_comment{"no such comment"};
+
+std::uint32_t page_size(std::uint32_t limit) {
+  return std::clamp<std::uint32_t>(limit, 1, 100);
+}
 
 Result<IssueLabel> send_label(AppState& state, const std::optional<std::string>& path, Missing wording,
                               Method method, std::string_view name, std::stop_token stop) {
@@ -45,6 +54,93 @@ Result<IssueLabel> change_issue_label_name(AppState& state, std::string_view lab
 
 Result<bool> delete_issue_label(AppState& state, std::string_view label_id, std::stop_token stop) {
   return remove_at(state, issues::issue_label_path(label_id), {Topic::issue_labels, Topic::issues}, stop);
+}
+
+Result<IssuePage> fetch_issue_page(AppState& state, const issues::IssueFilter& filter,
+                                   const std::optional<std::string>& from, std::uint32_t limit,
+                                   std::stop_token stop) {
+  return call_at(state, issues::issue_page_path(filter, from, page_size(limit)), {"", false}, {},
+                 [&](const cloud::OrgSession& session, std::string_view at) {
+                   return issues::request_issue_page(session, at, stop);
+                 });
+}
+
+Result<Issue> fetch_issue(AppState& state, std::string_view key, std::stop_token stop) {
+  return call_at(state, issues::issue_path(key), no_issue, {},
+                 [&](const cloud::OrgSession& session, std::string_view at) {
+                   return issues::request_issue(session, Method::get, at, std::nullopt, stop);
+                 });
+}
+
+Result<Issue> create_issue(AppState& state, const issues::NewIssue& issue, std::stop_token stop) {
+  return call_at(state, std::string("/issues"), {"", false}, {Topic::issues, Topic::ideas},
+                 [&](const cloud::OrgSession& session, std::string_view at) {
+                   return issues::request_issue(session, Method::post, at, json::to_json(issue), stop);
+                 });
+}
+
+Result<Issue> change_issue(AppState& state, std::string_view key, const issues::IssueChange& change,
+                           std::stop_token stop) {
+  return call_at(state, issues::issue_path(key), no_issue, {Topic::issues, Topic::ideas},
+                 [&](const cloud::OrgSession& session, std::string_view at) {
+                   return issues::request_issue(session, Method::put, at, json::to_json(change), stop);
+                 });
+}
+
+Result<bool> delete_issue(AppState& state, std::string_view key, std::stop_token stop) {
+  return remove_at(state, issues::issue_path(key), {Topic::issues, Topic::ideas}, stop);
+}
+
+Result<IssueCommentPage> fetch_issue_comments(AppState& state, std::string_view key,
+                                              const std::optional<std::string>& from, std::uint32_t limit,
+                                              std::stop_token stop) {
+  return call_at(state, issues::issue_comment_page_path(key, from, page_size(limit)), no_issue, {},
+                 [&](const cloud::OrgSession& session, std::string_view at) {
+                   return issues::request_issue_comment_page(session, at, stop);
+                 });
+}
+
+Result<IssueComment> create_issue_comment(AppState& state, std::string_view key, std::string_view body,
+                                          const std::optional<std::string>& reply_to, std::stop_token stop) {
+  // A 404 keeps the server's own sentence here; a key that cannot be a
+  // segment is still the issue missing.
+  return call_at(state, issues::issue_comments_path(key), {no_issue.missing, false}, {Topic::issues},
+                 [&](const cloud::OrgSession& session, std::string_view at) {
+                   return issues::request_issue_comment(session, Method::post, at,
+                                                        issues::new_comment_body(body, reply_to), stop);
+                 });
+}
+
+Result<IssueComment> change_issue_comment(AppState& state, std::string_view comment_id, std::string_view body,
+                                          std::stop_token stop) {
+  return call_at(state, issues::issue_comment_path(comment_id), no_comment, {Topic::issues},
+                 [&](const cloud::OrgSession& session, std::string_view at) {
+                   return issues::request_issue_comment(session, Method::put, at,
+                                                        Json{{"body", std::string(body)}}, stop);
+                 });
+}
+
+Result<bool> delete_issue_comment(AppState& state, std::string_view comment_id, std::stop_token stop) {
+  return remove_at(state, issues::issue_comment_path(comment_id), {Topic::issues}, stop);
+}
+
+Result<plovern_core::edits::Edited> edit_issue_description(AppState& state, std::string_view key,
+                                                           const std::vector<plovern_core::edits::Edit>& edits,
+                                                           std::stop_token stop) {
+  return edit_description(
+      state, "issue/" + std::string(key), edits, stop,
+      [&]() -> Result<std::optional<std::string>> {
+        auto issue = fetch_issue(state, key, stop);
+        if (!issue) return std::unexpected(std::move(issue.error()));
+        return std::move(issue->description);
+      },
+      [&](plovern_core::json::Patch<std::string> description) -> Result<void> {
+        issues::IssueChange change;
+        change.description = std::move(description);
+        auto changed = change_issue(state, key, change, stop);
+        if (!changed) return std::unexpected(std::move(changed.error()));
+        return {};
+      });
 }
 
 std::expected<std::vector<IssueLabel>, std::string> read_issue_label_list(const Json& value) {

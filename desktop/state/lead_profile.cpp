@@ -1,8 +1,8 @@
 // One lead's activities a page at a time, and its profile counted from all
 // of them.
-#include <unordered_set>
 
 #include "desktop/cloud/requests.h"
+#include "desktop/cloud/walk_pages.h"
 #include "desktop/remote/leads.h"
 #include "desktop/remote/review.h"
 #include "desktop/remote/tagging.h"
@@ -29,19 +29,15 @@ std::uint32_t bounded(std::uint32_t limit) {
 Result<std::vector<Activity>> all_activities(const cloud::OrgSession& session, std::string_view id,
                                              std::stop_token stop) {
   std::vector<Activity> all;
-  std::unordered_set<std::string> seen;
-  std::optional<std::string> from;
-  for (;;) {
-    auto path = remote::leads::lead_path(id, "activities");
-    path->query("from", from).query("limit", std::to_string(profile_page));
-    auto page = remote::fetch_feed_page(session, *path, stop);
-    if (!page) return std::unexpected(std::move(page.error()));
-    std::move(page->activities.begin(), page->activities.end(), std::back_inserter(all));
-    if (!page->next) return all;
-    if (!seen.insert(*page->next).second)
-      return std::unexpected(std::string("the server answered the same page twice"));
-    from = std::move(page->next);
-  }
+  auto walked = cloud::walk_pages(
+      [&](const std::optional<std::string>& from) {
+        auto path = remote::leads::lead_path(id, "activities");
+        path->query("from", from).query("limit", std::to_string(profile_page));
+        return remote::fetch_feed_page(session, *path, stop);
+      },
+      [&](auto& page) { std::ranges::move(page.activities, std::back_inserter(all)); });
+  if (!walked) return std::unexpected(std::move(walked.error()));
+  return all;
 }
 
 Result<std::optional<models::leads::Lead>> read_lead(const cloud::OrgSession& session, const cloud::PathBuilder& path,

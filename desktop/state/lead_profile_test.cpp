@@ -20,13 +20,13 @@ using cards::utc;
 using plovern_testing::Recorded;
 using plovern_testing::Reply;
 
-constexpr const char* org = "/v1/orgs/o1";
+constexpr const char* profile_org = "/v1/orgs/o1";
 constexpr std::int64_t day_ms = 86'400'000;
 
 // Wednesday 2026-10-21, noon UTC; the calendar runs from Sunday 2025-10-19.
 const std::int64_t now = utc(2026, 10, 21, 12);
 
-constexpr const char* lead_json =
+constexpr const char* profile_lead_json =
     R"({"id":"l1","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/mira-kestel","name":"Mira Kestel",)"
     R"("createdAt":5,"tagIds":["t1"],"companyTagIds":[],"stage":"warm","more":true})";
 
@@ -93,10 +93,10 @@ class LeadProfile : public SignedInTest {
     state->clocks.local_day = [](std::int64_t ms) -> std::optional<std::int64_t> {
       return ms >= 0 ? ms / day_ms : -((-ms + day_ms - 1) / day_ms);
     };
-    const std::string o = org;
-    server.on("GET", o + "/leads/l1", Reply::json(200, lead_json));
+    const std::string o = profile_org;
+    server.on("GET", o + "/leads/l1", Reply::json(200, profile_lead_json));
     server.on("GET", o + "/leads/l1/cost", Reply::json(200, R"({"usd":0.42,"checks":7,"per":[]})"));
-    server.on("GET", o + "/leads/all", Reply::json(200, std::string(R"({"leads":[)") + lead_json + "]}"));
+    server.on("GET", o + "/leads/all", Reply::json(200, std::string(R"({"leads":[)") + profile_lead_json + "]}"));
     server.on("GET", o + "/runs/candidates",
               Reply::json(200, fmt::format(R"({{"leads":[{{"leadId":"l1","lookedUp":true,"high":1,"medium":0,)"
                                            R"("tags":[],"postedAt":{},"checkedAt":1700000000000}},)"
@@ -145,7 +145,7 @@ TEST_F(LeadProfile, CountsEveryPageIntoTheGolden) {
   auto profile = state::fetch_lead_profile(*state, "l1");
   ASSERT_TRUE(profile) << profile.error();
   EXPECT_EQ(plovern_core::json::to_json(*profile), Json::parse(golden()));
-  const std::string o = org;
+  const std::string o = profile_org;
   std::vector<std::string> pages;
   for (const auto& r : server.requests())
     if (r.path() == o + "/leads/l1/activities") pages.push_back(r.target.substr(r.target.find('?')));
@@ -183,7 +183,7 @@ TEST_F(LeadProfile, TheCalendarStartsOnTheSundayFiftyTwoWeeksBeforeThisWeeks) {
 }
 
 TEST_F(LeadProfile, OffTheRunOrderTheStandingIsNull) {
-  server.once("GET", std::string(org) + "/runs/candidates", Reply::json(200, R"({"leads":[]})"));
+  server.once("GET", std::string(profile_org) + "/runs/candidates", Reply::json(200, R"({"leads":[]})"));
   auto profile = state::fetch_lead_profile(*state, "l1");
   ASSERT_TRUE(profile) << profile.error();
   EXPECT_FALSE(profile->standing);
@@ -191,7 +191,7 @@ TEST_F(LeadProfile, OffTheRunOrderTheStandingIsNull) {
 }
 
 TEST_F(LeadProfile, WhichFailureAnswers) {
-  const std::string o = org;
+  const std::string o = profile_org;
   struct Row {
     const char* name;
     const char* method;

@@ -8,7 +8,7 @@ namespace plovern_lib {
 namespace {
 
 namespace json = plovern_core::json;
-using plovern_core::proposals::Status;
+using ProposalStatus = plovern_core::proposals::Status;
 using plovern_testing::Reply;
 using testing::activity_json;
 using testing::SignedInTest;
@@ -133,7 +133,7 @@ TEST_F(Proposals, PagesPairEachProposalWithItsActivity) {
                {"p 1", 7, "/v1/orgs/o1/proposals?status=failed&from=p%201&limit=7"},
                {std::nullopt, 250, "/v1/orgs/o1/proposals?status=failed&limit=100"}};
   for (const auto& c : cases) {
-    auto page = state::fetch_proposals_page(*state, Status::failed, c.from, c.limit);
+    auto page = state::fetch_proposals_page(*state, ProposalStatus::failed, c.from, c.limit);
     ASSERT_TRUE(page) << page.error();
     EXPECT_EQ(server.requests().back().target, c.target);
     ASSERT_EQ(page->proposals.size(), 3u);
@@ -142,12 +142,12 @@ TEST_F(Proposals, PagesPairEachProposalWithItsActivity) {
     EXPECT_FALSE(page->proposals[2].activity);
     EXPECT_EQ(page->next, "p4");
   }
-  const auto text = json::to_text(*state::fetch_proposals_page(*state, Status::failed, std::nullopt, 1));
+  const auto text = json::to_text(*state::fetch_proposals_page(*state, ProposalStatus::failed, std::nullopt, 1));
   EXPECT_TRUE(text.starts_with(R"({"proposals":[{"proposal":{"id":"p1")")) << text;
 
   auto session = cloud::require_org_session(cloud).value();
   server.on("GET", "/v1/orgs/o1/proposals/count", Reply::json(200, R"({"count":4})"));
-  EXPECT_EQ(remote::fetch_proposals_count(session, Status::writing).value(), 4);
+  EXPECT_EQ(remote::fetch_proposals_count(session, ProposalStatus::writing).value(), 4);
   EXPECT_EQ(server.requests().back().target, "/v1/orgs/o1/proposals/count?status=writing");
   EXPECT_TRUE(window().empty());
 }

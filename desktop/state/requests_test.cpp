@@ -95,24 +95,28 @@ TEST_F(RemoteCalls, RequestShapes) {
       {"company change", "PUT", "/companies/c1/assignee", Reply::json(200, company_json),
        [](AppState&, S s) {
          auto changed =
-             remote::companies::put_company_change({{"assigneeId", "u2"}}, s, "/companies/c1/assignee");
+             remote::companies::put_company_change(
+             {{"assigneeId", "u2"}}, s, cloud::PathBuilder().word("companies").id("c1").word("assignee"));
          return changed && *changed ? std::string("company ") + (*changed)->id : text_of(changed);
        },
        "/companies/c1/assignee", R"({"assigneeId":"u2"})", "company c1"},
       {"company gone", "PUT", "/companies/c9/tags", Reply::refusal(404, "No such company."),
        [](AppState&, S s) {
-         return text_of(remote::companies::put_company_change({}, s, "/companies/c9/tags"));
+         return text_of(remote::companies::put_company_change(
+             {}, s, cloud::PathBuilder().word("companies").id("c9").word("tags")));
        },
        "/companies/c9/tags", "null", "null"},
       {"company conflict", "PUT", "/companies/c9/tags", Reply::refusal(409, "Changed meanwhile."),
        [](AppState&, S s) {
-         return text_of(remote::companies::put_company_change({}, s, "/companies/c9/tags"));
+         return text_of(remote::companies::put_company_change(
+             {}, s, cloud::PathBuilder().word("companies").id("c9").word("tags")));
        },
        "/companies/c9/tags", "null", "error: Changed meanwhile."},
       {"company read of {}", "GET", "/companies/c1", Reply::json(200, "{}"),
        [](AppState&, S s) {
          return text_of(
-             remote::companies::request_company(std::nullopt, cloud::Method::get, s, "/companies/c1"));
+             remote::companies::request_company(std::nullopt, cloud::Method::get, s,
+                                                cloud::PathBuilder().word("companies").id("c1")));
        },
        "/companies/c1", "", "error: the server answered 200 OK in an unexpected shape"},
       {"tags", "GET", "/tags", Reply::json(200, std::string(R"({"tags":[)") + tag_json + "]}"),

@@ -24,7 +24,6 @@ using plovern_core::engagements::Source;
 using plovern_testing::Recorded;
 using plovern_testing::Reply;
 
-constexpr const char* org = "/v1/orgs/o%2E1";
 constexpr const char* counts = R"({"high":2,"medium":5,"low":1,"other":[1]})";
 
 // "METHOD target body" of each request, in order.
@@ -35,11 +34,11 @@ std::vector<std::string> shapes(const std::vector<Recorded>& requests) {
   return out;
 }
 
-class ReviewOps : public SignedInTest {
+class ReviewOps : public DottedOrgTest {
  protected:
   // Every route the operations reach, each answering a readable record.
   void serve_all() {
-    const std::string o = org;
+    const std::string o = dotted_org;
     server.on("GET", o + "/feed", Reply::json(200, R"({"activities":[],"next":null})"));
     server.on("GET", o + "/feed/counts", Reply::json(200, counts));
     server.on("GET", o + "/review/cards", Reply::json(200, R"({"cards":[)" + card_json("a.1") + "]}"));
@@ -67,7 +66,7 @@ struct ReviewRow {
 
 TEST_F(ReviewOps, RequestShapesAndNotifiedKinds) {
   serve_all();
-  const std::string o = org;
+  const std::string o = dotted_org;
   const std::string changed = R"(monitor-changed ["activities"])";
   const std::string engaged = R"(monitor-changed ["engagements","activities"])";
   const std::string card_read = "POST " + o + R"(/activities/cards {"ids":["a.1"]})";
@@ -192,7 +191,7 @@ TEST_F(ReviewOps, RequestShapesAndNotifiedKinds) {
 }
 
 TEST_F(ReviewOps, FailuresNotifyNothing) {
-  const std::string o = org;
+  const std::string o = dotted_org;
   server.on("POST", o + "/activities/a%2E1/archive", Reply::refusal(409, "It is archived already."));
   server.on("POST", o + "/activities/a%2E1/snooze", Reply::json(500, "{}"));
   server.on("DELETE", o + "/engagements/e%2E1", Reply::refusal(404, "No such engagement."));
@@ -214,7 +213,7 @@ TEST_F(ReviewOps, FailuresNotifyNothing) {
 }
 
 TEST_F(ReviewOps, SettledAlreadyAnswersTheCardReadBack) {
-  const std::string o = org;
+  const std::string o = dotted_org;
   server.on("POST", o + "/activities/a%2E1/settle", Reply::refusal(409, "Settled already."));
   server.once("POST", o + "/activities/cards", Reply::json(200, cards_json({"a.1"})));
   auto card = state::settle_activity(*state, "a.1");
@@ -231,7 +230,7 @@ TEST_F(ReviewOps, SettledAlreadyAnswersTheCardReadBack) {
 }
 
 TEST_F(ReviewOps, SnoozeAsksForTheNextLocalMidnight) {
-  const std::string o = org;
+  const std::string o = dotted_org;
   server.on("POST", o + "/activities/a%2E1/snooze", Reply::json(200, acted_json("a.1")));
   for (const auto& c : snooze_cases()) {
     auto zone = schedule::Zone::named(c.zone);
@@ -242,7 +241,7 @@ TEST_F(ReviewOps, SnoozeAsksForTheNextLocalMidnight) {
 }
 
 TEST_F(ReviewOps, ToReviewSumsEachShelfAndAnswersAFailureWhole) {
-  const std::string o = org;
+  const std::string o = dotted_org;
   server.on("GET", o + "/review/counts", [](const Recorded& r) {
     if (r.target.ends_with("snoozed")) return Reply::json(200, R"({"high":1,"medium":1,"low":1})");
     if (r.target.ends_with("archived")) return Reply::json(200, R"({"high":0,"medium":4,"low":0})");
@@ -262,7 +261,7 @@ TEST_F(ReviewOps, ToReviewSumsEachShelfAndAnswersAFailureWhole) {
 }
 
 TEST_F(ReviewOps, CountsAndPagesRead) {
-  const std::string o = org;
+  const std::string o = dotted_org;
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
       {R"({"high":1,"medium":-2,"low":3,"x":true})", R"({"high":1,"medium":-2,"low":3})"},
       {R"({"high":1,"medium":2})", std::nullopt},
@@ -289,7 +288,7 @@ TEST_F(ReviewOps, CountsAndPagesRead) {
 }
 
 TEST_F(ReviewOps, ActedAnswers) {
-  const std::string o = org;
+  const std::string o = dotted_org;
   std::string nested = card_json("a.1");
   std::string bare = acted_json("a.1");
   std::string no_proposal = bare;
@@ -323,7 +322,7 @@ TEST_F(ReviewOps, ActedAnswers) {
 }
 
 TEST_F(ReviewOps, RecordingRefusalsAndTheReadBack) {
-  const std::string o = org;
+  const std::string o = dotted_org;
   // A blank comment is refused before the session is looked at.
   keep_session("");
   EXPECT_EQ(state::record_engagement(*state, "a.1", made::Comment{" \t\n", {}}, Source::manual).error(),
@@ -371,7 +370,7 @@ TEST_F(ReviewOps, ByHandForms) {
 }
 
 TEST_F(ReviewOps, BareRefusalsAndSessions) {
-  const std::string o = org;
+  const std::string o = dotted_org;
   // A bare 404 on a GET is the server failing, sent once more.
   server.on("GET", o + "/feed", Reply::text(404, "<html>nope</html>"));
   EXPECT_EQ(state::feed(*state, {}, 5).error(), "Plovern's server failed (404). Try again.");

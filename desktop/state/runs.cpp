@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <limits>
-#include <set>
 
+#include "desktop/cloud/walk_pages.h"
 #include "desktop/monitor/pass.h"
 #include "desktop/remote/collection.h"
 #include "desktop/state/app_state.h"
@@ -23,17 +23,13 @@ using models::scrapes::Scrape;
 Result<std::vector<Scrape>> fetch_all_run_checks(const cloud::OrgSession& session, const std::string& run_id,
                                                  std::stop_token stop) {
   std::vector<Scrape> all;
-  std::set<std::string> seen;
-  std::optional<std::string> from;
-  while (true) {
-    auto page = collection::fetch_scrapes_page(session, run_id, from, checks_page_limit, stop);
-    if (!page) return std::unexpected(std::move(page.error()));
-    std::ranges::move(page->scrapes, std::back_inserter(all));
-    if (!page->next) return all;
-    if (!seen.insert(*page->next).second)
-      return std::unexpected(std::string("the server answered the same page twice"));
-    from = std::move(page->next);
-  }
+  auto walked = cloud::walk_pages(
+      [&](const std::optional<std::string>& from) {
+        return collection::fetch_scrapes_page(session, run_id, from, checks_page_limit, stop);
+      },
+      [&](auto& page) { std::ranges::move(page.scrapes, std::back_inserter(all)); });
+  if (!walked) return std::unexpected(std::move(walked.error()));
+  return all;
 }
 
 Result<models::runs::RunPage> runs(AppState& state, std::optional<std::string> from, std::uint32_t limit,

@@ -9,7 +9,7 @@ namespace plovern_lib {
 namespace {
 
 namespace json = plovern_core::json;
-using plovern_core::schedules::Status;
+using ScheduleStatus = plovern_core::schedules::Status;
 using plovern_testing::Reply;
 using testing::activity_json;
 using testing::SignedInTest;
@@ -26,18 +26,18 @@ class Schedules : public SignedInTest {};
 TEST_F(Schedules, PageQueries) {
   server.on("GET", "/v1/orgs/o1/schedules", Reply::json(200, empty_page));
   struct Case {
-    std::vector<Status> statuses;
+    std::vector<ScheduleStatus> statuses;
     std::optional<std::string> from;
     std::uint32_t limit;
     std::string target;
   } cases[] = {
-      {{Status::scheduled, Status::sending},
+      {{ScheduleStatus::scheduled, ScheduleStatus::sending},
        std::nullopt,
        30,
        "/v1/orgs/o1/schedules?status=scheduled%2Csending&limit=30"},
       {{}, std::nullopt, 0, "/v1/orgs/o1/schedules?status=&limit=1"},
-      {{Status::done}, "", 150, "/v1/orgs/o1/schedules?status=done&from=&limit=100"},
-      {{Status::failed}, "s/1", 100, "/v1/orgs/o1/schedules?status=failed&from=s%2F1&limit=100"},
+      {{ScheduleStatus::done}, "", 150, "/v1/orgs/o1/schedules?status=done&from=&limit=100"},
+      {{ScheduleStatus::failed}, "s/1", 100, "/v1/orgs/o1/schedules?status=failed&from=s%2F1&limit=100"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(state::schedules(*state, c.statuses, c.from, c.limit));
@@ -52,7 +52,7 @@ TEST_F(Schedules, CardsTakeTheFirstActivityOfTheirProposal) {
       Reply::json(200, R"({"schedules":[)" + schedule_json("s1", "p1") + "," + schedule_json("s2", "p1") +
                            "," + schedule_json("s3", "p9") + R"(],"activities":[)" + activity_json("a0") +
                            "," + activity_json("a1", "p1") + "," + activity_json("a2", "p1") + "]}"));
-  auto page = state::schedules(*state, {Status::scheduled}, std::nullopt, 30);
+  auto page = state::schedules(*state, {ScheduleStatus::scheduled}, std::nullopt, 30);
   ASSERT_TRUE(page) << page.error();
   ASSERT_EQ(page->schedules.size(), 3u);
   EXPECT_EQ(page->schedules[0].activity->id, "a1");
@@ -191,12 +191,12 @@ TEST_F(Schedules, ACancelChunkThatFailsEndsTheCall) {
 TEST_F(Schedules, Counts) {
   auto session = cloud::require_org_session(cloud).value();
   server.on("GET", "/v1/orgs/o1/schedules/count", Reply::json(200, R"({"count":-1,"x":1})"));
-  EXPECT_EQ(remote::fetch_schedules_count(session, {Status::scheduled, Status::sending}).value(), -1);
+  EXPECT_EQ(remote::fetch_schedules_count(session, {ScheduleStatus::scheduled, ScheduleStatus::sending}).value(), -1);
   EXPECT_EQ(server.requests().back().target, "/v1/orgs/o1/schedules/count?status=scheduled%2Csending");
   EXPECT_TRUE(remote::fetch_schedules_count(session, {}));
   EXPECT_EQ(server.requests().back().target, "/v1/orgs/o1/schedules/count?status=");
   server.once("GET", "/v1/orgs/o1/schedules/count", Reply::json(200, R"({"count":3.0})"));
-  EXPECT_EQ(remote::fetch_schedules_count(session, {Status::failed}).error(),
+  EXPECT_EQ(remote::fetch_schedules_count(session, {ScheduleStatus::failed}).error(),
             "the server answered 200 OK in an unexpected shape");
 }
 

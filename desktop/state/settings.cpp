@@ -170,7 +170,7 @@ Result<void> set_publora_platform(AppState& state, const std::string& platform_i
                                    [&](const auto& account) { return account.platform_id == platform_id; });
   if (!reached)
     return std::unexpected(
-        fmt::format("no key of the org reaches the LinkedIn account {}: connect it on https://{}",
+        fmt::format("no key of the org reaches the LinkedIn account {}: connect it on {}",
                     platform_id, models::publora_web_host));
   return member_setting(state, "publoraPlatform", platform_id, stop);
 }

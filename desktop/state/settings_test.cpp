@@ -36,7 +36,7 @@ class SettingOps : public SignedInTest {
 };
 
 TEST_F(SettingOps, ChecksAnswerBeforeAnythingIsSent) {
-  const std::string publora_refusal = "that does not look like a Publora API key: copy it from https://" +
+  const std::string publora_refusal = "that does not look like a Publora API key: copy it from " +
                                       std::string(models::publora_web_host) + ", under Settings, then API";
   struct Case {
     const char* name;
@@ -197,7 +197,7 @@ TEST_F(SettingOps, ThePubloraKeyAndIdentity) {
   const auto puts = server.count("PUT", "/v1/orgs/o1/me/settings");
   // Matched byte for byte: another case is another account.
   EXPECT_EQ(state::set_publora_platform(*state, "linkedin-tz9w5i6zyg").error(),
-            "no key of the org reaches the LinkedIn account linkedin-tz9w5i6zyg: connect it on https://" +
+            "no key of the org reaches the LinkedIn account linkedin-tz9w5i6zyg: connect it on " +
                 std::string(models::publora_web_host));
   EXPECT_EQ(server.count("PUT", "/v1/orgs/o1/me/settings"), puts);
   ASSERT_TRUE(state::set_publora_platform(*state, "linkedin-Tz9W5i6ZYG"));

@@ -12,7 +12,7 @@ namespace json = plovern_core::json;
 using plovern_testing::Reply;
 using testing::signed_out;
 
-constexpr const char* changed = R"(monitor-changed ["strategy"])";
+constexpr const char* strategy_changed = R"(monitor-changed ["strategy"])";
 constexpr const char* never_published = R"({"strategy":{},"version":null})";
 constexpr const char* version_3 =
     R"({"strategy":{"role":"CFO"},"version":{"id":"v3","number":3,"savedBy":"u1","savedAt":9}})";
@@ -116,7 +116,7 @@ TEST_F(StrategyOps, StoresSendTheStrategyAloneAndNotifyOnlyOnSuccess) {
 
   server.once("PUT", "/v1/orgs/o1/me/strategy", Reply::json(200, version_3));
   EXPECT_EQ(state::store_own_strategy(*state, own).value().version->number, 3u);
-  EXPECT_EQ(window(), std::vector<std::string>(3, changed));
+  EXPECT_EQ(window(), std::vector<std::string>(3, strategy_changed));
 
   server.once("PUT", "/v1/orgs/o1/strategy", Reply::refusal(403, "Only admins publish the org's strategy."));
   EXPECT_EQ(state::store_org_strategy(*state, {}).error(), "Only admins publish the org's strategy.");
@@ -164,7 +164,7 @@ TEST_F(StrategyOps, PublishingStoresTheDraftAsReadAndNeverClears) {
   EXPECT_EQ(methods(), (std::vector<std::string>{"GET /v1/orgs/o1/strategy/draft", "PUT /v1/orgs/o1/strategy"}));
   auto draft = json::from_text<remote::OrgDraft>(draft_of(draft_text)).value();
   EXPECT_EQ(json::Json::parse(server.requests().back().body), json::to_json(draft.strategy));
-  EXPECT_EQ(window(), std::vector<std::string>{changed});
+  EXPECT_EQ(window(), std::vector<std::string>{strategy_changed});
 
   // Nothing drafted: nothing stored, nothing told.
   server.on("GET", "/v1/orgs/o1/strategy/draft", Reply::json(200, "null"));
@@ -228,7 +228,7 @@ TEST_F(StrategyOps, VersionPagesBoundTheirLimitAndKeepTheQueryOrder) {
 TEST_F(StrategyOps, RemovingAVersionTellsOnlyWhenOneWasRemoved) {
   server.once("DELETE", "/v1/orgs/o1/strategy/versions/v%201", Reply::json(204, ""));
   EXPECT_TRUE(state::remove_org_strategy_version(*state, "v 1"));
-  EXPECT_EQ(window(), std::vector<std::string>{changed});
+  EXPECT_EQ(window(), std::vector<std::string>{strategy_changed});
   server.once("DELETE", "/v1/orgs/o1/me/strategy/versions/v1", Reply::refusal(404, "No such version."));
   EXPECT_EQ(state::remove_own_strategy_version(*state, "v1").error(), "No version of this strategy has that id.");
   server.once("DELETE", "/v1/orgs/o1/me/strategy/versions/v1", Reply::json(404, ""));

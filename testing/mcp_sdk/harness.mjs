@@ -12,6 +12,10 @@ import { startCloud } from './cloud.mjs';
 import { reviewTools } from './review.mjs';
 import { bulkTools } from './bulk.mjs';
 import { leadTools } from './leads.mjs';
+import { issueTools } from './issues.mjs';
+import { pullTools } from './pulls.mjs';
+import { strategyTools } from './strategy.mjs';
+import { companyTools } from './companies.mjs';
 import { analyticsTools } from './analytics.mjs';
 
 const exe = process.argv[2];
@@ -161,6 +165,10 @@ try {
   await reviewTools(exe);
   await bulkTools(exe);
   await leadTools(exe);
+  await issueTools(exe);
+  await pullTools(exe);
+  await strategyTools(exe);
+  await companyTools(exe);
   await analyticsTools(exe);
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {

@@ -201,6 +201,10 @@ TEST(GtkShell, PageBridgeCapabilityEventsAndNavigation) {
                   R"(invalid type: integer `7`, expected a string"})");
         // A command run as a task answers on the page through the main loop.
         EXPECT_EQ(call_from_page(*shell, "status"), R"({"error":"You're signed out. Sign in again."})");
+        // Starting a diff is a task; its progress is answered at once, none here.
+        EXPECT_EQ(call_from_page(*shell, "start_diff", R"({"repositoryId":"r1","number":7})"),
+                  R"({"error":"You're signed out. Sign in again."})");
+        EXPECT_EQ(call_from_page(*shell, "diff_progress"), R"({"ok":null})");
         EXPECT_EQ(call_from_page(*shell, "no_such_command"),
                   R"({"error":"command no_such_command not found"})");
 
