@@ -10,9 +10,9 @@ BackupRecord::BackupRecord(std::filesystem::path data_folder, db::Database* live
                            Marker marker, bool marker_found)
     : data_folder_(std::move(data_folder)),
       live_(live),
-      marker_found_(marker_found),
       moving_(moving ? std::move(moving) : std::make_shared<std::atomic<bool>>(false)),
       notify_(std::move(notify)),
+      marker_found_(marker_found),
       marker_(std::move(marker)) {
   if (marker_.stage == Stage::moved) state_ = state::Done{};
 }

@@ -219,9 +219,9 @@ Json listed_tool(std::string_view name, const Tool& tool) {
   return entry;
 }
 
-std::vector<std::string> write_pages(const ToolSet& set) {
+std::vector<std::string> write_pages(const ToolSet& set, bool framed) {
   std::string whole = plovern_core::json::dump(list_tools(set));
-  if (whole.size() <= most_listing_page_bytes) return {std::move(whole)};
+  if (!framed || whole.size() <= most_listing_page_bytes) return {std::move(whole)};
   // Too long for one answer: the tools' texts joined page by page, a page
   // closed while the next tool and the longest cursor still fit.
   constexpr std::string_view head = R"({"tools":[)";
@@ -253,19 +253,19 @@ Json list_tools(const ToolSet& set) {
   return Json{{"tools", std::move(tools)}};
 }
 
-const std::vector<std::string>& listed_tools_pages(const ToolSet& set) {
+const std::vector<std::string>& listed_tools_pages(const ToolSet& set, bool framed) {
   // A set's tools and schemas never change while the process runs, so its
   // listing is the same text every time: written once, then only sent.
   static std::mutex lock;
-  static std::map<const ToolSet*, std::unique_ptr<const std::vector<std::string>>> written;
+  static std::map<std::pair<const ToolSet*, bool>, std::unique_ptr<const std::vector<std::string>>> written;
   std::lock_guard hold(lock);
-  auto& pages = written[&set];
-  if (!pages) pages = std::make_unique<const std::vector<std::string>>(write_pages(set));
+  auto& pages = written[{&set, framed}];
+  if (!pages) pages = std::make_unique<const std::vector<std::string>>(write_pages(set, framed));
   return *pages;
 }
 
 const std::string& listed_tools_text(const ToolSet& set) {
-  return listed_tools_pages(set).front();
+  return listed_tools_pages(set, false).front();
 }
 
 std::shared_ptr<Session> Session::make(std::shared_ptr<Host> host, Writer write,
@@ -467,7 +467,11 @@ std::optional<Json> Session::respond(Json& message, std::string_view duplicate, 
   }
   if (method == "tools/list") {
     const auto name = client_name();
-    const auto& pages = listed_tools_pages(host_->tool_set(name ? &*name : nullptr));
+    // Only the extension's answers pass through Chrome's frame; any other
+    // client has the listing whole, which clients that keep the output
+    // schemas of the last page listed only (as the SDK's does) need.
+    const bool framed = name && *name == extension_client_name;
+    const auto& pages = listed_tools_pages(host_->tool_set(name ? &*name : nullptr), framed);
     // One page is the whole listing, whatever cursor came; past that the
     // cursor is the number of the page asked.
     std::size_t page = 0;

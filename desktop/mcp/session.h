@@ -50,11 +50,12 @@ Json list_tools(const ToolSet& set);
 // room for the answer's envelope and its id.
 inline constexpr std::size_t most_listing_page_bytes = (std::size_t{1} << 20) - (std::size_t{16} << 10);
 // The listing as compact texts, written once per set: one page, `list_tools`
-// as it stands, while it fits in `most_listing_page_bytes`; past that as many
-// pages as it takes, each within it, every tool once and in order, each page
-// but the last naming the next as its "nextCursor" (its number).
-const std::vector<std::string>& listed_tools_pages(const ToolSet& set);
-// The first page.
+// as it stands, unless it is `framed` (sent through Chrome's frame) and
+// longer than `most_listing_page_bytes`; then as many pages as it takes, each
+// within it, every tool once and in order, each page but the last naming the
+// next as its "nextCursor" (its number).
+const std::vector<std::string>& listed_tools_pages(const ToolSet& set, bool framed);
+// The whole listing as one page.
 const std::string& listed_tools_text(const ToolSet& set);
 
 // The most requests one batch holds, and the most bytes of its answer;

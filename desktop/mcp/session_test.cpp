@@ -250,8 +250,17 @@ TEST(McpSession, FramesLinesStrictly) {
 TEST(McpSession, ListsTheSetThatSuitsTheClient) {
   auto host = std::make_shared<TestHost>();
   LineClient client(host);
+  // Every page's tools: the extension's listing can take more than one.
   auto count = [&] {
-    return client.ask(R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})")["result"]["tools"].size();
+    Json request = Json::parse(R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})");
+    std::size_t tools = 0;
+    for (int page = 0; page < 10; ++page) {
+      const Json result = client.ask(request.dump())["result"];
+      tools += result["tools"].size();
+      if (!result.contains("nextCursor")) break;
+      request["params"]["cursor"] = result["nextCursor"];
+    }
+    return tools;
   };
   EXPECT_EQ(count(), 293u);  // no initialize yet
   client.initialize("plovern-extension");
@@ -481,13 +490,13 @@ TEST(McpSession, AClientThatDoesNotReadIsDroppedAndHoldsUpNoOtherClient) {
   }
 }
 
-// A registry as large as the extension's would be with every tool real:
-// 302 tools of about 7.5 KB each, over twice Chrome's frame.
-class LargeRegistryHost final : public TestHost {
+// A registry of tools of about 7.5 KB each: 302 of them are as large as the
+// extension's would be with every tool real, over twice Chrome's frame.
+class RegistryHost final : public TestHost {
  public:
-  LargeRegistryHost() {
-    names_.reserve(302);
-    for (int i = 0; i < 302; ++i) names_.push_back(fmt::format("tool_{:03}", i));
+  explicit RegistryHost(int count = 302) {
+    names_.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) names_.push_back(fmt::format("tool_{:03}", i));
     rows_.reserve(names_.size());
     for (const auto& name : names_)
       rows_.push_back(Tool{name, description(), &schema, &schema, nullptr, false});
@@ -516,7 +525,7 @@ TEST(McpSession, PagesAListingTooLargeForChromesFrameThroughTheChromeHost) {
   ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, app), 0);
   platform::Fd chrome_in(in[1]), host_in(in[0]), host_out(out[1]), chrome_out(out[0]), host_app(app[0]);
-  auto host = std::make_shared<LargeRegistryHost>();
+  auto host = std::make_shared<RegistryHost>();
   std::thread server([host, theirs = platform::Fd(app[1])]() mutable { serve_mcp_connection(host, std::move(theirs)); });
   std::thread relay([&] {
     EXPECT_TRUE(relay_chrome_frames(host_in.get(), host_out.get(), host_app.get(),
@@ -572,15 +581,21 @@ TEST(McpSession, PagesAListingTooLargeForChromesFrameThroughTheChromeHost) {
   chrome_in = platform::Fd();
   relay.join();
   server.join();
+
+  // Any other client, whose answers pass through no frame, has it whole.
+  LineClient other(host);
+  const Json whole = other.ask(R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})")["result"];
+  EXPECT_EQ(whole["tools"], listing["tools"]);
+  EXPECT_FALSE(whole.contains("nextCursor"));
 }
 
 TEST(McpSession, AListingThatFitsIsOnePageWhateverTheCursor) {
-  auto host = std::make_shared<TestHost>();
+  auto host = std::make_shared<RegistryHost>(40);
   LineClient client(host);
   client.initialize("plovern-extension");
   for (const char* params : {"", R"(,"params":{"cursor":"1"})", R"(,"params":{"cursor":7})"}) {
     Json answer = client.ask(R"({"jsonrpc":"2.0","id":2,"method":"tools/list")" + std::string(params) + "}");
-    EXPECT_EQ(answer["result"]["tools"].size(), 302u) << params;
+    EXPECT_EQ(answer["result"]["tools"].size(), 40u) << params;
     EXPECT_FALSE(answer["result"].contains("nextCursor"));
   }
 }
