@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "desktop/remote/test_cards.h"
 #include "desktop/state/signed_in_fixture.h"
@@ -211,10 +213,17 @@ TEST_F(AnalyticsReports, AnswersOfOddShapes) {
 
 TEST_F(AnalyticsReports, FailuresComeBackWhole) {
   // The run order failing fails the report, though the facts were read.
-  server.on("GET", std::string(analytics_org) + "/runs/candidates", Reply::json(500, "{}"));
+  // A shared GET asks a second time after a 5xx: both answers fail.
+  server.once("GET", std::string(analytics_org) + "/runs/candidates", Reply::json(500, "{}"));
+  server.once("GET", std::string(analytics_org) + "/runs/candidates", Reply::json(500, "{}"));
   auto failed = state::analytics(*state, 7);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "Plovern's server failed (500). Try again.");
+  // The dropped reads finish on their own tasks: wait for their answers
+  // (the facts, the leads and the tags) before going on.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (log.of("api-answered").size() < 3 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
   keep_session(R"({"token":"tok"})");
   const std::size_t before = server.requests().size();
