@@ -25,8 +25,8 @@ struct Rule {
   std::vector<std::string> may_not_include;
 };
 
-const std::vector<std::string> entry_floors = {"desktop/state", "desktop/commands", "desktop/mcp", "desktop/app",
-                                               "desktop/shell"};
+const std::vector<std::string> entry_floors = {"desktop/state", "desktop/commands", "desktop/mcp",
+                                               "desktop/app", "desktop/shell"};
 const std::vector<std::string> subsystem_floors = {"desktop/remote",    "desktop/monitor", "desktop/writer",
                                                    "desktop/knowledge", "desktop/skills",  "desktop/agent",
                                                    "desktop/backup",    "desktop/differ"};
@@ -46,8 +46,8 @@ std::vector<Rule> tree_rules() {
       {"desktop/mcp", {"desktop/app"}},
   };
   for (const auto& folder : subsystem_floors) rules.push_back({folder, entry_floors});
-  for (const char* folder : {"account", "checks", "companies", "leads", "pictures", "priority", "schedule", "scheme",
-                             "updater", "uploads"})
+  for (const char* folder : {"account", "analytics", "checks", "companies", "leads", "pictures", "priority",
+                             "schedule", "scheme", "updater", "uploads"})
     rules.push_back({std::string("desktop/") + folder, entry_floors});
   for (const char* folder : {"cloud", "apify", "fetch", "db", "log", "models", "platform", "tasks"})
     rules.push_back({std::string("desktop/") + folder, above_base()});
@@ -110,7 +110,8 @@ std::vector<Upward> find_upward_includes(const fs::path& root, const std::vector
 
 std::string describe(const std::vector<Upward>& found) {
   std::string text;
-  for (const auto& u : found) text += u.file + ":" + std::to_string(u.line) + " includes " + u.included + "\n";
+  for (const auto& u : found)
+    text += u.file + ":" + std::to_string(u.line) + " includes " + u.included + "\n";
   return text;
 }
 

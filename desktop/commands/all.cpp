@@ -25,6 +25,7 @@ Table tag_commands();
 Table settings_commands();
 Table application_commands();
 Table strategy_commands();
+Table analytics_commands();
 Table later_commands();
 Table lead_commands();
 Table company_commands();
@@ -57,6 +58,7 @@ std::span<const Table> area_tables() {
       company_commands(),
       stage_commands(),
       tagging_commands(),
+      analytics_commands(),
       later_commands(),
   });
   // clang-format on

@@ -15,10 +15,6 @@ constexpr Command later_rows[] = {
     not_built("open_message_file", "chatId", "fileId"),
     not_built("delete_chat", "id"),
     // General commands
-    not_built("usage", "days"),
-    not_built("coverage", "days"),
-    not_built("analytics", "days"),
-    not_built("costs"),
     not_built("choose_knowledge_folder"),
     not_built("export_logs"),
     not_built("choose_knowledge_files"),

@@ -13,6 +13,8 @@ PLOVERN_JSON_CODEC(plovern_lib::remote::stages::StageCount);
 PLOVERN_JSON_CODEC(plovern_lib::remote::stages::LeadStage);
 PLOVERN_JSON_CODEC(plovern_lib::remote::stages::StagePreview);
 PLOVERN_JSON_CODEC(plovern_lib::remote::stages::RecordedReadings);
+PLOVERN_JSON_CODEC(plovern_lib::remote::stages::StageMoveCount);
+PLOVERN_JSON_CODEC(plovern_lib::remote::stages::StageCoverage);
 }  // namespace plovern_core::json
 
 namespace plovern_lib::remote::stages {

@@ -93,6 +93,24 @@ struct RecordedReadings {
   bool operator==(const RecordedReadings&) const = default;
 };
 
+// How many of the member's leads were in one stage when a span began (none
+// for those without a stage then) and are in another, or the same, now.
+struct StageMoveCount {
+  std::optional<Stage> from_stage;
+  Stage to_stage = Stage::new_;
+  std::uint32_t leads = 0;
+  bool operator==(const StageMoveCount&) const = default;
+};
+
+// How many of the org's leads one stage holds now, and how many of them the
+// runs checked over the span.
+struct StageCoverage {
+  Stage stage = Stage::new_;
+  std::uint32_t leads = 0;
+  std::uint32_t checked = 0;
+  bool operator==(const StageCoverage&) const = default;
+};
+
 // PUT and DELETE /leads/{id}/marks/{mark}, each with the body {}.
 Result<void> put_lead_mark(const cloud::OrgSession& session, const std::string& lead_id, Mark mark,
                            std::stop_token stop = {});
@@ -226,4 +244,29 @@ inline constexpr auto description<plovern_lib::remote::stages::RecordedReadings>
                    field("recorded", &T::recorded, required));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::stages::RecordedReadings);
+// clang-format off
+template <>
+inline constexpr auto description<plovern_lib::remote::stages::StageMoveCount> = [] {
+  using T = plovern_lib::remote::stages::StageMoveCount;
+  return record<T>("plovern_lib::remote::stages::StageMoveCount", open,
+      "How many of the member's leads were in one stage when a period began and are in another (or\n"
+      "the same) now (`GET /analytics/engagement`'s `stageMoves`): one band of Analytics' stage flow.\n"
+      "For example, `{ fromStage: \"warming\", toStage: \"warm\", leads: 4 }`; `fromStage` null for\n"
+      "leads with no stage yet then.",
+      field("fromStage", &T::from_stage, optional), field("toStage", &T::to_stage, required),
+      field("leads", &T::leads, required));
+}();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::stages::StageMoveCount);
+template <>
+inline constexpr auto description<plovern_lib::remote::stages::StageCoverage> = [] {
+  using T = plovern_lib::remote::stages::StageCoverage;
+  return record<T>("plovern_lib::remote::stages::StageCoverage", open,
+      "How many of the org's leads one stage holds now, and how many of them the runs checked over\n"
+      "the coverage's days (`GET /analytics/coverage`'s `stages`): how far the budget reaches each\n"
+      "stage. For example, `{ stage: \"warm\", leads: 40, checked: 31 }`.",
+      field("stage", &T::stage, required), field("leads", &T::leads, required),
+      field("checked", &T::checked, required));
+}();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::remote::stages::StageCoverage);
+// clang-format on
 }  // namespace plovern_core::json

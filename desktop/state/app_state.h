@@ -44,6 +44,7 @@
 #include "desktop/monitor/handle.h"
 #include "desktop/platform/autostart.h"
 #include "desktop/platform/opener.h"
+#include "desktop/schedule/local_time.h"
 #include "desktop/skills/handle.h"
 #include "desktop/writer/handle.h"
 #include "desktop/tasks/cancel.h"
@@ -127,6 +128,8 @@ struct Clocks {
   };
   // The local calendar day of an instant (days since 1970 in the computer's zone).
   monitor::LocalDay local_day = monitor::computer_local_day();
+  // The computer's time zone, which the analytics reports' calendar reads.
+  std::function<schedule::Zone()> zone = [] { return schedule::Zone::computer(); };
 };
 
 struct LeadsSlot {

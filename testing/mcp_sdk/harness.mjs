@@ -17,6 +17,7 @@ import { pullTools } from './pulls.mjs';
 import { strategyTools } from './strategy.mjs';
 import { companyTools } from './companies.mjs';
 import { stageTools } from './stages.mjs';
+import { analyticsTools } from './analytics.mjs';
 
 const exe = process.argv[2];
 
@@ -179,6 +180,7 @@ try {
   await strategyTools(exe);
   await companyTools(exe);
   await stageTools(exe);
+  await analyticsTools(exe);
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {
   failed = true;
