@@ -9,18 +9,14 @@
 #include "desktop/backup/progress.h"
 #include "testing/test_folder.h"
 #include "json/record.h"
+#include "testing/text.h"
 
 namespace plovern_lib::backup {
 namespace {
 
 using plovern_lib::testing::TestFolder;
 
-std::string file_text(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using plovern_lib::testing::read_text;
 
 TEST(MoveMarker, IsWrittenAsOneExactLine) {
   struct Case {
@@ -71,12 +67,12 @@ TEST(MoveMarker, FileIsReplacedWholeAndPrivate) {
   auto file = dir.path() / "cloud.json";
   EXPECT_EQ(read_move_marker(file), Marker{});
   ASSERT_TRUE(write_move_marker(file, Marker{Stage::moving, dir.path() / "c.db"}));
-  EXPECT_EQ(file_text(file), R"({"stage":"moving","copy":")" + (dir.path() / "c.db").string() + "\"}");
+  EXPECT_EQ(read_text(file), R"({"stage":"moving","copy":")" + (dir.path() / "c.db").string() + "\"}");
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   ASSERT_TRUE(write_move_marker(file, Marker{Stage::needed, std::nullopt}));
-  EXPECT_EQ(file_text(file), R"({"stage":"needed","copy":null})");
+  EXPECT_EQ(read_text(file), R"({"stage":"needed","copy":null})");
   // Nothing but the marker is left in the folder: no temporary file.
   std::size_t entries = 0;
   for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
@@ -118,7 +114,7 @@ TEST(BackupRecord, StartUpReadsWritesBackAndSetsTheMovingFlag) {
     EXPECT_EQ((*record)->kept_move_marker(), c.marker);
     EXPECT_EQ(moving->load(), c.moving);
     EXPECT_EQ(plovern_core::json::to_text((*record)->status()), c.status);
-    EXPECT_EQ(file_text(dir.path() / "cloud.json"), *move_marker_text(c.marker));
+    EXPECT_EQ(read_text(dir.path() / "cloud.json"), *move_marker_text(c.marker));
   }
   EXPECT_EQ(plovern_core::json::to_text(backup_status(nullptr)),
             R"({"needed":false,"status":{"state":"done"},"tables":[]})");

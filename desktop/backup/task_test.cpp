@@ -11,18 +11,14 @@
 #include "desktop/db/database.h"
 #include "testing/test_folder.h"
 #include "json/record.h"
+#include "testing/text.h"
 
 namespace plovern_lib::backup {
 namespace {
 
 using namespace plovern_lib::backup::testing;
 
-std::string file_text(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using plovern_lib::testing::read_text;
 
 class BackupTaskTest : public cloud::CloudTest {
  protected:
@@ -65,7 +61,7 @@ TEST_F(BackupTaskTest, AFailedMoveKeepsItsDatedCopyAndTheNextAttemptResumesOnIt)
   run_backup_task(parts);
   const auto copy = folder.path() / "plovern-backup-2026-12-21-2.db";
   EXPECT_EQ(record->kept_move_marker(), (Marker{Stage::moving, copy}));
-  EXPECT_EQ(file_text(folder.path() / "cloud.json"), R"({"stage":"moving","copy":")" + copy.string() + "\"}");
+  EXPECT_EQ(read_text(folder.path() / "cloud.json"), R"({"stage":"moving","copy":")" + copy.string() + "\"}");
   auto failed = record->status();
   EXPECT_TRUE(failed.needed);
   EXPECT_EQ(plovern_core::json::to_text(failed.status),
@@ -83,7 +79,7 @@ TEST_F(BackupTaskTest, AFailedMoveKeepsItsDatedCopyAndTheNextAttemptResumesOnIt)
   int before = notified;
   run_backup_task(parts);
   EXPECT_EQ(record->kept_move_marker(), (Marker{Stage::moved, copy}));
-  EXPECT_EQ(file_text(folder.path() / "cloud.json"), R"({"stage":"moved","copy":")" + copy.string() + "\"}");
+  EXPECT_EQ(read_text(folder.path() / "cloud.json"), R"({"stage":"moved","copy":")" + copy.string() + "\"}");
   EXPECT_FALSE(client->moving()->load());
   auto done = record->status();
   EXPECT_FALSE(done.needed);

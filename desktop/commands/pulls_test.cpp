@@ -13,7 +13,7 @@ namespace {
 
 using plovern_testing::Reply;
 
-constexpr const char* o = "/v1/orgs/o1";
+constexpr const char* pulls_org = "/v1/orgs/o1";
 constexpr const char* author = R"({"login":"mira","avatarUrl":"https://a/m.png"})";
 const std::string pull_json =
     R"({"repositoryId":"r1","owner":"acme","name":"app","number":7,"title":"T","state":"open","url":"u",)"
@@ -45,7 +45,7 @@ class PullCommands : public SignedInTest {
   void SetUp() override {
     SignedInTest::SetUp();
     managed.manage(state);
-    const std::string org = o;
+    const std::string org = pulls_org;
     server.on("GET", org + "/pulls", Reply::json(200, R"({"pulls":[)" + pull_json + R"(],"next":null})"));
     server.on("GET", org + "/issues/42/pulls",
               Reply::json(200, R"({"pulls":[)" + linked_json + R"(],"problem":null})"));
@@ -89,7 +89,7 @@ class PullCommands : public SignedInTest {
 };
 
 TEST_F(PullCommands, EachSendsItsRequestAndAnswersItsRecord) {
-  const std::string org = o;
+  const std::string org = pulls_org;
   struct Row {
     const char* command;
     Json args;
@@ -207,7 +207,7 @@ TEST_F(PullCommands, StartingWakesTheDifferOnceAndARefusalNever) {
   EXPECT_EQ(shown(call_command(managed, "start_diff", {{"repositoryId", "r1"}, {"number", 7}})), waiting_diff);
   EXPECT_TRUE(state->workers.differ->wake.take());
   EXPECT_FALSE(state->workers.differ->wake.take());
-  server.once("POST", std::string(o) + "/repositories/r1/pulls/7/diffs", Reply::refusal(409, "Already started."));
+  server.once("POST", std::string(pulls_org) + "/repositories/r1/pulls/7/diffs", Reply::refusal(409, "Already started."));
   EXPECT_EQ(shown(call_command(managed, "start_diff", {{"repositoryId", "r1"}, {"number", 7}})),
             "error: Already started.");
   EXPECT_FALSE(state->workers.differ->wake.take());
@@ -218,7 +218,7 @@ TEST_F(PullCommands, StartingWakesTheDifferOnceAndARefusalNever) {
 TEST_F(PullCommands, TheTokenIsTrimmedAndNeverAnswered) {
   EXPECT_EQ(shown(call_command(managed, "set_github_token", {{"token", "  github_pat_abcdef \t"}})), "null");
   ASSERT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(server.requests()[0].target, std::string(o) + "/secrets/github-token");
+  EXPECT_EQ(server.requests()[0].target, std::string(pulls_org) + "/secrets/github-token");
   EXPECT_NE(server.requests()[0].body.find("\"github_pat_abcdef\""), std::string::npos);
   EXPECT_EQ(shown(call_command(managed, "set_github_token", {{"token", "github_pat_ab cdef"}})),
             "error: a GitHub token has no spaces in it");
@@ -230,14 +230,14 @@ TEST_F(PullCommands, TheTokenIsTrimmedAndNeverAnswered) {
 TEST_F(PullCommands, UnlinkingTwiceAnswersTrueThenFalse) {
   const Json args = {{"key", "42"}, {"repositoryId", "r1"}, {"number", 7}};
   EXPECT_EQ(shown(call_command(managed, "unlink_pull", args)), "true");
-  server.once("DELETE", std::string(o) + "/issues/42/pulls/r1/7", Reply::refusal(404, "No such link."));
+  server.once("DELETE", std::string(pulls_org) + "/issues/42/pulls/r1/7", Reply::refusal(404, "No such link."));
   told.clear();
   EXPECT_EQ(shown(call_command(managed, "unlink_pull", args)), "false");
   EXPECT_TRUE(window().empty());
 }
 
 TEST_F(PullCommands, NotFoundIsWordedByWhatWasNamed) {
-  const std::string org = o;
+  const std::string org = pulls_org;
   for (const char* path : {"/diffs/d1", "/diffs/d1/files", "/diffs/d1/views", "/issues/42/pulls",
                            "/repositories/r1/pulls/7/files", "/repositories/r1/pulls/7/diffs"})
     server.once("GET", org + path, Reply::refusal(404, "Gone."));
