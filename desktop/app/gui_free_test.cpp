@@ -228,8 +228,9 @@ PageCount file_pages(pid_t pid, const std::filesystem::path& file, std::size_t o
 }
 
 // The headless application never reads the module inside the executable: of
-// its pages only the few the system maps in around a touched neighbour are
-// in memory (it maps up to 64 KiB around a fault).
+// its pages only the few the system brings in around a touched neighbour on
+// either side are in memory (read-ahead takes up to 128 KiB, 32 pages, at
+// each end), where reading it would bring in most of its 1,700 pages.
 TEST_F(GuiFree, TheHeadlessApplicationLeavesTheModuleUnread) {
   const char* module_file = std::getenv("PLOVERN_GTK_MODULE");
   if (!module_file) GTEST_SKIP() << "PLOVERN_GTK_MODULE names the module built into the executable";
@@ -246,7 +247,7 @@ TEST_F(GuiFree, TheHeadlessApplicationLeavesTheModuleUnread) {
             << module.size() << " bytes, " << pages.resident << " of its " << pages.mapped
             << " pages in memory\n";
   EXPECT_GE(pages.mapped, module.size() / 4096);
-  EXPECT_LE(pages.resident, 32u);
+  EXPECT_LE(pages.resident, 64u);
   ::kill(app.pid(), SIGTERM);
   EXPECT_EQ(app.wait(), 0);
 }
