@@ -215,6 +215,12 @@ std::vector<Recorded> CloudServer::requests() const {
   return impl_->requests;
 }
 
+std::vector<Recorded> CloudServer::requests_since(std::size_t before) const {
+  std::lock_guard lock(impl_->mutex);
+  if (before >= impl_->requests.size()) return {};
+  return {impl_->requests.begin() + static_cast<std::ptrdiff_t>(before), impl_->requests.end()};
+}
+
 std::size_t CloudServer::count(std::string_view method, std::string_view raw_path) const {
   std::lock_guard lock(impl_->mutex);
   std::size_t n = 0;

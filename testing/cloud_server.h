@@ -85,6 +85,8 @@ class CloudServer {
 
   // Every request so far, in the order they arrived.
   std::vector<Recorded> requests() const;
+  // Those that came after the first `before` (a count taken earlier).
+  std::vector<Recorded> requests_since(std::size_t before) const;
   std::size_t count(std::string_view method, std::string_view raw_path) const;
   // Waits (up to `limit`) until at least n requests have arrived.
   bool wait_for_requests(std::size_t n,

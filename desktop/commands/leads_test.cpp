@@ -116,9 +116,8 @@ TEST_F(LeadCommands, EachSendsWhatItsOperationSends) {
       EXPECT_EQ(got, row.answer) << row.command;
     }
     std::vector<std::string> sent;
-    auto all = server.requests();
-    for (auto r = all.begin() + static_cast<std::ptrdiff_t>(before); r != all.end(); ++r)
-      sent.push_back(r->method + " " + r->target + " " + r->body);
+    for (const auto& rec : server.requests_since(before))
+      sent.push_back(rec.method + " " + rec.target + " " + rec.body);
     auto expected = row.requests;
     if (row.any_order) {
       std::sort(sent.begin(), sent.end());

@@ -195,9 +195,8 @@ TEST_F(PullCommands, EachSendsItsRequestAndAnswersItsRecord) {
     const std::string got = shown(call_command(managed, row.command, row.args));
     EXPECT_EQ(got, row.answer) << row.command << " " << row.args.dump();
     std::vector<std::string> sent;
-    auto all = server.requests();
-    for (auto r = all.begin() + static_cast<std::ptrdiff_t>(before); r != all.end(); ++r)
-      sent.push_back(r->method + " " + r->target + " " + r->body);
+    for (const auto& rec : server.requests_since(before))
+      sent.push_back(rec.method + " " + rec.target + " " + rec.body);
     EXPECT_EQ(sent, row.requests) << row.command << " " << row.args.dump();
     EXPECT_EQ(window(), row.told) << row.command << " " << row.args.dump();
   }

@@ -193,9 +193,8 @@ TEST_F(CompanyTools, EachSendsWhatItsOperationSends) {
     const std::string got = ask(row.tool, row.args);
     EXPECT_TRUE(got.starts_with(row.answer)) << row.tool << " " << row.args << ": " << got;
     std::vector<std::string> sent;
-    auto all = server.requests();
-    for (auto r = all.begin() + static_cast<std::ptrdiff_t>(before); r != all.end(); ++r)
-      sent.push_back(r->method + " " + r->target + " " + r->body);
+    for (const auto& rec : server.requests_since(before))
+      sent.push_back(rec.method + " " + rec.target + " " + rec.body);
     EXPECT_EQ(sent, row.sent) << row.tool << " " << row.args;
     EXPECT_EQ(window(), row.told) << row.tool << " " << row.args;
   }

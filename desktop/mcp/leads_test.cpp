@@ -123,10 +123,9 @@ TEST_F(LeadTools, EachFamilySendsWhatItsOperationSends) {
     const std::string got = ask(row.tool, row.args);
     EXPECT_TRUE(got.starts_with(row.answer)) << row.tool << ": " << got;
     std::vector<std::string> sent;
-    auto all = server.requests();
-    for (auto r = all.begin() + static_cast<std::ptrdiff_t>(before); r != all.end(); ++r)
-      if (!r->target.ends_with("/leads/all") && !r->target.ends_with("/candidates") && !r->target.ends_with("/tags"))
-        sent.push_back(r->method + " " + r->target + " " + r->body);
+    for (const auto& rec : server.requests_since(before))
+      if (!rec.target.ends_with("/leads/all") && !rec.target.ends_with("/candidates") && !rec.target.ends_with("/tags"))
+        sent.push_back(rec.method + " " + rec.target + " " + rec.body);
     EXPECT_EQ(sent, row.sent) << row.tool;
     EXPECT_EQ(window(), row.told) << row.tool;
   }

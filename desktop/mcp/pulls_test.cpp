@@ -118,9 +118,8 @@ class PullTools : public ToolTest {
       R"({"id":"l3","name":"Models","description":"m"},{"id":"l2","name":"UI","description":"web/"}]})";
   std::vector<std::string> since(std::size_t before) const {
     std::vector<std::string> out;
-    auto all = server.requests();
-    for (auto r = all.begin() + static_cast<std::ptrdiff_t>(before); r != all.end(); ++r)
-      out.push_back(r->method + " " + r->target + (r->body.empty() ? "" : " " + r->body));
+    for (const auto& rec : server.requests_since(before))
+      out.push_back(rec.method + " " + rec.target + (rec.body.empty() ? "" : " " + rec.body));
     return out;
   }
 };

@@ -88,9 +88,8 @@ class ReviewTools : public DottedOrgTest {
   }
   std::vector<std::string> sent_since(std::size_t before) {
     std::vector<std::string> out;
-    auto all = server.requests();
-    for (auto r = all.begin() + static_cast<std::ptrdiff_t>(before); r != all.end(); ++r)
-      out.push_back(r->method + " " + r->target + (r->body.empty() ? "" : " " + r->body));
+    for (const auto& rec : server.requests_since(before))
+      out.push_back(rec.method + " " + rec.target + (rec.body.empty() ? "" : " " + rec.body));
     return out;
   }
 

@@ -80,10 +80,9 @@ class StageTools : public testing::SignedInTest {
   }
   std::vector<std::string> sent_since(std::size_t before) const {
     std::vector<std::string> sent;
-    auto all = server.requests();
-    for (auto r = all.begin() + static_cast<std::ptrdiff_t>(before); r != all.end(); ++r)
-      if (!r->target.ends_with("/leads/all") && !r->target.ends_with("/candidates") && r->target != std::string(tools_org) + "/tags")
-        sent.push_back(r->method + " " + r->target + " " + r->body);
+    for (const auto& rec : server.requests_since(before))
+      if (!rec.target.ends_with("/leads/all") && !rec.target.ends_with("/candidates") && rec.target != std::string(tools_org) + "/tags")
+        sent.push_back(rec.method + " " + rec.target + " " + rec.body);
     return sent;
   }
 };

@@ -23,9 +23,8 @@ class StrategyTools : public testing::ToolTest {
  protected:
   std::vector<std::string> sent_since(std::size_t before) const {
     std::vector<std::string> out;
-    auto all = server.requests();
-    for (auto r = all.begin() + static_cast<std::ptrdiff_t>(before); r != all.end(); ++r)
-      out.push_back(r->method + " " + r->target);
+    for (const auto& rec : server.requests_since(before))
+      out.push_back(rec.method + " " + rec.target);
     return out;
   }
   std::size_t told() { return window().size(); }

@@ -165,8 +165,7 @@ TEST_F(Chats, OpeningAMessageFile) {
     const auto answer = state::fetch_message_file(*state, c.chat, c.file);
     EXPECT_EQ(answer ? std::string() : answer.error(), c.answer) << c.file;
     std::vector<std::string> gets;
-    const auto all = server.requests();
-    for (auto r = all.begin() + static_cast<std::ptrdiff_t>(before); r != all.end(); ++r) gets.push_back(r->target);
+    for (const auto& rec : server.requests_since(before)) gets.push_back(rec.target);
     EXPECT_EQ(gets, c.gets) << c.file;
     EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.file;
   }

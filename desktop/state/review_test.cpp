@@ -50,10 +50,7 @@ class ReviewOps : public DottedOrgTest {
     server.on("POST", o + "/activities/cards", Reply::json(200, cards_json({"a.1"})));
     server.on("DELETE", o + "/engagements/e%2E1", Reply::json(200, "{}"));
   }
-  std::vector<Recorded> sent_since(std::size_t before) {
-    auto all = server.requests();
-    return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};
-  }
+  std::vector<Recorded> sent_since(std::size_t before) { return server.requests_since(before); }
   schedule::Zone berlin = *schedule::Zone::named("Europe/Berlin");
 };
 

@@ -1,6 +1,7 @@
 // A headless Plovern for the SDK tests: a home, a runtime folder and a data
 // folder of its own, signed in (a saved session) with its data already moved,
 // reached only through `plovern --mcp` as Claude Code starts it.
+import assert from 'node:assert/strict';
 import { mkdtempSync, mkdirSync, writeFileSync, readdirSync, readlinkSync, existsSync, rmSync } from 'node:fs';
 import { tmpdir, userInfo } from 'node:os';
 import { join } from 'node:path';
@@ -48,6 +49,19 @@ export async function listAllTools(client) {
     cursor = result.nextCursor;
   }
   return { tools };
+}
+
+// The tools listed to `client`, by name, after checking that each of `names`
+// is there, takes an object and publishes an object output schema.
+export async function listedWithSchemas(client, names) {
+  const byName = new Map((await listAllTools(client)).tools.map((t) => [t.name, t]));
+  for (const name of names) {
+    const tool = byName.get(name);
+    assert.ok(tool, `${name} is listed`);
+    assert.equal(tool.inputSchema.type, 'object', name);
+    assert.equal(tool.outputSchema?.type, 'object', `${name} publishes its output schema`);
+  }
+  return byName;
 }
 
 // The application a relay started: the process holding its instance lock.

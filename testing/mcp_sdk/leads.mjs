@@ -2,7 +2,7 @@
 // cloud on 127.0.0.1: listed with their schemas, `list_leads` walked by its
 // cursor, and one call of each family with the SDK's output validation on.
 import assert from 'node:assert/strict';
-import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools } from './app.mjs';
+import { makeHome, connect, stopApp, waitGone, removeHome, listedWithSchemas } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const leadToolNames = [
@@ -48,14 +48,7 @@ export async function leadTools(exe) {
   home.env.PLOVERN_CLOUD_URL = cloud.url;
   try {
     const client = await connect(exe, home, 'claude-code');
-    const { tools } = await listAllTools(client);
-    const byName = new Map(tools.map((t) => [t.name, t]));
-    for (const name of leadToolNames) {
-      const tool = byName.get(name);
-      assert.ok(tool, `${name} is listed`);
-      assert.equal(tool.inputSchema.type, 'object', name);
-      assert.equal(tool.outputSchema?.type, 'object', `${name} publishes its output schema`);
-    }
+    const byName = await listedWithSchemas(client, leadToolNames);
     // The query's page size and the counts' shape, as an agent reads them.
     const query = byName.get('list_leads').inputSchema;
     assert.match(query.properties.limit.description, /1 to 100; 50 when left out/);

@@ -3,7 +3,7 @@
 // called with the SDK's output validation on (a structured answer that does
 // not match the tool's output schema fails the call in the client).
 import assert from 'node:assert/strict';
-import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools } from './app.mjs';
+import { makeHome, connect, stopApp, waitGone, removeHome, listedWithSchemas } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const reviewToolNames = [
@@ -55,14 +55,7 @@ export async function reviewTools(exe) {
   home.env.PLOVERN_CLOUD_URL = cloud.url;
   try {
     const client = await connect(exe, home, 'claude-code');
-    const { tools } = await listAllTools(client);
-    const byName = new Map(tools.map((t) => [t.name, t]));
-    for (const name of reviewToolNames) {
-      const tool = byName.get(name);
-      assert.ok(tool, `${name} is listed`);
-      assert.equal(tool.inputSchema.type, 'object', name);
-      assert.equal(tool.outputSchema?.type, 'object', `${name} publishes its output schema`);
-    }
+    const byName = await listedWithSchemas(client, reviewToolNames);
     assert.equal(byName.get('settle_activity').inputSchema.additionalProperties, false);
     assert.ok(byName.get('schedule_engagement').inputSchema.$defs.Engage);
     assert.deepEqual(byName.get('record_response').outputSchema, byName.get('complete_replies').outputSchema);
