@@ -1,5 +1,6 @@
 #include "desktop/knowledge/store.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -37,7 +38,10 @@ TEST_F(ReadKnowledge, FetchesWhatDiffersAndRemovesWhatTheServerNoLongerKeeps) {
 
   ASSERT_TRUE(knowledge::read_knowledge(store(), session()));
 
-  EXPECT_EQ(targets("GET", "/v1/orgs/o1/files"),
+  // The downloads run side by side, so they arrive in either order.
+  auto fetched = targets("GET", "/v1/orgs/o1/files");
+  std::ranges::sort(fetched);
+  EXPECT_EQ(fetched,
             (std::vector<std::string>{"/v1/orgs/o1/files?name=cv%2Epdf", "/v1/orgs/o1/files?name=gone%2Emd"}));
   EXPECT_EQ(server.count("GET", "/v1/orgs/o1/links/l1/body"), 0u);
   EXPECT_EQ(server.count("GET", "/v1/orgs/o1/links/l3/body"), 0u);
