@@ -40,7 +40,13 @@ struct Setup {
   plovern_testing::CloudServer server;
   cloud::OrgSession session;
   Setup() {
-    server.on("GET", "/v1/orgs/o1/diffs/d1/files", plovern_testing::Reply::json(200, snapshot_answer()));
+    // The stand-in's HTTP library brotli-compresses "application/json" for a
+    // client that accepts it, which costs seconds of its own CPU for 30 MB and
+    // is the server's cost, not the read's. A charset parameter keeps the body
+    // plain, so the figure is the request road and the reading alone.
+    auto reply = plovern_testing::Reply::json(200, snapshot_answer());
+    reply.content_type = "application/json; charset=utf-8";
+    server.on("GET", "/v1/orgs/o1/diffs/d1/files", std::move(reply));
     auto conn = std::make_shared<cloud::CloudConnection>(
         server.url(), [](cloud::LogLevel, std::string_view, std::string_view, const plovern_core::json::Json&) {});
     auto client = std::make_shared<cloud::CloudClient>(conn, "bench", std::make_unique<cloud::MemorySessionStore>());
