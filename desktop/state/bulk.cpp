@@ -5,8 +5,11 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
+#include <functional>
 #include <set>
 #include <unordered_set>
+#include <string_view>
 #include <utility>
 
 #include "desktop/cloud/requests.h"
@@ -51,6 +54,45 @@ const std::vector<std::string>* named_ids(const Proposals& selection) {
   return ids ? &ids->proposal_ids : nullptr;
 }
 
+namespace {
+
+// An open-addressing set of the ids a reckoning meets, each with where it
+// stands. A selection may name a hundred thousand ids: one flat table keeps
+// the reckoning to one hash and one probe run per id, where node-based sets
+// spent most of its time allocating.
+class IdMarks {
+ public:
+  enum class Mark : std::uint8_t { none, reported, counted, skipped };
+
+  explicit IdMarks(std::size_t most) {
+    std::size_t size = 16;
+    while (size < most * 2) size *= 2;
+    slots_.resize(size);
+    mask_ = size - 1;
+  }
+  // The mark of `id`'s slot, made (with Mark::none) when it had none.
+  Mark& at(std::string_view id) {
+    for (std::size_t i = std::hash<std::string_view>{}(id) & mask_;; i = (i + 1) & mask_) {
+      auto& slot = slots_[i];
+      if (slot.mark == Mark::none) {
+        slot.id = id;
+        return slot.mark;
+      }
+      if (slot.id == id) return slot.mark;
+    }
+  }
+
+ private:
+  struct Slot {
+    std::string_view id;
+    Mark mark = Mark::none;
+  };
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+};
+
+}  // namespace
+
 Many reckon_many(const std::vector<std::string>* named, const std::vector<std::string>& reported,
                  std::string_view reason) {
   Many many;
@@ -58,15 +100,18 @@ Many reckon_many(const std::vector<std::string>* named, const std::vector<std::s
     many.done = reported.size();
     return many;
   }
-  const std::unordered_set<std::string_view> changed(reported.begin(), reported.end());
-  std::unordered_set<std::string_view> met;
-  met.reserve(named->size());
+  using Mark = IdMarks::Mark;
+  IdMarks marks(reported.size() + named->size());
+  for (const auto& id : reported) marks.at(id) = Mark::reported;
   for (const auto& id : *named) {
-    if (!met.insert(id).second) continue;
-    if (changed.contains(id))
+    auto& mark = marks.at(id);
+    if (mark == Mark::reported) {
+      mark = Mark::counted;
       ++many.done;
-    else
+    } else if (mark == Mark::none) {
+      mark = Mark::skipped;
       many.skipped.push_back({id, std::string(reason)});
+    }
   }
   return many;
 }
