@@ -57,6 +57,17 @@ TEST(BulkReckoning, EachDistinctNamedIdCountsOnceAtItsFirstPlace) {
     EXPECT_EQ(skipped, c.skipped) << c.name;
   }
   EXPECT_EQ(json::to_text(bulk::reckon_many(nullptr, {}, "")), R"({"done":0,"skipped":[]})");
+
+  // Thousands of ids, each named twice and the odd ones reported: every
+  // slot of the marks' table is probed past others.
+  Ids named = numbered(5000), reported;
+  for (std::size_t i = 1; i < named.size(); i += 2) reported.push_back(named[i]);
+  named.insert(named.end(), named.begin(), named.end());
+  auto many = bulk::reckon_many(&named, reported, "why");
+  EXPECT_EQ(many.done, 2500u);
+  ASSERT_EQ(many.skipped.size(), 2500u);
+  EXPECT_EQ(many.skipped.front().id, "a0");
+  EXPECT_EQ(many.skipped.back().id, "a4998");
 }
 
 class Bulk : public testing::SignedInTest {
