@@ -62,7 +62,8 @@ TEST(BulkReckoning, EachDistinctNamedIdCountsOnceAtItsFirstPlace) {
   // slot of the marks' table is probed past others.
   Ids named = numbered(5000), reported;
   for (std::size_t i = 1; i < named.size(); i += 2) reported.push_back(named[i]);
-  named.insert(named.end(), named.begin(), named.end());
+  const Ids once = named;
+  named.insert(named.end(), once.begin(), once.end());
   auto many = bulk::reckon_many(&named, reported, "why");
   EXPECT_EQ(many.done, 2500u);
   ASSERT_EQ(many.skipped.size(), 2500u);
