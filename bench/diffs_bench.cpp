@@ -1,6 +1,8 @@
 // A diff's snapshot of 3,000 changed files holding 30 MB of patches, read
 // from the stand-in cloud server on 127.0.0.1 through request_diff_snapshot:
-// the request road, the answer's 30 MB and the reading of every file.
+// the request road, the answer's 30 MB and the reading of every file. Then
+// the same snapshot as read_diff_files answers an agent (20 patches kept),
+// and the size check of a GraphQL answer of 100,000 characters.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +11,8 @@
 
 #include "desktop/cloud/client.h"
 #include "desktop/cloud/session.h"
+#include "desktop/mcp/github.h"
+#include "desktop/mcp/pulls.h"
 #include "desktop/remote/diffs.h"
 #include "json/json.h"
 #include "testing/cloud_server.h"
@@ -64,5 +68,44 @@ void BM_DiffSnapshot3000Files30MB(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(files * patch_bytes));
 }
 BENCHMARK(BM_DiffSnapshot3000Files30MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The snapshot read, then all but 20 named patches freed, as the tool does.
+void BM_ReadDiffFiles20Named(benchmark::State& state) {
+  static Setup setup;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 20; ++i) paths.push_back("src/module_" + std::to_string(i * 150) + "/file.cpp");
+  for (auto _ : state) {
+    auto snapshot = remote::diffs::request_diff_snapshot(setup.session, "d1");
+    if (!snapshot || !*snapshot) {
+      state.SkipWithError("the snapshot did not read");
+      break;
+    }
+    mcp::pulls::keep_named_patches((*snapshot)->files, paths);
+    benchmark::DoNotOptimize(snapshot);
+  }
+}
+BENCHMARK(BM_ReadDiffFiles20Named)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A GraphQL answer of 100,000 characters (a tenth of them two-byte), written
+// compact, counted and read: the whole check an answer at the limit passes.
+void BM_GithubAnswerAtTheLimit(benchmark::State& state) {
+  plovern_core::json::Json nodes = plovern_core::json::Json::array();
+  std::size_t size = 0;
+  while (size < 99'000) {
+    std::string title = "Merged: résumé of the release, item " + std::to_string(nodes.size());
+    size += title.size() + 12;
+    nodes.push_back({{"title", std::move(title)}});
+  }
+  const plovern_core::json::Json answer = {{"data", {{"search", {{"nodes", std::move(nodes)}}}}}};
+  const auto count = mcp::github::scalar_count(answer.dump());
+  if (count > mcp::github::answer_limit) state.SkipWithError("the answer is over the limit");
+  for (auto _ : state) {
+    auto read = mcp::github::read_github_answer(answer);
+    if (!read) state.SkipWithError("the answer did not read");
+    benchmark::DoNotOptimize(read);
+  }
+  state.counters["characters"] = static_cast<double>(count);
+}
+BENCHMARK(BM_GithubAnswerAtTheLimit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "desktop/log/log_form.h"
 #include "desktop/log/log_lines.h"
 #include "desktop/platform/files.h"
+#include "json/append.h"
 #include "json/messages.h"
 #include "json/record.h"
 #include "unicode/unicode.h"
@@ -35,89 +36,6 @@ std::int64_t system_now_ms() noexcept {
 }
 
 namespace {
-
-// JSON string text with only what JSON requires escaped, as the JSON library
-// writes it; invalid UTF-8 goes through the library's replacement.
-void write_string(std::string_view text, std::string& out) {
-  if (!plovern_core::unicode::is_valid_utf8(text)) {
-    out += json::dump(Json(std::string(text)));
-    return;
-  }
-  static constexpr char hex[] = "0123456789abcdef";
-  out += '"';
-  std::size_t plain = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.substr(plain, i - plain));
-    plain = i + 1;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        out += "\\u00";
-        out += hex[c >> 4];
-        out += hex[c & 0xF];
-    }
-  }
-  out.append(text.substr(plain));
-  out += '"';
-}
-
-// A JSON value written compactly, object keys in their order; strings as
-// write_string writes them, everything else as the JSON library does.
-void write_value(const Json& value, std::string& out) {
-  switch (value.type()) {
-    case Json::value_t::object: {
-      out += '{';
-      bool first = true;
-      for (auto it = value.begin(); it != value.end(); ++it) {
-        if (!first) out += ',';
-        first = false;
-        write_string(it.key(), out);
-        out += ':';
-        write_value(it.value(), out);
-      }
-      out += '}';
-      return;
-    }
-    case Json::value_t::array: {
-      out += '[';
-      bool first = true;
-      for (const auto& item : value) {
-        if (!first) out += ',';
-        first = false;
-        write_value(item, out);
-      }
-      out += ']';
-      return;
-    }
-    case Json::value_t::string:
-      write_string(value.get_ref<const std::string&>(), out);
-      return;
-    default:
-      out += json::dump(value);
-  }
-}
 
 // Keeps, as lines stream past, what the retention would keep of them: the
 // entries of the last 7 days, at most the newest 50,000, whose lines add up
@@ -258,11 +176,11 @@ void write_log_entry(const Entry& entry, std::string& out) {
   out += ",\"level\":\"";
   out += level_name(entry.level);
   out += "\",\"event\":";
-  write_string(entry.event, out);
+  json::append_json_string(out, entry.event);
   out += ",\"message\":";
-  write_string(entry.message, out);
+  json::append_json_string(out, entry.message);
   out += ",\"context\":";
-  write_value(entry.context, out);
+  json::append_json(out, entry.context);
   out += '}';
 }
 

@@ -6,12 +6,104 @@
 #include <cmath>
 #include <cstring>
 
+#include "json/append.h"
 #include "json/json.h"
+#include "unicode/unicode.h"
 
 namespace plovern_core::json {
 
+namespace {
+
+// nlohmann's own writing, for what the fast road leaves to it.
+std::string library_dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+template <class Number>
+void append_integer(std::string& out, Number n) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, end);
+}
+
+}  // namespace
+
+// As nlohmann writes a string with ensure_ascii off: the two-letter escapes,
+// other control characters as \u00xx, everything else as it is. Strings are
+// most of a large answer, and the library decodes them a byte at a time;
+// here runs that need no escape are copied whole. A string that is not valid
+// UTF-8 goes to the library, which replaces what is ill-formed.
+void append_json_string(std::string& out, std::string_view text) {
+  if (!unicode::is_valid_utf8(text)) {
+    out += library_dump(Json(std::string(text)));
+    return;
+  }
+  out += '"';
+  std::size_t run = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.substr(run, at - run));
+    run = at + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default: {
+        static constexpr char hex[] = "0123456789abcdef";
+        out += "\\u00";
+        out += hex[c >> 4];
+        out += hex[c & 0xf];
+      }
+    }
+  }
+  out.append(text.substr(run));
+  out += '"';
+}
+
+void append_json(std::string& out, const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: out += "null"; return;
+    case Json::value_t::boolean: out += value.get_ref<const Json::boolean_t&>() ? "true" : "false"; return;
+    case Json::value_t::number_integer: append_integer(out, value.get_ref<const Json::number_integer_t&>()); return;
+    case Json::value_t::number_unsigned:
+      append_integer(out, value.get_ref<const Json::number_unsigned_t&>());
+      return;
+    case Json::value_t::string: append_json_string(out, value.get_ref<const Json::string_t&>()); return;
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& item : value) {
+        if (!first) out += ',';
+        first = false;
+        append_json(out, item);
+      }
+      out += ']';
+      return;
+    }
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, item] : value.items()) {
+        if (!first) out += ',';
+        first = false;
+        append_json_string(out, key);
+        out += ':';
+        append_json(out, item);
+      }
+      out += '}';
+      return;
+    }
+    default: out += library_dump(value); return;  // fractions, binary, discarded
+  }
+}
+
 std::string dump(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string out;
+  append_json(out, value);
+  return out;
 }
 
 std::string expected_list(std::span<const std::string_view> names) {
