@@ -52,11 +52,15 @@ constexpr const char* pages_tag = R"({"createdAt":4,"id":"t1","name":"Jobs","des
 constexpr const char* pages_tag_shown =
     R"({"id":"t1","name":"Jobs","description":"Hiring posts","priority":null,"createdAt":4})";
 
+// Its title crosses the bridge both ways: written escaped, shown as UTF-8.
 constexpr const char* pages_issue =
-    R"({"updatedAt":2,"id":"i1","number":42,"title":"T","status":"done","priority":"none",)"
+    R"({"updatedAt":2,"id":"i1","number":42,"title":"Caf\u00e9 \ud83d\ude00","status":"done","priority":"none",)"
     R"("labels":[],"ideas":[],"subIssues":{"total":0,"done":0},"createdBy":"u1","createdAt":1})";
 constexpr const char* pages_issue_shown =
-    R"({"id":"i1","number":42,"title":"T","description":null,"status":"done","priority":"none",)"
+    R"({"id":"i1","number":42,"title":")"
+    "Caf\u00e9 \U0001F600"
+    R"(","description":null,"status":"done",)"
+    R"("priority":"none",)"
     R"("assigneeId":null,"dueOn":null,"labels":[],"parent":null,"project":null,"ideas":[],)"
     R"("subIssues":{"done":0,"total":0},"createdBy":"u1","startedAt":null,"completedAt":null,)"
     R"("createdAt":1,"updatedAt":2})";
