@@ -2,7 +2,6 @@
 // Xvfb): the bridge answers the page's calls, the capability refuses what it
 // does not grant, events reach the page, the window's own scheme answers the
 // page's reads, and other origins never load.
-#include "desktop/result.h"
 #include "desktop/shell/gtk/gtk_shell.h"
 
 #include <glib.h>
@@ -18,52 +17,13 @@
 #include "desktop/app/app.h"
 #include "desktop/app/invoke.h"
 #include "desktop/platform/paths.h"
+#include "desktop/result.h"
 #include "desktop/scheme/scheme.h"
+#include "desktop/shell/gtk/page_calls.h"
 #include "desktop/state/test_state.h"
 
 namespace plovern_lib::shell {
 namespace {
-
-// Runs `script` in the page and waits for its JSON result.
-std::string eval(Shell& shell, const std::string& script) {
-  bool done = false;
-  std::string out;
-  evaluate_in_page(shell, script, [&](bool ok, std::string result) {
-    out = ok ? result : "error: " + result;
-    done = true;
-  });
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, FALSE);
-  return done ? out : "timed out";
-}
-
-// Polls `script` until it gives `want`, for up to 20 seconds.
-std::string wait_for(Shell& shell, const std::string& script, const std::string& want) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  std::string got;
-  while (std::chrono::steady_clock::now() < deadline) {
-    got = eval(shell, script);
-    if (got == want) return got;
-    for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
-    g_usleep(20000);
-  }
-  return got;
-}
-
-// Starts a call from the page; its outcome lands in window.__outcome.
-std::string call_from_page(Shell& shell, const std::string& command, const std::string& args = "{}") {
-  eval(shell, "window.__outcome = null; window.__plovern.invoke(" + Json(command).dump() + ", " + args +
-                  ").then(v => { window.__outcome = {ok: v}; }, e => { window.__outcome = {error: "
-                  "e.message}; }); true");
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  std::string got;
-  while (std::chrono::steady_clock::now() < deadline) {
-    got = eval(shell, "window.__outcome");
-    if (got != "null") return got;
-    for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
-  }
-  return got;
-}
 
 // Fetches `url` from the page; answers "status content-type cache-control body"
 // (the headers a page may read across origins).
@@ -73,14 +33,7 @@ std::string fetch_from_page(Shell& shell, const std::string& url, const std::str
                   ").then(async r => { const h = n => r.headers.get(n) || '-'; window.__fetched = [r.status, "
                   "h('content-type'), h('cache-control'), await r.text()].join(' '); }, "
                   "e => { window.__fetched = 'failed: ' + e.message; }); true");
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  std::string got;
-  while (std::chrono::steady_clock::now() < deadline) {
-    got = eval(shell, "window.__fetched");
-    if (got != "null") return got;
-    for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
-  }
-  return got;
+  return until_set(shell, "window.__fetched");
 }
 
 // Reads `path` from a page of the scheme's own origin in a view of its own on
@@ -139,8 +92,8 @@ class FakeSource final : public scheme::Source {
     if (user_id == "gone") return std::unexpected(std::string("You're signed out. Sign in again."));
     return scheme::FetchedFile{200, "picture of " + std::string(user_id), "image/png", std::nullopt};
   }
-  Result<scheme::FetchedFile> read_asset_bytes(
-      std::string_view, std::optional<std::string_view> range) override {
+  Result<scheme::FetchedFile> read_asset_bytes(std::string_view,
+                                               std::optional<std::string_view> range) override {
     note();
     if (range) return scheme::FetchedFile{206, "ab", "text/plain", "bytes 0-1/6"};
     return scheme::FetchedFile{200, "abcdef", std::nullopt, std::nullopt};
@@ -171,88 +124,74 @@ TEST(GtkShell, PageBridgeCapabilityEventsAndNavigation) {
                                              "Plovern on box", std::make_unique<cloud::MemorySessionStore>());
   app.managed.manage(testing::make_test_state(cloud));
 
-  int code = shell->run({
-      .set_up = [&]() -> Result<void> {
-        EXPECT_TRUE(shell->show("main"));
-        EXPECT_EQ(wait_for(*shell, "document.getElementById('status').textContent", "\"Running\""),
-                  "\"Running\"");
-        EXPECT_EQ(eval(*shell, "document.getElementById('version').textContent"), "\"Version 2.17.0\"");
+  int code = run_page(*shell, app, [&] {
+    EXPECT_EQ(eval(*shell, "document.getElementById('version').textContent"), "\"Version 2.17.0\"");
 
-        // Granted platform commands are answered; the rest are refused by name.
-        EXPECT_EQ(call_from_page(*shell, "plugin:app|identifier"), R"({"ok":"net.tamrick.plovern"})");
-        EXPECT_EQ(call_from_page(*shell, "plugin:window|set_theme", R"({"theme":"light"})"),
-                  R"({"ok":null})");
-        EXPECT_EQ(call_from_page(*shell, "plugin:window|theme"), R"({"ok":"light"})");
-        // The user's choice in the page sets the window's theme.
-        eval(*shell, "document.getElementById('dark').click(); true");
-        EXPECT_EQ(wait_for(*shell, "document.getElementById('theme').textContent", "\"dark\""), "\"dark\"");
-        EXPECT_EQ(call_from_page(*shell, "plugin:window|theme"), R"({"ok":"dark"})");
-        EXPECT_EQ(call_from_page(*shell, "plugin:window|set_title", R"({"title":"x"})"),
-                  R"({"error":"window.set_title not allowed on window \"main\""})");
-        EXPECT_EQ(call_from_page(*shell, "plugin:updater|check"),
-                  R"({"error":"updater.check not allowed on window \"main\""})");
-        EXPECT_EQ(call_from_page(*shell, "plugin:opener|open_url", R"({"url":"https://example.com"})"),
-                  R"({"error":"opener.open_url not allowed on window \"main\""})");
-        // The application's own commands need no grant; unknown names are not handled.
-        EXPECT_EQ(call_from_page(*shell, "cancel_upload", R"({"id":"u1","other":[1,"b"]})"),
-                  R"({"ok":false})");
-        EXPECT_EQ(call_from_page(*shell, "cancel_upload", R"({"id":7})"),
-                  R"({"error":"invalid args `id` for command `cancel_upload`: )"
-                  R"(invalid type: integer `7`, expected a string"})");
-        // A command run as a task answers on the page through the main loop.
-        EXPECT_EQ(call_from_page(*shell, "status"), R"({"error":"You're signed out. Sign in again."})");
-        // Starting a diff is a task; its progress is answered at once, none here.
-        EXPECT_EQ(call_from_page(*shell, "start_diff", R"({"repositoryId":"r1","number":7})"),
-                  R"({"error":"You're signed out. Sign in again."})");
-        EXPECT_EQ(call_from_page(*shell, "diff_progress"), R"({"ok":null})");
-        EXPECT_EQ(call_from_page(*shell, "no_such_command"),
-                  R"({"error":"command no_such_command not found"})");
+    // Granted platform commands are answered; the rest are refused by name.
+    EXPECT_EQ(call_from_page(*shell, "plugin:app|identifier"), R"({"ok":"net.tamrick.plovern"})");
+    EXPECT_EQ(call_from_page(*shell, "plugin:window|set_theme", R"({"theme":"light"})"), R"({"ok":null})");
+    EXPECT_EQ(call_from_page(*shell, "plugin:window|theme"), R"({"ok":"light"})");
+    // The user's choice in the page sets the window's theme.
+    eval(*shell, "document.getElementById('dark').click(); true");
+    EXPECT_EQ(wait_for(*shell, "document.getElementById('theme').textContent", "\"dark\""), "\"dark\"");
+    EXPECT_EQ(call_from_page(*shell, "plugin:window|theme"), R"({"ok":"dark"})");
+    EXPECT_EQ(call_from_page(*shell, "plugin:window|set_title", R"({"title":"x"})"),
+              R"({"error":"window.set_title not allowed on window \"main\""})");
+    EXPECT_EQ(call_from_page(*shell, "plugin:updater|check"),
+              R"({"error":"updater.check not allowed on window \"main\""})");
+    EXPECT_EQ(call_from_page(*shell, "plugin:opener|open_url", R"({"url":"https://example.com"})"),
+              R"({"error":"opener.open_url not allowed on window \"main\""})");
+    // The application's own commands need no grant; unknown names are not handled.
+    EXPECT_EQ(call_from_page(*shell, "cancel_upload", R"({"id":"u1","other":[1,"b"]})"), R"({"ok":false})");
+    EXPECT_EQ(call_from_page(*shell, "cancel_upload", R"({"id":7})"),
+              R"({"error":"invalid args `id` for command `cancel_upload`: )"
+              R"(invalid type: integer `7`, expected a string"})");
+    // A command run as a task answers on the page through the main loop.
+    EXPECT_EQ(call_from_page(*shell, "status"), R"({"error":"You're signed out. Sign in again."})");
+    // Starting a diff is a task; its progress is answered at once, none here.
+    EXPECT_EQ(call_from_page(*shell, "start_diff", R"({"repositoryId":"r1","number":7})"),
+              R"({"error":"You're signed out. Sign in again."})");
+    EXPECT_EQ(call_from_page(*shell, "diff_progress"), R"({"ok":null})");
+    EXPECT_EQ(call_from_page(*shell, "no_such_command"), R"({"error":"command no_such_command not found"})");
 
-        // Events reach the page's listeners.
-        shell->emit("monitor-changed", Json::array({"leads", "everything"}));
-        EXPECT_EQ(wait_for(*shell, "document.getElementById('changes').textContent",
-                           R"("monitor-changed [\"leads\",\"everything\"]")"),
-                  R"("monitor-changed [\"leads\",\"everything\"]")");
+    // Events reach the page's listeners.
+    shell->emit("monitor-changed", Json::array({"leads", "everything"}));
+    EXPECT_EQ(wait_for(*shell, "document.getElementById('changes').textContent",
+                       R"("monitor-changed [\"leads\",\"everything\"]")"),
+              R"("monitor-changed [\"leads\",\"everything\"]")");
 
-        // A snapshot of the page for the build folder.
-        if (auto folder = platform::environment("PLOVERN_TEST_ARTEFACTS"); !folder.empty()) {
-          bool done = false;
-          save_snapshot(*shell, folder + "/main-window.png", [&](bool ok) {
-            EXPECT_TRUE(ok);
-            done = true;
-          });
-          while (!done) g_main_context_iteration(nullptr, TRUE);
-        }
+    // A snapshot of the page for the build folder.
+    if (auto folder = platform::environment("PLOVERN_TEST_ARTEFACTS"); !folder.empty()) {
+      bool done = false;
+      save_snapshot(*shell, folder + "/main-window.png", [&](bool ok) {
+        EXPECT_TRUE(ok);
+        done = true;
+      });
+      while (!done) g_main_context_iteration(nullptr, TRUE);
+    }
 
-        // The window's own scheme: still opening until a source is handed
-        // over, then the source's answers with their headers.
-        EXPECT_EQ(read_in_scheme_origin("/pictures/u_1"), "503 Plovern is still opening");
-        EXPECT_EQ(read_in_scheme_origin("/a/b"), "404 nothing at that address");
-        auto source = std::make_shared<FakeSource>(std::this_thread::get_id());
-        shell->set_scheme_source(source);
-        EXPECT_EQ(fetch_from_page(*shell, "plovern://localhost/pictures/u_1"),
-                  "\"200 image/png private, max-age=31536000, immutable picture of u_1\"");
-        EXPECT_EQ(read_in_scheme_origin("/pictures/gone"), "404 You're signed out. Sign in again.");
-        EXPECT_EQ(fetch_from_page(*shell, "plovern://localhost/abc-123?v=5"),
-                  "\"200 - private, max-age=31536000, immutable abcdef\"");
-        EXPECT_EQ(fetch_from_page(*shell, "plovern://localhost/abc-123", "bytes=0-1"),
-                  "\"206 text/plain private, max-age=31536000, immutable ab\"");
-        EXPECT_FALSE(source->read_on_main());
-        shell->set_scheme_source(nullptr);
+    // The window's own scheme: still opening until a source is handed
+    // over, then the source's answers with their headers.
+    EXPECT_EQ(read_in_scheme_origin("/pictures/u_1"), "503 Plovern is still opening");
+    EXPECT_EQ(read_in_scheme_origin("/a/b"), "404 nothing at that address");
+    auto source = std::make_shared<FakeSource>(std::this_thread::get_id());
+    shell->set_scheme_source(source);
+    EXPECT_EQ(fetch_from_page(*shell, "plovern://localhost/pictures/u_1"),
+              "\"200 image/png private, max-age=31536000, immutable picture of u_1\"");
+    EXPECT_EQ(read_in_scheme_origin("/pictures/gone"), "404 You're signed out. Sign in again.");
+    EXPECT_EQ(fetch_from_page(*shell, "plovern://localhost/abc-123?v=5"),
+              "\"200 - private, max-age=31536000, immutable abcdef\"");
+    EXPECT_EQ(fetch_from_page(*shell, "plovern://localhost/abc-123", "bytes=0-1"),
+              "\"206 text/plain private, max-age=31536000, immutable ab\"");
+    EXPECT_FALSE(source->read_on_main());
+    shell->set_scheme_source(nullptr);
 
-        // Another origin never loads in the window.
-        eval(*shell, "location.href = 'data:text/html,<p>outside</p>'; true");
-        for (int i = 0; i < 200; ++i) g_main_context_iteration(nullptr, FALSE);
-        EXPECT_EQ(main_window_uri(*shell), "plovern-app://localhost/index.html");
-        navigate_main_window(*shell, "plovern-app://localhost/nowhere.html");
-        for (int i = 0; i < 200; ++i) g_main_context_iteration(nullptr, FALSE);
-
-        shell->exit(0);
-        return {};
-      },
-      .on_window_event = {},
-      .on_command = [&](Call& call) { return handle_invoke(app, call); },
-      .on_exit = {},
+    // Another origin never loads in the window.
+    eval(*shell, "location.href = 'data:text/html,<p>outside</p>'; true");
+    for (int i = 0; i < 200; ++i) g_main_context_iteration(nullptr, FALSE);
+    EXPECT_EQ(main_window_uri(*shell), "plovern-app://localhost/index.html");
+    navigate_main_window(*shell, "plovern-app://localhost/nowhere.html");
+    for (int i = 0; i < 200; ++i) g_main_context_iteration(nullptr, FALSE);
   });
   EXPECT_EQ(code, 0);
 }

@@ -1,0 +1,258 @@
+// The real page, signed in, under a display (the CTest entry starts Xvfb):
+// commands of the Leads, Strategy, Issues and Settings screens called from
+// the page through the bridge and the command table, against the stand-in
+// cloud with a real database in a temporary data folder and the updater
+// against its test server. What the page gets, what the cloud saw, and the
+// changes the page is told.
+#include <fmt/format.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "desktop/account/session_file.h"
+#include "desktop/app/app.h"
+#include "desktop/app/invoke.h"
+#include "desktop/db/database.h"
+#include "desktop/platform/paths.h"
+#include "desktop/remote/test_strategy.h"
+#include "desktop/shell/gtk/gtk_shell.h"
+#include "desktop/shell/gtk/page_calls.h"
+#include "desktop/state/app_state.h"
+#include "desktop/state/changes.h"
+#include "desktop/state/strategy.h"
+#include "desktop/updater/test_updates.h"
+#include "json/record.h"
+#include "testing/cloud_server.h"
+
+namespace plovern_lib::shell {
+namespace {
+
+using plovern_testing::Reply;
+
+constexpr const char* pages_org = "/v1/orgs/o1";
+
+std::string pages_lead(std::string_view id, int created) {
+  return fmt::format(R"({{"id":"{}","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/{}",)"
+                     R"("createdAt":{},"tagIds":[],"companyTagIds":[]}})",
+                     id, id, created);
+}
+// A lead as the page gets it: every key, in the record's order.
+std::string pages_lead_shown(std::string_view id, int created) {
+  return fmt::format(
+      R"({{"id":"{}","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/{}","name":null,)"
+      R"("pictureUrl":null,"headline":null,"location":null,"createdAt":{},"removedAt":null,)"
+      R"("archivedAt":null,"tagIds":[],"companyTagIds":[],"stage":null}})",
+      id, id, created);
+}
+
+constexpr const char* pages_tag = R"({"createdAt":4,"id":"t1","name":"Jobs","description":"Hiring posts"})";
+constexpr const char* pages_tag_shown =
+    R"({"id":"t1","name":"Jobs","description":"Hiring posts","priority":null,"createdAt":4})";
+
+// Its title crosses the bridge both ways: written escaped, shown as UTF-8.
+constexpr const char* pages_issue =
+    R"({"updatedAt":2,"id":"i1","number":42,"title":"Caf\u00e9 \ud83d\ude00","status":"done","priority":"none",)"
+    R"("labels":[],"ideas":[],"subIssues":{"total":0,"done":0},"createdBy":"u1","createdAt":1})";
+constexpr const char* pages_issue_shown =
+    R"({"id":"i1","number":42,"title":")"
+    "Caf\u00e9 \U0001F600"
+    R"(","description":null,"status":"done",)"
+    R"("priority":"none",)"
+    R"("assigneeId":null,"dueOn":null,"labels":[],"parent":null,"project":null,"ideas":[],)"
+    R"("subIssues":{"done":0,"total":0},"createdBy":"u1","startedAt":null,"completedAt":null,)"
+    R"("createdAt":1,"updatedAt":2})";
+
+constexpr const char* pages_idea =
+    R"({"id":"d1","groupId":"g1","position":0,"body":"## Why we hire slowly\n\n- more","createdBy":"u1",)"
+    R"("tags":[{"id":"t1","name":"Hiring","createdAt":1}],"refIds":[],"issues":[],"createdAt":1,"updatedAt":2})";
+
+// Signed in to the org "o1" with the token "tok", the session in a real
+// "session.json" and a real database in a temporary data folder; the
+// updater over the fixture's update server, a newer release on offer.
+class GtkPages : public updates::fixture::Updater {
+ protected:
+  void SetUp() override {
+    Updater::SetUp();
+    if (IsSkipped()) return;
+    const auto session = data.path() / "session.json";
+    std::ofstream(session, std::ios::binary) << R"({"token":"tok","org":"o1"})";
+    ::chmod(session.c_str(), 0600);
+    server_.manifest = server_.manifest_for("2.18.0", good_signature());
+  }
+
+  // The state the page's commands reach; what it notifies goes to the page.
+  std::shared_ptr<AppState> signed_in(Shell& shell) {
+    auto database = std::make_shared<db::Database>();
+    auto connection = db::open_database_file(data.path());
+    EXPECT_TRUE(connection) << connection.error().message;
+    if (connection) database->replace(std::move(*connection));
+    auto client = std::make_shared<CloudClient>(
+        std::make_shared<cloud::CloudConnection>(server.url()), "Plovern on box",
+        std::make_unique<account::FileSessionStore>(data.path() / "session.json"));
+    Workers workers{.writer = std::make_shared<WriterHandle>(), .differ = std::make_shared<DifferHandle>()};
+    auto notifier = make_change_notifier(
+        [&shell](std::string_view event, Json payload) { shell.emit(event, std::move(payload)); });
+    auto state = std::make_shared<AppState>(
+        std::move(database), std::make_shared<MonitorHandle>(), std::make_shared<KnowledgeStore>(),
+        std::make_shared<SkillsStore>(), std::move(notifier), std::move(workers), nullptr, fs::path(),
+        fs::path(), "0.0.0", std::make_shared<Updates>(settings()), std::move(client));
+    state->diff_progress = std::make_shared<DiffProgressSlot>();
+    return state;
+  }
+
+  // What the cloud saw since `before` requests, as "METHOD target body".
+  std::vector<std::string> seen_since(std::size_t before) const {
+    std::vector<std::string> out;
+    for (const auto& r : server.requests_since(before))
+      out.push_back(r.method + " " + r.target + " " + r.body);
+    return out;
+  }
+
+  testing::TestFolder data;
+  plovern_testing::CloudServer server;
+  plovern_lib::testing::StrategyStandIn strategies{server,
+                                                   plovern_core::json::to_json(state::OrgStrategyRecord{}),
+                                                   plovern_core::json::to_json(state::OwnStrategyRecord{})};
+};
+
+// One call from the page: its arguments as the page writes them, what the
+// cloud saw (in any order where `at_once`), the page's outcome exactly, and
+// the last change the page was told of afterwards.
+struct PageRow {
+  const char* command;
+  std::string args;
+  std::vector<std::string> seen;
+  std::string outcome;
+  std::string told = "none yet";
+  bool at_once = false;
+};
+
+TEST_F(GtkPages, SignedInCommandsThroughTheBridge) {
+  if (platform::environment("DISPLAY").empty()) GTEST_SKIP() << "needs a display";
+  const std::string o = pages_org;
+  server.on("GET", o + "/tags", Reply::json(200, std::string(R"({"tags":[)") + pages_tag + "]}"));
+  server.on("GET", o + "/leads/all",
+            Reply::json(200, "{\"leads\":[" + pages_lead("a", 1) + "," + pages_lead("b", 2) + "]}"));
+  server.on("GET", o + "/runs/candidates", Reply::json(200, R"({"leads":[]})"));
+  server.on(
+      "POST", o + "/leads",
+      Reply::json(200, "{\"leads\":[" + pages_lead("c", 3) + R"(],"rejected":["x"],"blacklisted":[]})"));
+  server.on("GET", o + "/ideas",
+            Reply::json(200, std::string(R"({"ideas":[)") + pages_idea + R"(],"next":"d2"})"));
+  server.on("GET", o + "/issues",
+            Reply::json(200, std::string(R"({"issues":[)") + pages_issue + R"(],"next":"i2"})"));
+  server.on("PUT", o + "/issues/%2342", Reply::json(200, pages_issue));
+  strategies.publish(0, {{"style", {{"avoid", {"delve"}}}}});
+  strategies.set_draft(0, {{"positioning", {{"category", "Payroll"}}}});
+
+  const AppContext context = make_app_context(AssetSet::embedded());
+  auto shell = make_gtk_shell(context, {});
+  ASSERT_TRUE(shell) << "GTK did not start";
+  App app{*shell, context, {"plovern"}, {}, {}, {}, {}};
+  app.managed.manage(signed_in(*shell));
+
+  // Calls `row` from the page and checks it; answers the outcome.
+  const auto called = [&](const PageRow& row) {
+    SCOPED_TRACE(std::string(row.command) + " " + row.args);
+    eval(*shell, "document.getElementById('changes').textContent = 'none yet'; true");
+    const auto before = server.requests().size();
+    const std::string got = call_from_page(*shell, row.command, row.args);
+    if (!row.outcome.empty()) {
+      EXPECT_EQ(got, row.outcome);
+    }
+    auto seen = seen_since(before);
+    auto want = row.seen;
+    if (row.at_once) {
+      std::ranges::sort(seen);
+      std::ranges::sort(want);
+    }
+    EXPECT_EQ(seen, want);
+    const std::string told = Json(row.told).dump();
+    EXPECT_EQ(wait_for(*shell, "document.getElementById('changes').textContent", told), told);
+    return got;
+  };
+
+  // The same, the outcome read as JSON (discarded when it is not).
+  const auto parsed = [&](const PageRow& row) { return Json::parse(called(row), nullptr, false); };
+
+  int code = run_page(*shell, app, [&] {
+    // Settings: the tags, a refused limit that sends nothing, and the update on offer.
+    const std::vector<PageRow> settings_rows = {
+        {"tags", "{}", {"GET " + o + "/tags "}, std::string(R"({"ok":[)") + pages_tag_shown + "]}"},
+        {"set_daily_limit",
+         "{limit: 0}",
+         {},
+         R"({"error":"the limit is at least 1 a day: turn it off for no limit"})"},
+        {"set_daily_limit",
+         "{limit: '5'}",
+         {},
+         R"({"error":"invalid args `limit` for command `set_daily_limit`: invalid type: string \"5\", )"
+         R"(expected u32"})"},
+        {"check_for_update", "{}", {}, R"({"ok":{"state":"ready","version":"2.18.0"}})"},
+    };
+    for (const auto& row : settings_rows) called(row);
+    EXPECT_EQ(server_.manifest_gets.load(), 1);
+    EXPECT_EQ(server_.release_gets.load(), 1);
+
+    // Leads: two pages of one, the second by the first's cursor from the
+    // snapshot the first fetched; then a paste added.
+    const std::vector<std::string> snapshot = {"GET " + o + "/leads/all ", "GET " + o + "/runs/candidates ",
+                                               "GET " + o + "/tags "};
+    Json first = parsed({"list_leads", "{query: {limit: 1}}", snapshot, "", "none yet", true});
+    EXPECT_EQ(first["ok"]["leads"], Json::parse("[" + pages_lead_shown("a", 1) + "]"));
+    EXPECT_EQ(first["ok"]["total"], 2);
+    EXPECT_TRUE(first["ok"]["next"].is_string()) << first.dump();
+    const std::string cursor = first["ok"]["next"].is_string() ? first["ok"]["next"] : "";
+    called({"list_leads",
+            "{query: {limit: 1, cursor: " + Json(cursor).dump() + "}}",
+            {},
+            R"({"ok":{"leads":[)" + pages_lead_shown("b", 2) + R"(],"total":2,"next":null}})"});
+    called({"add_leads",
+            R"({text: "https://www.linkedin.com/in/c, x"})",
+            {"POST " + o + R"(/leads {"text":"https://www.linkedin.com/in/c\nx","details":[]})"},
+            R"({"ok":{"leads":[)" + pages_lead_shown("c", 3) + R"(],"rejected":["x"],"blocked":[]}})",
+            R"(monitor-changed ["leads"])"});
+
+    // The "@" search over one kind.
+    called({"search_references",
+            R"({query: " hire ", kind: "idea"})",
+            {"GET " + o + "/ideas?search=hire&limit=10 "},
+            R"({"ok":{"found":[{"kind":"idea","id":"d1","title":"Why we hire slowly","detail":"Hiring"}],)"
+            R"("next":"d2"}})"});
+
+    // Strategy: what is published, the draft, and a text checked
+    // against the brief with its span in code points (the emoji is one).
+    Json published = parsed({"strategy", "{}", {"GET " + o + "/strategy "}, "", "none yet"});
+    EXPECT_EQ(published["ok"]["strategy"]["style"]["avoid"], Json::parse(R"(["delve"])")) << published.dump();
+    EXPECT_EQ(published["ok"]["version"]["number"], 1) << published.dump();
+    Json draft = parsed({"strategy_draft", "{}", {"GET " + o + "/strategy/draft "}, ""});
+    EXPECT_EQ(draft["ok"]["strategy"]["positioning"]["category"], "Payroll") << draft.dump();
+    Json checked = parsed({"check_text",
+                           "{text: '\\u{1F600} delve', task: 'comment'}",
+                           {"GET " + o + "/strategy ", "GET " + o + "/me/strategy "},
+                           "",
+                           "none yet",
+                           true});
+    EXPECT_EQ(checked["ok"].size(), 1u) << checked.dump();
+    EXPECT_EQ(checked["ok"][0]["kind"], "avoided-word");
+    EXPECT_EQ(checked["ok"][0]["span"], Json::parse(R"({"from":2,"to":7})"));
+
+    // Issues: a page, and a change with a null description.
+    called({"issues",
+            "{filter: {statuses: ['todo', 'done']}}",
+            {"GET " + o + "/issues?status=todo%2Cdone&limit=50 "},
+            std::string(R"({"ok":{"issues":[)") + pages_issue_shown + R"(],"next":"i2"}})"});
+    called({"update_issue",
+            "{key: '#42', change: {status: 'done', description: null, labelIds: []}}",
+            {"PUT " + o + R"(/issues/%2342 {"description":null,"status":"done","labelIds":[]})"},
+            std::string(R"({"ok":)") + pages_issue_shown + "}",
+            R"(monitor-changed ["issues","ideas"])"});
+  });
+  EXPECT_EQ(code, 0);
+}
+
+}  // namespace
+}  // namespace plovern_lib::shell
