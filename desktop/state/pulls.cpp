@@ -25,7 +25,7 @@ Result<plovern_core::pulls::Pulls> fetch_pull_page(AppState& state, const pulls:
 }
 
 Result<Links> fetch_issue_pulls(AppState& state, std::string_view issue_key, std::stop_token stop) {
-  return call_at(state, pulls::issue_pulls_path(issue_key), {no_issue, false}, {},
+  return call_at(state, pulls::issue_pulls_path(issue_key), {no_issue, true}, {},
                  [&](const cloud::OrgSession& session, std::string_view path) {
                    return cloud::request_org_json<Links>(session, cloud::Method::get, path, std::nullopt, stop);
                  });

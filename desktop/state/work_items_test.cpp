@@ -108,7 +108,7 @@ TEST_F(WorkItems, RequestTable) {
       {"page, 51", RUN(state::fetch_pull_page(s, {}, std::nullopt, 51)), "GET", "/v1/orgs/o1/pulls?limit=50", "",
        empty_pulls, {}, "The server has none."},
       {"an issue's links", RUN(state::fetch_issue_pulls(s, "4/2#")), "GET", "/v1/orgs/o1/issues/4%2F2%23/pulls",
-       "", R"({"pulls":[],"problem":"The org has no GitHub token yet: add one"})", {}, "The server has none."},
+       "", R"({"pulls":[],"problem":"The org has no GitHub token yet: add one"})", {}, "no such issue"},
       {"link by url", RUN(state::create_pull_link(s, "42", {"acme/app#1", std::nullopt, std::nullopt})), "POST",
        "/v1/orgs/o1/issues/42/pulls", R"({"url":"acme/app#1"})", linked_json, {R"(["issues"])"},
        "The server has none."},
