@@ -3,6 +3,12 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "json/record.h"
+
+namespace plovern_core::json {
+PLOVERN_JSON_CODEC(plovern_lib::cloud::IdeaFilter);
+}  // namespace plovern_core::json
+
 namespace plovern_lib::cloud {
 
 std::string ideas_page_path(const IdeaFilter& filter, const std::optional<std::string>& cursor,

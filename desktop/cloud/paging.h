@@ -24,10 +24,13 @@
 
 namespace plovern_lib::cloud {
 
+// Which ideas a page keeps: those of the group, with the tag, and holding
+// every word of the search, as far as each is given.
 struct IdeaFilter {
   std::optional<std::string> group;
   std::optional<std::string> tag;
   std::optional<std::string> search;
+  bool operator==(const IdeaFilter&) const = default;
 };
 
 // "after" and "before", Unix milliseconds, given together.
@@ -82,3 +85,14 @@ bool matches_words(std::string_view text, std::string_view query);
 std::string_view publication_status_label(plovern_core::publications::Status status);
 
 }  // namespace plovern_lib::cloud
+
+namespace plovern_core::json {
+template <>
+inline constexpr auto description<plovern_lib::cloud::IdeaFilter> = [] {
+  using T = plovern_lib::cloud::IdeaFilter;
+  return record<T>("plovern_lib::cloud::IdeaFilter", closed, "Which ideas a page keeps.",
+                   field("group", &T::group, optional), field("tag", &T::tag, optional),
+                   field("search", &T::search, optional));
+}();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::cloud::IdeaFilter);
+}  // namespace plovern_core::json

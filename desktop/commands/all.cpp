@@ -26,6 +26,7 @@ Table settings_commands();
 Table application_commands();
 Table strategy_commands();
 Table analytics_commands();
+Table content_commands();
 Table later_commands();
 Table lead_commands();
 Table company_commands();
@@ -59,6 +60,7 @@ std::span<const Table> area_tables() {
       stage_commands(),
       tagging_commands(),
       analytics_commands(),
+      content_commands(),
       later_commands(),
   });
   // clang-format on

@@ -1,10 +1,11 @@
 #pragma once
 
-// The one shape of edit_issue and edit_project: hold the item as named in
-// the edit gate, read its description (none edits as ""), make the edits in
-// turn, and write the result back as the description alone, null when it is
-// empty or white space. The write goes even when no edit changed anything;
-// a failed read or edit writes nothing.
+// The one shape of the edits that read a text and write it back (edit_issue,
+// edit_project, edit_idea): hold the item as named in the edit gate, read its
+// text, make the edits in turn, and write the result back. The write goes
+// even when no edit changed anything; a failed read or edit writes nothing.
+// A description (edit_issue, edit_project) edits none as "" and is written
+// back alone, null when it is empty or white space.
 
 #include <optional>
 #include <stop_token>
@@ -21,23 +22,42 @@
 
 namespace plovern_lib::state {
 
+// The shape under both: hold the gate key, read() the text (Result<std::string>),
+// make the edits in turn, and write(std::string) the whole new text
+// (Result<void>); a failed read or edit writes nothing, a failed write
+// answers no hunks.
+template <class Read, class Write>
+Result<plovern_core::edits::Edited> edit_held_text(AppState& state, std::string gate_key,
+                                                   const std::vector<plovern_core::edits::Edit>& edits,
+                                                   std::stop_token stop, Read read, Write write) {
+  auto held = state.edits.enter(std::move(gate_key), stop);
+  if (!held) return std::unexpected(std::string("Stopped before the edit could start."));
+  auto text = read();
+  if (!text) return std::unexpected(std::move(text.error()));
+  auto edited = plovern_core::edits::edit_text(*text, edits);
+  if (!edited) return std::unexpected(std::move(edited.error()));
+  auto written = write(std::move(edited->text));
+  if (!written) return std::unexpected(std::move(written.error()));
+  return plovern_core::edits::Edited{std::move(edited->hunks)};
+}
+
 // read() answers Result<std::optional<std::string>>; write(Patch) answers
 // Result<void>.
 template <class Read, class Write>
 Result<plovern_core::edits::Edited> edit_description(AppState& state, std::string gate_key,
                                                      const std::vector<plovern_core::edits::Edit>& edits,
                                                      std::stop_token stop, Read read, Write write) {
-  auto held = state.edits.enter(std::move(gate_key), stop);
-  if (!held) return std::unexpected(std::string("Stopped before the edit could start."));
-  auto description = read();
-  if (!description) return std::unexpected(std::move(description.error()));
-  auto edited = plovern_core::edits::edit_text(description->value_or(std::string()), edits);
-  if (!edited) return std::unexpected(std::move(edited.error()));
   using Patch = plovern_core::json::Patch<std::string>;
-  auto written = write(plovern_core::unicode::trim(edited->text).empty() ? Patch::null()
-                                                                         : Patch::of(std::move(edited->text)));
-  if (!written) return std::unexpected(std::move(written.error()));
-  return plovern_core::edits::Edited{std::move(edited->hunks)};
+  return edit_held_text(
+      state, std::move(gate_key), edits, stop,
+      [&]() -> Result<std::string> {
+        auto description = read();
+        if (!description) return std::unexpected(std::move(description.error()));
+        return description->value_or(std::string());
+      },
+      [&](std::string text) {
+        return write(plovern_core::unicode::trim(text).empty() ? Patch::null() : Patch::of(std::move(text)));
+      });
 }
 
 }  // namespace plovern_lib::state

@@ -13,7 +13,10 @@ KeyedGate::Held::~Held() {
 
 std::optional<KeyedGate::Held> KeyedGate::enter(std::string key, std::stop_token stop) {
   std::unique_lock lock(mutex_);
-  if (!freed_.wait(lock, stop, [&] { return !keys_.contains(key); })) return std::nullopt;
+  ++waiting_;
+  const bool free = freed_.wait(lock, stop, [&] { return !keys_.contains(key); });
+  --waiting_;
+  if (!free) return std::nullopt;
   keys_.insert(key);
   return Held(this, std::move(key));
 }
@@ -21,6 +24,11 @@ std::optional<KeyedGate::Held> KeyedGate::enter(std::string key, std::stop_token
 bool KeyedGate::held(const std::string& key) const {
   std::lock_guard lock(mutex_);
   return keys_.contains(key);
+}
+
+std::size_t KeyedGate::waiting() const {
+  std::lock_guard lock(mutex_);
+  return waiting_;
 }
 
 void KeyedGate::leave(const std::string& key) {

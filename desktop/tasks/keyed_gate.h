@@ -12,6 +12,7 @@
 // A key lives in the gate only while it is held.
 
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -40,13 +41,16 @@ class KeyedGate {
   // before that.
   std::optional<Held> enter(std::string key, std::stop_token stop);
   bool held(const std::string& key) const;
+  // How many enter() calls wait for a key someone else holds.
+  std::size_t waiting() const;
 
  private:
   void leave(const std::string& key);
-  // Guards keys_.
+  // Guards keys_ and waiting_.
   mutable std::mutex mutex_;
   std::condition_variable_any freed_;
   std::set<std::string> keys_;
+  std::size_t waiting_ = 0;
 };
 
 }  // namespace plovern_lib::tasks
