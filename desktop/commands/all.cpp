@@ -31,6 +31,9 @@ Table lead_commands();
 Table company_commands();
 Table stage_commands();
 Table tagging_commands();
+Table visit_commands();
+Table publora_commands();
+Table channel_commands();
 
 std::span<const Table> area_tables() {
   // One per line, the placeholders last.
@@ -59,6 +62,9 @@ std::span<const Table> area_tables() {
       stage_commands(),
       tagging_commands(),
       analytics_commands(),
+      visit_commands(),
+      publora_commands(),
+      channel_commands(),
       later_commands(),
   });
   // clang-format on
