@@ -178,11 +178,33 @@ TEST_F(VisitTools, ProfileViewsJoinTheirRequestsEachLeadOnce) {
 
 TEST_F(VisitTools, AFailedRunDropsTheJoinedAnswersAndTellsNothing) {
   const std::string o = tools_org;
+  auto keep_snapshot = [&] {
+    std::lock_guard lock(state->leads.lock);
+    state->leads.snapshot = std::make_shared<search::LeadsSnapshot>();
+  };
+  auto snapshot_kept = [&] {
+    std::lock_guard lock(state->leads.lock);
+    return bool(state->leads.snapshot);
+  };
+  // The first run failing changed nothing on the server.
+  keep_snapshot();
+  server.once("POST", o + "/profile-views", Reply::refusal(409, "Busy."));
+  EXPECT_EQ(ask("record_profile_views", R"({"viewers":[{"profile":"p","viewedAt":1,"precision":1}]})"),
+            "error: Busy.");
+  EXPECT_TRUE(snapshot_kept());
+  // A later run failing: the earlier ones stay recorded, so what shows the
+  // leads reads them again, but nobody is told of a change.
   server.once("POST", o + "/profile-views", Reply::json(200, "{\"leads\":[" + lead_views("a", "v1") + "]}"));
   server.once("POST", o + "/profile-views", Reply::refusal(409, "Busy."));
   Json list = Json::array();
   for (int i = 0; i < 150; ++i) list.push_back({{"profile", "p"}, {"viewedAt", 1}, {"precision", 1}});
   EXPECT_EQ(ask("record_profile_views", Json{{"viewers", list}}.dump()), "error: Busy.");
+  EXPECT_TRUE(window().empty());
+  EXPECT_FALSE(snapshot_kept());
+  // Viewers who are none of the leads change nothing to tell.
+  server.once("POST", o + "/profile-views", Reply::json(200, R"({"leads":[]})"));
+  EXPECT_EQ(ask("record_profile_views", R"({"viewers":[{"profile":"p","viewedAt":1,"precision":1}]})"),
+            R"({"leads":[]})");
   EXPECT_TRUE(window().empty());
   // An answer without leads is of an unexpected shape.
   server.once("POST", o + "/profile-views/viewers", Reply::json(200, R"({"viewers":[]})"));

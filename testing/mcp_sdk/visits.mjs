@@ -24,6 +24,9 @@ const counts = {
   byKind: [{ source: 'own', kind: 'search', day: 1, week: 2, month: 3 }],
   days: [{ date: '2026-11-22', plovern: 1, own: 2 }],
 };
+const memberSettings = { model: 'claude-sonnet-5-5', effort: 'high', autoReact: false, autoRepost: false,
+  scheduling: true, advanced: false, timeZone: 'Europe/Berlin', folders: [],
+  pace: { pausedUntil: null, minGapMinutes: 10, maxGapMinutes: 20, mostADay: null, strikes: 0 } };
 const lead = { id: 'l1', ownerId: 'u1', linkedinUrl: 'https://www.linkedin.com/in/a', createdAt: 1 };
 const views = { leads: [{ lead, views: [{ id: 'v1', leadId: 'l1', viewedAt: 5, precision: 60000, createdAt: 6 }] }] };
 const key = { id: 'k1', name: 'Agency', hint: 'pub_7Hq2Lk9Z…a4Rt', publishes: true, status: 'working',
@@ -38,7 +41,7 @@ function answer(method, path) {
     [`POST ${o}/visits`]: { recorded: 1 },
     [`GET ${o}/me/visits`]: counts,
     [`GET ${o}/members/u2/visits`]: counts,
-    [`PUT ${o}/me/settings`]: {},
+    [`PUT ${o}/me/settings`]: memberSettings,
     [`POST ${o}/profile-views`]: views,
     [`POST ${o}/profile-views/viewers`]: views,
     [`GET ${o}/profile-views`]: views,
