@@ -32,6 +32,9 @@ Table lead_commands();
 Table company_commands();
 Table stage_commands();
 Table tagging_commands();
+Table visit_commands();
+Table publora_commands();
+Table channel_commands();
 
 std::span<const Table> area_tables() {
   // One per line, the placeholders last.
@@ -61,6 +64,9 @@ std::span<const Table> area_tables() {
       tagging_commands(),
       analytics_commands(),
       content_commands(),
+      visit_commands(),
+      publora_commands(),
+      channel_commands(),
       later_commands(),
   });
   // clang-format on

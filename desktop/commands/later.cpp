@@ -34,19 +34,6 @@ constexpr Command later_rows[] = {
     not_built("message_image", "id"),
     // Local bridges for MCP and Chrome
     not_built_stateless("mcp_connection"),
-    // Commands for leads, companies, stages, tagging, channels, Publora and visits
-    not_built("channels"),
-    not_built("set_channel_owner", "channel", "owner"),
-    not_built("publora_keys"),
-    not_built("add_publora_key", "name", "key"),
-    not_built("update_publora_key", "id", "change"),
-    not_built("delete_publora_key", "id"),
-    not_built("sync_publora_key", "id"),
-    not_built("publora_accounts", "filter"),
-    not_built("set_publora_account_owner", "id", "owner"),
-    not_built("count_visits"),
-    not_built("count_member_visits", "memberId"),
-    not_built("set_linkedin_plan", "plan"),
     // Commands for strategy, skills and metrics
     not_built("publication_metrics", "id"),
     not_built("channel_stats", "channel"),

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "desktop/models/publora_host.h"
 #include "json/describe.h"
@@ -35,6 +36,20 @@ struct KeyChange {
   std::optional<std::string> key;
   std::optional<bool> publishes;  // only true means anything
   bool operator==(const KeyChange&) const = default;
+};
+
+// The organisation's keys, in the order they were brought: the server's
+// answer to the list, and the tool's.
+struct KeyList {
+  std::vector<PubloraKey> keys;
+  bool operator==(const KeyList&) const = default;
+};
+
+// What bringing a key answered: the key, and the keys of the same value.
+struct AddedKey {
+  PubloraKey key;
+  std::vector<PubloraKey> same_as;
+  bool operator==(const AddedKey&) const = default;
 };
 
 namespace texts {
@@ -94,4 +109,22 @@ inline constexpr auto description<plovern_lib::models::keys::KeyChange> = [] {
             "Only true: the org's posts go out through this key from now on."));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::keys::KeyChange);
+
+template <>
+inline constexpr auto description<plovern_lib::models::keys::KeyList> = [] {
+  using T = plovern_lib::models::keys::KeyList;
+  return record<T>("plovern_lib::mcp::publora::KeyList", open, "The org's keys, as list_publora_keys returns them.",
+                   field("keys", &T::keys, required));
+}();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::keys::KeyList);
+
+template <>
+inline constexpr auto description<plovern_lib::models::keys::AddedKey> = [] {
+  using T = plovern_lib::models::keys::AddedKey;
+  return record<T>("plovern_lib::models::keys::AddedKey", open,
+                   "What bringing a key answered: it, and the org's keys of the same value (the same key may be\n"
+                   "brought twice, under another name).",
+                   field("key", &T::key, required), field("sameAs", &T::same_as, required));
+}();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::keys::AddedKey);
 }  // namespace plovern_core::json

@@ -1,5 +1,6 @@
 #include "desktop/remote/channels.h"
 
+#include "desktop/cloud/path.h"
 #include "desktop/cloud/requests.h"
 #include "json/record.h"
 
@@ -10,6 +11,17 @@ Result<std::vector<plovern_core::channels::Channel>> fetch_channels(const cloud:
   auto got = cloud::get_org_json<Channels>(session, "/channels", stop);
   if (!got) return std::unexpected(std::move(got.error()));
   return std::move(got->channels);
+}
+
+Result<plovern_core::channels::Channel> put_channel_owner(const cloud::OrgSession& session,
+                                                          std::string_view platform_id,
+                                                          const std::optional<plovern_core::channels::Owner>& owner,
+                                                          std::stop_token stop) {
+  auto path = cloud::PathBuilder().word("channels").id(platform_id).word("owner").build();
+  if (!path) return std::unexpected(std::string("there is no such channel"));
+  plovern_core::json::Json body = plovern_core::json::Json::object();
+  body["owner"] = plovern_core::json::to_json(owner);
+  return cloud::put_org_json<plovern_core::channels::Channel>(session, *path, std::move(body), stop);
 }
 
 }  // namespace plovern_lib::remote::channels

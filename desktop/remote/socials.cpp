@@ -1,9 +1,9 @@
 #include "desktop/remote/socials.h"
 
 #include "desktop/cloud/requests.h"
+#include "desktop/cloud/path.h"
 #include "json/record.h"
 #include "unicode/unicode.h"
-#include "json/record.h"
 
 namespace plovern_core::json {
 PLOVERN_JSON_CODEC(plovern_lib::models::socials::AccountFilter);
@@ -35,6 +35,16 @@ Result<std::vector<models::socials::PubloraAccount>> fetch_publora_accounts(
   auto got = cloud::get_org_json<models::socials::AccountList>(session, path, stop);
   if (!got) return std::unexpected(std::move(got.error()));
   return std::move(got->accounts);
+}
+
+Result<models::socials::PubloraAccount> put_publora_account_owner(
+    const cloud::OrgSession& session, std::string_view id,
+    const std::optional<plovern_core::channels::Owner>& owner, std::stop_token stop) {
+  auto path = cloud::PathBuilder().word("publora").word("accounts").id(id).word("owner").build();
+  if (!path) return std::unexpected(std::string("there is no such account"));
+  plovern_core::json::Json body = plovern_core::json::Json::object();
+  body["owner"] = plovern_core::json::to_json(owner);
+  return cloud::put_org_json<models::socials::PubloraAccount>(session, *path, std::move(body), stop);
 }
 
 }  // namespace plovern_lib::remote::socials

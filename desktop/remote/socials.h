@@ -43,6 +43,12 @@ Result<std::vector<models::socials::PubloraAccount>> fetch_publora_accounts(
     const cloud::OrgSession& session, const models::socials::AccountFilter& filter,
     std::stop_token stop = {});
 
+// PUT /publora/accounts/{id}/owner {"owner": …}: the account as the server
+// has it now. An id that cannot be a path segment is not found, unsent.
+Result<models::socials::PubloraAccount> put_publora_account_owner(
+    const cloud::OrgSession& session, std::string_view id,
+    const std::optional<plovern_core::channels::Owner>& owner, std::stop_token stop = {});
+
 }  // namespace remote::socials
 }  // namespace plovern_lib
 
@@ -50,14 +56,17 @@ namespace plovern_core::json {
 template <>
 inline constexpr auto description<plovern_lib::models::socials::AccountFilter> = [] {
   using T = plovern_lib::models::socials::AccountFilter;
-  return record<T>("plovern_lib::models::socials::AccountFilter", closed.no_array_form(), "",
-                   field("platform", &T::platform, optional), field("key", &T::key, optional));
+  return record<T>("plovern_lib::models::socials::AccountFilter", closed,
+                   "Which accounts to list. In JSON: `{ \"platform\": \"linkedin\", \"key\": \"<key id>\" }`.",
+                   field("platform", &T::platform, optional, "Only those on this platform: \"linkedin\", \"twitter\"…"),
+                   field("key", &T::key, optional, "Only those this key reaches, by its id (from list_publora_keys)."));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::socials::AccountFilter);
 template <>
 inline constexpr auto description<plovern_lib::models::socials::AccountList> = [] {
   using T = plovern_lib::models::socials::AccountList;
-  return record<T>("plovern_lib::models::socials::AccountList", open, "",
+  return record<T>("plovern_lib::mcp::publora::AccountList", open,
+                   "The org's accounts, as list_publora_accounts returns them.",
                    field("accounts", &T::accounts, required));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::socials::AccountList);

@@ -24,6 +24,18 @@ class SignedInTest : public AccountTest {
 
 inline constexpr const char* signed_out = "You're signed out. Sign in again.";
 
+// A member's visit counts as the server answers them, without engagements.
+inline constexpr const char* member_visits_answer =
+    R"({"plan":"premium","profiles":{"day":{"plovern":1,"own":2},"week":{"plovern":3,"own":4},)"
+    R"("month":{"plovern":5,"own":6}},"limits":{"day":200,"week":1000,"month":null},)"
+    R"("levels":{"day":"calm","week":"calm","month":"calm","worst":"calm"},"byKind":[],"days":[]})";
+
+// The member's settings as the server answers a change of them.
+inline constexpr const char* member_settings_answer =
+    R"({"model":"claude-sonnet-5-5","effort":"high","autoReact":false,"autoRepost":false,"scheduling":true,)"
+    R"("advanced":false,"timeZone":"Europe/Berlin","folders":[],)"
+    R"("pace":{"pausedUntil":null,"minGapMinutes":10,"maxGapMinutes":20,"mostADay":null,"strikes":0}})";
+
 // An activity of the page, answering proposal `proposal` (or none).
 inline std::string activity_json(std::string_view id, std::string_view proposal = {}) {
   std::string out =

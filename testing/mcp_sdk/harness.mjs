@@ -19,6 +19,7 @@ import { companyTools } from './companies.mjs';
 import { stageTools } from './stages.mjs';
 import { analyticsTools } from './analytics.mjs';
 import { ideaTools } from './ideas.mjs';
+import { visitTools } from './visits.mjs';
 
 const exe = process.argv[2];
 
@@ -183,6 +184,7 @@ try {
   await stageTools(exe);
   await analyticsTools(exe);
   await ideaTools(exe);
+  await visitTools(exe);
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {
   failed = true;
