@@ -31,6 +31,8 @@ Table lead_commands();
 Table company_commands();
 Table stage_commands();
 Table tagging_commands();
+Table publication_commands();
+Table metrics_commands();
 
 std::span<const Table> area_tables() {
   // One per line, the placeholders last.
@@ -59,6 +61,8 @@ std::span<const Table> area_tables() {
       stage_commands(),
       tagging_commands(),
       analytics_commands(),
+      publication_commands(),
+      metrics_commands(),
       later_commands(),
   });
   // clang-format on
