@@ -40,8 +40,8 @@ void read_check(std::string_view text) {
   std::vector<plovern_core::channels::Platform> platforms;
   for (const auto& channel : asked->channels.value_or(std::vector<std::string>{}))
     if (auto platform = state::parse_platform_id(channel)) platforms.push_back(*platform);
-  std::vector<plovern_core::publications::MediumKind> kinds(asked->asset_ids ? asked->asset_ids->size() % 4 : 0,
-                                                            plovern_core::publications::MediumKind::image);
+  std::vector<plovern_core::publications::MediumKind> kinds(
+      asked->asset_ids ? asked->asset_ids->size() % 4 : 0, plovern_core::publications::MediumKind::image);
   const auto checked = state::check_against_limits(asked->content.value_or(""), platforms, kinds);
   if (checked.room.size() > platforms.size()) fault("more room than platforms", std::string(text));
 }

@@ -2,8 +2,9 @@
 // at each call: a period's insights, a channel's totals, a publication's
 // figures per channel.
 
-#include "desktop/commands/rows.h"
 #include "desktop/state/metrics.h"
+
+#include "desktop/commands/rows.h"
 
 namespace plovern_lib::commands {
 

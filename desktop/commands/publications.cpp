@@ -2,8 +2,9 @@
 // put in and taken off, scheduled, sent now, taken back, deleted, and a post
 // checked against each platform's limits.
 
-#include "desktop/commands/rows.h"
 #include "desktop/state/publications.h"
+
+#include "desktop/commands/rows.h"
 
 namespace plovern_lib::commands {
 

@@ -62,8 +62,9 @@ using plovern_core::publications::Publication;
 constexpr std::string_view text_goes_by_edit =
     "A post's text and first comment are changed with edit_publication: give only the pieces that change.";
 
-Result<plovern_core::publications::PublicationPage> list_publications(AppState& state, const PublicationsArgs& args,
-                                                                       std::stop_token stop) {
+Result<plovern_core::publications::PublicationPage> list_publications(AppState& state,
+                                                                      const PublicationsArgs& args,
+                                                                      std::stop_token stop) {
   auto period = parse_period(args.after, args.before);
   if (!period) return std::unexpected(std::move(period.error()));
   return state::list_org_publications(state, args.status, *period, args.cursor, stop);
@@ -71,12 +72,15 @@ Result<plovern_core::publications::PublicationPage> list_publications(AppState& 
 Result<Publication> get_publication(AppState& state, const PublicationArgs& args, std::stop_token stop) {
   return state::load_publication(state, args.publication_id, stop);
 }
-Result<Publication> draft_publication(AppState& state, const plovern_core::publications::NewPublication& draft,
+Result<Publication> draft_publication(AppState& state,
+                                      const plovern_core::publications::NewPublication& draft,
                                       std::stop_token stop) {
   return state::send_draft_publication(state, draft, stop);
 }
-Result<Publication> update_publication(AppState& state, const UpdatePublicationArgs& args, std::stop_token stop) {
-  if (args.change.content || args.change.first_comment) return std::unexpected(std::string(text_goes_by_edit));
+Result<Publication> update_publication(AppState& state, const UpdatePublicationArgs& args,
+                                       std::stop_token stop) {
+  if (args.change.content || args.change.first_comment)
+    return std::unexpected(std::string(text_goes_by_edit));
   return state::change_publication(state, args.publication_id, args.change, stop);
 }
 Result<plovern_core::edits::Edited> edit_publication(AppState& state, const EditPublicationArgs& args,
@@ -86,10 +90,12 @@ Result<plovern_core::edits::Edited> edit_publication(AppState& state, const Edit
 Result<Publication> add_publication_medium(AppState& state, const MediumArgs& args, std::stop_token stop) {
   return state::send_add_medium(state, args.publication_id, args.asset_id, stop);
 }
-Result<Publication> remove_publication_medium(AppState& state, const RemoveMediumArgs& args, std::stop_token stop) {
+Result<Publication> remove_publication_medium(AppState& state, const RemoveMediumArgs& args,
+                                              std::stop_token stop) {
   return state::send_remove_medium(state, args.publication_id, args.media_id, stop);
 }
-Result<state::publications::Checked> check_publication(AppState& state, const state::publications::ToCheck& asked,
+Result<state::publications::Checked> check_publication(AppState& state,
+                                                       const state::publications::ToCheck& asked,
                                                        std::stop_token stop) {
   return state::check_publication_limits(state, asked, stop);
 }
@@ -101,12 +107,13 @@ Result<Publication> schedule_publication(AppState& state, const ScheduleArgs& ar
 Result<Publication> publish_now(AppState& state, const PublicationArgs& args, std::stop_token stop) {
   return state::send_publish_now(state, args.publication_id, stop);
 }
-Result<Publication> unschedule_publication(AppState& state, const PublicationArgs& args, std::stop_token stop) {
+Result<Publication> unschedule_publication(AppState& state, const PublicationArgs& args,
+                                           std::stop_token stop) {
   return state::send_unschedule(state, args.publication_id, stop);
 }
 Result<plovern_core::metrics::PublicationMetrics> get_publication_metrics(AppState& state,
-                                                                           const PublicationArgs& args,
-                                                                           std::stop_token stop) {
+                                                                          const PublicationArgs& args,
+                                                                          std::stop_token stop) {
   return state::load_publication_metrics(state, args.publication_id, stop);
 }
 Result<plovern_core::insights::Insights> get_content_insights(AppState& state, const InsightsArgs& args,

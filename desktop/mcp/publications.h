@@ -94,14 +94,16 @@ inline constexpr auto description<plovern_lib::mcp::publications::PublicationsAr
   using T = plovern_lib::mcp::publications::PublicationsArgs;
   return record<T>(
       "plovern_lib::mcp::publications::PublicationsArgs", closed, "",
-      field("status", &T::status, optional,
-            "Only those in this status: `draft`, `scheduled`, `published`, `partially-published` or\n`failed`."),
-      field("after", &T::after, optional,
+      field("status", &T::status, defaulted, null_as_default,
+            "Only those in this status: `draft`, `scheduled`, `published`, `partially-published` "
+            "or\n`failed`."),
+      field("after", &T::after, defaulted, null_as_default,
             "Only those going out (or gone out) on or after this moment, ISO 8601 with its offset:\n"
             "\"2026-10-26T00:00:00+03:00\". Given with `before`, 62 days apart at most."),
-      field("before", &T::before, optional,
+      field("before", &T::before, defaulted, null_as_default,
             "Only those going out (or gone out) on or before this moment, ISO 8601 with its offset."),
-      field("cursor", &T::cursor, optional, "The previous page's `next`, for the page after it."));
+      field("cursor", &T::cursor, defaulted, null_as_default,
+            "The previous page's `next`, for the page after it."));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::publications::PublicationsArgs);
 
@@ -147,32 +149,35 @@ PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::publications::MediumArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::publications::RemoveMediumArgs> = [] {
   using T = plovern_lib::mcp::publications::RemoveMediumArgs;
-  return record<T>("plovern_lib::mcp::publications::RemoveMediumArgs", closed, "",
-                   field("publicationId", &T::publication_id, required, publication_docs::publication_id),
-                   field("mediaId", &T::media_id, required, "The medium's id, from the publication's `media`."));
+  return record<T>(
+      "plovern_lib::mcp::publications::RemoveMediumArgs", closed, "",
+      field("publicationId", &T::publication_id, required, publication_docs::publication_id),
+      field("mediaId", &T::media_id, required, "The medium's id, from the publication's `media`."));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::publications::RemoveMediumArgs);
 
 template <>
 inline constexpr auto description<plovern_lib::mcp::publications::ScheduleArgs> = [] {
   using T = plovern_lib::mcp::publications::ScheduleArgs;
-  return record<T>("plovern_lib::mcp::publications::ScheduleArgs", closed, "",
-                   field("publicationId", &T::publication_id, required, publication_docs::publication_id),
-                   field("at", &T::at, required,
-                         "When it goes out, in ISO 8601 with its offset, in the user's time zone unless they say\n"
-                         "otherwise: \"2026-10-27T09:00:00+03:00\"."));
+  return record<T>(
+      "plovern_lib::mcp::publications::ScheduleArgs", closed, "",
+      field("publicationId", &T::publication_id, required, publication_docs::publication_id),
+      field("at", &T::at, required,
+            "When it goes out, in ISO 8601 with its offset, in the user's time zone unless they say\n"
+            "otherwise: \"2026-10-27T09:00:00+03:00\"."));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::publications::ScheduleArgs);
 
 template <>
 inline constexpr auto description<plovern_lib::mcp::publications::InsightsArgs> = [] {
   using T = plovern_lib::mcp::publications::InsightsArgs;
-  return record<T>("plovern_lib::mcp::publications::InsightsArgs", closed, "",
-                   field("after", &T::after, optional,
-                         "The period's start, ISO 8601 with its offset: \"2026-09-01T00:00:00+03:00\". Given with\n"
-                         "`before`; both left out for the last 30 days."),
-                   field("before", &T::before, optional,
-                         "The period's end, ISO 8601 with its offset, 92 days after `after` at most."));
+  return record<T>(
+      "plovern_lib::mcp::publications::InsightsArgs", closed, "",
+      field("after", &T::after, defaulted, null_as_default,
+            "The period's start, ISO 8601 with its offset: \"2026-09-01T00:00:00+03:00\". Given with\n"
+            "`before`; both left out for the last 30 days."),
+      field("before", &T::before, defaulted, null_as_default,
+            "The period's end, ISO 8601 with its offset, 92 days after `after` at most."));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::publications::InsightsArgs);
 

@@ -24,9 +24,8 @@ std::optional<std::string> channel_stats_path(std::string_view channel);
 std::optional<std::string> publication_metrics_path(std::string_view id);
 
 // GETs read strictly into their closed records; the error kept whole.
-std::expected<plovern_core::insights::Insights, cloud::CloudError> fetch_insights(const cloud::OrgSession& session,
-                                                                                 std::string_view path,
-                                                                                 std::stop_token stop = {});
+std::expected<plovern_core::insights::Insights, cloud::CloudError> fetch_insights(
+    const cloud::OrgSession& session, std::string_view path, std::stop_token stop = {});
 std::expected<plovern_core::metrics::ChannelStats, cloud::CloudError> fetch_channel_stats(
     const cloud::OrgSession& session, std::string_view path, std::stop_token stop = {});
 std::expected<plovern_core::metrics::PublicationMetrics, cloud::CloudError> fetch_publication_metrics(

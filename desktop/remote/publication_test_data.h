@@ -36,7 +36,8 @@ inline constexpr const char* written_metrics =
     R"("reach":null,"reactions":null,"comments":null,"reposts":null,"quotes":null,"saves":null},"unmeasured":null},)"
     R"({"channel":"twitter-1","platform":"twitter","link":null,"metrics":null,"unmeasured":"unreported"}]})";
 
-inline constexpr const char* served_stats = R"({"channel":"mastodon-a/b","platform":"mastodon","followers":12})";
+inline constexpr const char* served_stats =
+    R"({"channel":"mastodon-a/b","platform":"mastodon","followers":12})";
 inline constexpr const char* written_stats =
     R"({"channel":"mastodon-a/b","platform":"mastodon","followers":12,"totals":null,"unmeasured":null})";
 
@@ -52,7 +53,8 @@ inline constexpr const char* written_insights =
     R"("rate":0.0}]},"top":{"byInteractions":[{"id":"p/1","title":"Hi","at":1,"interactions":3,)"
     R"("impressions":null,"rate":null}],"byRate":[]}})";
 
-inline constexpr const char* no_publication = "there is no such publication: list_publications gives the org's";
+inline constexpr const char* no_publication =
+    "there is no such publication: list_publications gives the org's";
 
 // Every route of the publications under `org` ("/v1/orgs/o%2E1"): "p/1" is
 // known; "gone" answers a readable 404, "bare" a 404 without one, "expired"

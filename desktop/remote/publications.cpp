@@ -49,8 +49,10 @@ std::optional<std::string> medium_path(std::string_view id, std::string_view med
   return cloud::PathBuilder().word("publications").id(id).word("media").id(media_id).build();
 }
 
-Result<CheckReads> read_for_check(const cloud::OrgSession& session, const std::optional<std::string>& publication_id,
-                                  const std::optional<std::vector<std::string>>& asset_ids, std::stop_token stop) {
+Result<CheckReads> read_for_check(const cloud::OrgSession& session,
+                                  const std::optional<std::string>& publication_id,
+                                  const std::optional<std::vector<std::string>>& asset_ids,
+                                  std::stop_token stop) {
   CheckReads got;
   std::vector<CheckRead> reads;
   if (publication_id) {
@@ -70,16 +72,18 @@ Result<CheckReads> read_for_check(const cloud::OrgSession& session, const std::o
   for (const auto& read : reads) {
     auto path = cloud::org_path(session.org, read.area_path);
     if (!path) return std::unexpected(cloud::detail::unusable_org().text);
-    requests.push_back(
-        cloud::CloudRequest{.body = std::nullopt, .method = Method::get, .path = std::move(*path), .token = session.token});
+    requests.push_back(cloud::CloudRequest{
+        .body = std::nullopt, .method = Method::get, .path = std::move(*path), .token = session.token});
   }
   auto& conn = session.client->connection();
   const auto start = conn.now();
   auto answers = cloud::fan_out(conn, requests, {.join = cloud::Join::first_failure}, stop);
   auto failed = [&](std::size_t at, CloudError error) -> Result<CheckReads> {
-    if (error.kind == cloud::CloudErrorKind::not_found) return std::unexpected(std::string(reads[at].missing));
+    if (error.kind == cloud::CloudErrorKind::not_found)
+      return std::unexpected(std::string(reads[at].missing));
     return cloud::forget_session_if_signed_out(
-        *session.client, session.token, std::expected<CheckReads, CloudError>(std::unexpected(std::move(error))));
+        *session.client, session.token,
+        std::expected<CheckReads, CloudError>(std::unexpected(std::move(error))));
   };
   if (answers.first_failure)
     return failed(*answers.first_failure, answers.outcomes[*answers.first_failure].error());

@@ -45,12 +45,15 @@ struct CheckReads {
   std::optional<Publication> publication;
   std::vector<plovern_core::assets::Asset> assets;
 };
-inline constexpr std::string_view no_publication = "there is no such publication: list_publications gives the org's";
+inline constexpr std::string_view no_publication =
+    "there is no such publication: list_publications gives the org's";
 inline constexpr std::string_view no_asset = "there is no such asset: list_assets gives the library's";
 // All the reads at once on the fan-out, at most 8 in flight; the first to
 // fail answers and the rest are stopped. A 404 is `no_publication` or
 // `no_asset`.
-Result<CheckReads> read_for_check(const cloud::OrgSession& session, const std::optional<std::string>& publication_id,
-                                  const std::optional<std::vector<std::string>>& asset_ids, std::stop_token stop = {});
+Result<CheckReads> read_for_check(const cloud::OrgSession& session,
+                                  const std::optional<std::string>& publication_id,
+                                  const std::optional<std::vector<std::string>>& asset_ids,
+                                  std::stop_token stop = {});
 
 }  // namespace plovern_lib::remote::publications

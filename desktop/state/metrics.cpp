@@ -31,7 +31,8 @@ Result<plovern_core::metrics::ChannelStats> load_channel_stats(AppState& state, 
                  });
 }
 
-Result<plovern_core::metrics::PublicationMetrics> load_publication_metrics(AppState& state, std::string_view id,
+Result<plovern_core::metrics::PublicationMetrics> load_publication_metrics(AppState& state,
+                                                                           std::string_view id,
                                                                            std::stop_token stop) {
   return call_at(state, figures::publication_metrics_path(id), {remote::publications::no_publication}, {},
                  [&](const cloud::OrgSession& session, std::string_view at) {

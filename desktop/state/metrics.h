@@ -42,7 +42,8 @@ Result<plovern_core::insights::Insights> load_content_insights(AppState& state, 
 Result<plovern_core::metrics::ChannelStats> load_channel_stats(AppState& state, std::string_view channel,
                                                                std::stop_token stop);
 // GET /publications/{id}/metrics; a 404 is the no-such-publication sentence.
-Result<plovern_core::metrics::PublicationMetrics> load_publication_metrics(AppState& state, std::string_view id,
+Result<plovern_core::metrics::PublicationMetrics> load_publication_metrics(AppState& state,
+                                                                           std::string_view id,
                                                                            std::stop_token stop);
 
 }  // namespace plovern_lib::state
@@ -51,8 +52,9 @@ namespace plovern_core::json {
 template <>
 inline constexpr auto description<plovern_lib::state::Span> = [] {
   using T = plovern_lib::state::Span;
-  return record<T>("plovern_lib::state::Span", closed.exact_array_form(), "A period, in milliseconds, both ends in.",
-                   field("after", &T::after, required), field("before", &T::before, required));
+  return record<T>("plovern_lib::state::Span", closed.exact_array_form(),
+                   "A period, in milliseconds, both ends in.", field("after", &T::after, required),
+                   field("before", &T::before, required));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::state::Span);
 }  // namespace plovern_core::json

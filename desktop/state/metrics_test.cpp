@@ -31,11 +31,13 @@ class Figures : public SignedInTest {
     return written(state::load_content_insights(*state, {-5, 0}, {}));
   }
   std::string stats(std::string body) {
-    server.once("GET", std::string(figures_org) + "/channels/mastodon-1/stats", Reply::json(200, std::move(body)));
+    server.once("GET", std::string(figures_org) + "/channels/mastodon-1/stats",
+                Reply::json(200, std::move(body)));
     return written(state::load_channel_stats(*state, "mastodon-1", {}));
   }
   std::string post_metrics(std::string body) {
-    server.once("GET", std::string(figures_org) + "/publications/p1/metrics", Reply::json(200, std::move(body)));
+    server.once("GET", std::string(figures_org) + "/publications/p1/metrics",
+                Reply::json(200, std::move(body)));
     return written(state::load_publication_metrics(*state, "p1", {}));
   }
 };
@@ -45,15 +47,18 @@ class Figures : public SignedInTest {
 std::string insights_with(std::string_view week, std::string_view best_time, std::string_view group,
                           std::string_view ranked) {
   return std::string(R"({"after":-5,"before":0,"publications":1,"posts":2,"weeks":[)") + std::string(week) +
-         R"(],"bestTimes":[)" + std::string(best_time) + R"(],"whatWorks":{"formats":[)" + std::string(group) +
-         R"(],"tags":[],"lengths":[],"sources":[]},"top":{"byInteractions":[)" + std::string(ranked) +
-         R"(],"byRate":[]}})";
+         R"(],"bestTimes":[)" + std::string(best_time) + R"(],"whatWorks":{"formats":[)" +
+         std::string(group) + R"(],"tags":[],"lengths":[],"sources":[]},"top":{"byInteractions":[)" +
+         std::string(ranked) + R"(],"byRate":[]}})";
 }
 
-constexpr const char* week = R"({"start":"2026-10-26","posts":1,"impressions":10,"interactions":2,"rate":0.2})";
-constexpr const char* best = R"({"channel":"linkedin-a","counted":12,"best":{"weekday":"tuesday","hour":9,"rate":0.05,"posts":3}})";
+constexpr const char* week =
+    R"({"start":"2026-10-26","posts":1,"impressions":10,"interactions":2,"rate":0.2})";
+constexpr const char* best =
+    R"({"channel":"linkedin-a","counted":12,"best":{"weekday":"tuesday","hour":9,"rate":0.05,"posts":3}})";
 constexpr const char* group = R"({"key":"image","posts":4,"rate":0.03})";
-constexpr const char* ranked = R"({"id":"g7","title":"Hiring","at":1792000000000,"interactions":78,"impressions":1200,"rate":0.038})";
+constexpr const char* ranked =
+    R"({"id":"g7","title":"Hiring","at":1792000000000,"interactions":78,"impressions":1200,"rate":0.038})";
 
 struct ReaderRow {
   std::string body;
@@ -78,14 +83,17 @@ TEST_F(Figures, InsightsAreReadStrictlyAndWrittenWithEveryKey) {
        R"({"after":-5,"before":0,"publications":1,"posts":2,"weeks":[],"bestTimes":[],"whatWorks":{"formats":[],"tags":[],"lengths":[],"sources":[]},"top":{"byInteractions":[],"byRate":[]}})"},
       {"  " + whole + "\n", json::Json::parse(whole).dump()},
       // Left out and null: none, written as null.
-      {insights_with(R"({"start":"2026-10-26","posts":1,"impressions":10,"interactions":2})", best, group, ranked),
+      {insights_with(R"({"start":"2026-10-26","posts":1,"impressions":10,"interactions":2})", best, group,
+                     ranked),
        "{*"},
       {insights_with(week, R"({"channel":"linkedin-a","counted":2})", group, ranked), "{*"},
       {insights_with(week, R"({"channel":"linkedin-a","counted":2,"best":null})", group, ranked), "{*"},
-      {insights_with(week, best, group, R"({"id":"g7","title":"T","at":-1,"interactions":0,"impressions":null,"rate":null})"),
+      {insights_with(week, best, group,
+                     R"({"id":"g7","title":"T","at":-1,"interactions":0,"impressions":null,"rate":null})"),
        "{*"},
-      {insights_with(week, R"({"channel":"c","counted":1,"best":{"weekday":"sunday","hour":200,"rate":0,"posts":0}})", group,
-                     ranked),
+      {insights_with(
+           week, R"({"channel":"c","counted":1,"best":{"weekday":"sunday","hour":200,"rate":0,"posts":0}})",
+           group, ranked),
        "{*"},
       {insights_with(R"(["2026-10-26",1,10,2,null])", best, group, ranked), "{*"},
       // Refused anywhere: the whole answer fails.
@@ -93,27 +101,36 @@ TEST_F(Figures, InsightsAreReadStrictlyAndWrittenWithEveryKey) {
       {insights_with(R"(["2026-10-26",1,10,2])", best, group, ranked), shape},
       {insights_with(week, best, R"({"key":"image","posts":4,"rate":0.03,"median":0.03})", ranked), shape},
       {insights_with(week, best, group, R"({"id":"g7","at":1,"interactions":0})"), shape},
-      {insights_with(week, R"({"channel":"c","counted":1,"best":{"weekday":"sunday","hour":256,"rate":0,"posts":0}})", group,
+      {insights_with(
+           week, R"({"channel":"c","counted":1,"best":{"weekday":"sunday","hour":256,"rate":0,"posts":0}})",
+           group, ranked),
+       shape},
+      {insights_with(week,
+                     R"({"channel":"c","counted":1,"best":{"weekday":"Sunday","hour":1,"rate":0,"posts":0}})",
+                     group, ranked),
+       shape},
+      {insights_with(R"({"start":"2026-10-26","posts":4.0,"impressions":10,"interactions":2})", best, group,
                      ranked),
        shape},
-      {insights_with(week, R"({"channel":"c","counted":1,"best":{"weekday":"Sunday","hour":1,"rate":0,"posts":0}})", group,
+      {insights_with(R"({"start":"2026-10-26","posts":4294967296,"impressions":10,"interactions":2})", best,
+                     group, ranked),
+       shape},
+      {insights_with(R"({"start":"2026-10-26","posts":1,"impressions":-1,"interactions":2})", best, group,
                      ranked),
        shape},
-      {insights_with(R"({"start":"2026-10-26","posts":4.0,"impressions":10,"interactions":2})", best, group, ranked), shape},
-      {insights_with(R"({"start":"2026-10-26","posts":4294967296,"impressions":10,"interactions":2})", best, group, ranked),
-       shape},
-      {insights_with(R"({"start":"2026-10-26","posts":1,"impressions":-1,"interactions":2})", best, group, ranked), shape},
       {insights_with(week, best, group, ranked).insert(1, R"("extra":1,)"), shape},
       {whole + "x", shape},
       {insights_with(week, best, group, ranked).insert(1, R"("after":1,)"), shape},
   };
   check_rows(rows, [this](std::string body) { return insights(std::move(body)); });
   // What the written nulls look like where the answer left them out.
-  EXPECT_EQ(json::Json::parse(insights(insights_with(
-                R"({"start":"2026-10-26","posts":1,"impressions":10,"interactions":2})", R"({"channel":"c","counted":2})",
-                R"({"key":"k","posts":1,"rate":0})", R"({"id":"g","title":"T","at":1,"interactions":0})")))
-                .dump(),
-            R"({"after":-5,"before":0,"publications":1,"posts":2,"weeks":[{"start":"2026-10-26","posts":1,"impressions":10,"interactions":2,"rate":null}],"bestTimes":[{"channel":"c","counted":2,"best":null}],"whatWorks":{"formats":[{"key":"k","posts":1,"rate":0.0}],"tags":[],"lengths":[],"sources":[]},"top":{"byInteractions":[{"id":"g","title":"T","at":1,"interactions":0,"impressions":null,"rate":null}],"byRate":[]}})");
+  EXPECT_EQ(
+      json::Json::parse(
+          insights(insights_with(R"({"start":"2026-10-26","posts":1,"impressions":10,"interactions":2})",
+                                 R"({"channel":"c","counted":2})", R"({"key":"k","posts":1,"rate":0})",
+                                 R"({"id":"g","title":"T","at":1,"interactions":0})")))
+          .dump(),
+      R"({"after":-5,"before":0,"publications":1,"posts":2,"weeks":[{"start":"2026-10-26","posts":1,"impressions":10,"interactions":2,"rate":null}],"bestTimes":[{"channel":"c","counted":2,"best":null}],"whatWorks":{"formats":[{"key":"k","posts":1,"rate":0.0}],"tags":[],"lengths":[],"sources":[]},"top":{"byInteractions":[{"id":"g","title":"T","at":1,"interactions":0,"impressions":null,"rate":null}],"byRate":[]}})");
   EXPECT_EQ(server.requests().back().target, std::string(figures_org) + "/insights?after=-5&before=0");
 }
 
@@ -179,9 +196,13 @@ TEST_F(Figures, NotFoundSignedOutAndSharedReads) {
   const std::string body = insights_with(week, best, group, ranked);
   server.on("GET", std::string(figures_org) + "/insights", Reply{.status = 200, .body = body, .hold = true});
   const std::size_t before = server.requests().size();
-  auto first = std::async(std::launch::async, [&] { return state::load_content_insights(*state, {1, 2}, {}); });
+  auto first = std::async(std::launch::async, [&] {
+    return state::load_content_insights(*state, {1, 2}, {});
+  });
   ASSERT_TRUE(server.wait_for_requests(before + 1));
-  auto second = std::async(std::launch::async, [&] { return state::load_content_insights(*state, {1, 2}, {}); });
+  auto second = std::async(std::launch::async, [&] {
+    return state::load_content_insights(*state, {1, 2}, {});
+  });
   server.release_held();
   auto a = first.get();
   auto b = second.get();
@@ -189,7 +210,8 @@ TEST_F(Figures, NotFoundSignedOutAndSharedReads) {
   EXPECT_EQ(*a, *b);
 
   server.once("GET", std::string(figures_org) + "/insights", Reply::json(401, "{}"));
-  EXPECT_EQ(written(state::load_content_insights(*state, {3, 4}, {})), "error: You're signed out. Sign in again.");
+  EXPECT_EQ(written(state::load_content_insights(*state, {3, 4}, {})),
+            "error: You're signed out. Sign in again.");
   EXPECT_EQ(session_text(), std::nullopt);
 }
 

@@ -75,12 +75,13 @@ std::string with_commas(std::uint64_t n) {
 
 // "{name} takes no {kind}" or "{name} takes {most} {kind}; this has {count}",
 // whichever the count breaks.
-void count_against(std::vector<Problem>& problems, const Limits& limits, std::uint32_t most, std::size_t count,
-                   std::string_view kind) {
+void count_against(std::vector<Problem>& problems, const Limits& limits, std::uint32_t most,
+                   std::size_t count, std::string_view kind) {
   if (most == 0 && count > 0)
     problems.push_back({limits.platform, fmt::format("{} takes no {}", limits.name, kind)});
   else if (count > most)
-    problems.push_back({limits.platform, fmt::format("{} takes {} {}; this has {}", limits.name, most, kind, count)});
+    problems.push_back(
+        {limits.platform, fmt::format("{} takes {} {}; this has {}", limits.name, most, kind, count)});
 }
 
 Result<Publication> post_to(AppState& state, const std::optional<std::string>& path, Json body,
@@ -145,8 +146,8 @@ Checked check_against_limits(std::string_view text, const std::vector<Platform>&
       problems.push_back({platform, fmt::format("{} takes {} characters; this is {}", limits.name,
                                                 with_commas(limits.characters), characters)});
     if (kinds_present > 1)
-      problems.push_back({platform, fmt::format("{} takes images, a video or a document, one kind at a time",
-                                                limits.name)});
+      problems.push_back(
+          {platform, fmt::format("{} takes images, a video or a document, one kind at a time", limits.name)});
     count_against(problems, limits, limits.images, images, "images");
     count_against(problems, limits, 1, videos, "videos");
     count_against(problems, limits, limits.documents, documents, "documents");
@@ -159,7 +160,8 @@ Checked check_against_limits(std::string_view text, const std::vector<Platform>&
   return checked;
 }
 
-Result<Checked> check_publication_limits(AppState& state, const publications::ToCheck& asked, std::stop_token stop) {
+Result<Checked> check_publication_limits(AppState& state, const publications::ToCheck& asked,
+                                         std::stop_token stop) {
   posts::CheckReads read;
   if (asked.publication_id || asked.asset_ids) {
     auto session = cloud::require_org_session(state.cloud);
@@ -213,7 +215,8 @@ Result<plovern_core::publications::PublicationPage> list_org_publications(
   return cloud::list_publications_page(*session, word, window, cursor, stop);
 }
 
-Result<Publication> send_draft_publication(AppState& state, const plovern_core::publications::NewPublication& draft,
+Result<Publication> send_draft_publication(AppState& state,
+                                           const plovern_core::publications::NewPublication& draft,
                                            std::stop_token stop) {
   auto body = body_of(draft, "a draft: ");
   if (!body) return std::unexpected(std::move(body.error()));
@@ -262,13 +265,14 @@ Result<Publication> send_add_medium(AppState& state, std::string_view id, std::s
 
 Result<Publication> send_remove_medium(AppState& state, std::string_view id, std::string_view media_id,
                                        std::stop_token stop) {
-  return call_at(state, posts::medium_path(id, media_id), {posts::no_publication, false}, {Topic::publications},
-                 [&](const cloud::OrgSession& session, std::string_view at) {
+  return call_at(state, posts::medium_path(id, media_id), {posts::no_publication, false},
+                 {Topic::publications}, [&](const cloud::OrgSession& session, std::string_view at) {
                    return posts::request_publication(session, Method::delete_, at, std::nullopt, stop);
                  });
 }
 
-Result<Publication> send_schedule(AppState& state, std::string_view id, std::int64_t at, std::stop_token stop) {
+Result<Publication> send_schedule(AppState& state, std::string_view id, std::int64_t at,
+                                  std::stop_token stop) {
   constexpr std::int64_t minute = 60'000;
   constexpr std::int64_t year = 365 * 86'400'000LL;
   const std::int64_t now = std::max<std::int64_t>(0, state.clocks.system());

@@ -76,7 +76,8 @@ Result<plovern_core::publications::PublicationPage> list_org_publications(
     AppState& state, std::optional<plovern_core::publications::Status> status, std::optional<Span> span,
     std::optional<std::string> cursor, std::stop_token stop);
 
-Result<Publication> send_draft_publication(AppState& state, const plovern_core::publications::NewPublication& draft,
+Result<Publication> send_draft_publication(AppState& state,
+                                           const plovern_core::publications::NewPublication& draft,
                                            std::stop_token stop);
 // PUT with all five parts, null for those not given; a 404 is the
 // no-such-publication sentence.
@@ -96,7 +97,8 @@ Result<Publication> send_remove_medium(AppState& state, std::string_view id, std
                                        std::stop_token stop);
 // The time is checked against the system clock before the session: ahead,
 // at least a minute ahead, at most 365 days ahead.
-Result<Publication> send_schedule(AppState& state, std::string_view id, std::int64_t at, std::stop_token stop);
+Result<Publication> send_schedule(AppState& state, std::string_view id, std::int64_t at,
+                                  std::stop_token stop);
 Result<Publication> send_unschedule(AppState& state, std::string_view id, std::stop_token stop);
 Result<Publication> send_publish_now(AppState& state, std::string_view id, std::stop_token stop);
 // True when the server removed it; false, telling no one, when it had none.
@@ -117,13 +119,14 @@ inline constexpr auto description<plovern_lib::state::publications::ToCheck> = [
       "{ \"publicationId\": \"507f1f77bcf86cd799439011\", \"content\": \"Hiring is a team sport, and…\" }\n"
       "{ \"content\": \"Hiring…\", \"channels\": [\"twitter-123\"], \"assetIds\": [\"…\"] }\n"
       "```",
-      field("publicationId", &T::publication_id, optional,
+      field("publicationId", &T::publication_id, defaulted, null_as_default,
             "A publication of the org's, by its id (from list_publications), whose parts are checked\n"
             "where none is given here."),
-      field("content", &T::content, optional, "Its text, as written now."),
-      field("channels", &T::channels, optional,
+      field("content", &T::content, defaulted, null_as_default, "Its text, as written now."),
+      field("channels", &T::channels, defaulted, null_as_default,
             "Its channels, as the org's channels name them: \"linkedin-Tz9W5i6ZYG\"."),
-      field("assetIds", &T::asset_ids, optional, "The library's files it carries, by id (from list_assets)."));
+      field("assetIds", &T::asset_ids, defaulted, null_as_default,
+            "The library's files it carries, by id (from list_assets)."));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::state::publications::ToCheck);
 

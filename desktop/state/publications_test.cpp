@@ -21,8 +21,8 @@ using plovern_testing::Reply;
 constexpr const char* pubs_org = "/v1/orgs/o1";
 
 std::string library_file(std::string_view id, std::string_view name, std::string_view mime) {
-  return R"({"id":")" + std::string(id) + R"(","kind":"image","name":")" + std::string(name) + R"(","mime":")" +
-         std::string(mime) +
+  return R"({"id":")" + std::string(id) + R"(","kind":"image","name":")" + std::string(name) +
+         R"(","mime":")" + std::string(mime) +
          R"(","bytes":5,"purpose":"content","source":"upload","tags":[],"createdBy":"u1","createdAt":1,"updatedAt":2})";
 }
 
@@ -43,9 +43,11 @@ class Publications : public SignedInTest {
     server.on("GET", org + "/publications/gone", Reply::refusal(404, "no such publication"));
     server.on("GET", org + "/assets/img", Reply::json(200, library_file("img", "team.png", "image/png")));
     server.on("GET", org + "/assets/caps", Reply::json(200, library_file("caps", "TEAM.PNG", "IMAGE/PNG")));
-    server.on("GET", org + "/assets/pdf", Reply::json(200, library_file("pdf", "guide.pdf", "application/PDF")));
+    server.on("GET", org + "/assets/pdf",
+              Reply::json(200, library_file("pdf", "guide.pdf", "application/PDF")));
     server.on("GET", org + "/assets/vid", Reply::json(200, library_file("vid", "clip.mp4", "video/mp4")));
-    server.on("GET", org + "/assets/zip", Reply::json(200, library_file("zip", "kit.zip", "application/zip")));
+    server.on("GET", org + "/assets/zip",
+              Reply::json(200, library_file("zip", "kit.zip", "application/zip")));
     server.on("GET", org + "/assets/txt", Reply::json(200, library_file("txt", "notes.txt", "text/plain")));
     server.on("GET", org + "/assets/gone", Reply::refusal(404, "no such asset"));
   }
@@ -94,20 +96,24 @@ TEST_F(Publications, CheckAgainstLimitsRowByRow) {
        {"twitter: Write something to post", "mastodon: Write something to post", "twitter 280 276",
         "mastodon 500 496"},
        {}},
-      {asked_text(repeat("x", 281), {"twitter-1"}), {"twitter: X takes 280 characters; this is 281", "twitter 280 -1"}, {}},
+      {asked_text(repeat("x", 281), {"twitter-1"}),
+       {"twitter: X takes 280 characters; this is 281", "twitter 280 -1"},
+       {}},
       {asked_text(repeat("x", 280), {"twitter-1"}), {"twitter 280 0"}, {}},
       {asked_text(repeat("x", 3001), {"linkedin-1"}),
        {"linkedin: LinkedIn takes 3,000 characters; this is 3001", "linkedin 3000 -1"},
        {}},
       {asked_text(repeat("\xF0\x9F\x98\x80", 280), {"twitter-1"}), {"twitter 280 0"}, {}},
       {asked_text(repeat("e\xCC\x81", 140), {"twitter-1"}), {"twitter 280 0"}, {}},
-      {asked_text(repeat("e\xCC\x81", 141), {"twitter-1"}), {"twitter: X takes 280 characters; this is 282", "twitter 280 -2"}, {}},
+      {asked_text(repeat("e\xCC\x81", 141), {"twitter-1"}),
+       {"twitter: X takes 280 characters; this is 282", "twitter 280 -2"},
+       {}},
       {asked_text(repeat("x", 3001), {"linkedin-a", "linkedin-b"}),
        {"linkedin: LinkedIn takes 3,000 characters; this is 3001", "linkedin 3000 -1"},
        {}},
       {asked_text(repeat("x", 501), {"twitter-1", "mastodon-2", "twitter-3"}),
-       {"twitter: X takes 280 characters; this is 501", "mastodon: Mastodon takes 500 characters; this is 501",
-        "twitter 280 -221", "mastodon 500 -1"},
+       {"twitter: X takes 280 characters; this is 501",
+        "mastodon: Mastodon takes 500 characters; this is 501", "twitter 280 -221", "mastodon 500 -1"},
        {}},
       {asked_text("Hi", {"twitter-1", "x-1"}), {"x-1 isn't a channel Plovern posts on"}, {}},
       {asked_text("Hi", {"LinkedIn-1"}), {"LinkedIn-1 isn't a channel Plovern posts on"}, {}},
@@ -137,17 +143,21 @@ TEST_F(Publications, CheckAgainstLimitsRowByRow) {
       {asked_text("Hi", {"telegram-1"}, std::vector<std::string>{"pdf", "pdf"}),
        {"telegram: Telegram takes 1 documents; this has 2", "telegram 4096 4094"},
        {a + "pdf", a + "pdf"}},
-      {asked_text("Hi", {"linkedin-1"}, std::vector<std::string>{"pdf"}), {"linkedin 3000 2998"}, {a + "pdf"}},
+      {asked_text("Hi", {"linkedin-1"}, std::vector<std::string>{"pdf"}),
+       {"linkedin 3000 2998"},
+       {a + "pdf"}},
       {asked_text("Hi", {"instagram-1", "tiktok-1", "youtube-1", "pinterest-1", "facebook-1"}),
        {"instagram: Instagram needs an image or a video", "tiktok: TikTok needs an image or a video",
         "youtube: YouTube needs an image or a video", "pinterest: Pinterest needs an image or a video",
-        "instagram 2200 2198", "tiktok 2200 2198", "youtube 5000 4998", "pinterest 500 498", "facebook 63206 63204"},
+        "instagram 2200 2198", "tiktok 2200 2198", "youtube 5000 4998", "pinterest 500 498",
+        "facebook 63206 63204"},
        {}},
       {asked_text("Hi", {"instagram-1"}, std::vector<std::string>{"pdf"}),
        {"instagram: Instagram takes no documents", "instagram 2200 2198"},
        {a + "pdf"}},
       {asked_text("", {"threads-1"}, std::vector<std::string>{"img", "vid", "vid"}),
-       {"threads: Write something to post", "threads: Threads takes images, a video or a document, one kind at a time",
+       {"threads: Write something to post",
+        "threads: Threads takes images, a video or a document, one kind at a time",
         "threads: Threads takes 1 videos; this has 2", "threads 500 500"},
        {a + "img", a + "vid", a + "vid"}},
       {asked_text("Hi", {"twitter-1"}, std::vector<std::string>{"img", "zip"}),
@@ -168,7 +178,9 @@ TEST_F(Publications, CheckAgainstLimitsRowByRow) {
        {p1}},
       {R"({"publicationId":"p1","assetIds":[]})", {"linkedin 3000 2989"}, {p1}},
       {R"({"publicationId":"p1","channels":[]})", {}, {p1}},
-      {R"({"publicationId":"p1","content":"Hi","assetIds":["img"]})", {"linkedin 3000 2998"}, {p1, a + "img"}},
+      {R"({"publicationId":"p1","content":"Hi","assetIds":["img"]})",
+       {"linkedin 3000 2998"},
+       {p1, a + "img"}},
       {R"({"publicationId":"p1","channels":["youtube-1"],"assetIds":["vid"],"content":null})",
        {"youtube 5000 4989"},
        {p1, a + "vid"}},
@@ -199,19 +211,21 @@ TEST_F(Publications, EveryPlatformsMostCharactersAndImages) {
     std::size_t images;
   };
   const std::vector<Most> table = {
-      {"linkedin", "LinkedIn", 3000, "3,000", 20}, {"twitter", "X", 280, "280", 4},
-      {"threads", "Threads", 500, "500", 10},      {"bluesky", "Bluesky", 300, "300", 4},
-      {"mastodon", "Mastodon", 500, "500", 4},     {"instagram", "Instagram", 2200, "2,200", 10},
+      {"linkedin", "LinkedIn", 3000, "3,000", 20},   {"twitter", "X", 280, "280", 4},
+      {"threads", "Threads", 500, "500", 10},        {"bluesky", "Bluesky", 300, "300", 4},
+      {"mastodon", "Mastodon", 500, "500", 4},       {"instagram", "Instagram", 2200, "2,200", 10},
       {"facebook", "Facebook", 63206, "63,206", 10}, {"tiktok", "TikTok", 2200, "2,200", 35},
-      {"youtube", "YouTube", 5000, "5,000", 0},    {"pinterest", "Pinterest", 500, "500", 1},
+      {"youtube", "YouTube", 5000, "5,000", 0},      {"pinterest", "Pinterest", 500, "500", 1},
       {"telegram", "Telegram", 4096, "4,096", 10},
   };
   for (const auto& most : table) {
     const std::string channel = std::string(most.word) + "-1";
-    EXPECT_EQ(shown(check(asked_text(repeat("x", most.characters + 1), {channel}, std::vector<std::string>{"vid"}))),
-              (std::vector<std::string>{std::string(most.word) + ": " + most.name + " takes " + most.written +
-                                            " characters; this is " + std::to_string(most.characters + 1),
-                                        std::string(most.word) + " " + std::to_string(most.characters) + " -1"}))
+    EXPECT_EQ(
+        shown(
+            check(asked_text(repeat("x", most.characters + 1), {channel}, std::vector<std::string>{"vid"}))),
+        (std::vector<std::string>{std::string(most.word) + ": " + most.name + " takes " + most.written +
+                                      " characters; this is " + std::to_string(most.characters + 1),
+                                  std::string(most.word) + " " + std::to_string(most.characters) + " -1"}))
         << most.word;
     if (most.images == 0) continue;
     const std::vector<std::string> at_most(most.images, "img");
@@ -226,7 +240,8 @@ TEST_F(Publications, EveryPlatformsMostCharactersAndImages) {
 }
 
 TEST_F(Publications, TheFirstReadToFailAnswersAndTheSlowOneIsLeft) {
-  server.on("GET", std::string(pubs_org) + "/assets/slow", Reply{.status = 200, .body = library_file("slow", "s.png", "image/png"), .hold = true});
+  server.on("GET", std::string(pubs_org) + "/assets/slow",
+            Reply{.status = 200, .body = library_file("slow", "s.png", "image/png"), .hold = true});
   EXPECT_EQ(shown(check(asked_text("Hi", {"twitter-1"}, std::vector<std::string>{"slow", "gone"}))),
             std::vector<std::string>{"there is no such asset: list_assets gives the library's"});
   server.release_held();
@@ -234,7 +249,8 @@ TEST_F(Publications, TheFirstReadToFailAnswersAndTheSlowOneIsLeft) {
 
 TEST_F(Publications, ReadsNeedTheSessionAndNothingElseDoes) {
   keep_session(R"({"token":"tok"})");
-  EXPECT_EQ(shown(check(R"({"publicationId":"p1"})")), std::vector<std::string>{"Choose the org you work in first."});
+  EXPECT_EQ(shown(check(R"({"publicationId":"p1"})")),
+            std::vector<std::string>{"Choose the org you work in first."});
   EXPECT_EQ(shown(check(asked_text("Hi", {"twitter-1"}, std::vector<std::string>{"img"}))),
             std::vector<std::string>{"Choose the org you work in first."});
   EXPECT_EQ(shown(check(asked_text("Hi", {"twitter-1"}))), std::vector<std::string>{"twitter 280 278"});
@@ -242,7 +258,8 @@ TEST_F(Publications, ReadsNeedTheSessionAndNothingElseDoes) {
 }
 
 TEST_F(Publications, ScheduleWindowOnEachSideOfBothBounds) {
-  server.on("POST", std::string(pubs_org) + "/publications/p%2E1/schedule", Reply::json(200, stored_publication));
+  server.on("POST", std::string(pubs_org) + "/publications/p%2E1/schedule",
+            Reply::json(200, stored_publication));
   constexpr std::int64_t year = 31'536'000'000;
   struct WindowRow {
     std::int64_t at;
@@ -292,8 +309,10 @@ TEST_F(Publications, EditsOfOnePublicationWaitForEachOther) {
     body["content"] = content;
     return body.dump();
   };
-  server.once("GET", std::string(pubs_org) + "/publications/p2", Reply{.status = 200, .body = body_of(), .hold = true});
-  server.on("GET", std::string(pubs_org) + "/publications/p2", [&](const Recorded&) { return Reply::json(200, body_of()); });
+  server.once("GET", std::string(pubs_org) + "/publications/p2",
+              Reply{.status = 200, .body = body_of(), .hold = true});
+  server.on("GET", std::string(pubs_org) + "/publications/p2",
+            [&](const Recorded&) { return Reply::json(200, body_of()); });
   server.on("PUT", std::string(pubs_org) + "/publications/p2", [&](const Recorded& r) {
     std::lock_guard lock(guard);
     content = json::Json::parse(r.body)["content"];

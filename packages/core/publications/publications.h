@@ -233,8 +233,8 @@ inline constexpr auto description<publications::NewPublication> = [] {
       "  \"firstComment\": null, \"ideaId\": \"…\", \"refIds\": [], \"tagIds\": [], \"assetIds\": [\"…\"] }\n"
       "```",
       field("content", &T::content, required), field("channels", &T::channels, required),
-      field("firstComment", &T::first_comment, optional), field("ideaId", &T::idea_id, optional),
-      field("refIds", &T::ref_ids, defaulted), field("tagIds", &T::tag_ids, defaulted),
+      field("firstComment", &T::first_comment, defaulted, null_as_default),
+      field("ideaId", &T::idea_id, defaulted, null_as_default), field("refIds", &T::ref_ids, defaulted), field("tagIds", &T::tag_ids, defaulted),
       field("assetIds", &T::asset_ids, defaulted));
 }();
 PLOVERN_JSON_CODEC_DECLARE(publications::NewPublication);
@@ -252,9 +252,11 @@ inline constexpr auto description<publications::PublicationChange> = [] {
       "```",
       // Read, though the tools' schema hides them, so that update_publication
       // can refuse them with its own sentence; the window sends them.
-      field("content", &T::content, optional, unlisted), field("channels", &T::channels, optional),
-      field("firstComment", &T::first_comment, optional, unlisted), field("refIds", &T::ref_ids, optional),
-      field("tagIds", &T::tag_ids, optional));
+      field("content", &T::content, defaulted, null_as_default, unlisted),
+      field("channels", &T::channels, defaulted, null_as_default),
+      field("firstComment", &T::first_comment, defaulted, null_as_default, unlisted),
+      field("refIds", &T::ref_ids, defaulted, null_as_default),
+      field("tagIds", &T::tag_ids, defaulted, null_as_default));
 }();
 PLOVERN_JSON_CODEC_DECLARE(publications::PublicationChange);
 
