@@ -120,6 +120,17 @@ TEST_F(Figures, InsightsAreReadStrictlyAndWrittenWithEveryKey) {
        shape},
       {insights_with(week, best, group, ranked).insert(1, R"("extra":1,)"), shape},
       {whole + "x", shape},
+      // One key more in each closed record.
+      {insights_with(R"({"start":"2026-10-26","posts":1,"impressions":10,"interactions":2,"rate":0.2,"x":1})", best,
+                     group, ranked),
+       shape},
+      {insights_with(week, R"({"channel":"c","counted":1,"best":null,"x":1})", group, ranked), shape},
+      {insights_with(week, R"({"channel":"c","counted":1,"best":{"weekday":"sunday","hour":1,"rate":0,"posts":0,"x":1}})",
+                     group, ranked),
+       shape},
+      {insights_with(week, best, group, R"({"id":"g7","title":"T","at":1,"interactions":0,"x":1})"), shape},
+      {std::string(whole).replace(whole.find(R"("sources":[])"), 12, R"("sources":[],"x":[])"), shape},
+      {std::string(whole).replace(whole.find(R"("byRate":[])"), 11, R"("byRate":[],"x":[])"), shape},
       {insights_with(week, best, group, ranked).insert(1, R"("after":1,)"), shape},
   };
   check_rows(rows, [this](std::string body) { return insights(std::move(body)); });
@@ -176,6 +187,7 @@ TEST_F(Figures, ChannelStatsAndPublicationMetricsAreReadStrictly) {
       {R"({"id":"p1","posts":[{"channel":"c","platform":"bluesky","unmeasured":"never"}]})", shape},
       {R"({"id":"p1","posts":[{"channel":"c","platform":"bluesky","metrics":{"likes":1}}]})", shape},
       {R"({"id":"p1","posts":[],"channels":[]})", shape},
+      {R"({"id":"p1","posts":[{"channel":"c","platform":"bluesky","unmeasured":"plan","x":null}]})", shape},
       {R"({"id":"p1","posts":[],"id":"p2"})", shape},
   };
   check_rows(metrics_rows, [this](std::string body) { return post_metrics(std::move(body)); });

@@ -163,7 +163,8 @@ Checked check_against_limits(std::string_view text, const std::vector<Platform>&
 Result<Checked> check_publication_limits(AppState& state, const publications::ToCheck& asked,
                                          std::stop_token stop) {
   posts::CheckReads read;
-  if (asked.publication_id || asked.asset_ids) {
+  // Only what has to be read needs the session.
+  if (asked.publication_id || (asked.asset_ids && !asked.asset_ids->empty())) {
     auto session = cloud::require_org_session(state.cloud);
     if (!session) return std::unexpected(std::move(session.error()));
     auto got = posts::read_for_check(*session, asked.publication_id, asked.asset_ids, stop);

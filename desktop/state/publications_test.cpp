@@ -254,6 +254,8 @@ TEST_F(Publications, ReadsNeedTheSessionAndNothingElseDoes) {
   EXPECT_EQ(shown(check(asked_text("Hi", {"twitter-1"}, std::vector<std::string>{"img"}))),
             std::vector<std::string>{"Choose the org you work in first."});
   EXPECT_EQ(shown(check(asked_text("Hi", {"twitter-1"}))), std::vector<std::string>{"twitter 280 278"});
+  EXPECT_EQ(shown(check(asked_text("Hi", {"twitter-1"}, std::vector<std::string>{}))),
+            std::vector<std::string>{"twitter 280 278"});
   EXPECT_TRUE(server.requests().empty());
 }
 
