@@ -35,6 +35,8 @@ Table tagging_commands();
 Table visit_commands();
 Table publora_commands();
 Table channel_commands();
+Table publication_commands();
+Table metrics_commands();
 
 std::span<const Table> area_tables() {
   // One per line, the placeholders last.
@@ -67,6 +69,8 @@ std::span<const Table> area_tables() {
       visit_commands(),
       publora_commands(),
       channel_commands(),
+      publication_commands(),
+      metrics_commands(),
       later_commands(),
   });
   // clang-format on

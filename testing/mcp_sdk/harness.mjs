@@ -20,6 +20,7 @@ import { stageTools } from './stages.mjs';
 import { analyticsTools } from './analytics.mjs';
 import { ideaTools } from './ideas.mjs';
 import { visitTools } from './visits.mjs';
+import { publicationTools } from './publications.mjs';
 
 const exe = process.argv[2];
 
@@ -185,6 +186,7 @@ try {
   await analyticsTools(exe);
   await ideaTools(exe);
   await visitTools(exe);
+  await publicationTools(exe);
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {
   failed = true;

@@ -35,7 +35,7 @@ using answer::Insights;
 namespace plovern_core::json {
 template <>
 inline constexpr auto description<insights::Insights> = record<insights::Insights>(
-    "plovern_core::insights::answer::Insights", closed,
+    "plovern_core::insights::answer::Insights", closed.exact_array_form(),
     "The org's insights for a period. In JSON:\n\n"
     "```json\n"
     "{ \"after\": 1790000000000, \"before\": 1792600000000, \"publications\": 12, \"posts\": 18,\n"

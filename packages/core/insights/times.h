@@ -39,7 +39,7 @@ PLOVERN_JSON_CODEC_DECLARE(insights::times::Weekday);
 
 template <>
 inline constexpr auto description<insights::times::Slot> = record<insights::times::Slot>(
-    "plovern_core::insights::times::Slot", closed,
+    "plovern_core::insights::times::Slot", closed.exact_array_form(),
     "A weekday and an hour, with the median rate of its posts and how many there were.",
     field("weekday", &insights::times::Slot::weekday, required),
     field("hour", &insights::times::Slot::hour, required, "From 0 to 23: 9 is 9:00 to 9:59."),
@@ -48,7 +48,7 @@ PLOVERN_JSON_CODEC_DECLARE(insights::times::Slot);
 
 template <>
 inline constexpr auto description<insights::times::BestTime> = record<insights::times::BestTime>(
-    "plovern_core::insights::times::BestTime", closed,
+    "plovern_core::insights::times::BestTime", closed.exact_array_form(),
     "A channel's best time, or none yet. In JSON:\n\n"
     "```json\n"
     "{ \"channel\": \"linkedin-Tz9W5i6ZYG\", \"counted\": 14,\n"

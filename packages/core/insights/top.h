@@ -31,7 +31,7 @@ struct Top {
 namespace plovern_core::json {
 template <>
 inline constexpr auto description<insights::top::Ranked> = record<insights::top::Ranked>(
-    "plovern_core::insights::top::Ranked", closed, "A publication, all its channels' figures together.",
+    "plovern_core::insights::top::Ranked", closed.exact_array_form(), "A publication, all its channels' figures together.",
     field("id", &insights::top::Ranked::id, required, "Publora's post group id."),
     field("title", &insights::top::Ranked::title, required, "Its first line, cut at 100 characters."),
     field("at", &insights::top::Ranked::at, required, "When it went out, in milliseconds: its earliest channel's."),
@@ -44,7 +44,7 @@ PLOVERN_JSON_CODEC_DECLARE(insights::top::Ranked);
 
 template <>
 inline constexpr auto description<insights::top::Top> = record<insights::top::Top>(
-    "plovern_core::insights::top::Top", closed,
+    "plovern_core::insights::top::Top", closed.exact_array_form(),
     "The two lists. In JSON:\n\n"
     "```json\n"
     "{ \"byInteractions\": [{ \"id\": \"g7\", \"title\": \"Hiring is a team sport.\", \"at\": 1792000000000,\n"

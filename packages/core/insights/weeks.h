@@ -23,7 +23,7 @@ struct Week {
 namespace plovern_core::json {
 template <>
 inline constexpr auto description<insights::weeks::Week> = record<insights::weeks::Week>(
-    "plovern_core::insights::weeks::Week", closed,
+    "plovern_core::insights::weeks::Week", closed.exact_array_form(),
     "One week's figures, from its Monday, in the member's time zone. In JSON:\n\n"
     "```json\n"
     "{ \"start\": \"2026-10-19\", \"posts\": 4, \"impressions\": 5200, \"interactions\": 230,\n"

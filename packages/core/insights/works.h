@@ -29,7 +29,7 @@ struct WhatWorks {
 namespace plovern_core::json {
 template <>
 inline constexpr auto description<insights::works::Group> = record<insights::works::Group>(
-    "plovern_core::insights::works::Group", closed,
+    "plovern_core::insights::works::Group", closed.exact_array_form(),
     "One group of posts: what they share, how many there were, and their median rate.",
     field("key", &insights::works::Group::key, required), field("posts", &insights::works::Group::posts, required),
     field("rate", &insights::works::Group::rate, required));
@@ -37,7 +37,7 @@ PLOVERN_JSON_CODEC_DECLARE(insights::works::Group);
 
 template <>
 inline constexpr auto description<insights::works::WhatWorks> = record<insights::works::WhatWorks>(
-    "plovern_core::insights::works::WhatWorks", closed,
+    "plovern_core::insights::works::WhatWorks", closed.exact_array_form(),
     "The four comparisons, each group the best first. In JSON:\n\n"
     "```json\n"
     "{ \"formats\": [{ \"key\": \"document\", \"posts\": 4, \"rate\": 0.052 }, …],\n"

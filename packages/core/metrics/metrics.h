@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "channels/platform.h"
 #include "json/describe.h"
@@ -36,6 +37,24 @@ struct PostMetrics {
   bool operator==(const PostMetrics&) const = default;
 };
 
+// A channel's lifetime totals: followers where the platform counts them,
+// totals on LinkedIn only, and otherwise why there are none.
+struct ChannelStats {
+  std::string channel;
+  channels::Platform platform = channels::Platform::linkedin;
+  std::optional<std::uint64_t> followers;
+  std::optional<Metrics> totals;
+  std::optional<Unmeasured> unmeasured;
+  bool operator==(const ChannelStats&) const = default;
+};
+
+// One post per channel, in the publication's channels' order.
+struct PublicationMetrics {
+  std::string id;
+  std::vector<PostMetrics> posts;
+  bool operator==(const PublicationMetrics&) const = default;
+};
+
 }  // namespace plovern_core::metrics
 
 namespace plovern_core::json {
@@ -48,7 +67,7 @@ PLOVERN_JSON_CODEC_DECLARE(metrics::Unmeasured);
 
 template <>
 inline constexpr auto description<metrics::Metrics> = record<metrics::Metrics>(
-    "plovern_core::metrics::Metrics", closed,
+    "plovern_core::metrics::Metrics", closed.exact_array_form(),
     "How a post did, or a channel's posts together: each figure as the platform counts it, `None`\n"
     "for one it doesn't report (Mastodon has no impressions) or couldn't give just now, never 0 in\n"
     "its place. In JSON:\n\n"
@@ -67,7 +86,7 @@ PLOVERN_JSON_CODEC_DECLARE(metrics::Metrics);
 
 template <>
 inline constexpr auto description<metrics::PostMetrics> = record<metrics::PostMetrics>(
-    "plovern_core::metrics::PostMetrics", closed,
+    "plovern_core::metrics::PostMetrics", closed.exact_array_form(),
     "A publication's post on one channel, with how it did, as the API answers it. In JSON:\n\n"
     "```json\n"
     "{ \"channel\": \"linkedin-Tz9W5i6ZYG\", \"platform\": \"linkedin\",\n"
@@ -84,4 +103,34 @@ inline constexpr auto description<metrics::PostMetrics> = record<metrics::PostMe
     field("metrics", &metrics::PostMetrics::metrics, optional),
     field("unmeasured", &metrics::PostMetrics::unmeasured, optional));
 PLOVERN_JSON_CODEC_DECLARE(metrics::PostMetrics);
+
+template <>
+inline constexpr auto description<metrics::ChannelStats> = [] {
+  using T = metrics::ChannelStats;
+  return record<T>(
+      "plovern_core::metrics::ChannelStats", closed.exact_array_form(),
+      "A channel's totals: its followers, and on LinkedIn, how all its posts did together. In JSON:\n\n"
+      "```json\n"
+      "{ \"channel\": \"linkedin-Tz9W5i6ZYG\", \"platform\": \"linkedin\", \"followers\": 1234,\n"
+      "  \"totals\": { \"impressions\": 45230, … }, \"unmeasured\": null }\n"
+      "```\n\n"
+      "Mastodon and Bluesky have followers and no totals; any other platform, neither, and\n"
+      "`unmeasured` says why.",
+      field("channel", &T::channel, required), field("platform", &T::platform, required),
+      field("followers", &T::followers, optional), field("totals", &T::totals, optional),
+      field("unmeasured", &T::unmeasured, optional));
+}();
+PLOVERN_JSON_CODEC_DECLARE(metrics::ChannelStats);
+
+template <>
+inline constexpr auto description<metrics::PublicationMetrics> = [] {
+  using T = metrics::PublicationMetrics;
+  return record<T>("plovern_core::metrics::PublicationMetrics", closed.exact_array_form(),
+                   "A publication's metrics, a post per channel, in its channels' order. In JSON:\n\n"
+                   "```json\n"
+                   "{ \"id\": \"507f1f77bcf86cd799439011\", \"posts\": [{ \"channel\": \"linkedin-Tz9W5i6ZYG\", … }] }\n"
+                   "```",
+                   field("id", &T::id, required, "Publora's post group id."), field("posts", &T::posts, required));
+}();
+PLOVERN_JSON_CODEC_DECLARE(metrics::PublicationMetrics);
 }  // namespace plovern_core::json

@@ -12,4 +12,8 @@ PLOVERN_JSON_CODEC(publications::ChannelPost);
 PLOVERN_JSON_CODEC(publications::Listed);
 PLOVERN_JSON_CODEC(publications::Publication);
 PLOVERN_JSON_CODEC(publications::PublicationPage);
+PLOVERN_JSON_CODEC(publications::NewPublication);
+PLOVERN_JSON_CODEC(publications::PublicationChange);
+PLOVERN_JSON_CODEC(publications::Problem);
+PLOVERN_JSON_CODEC(publications::Room);
 }  // namespace plovern_core::json

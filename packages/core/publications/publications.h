@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "channels/platform.h"
 #include "ideas/ideas.h"
 #include "json/describe.h"
 
@@ -72,6 +73,44 @@ struct PublicationPage {
   std::vector<Listed> publications;
   std::optional<std::string> next;
   bool operator==(const PublicationPage&) const = default;
+};
+
+// A draft to make: every part always sent, those not given as null or [].
+struct NewPublication {
+  std::string content;
+  std::vector<std::string> channels;
+  std::optional<std::string> first_comment;
+  std::optional<std::string> idea_id;
+  std::vector<std::string> ref_ids;
+  std::vector<std::string> tag_ids;
+  std::vector<std::string> asset_ids;
+  bool operator==(const NewPublication&) const = default;
+};
+
+// What changes of a publication: a part not given is sent as null and the
+// server keeps it; an empty first comment takes it off.
+struct PublicationChange {
+  std::optional<std::string> content;
+  std::optional<std::vector<std::string>> channels;
+  std::optional<std::string> first_comment;
+  std::optional<std::vector<std::string>> ref_ids;
+  std::optional<std::vector<std::string>> tag_ids;
+  bool operator==(const PublicationChange&) const = default;
+};
+
+// A limit a post breaks on one platform, in words for the user.
+struct Problem {
+  channels::Platform platform = channels::Platform::linkedin;
+  std::string says;
+  bool operator==(const Problem&) const = default;
+};
+
+// How much more text one platform takes; `left` is below zero past it.
+struct Room {
+  channels::Platform platform = channels::Platform::linkedin;
+  std::uint64_t takes = 0;
+  std::int64_t left = 0;
+  bool operator==(const Room&) const = default;
 };
 
 }  // namespace plovern_core::publications
@@ -181,4 +220,64 @@ inline constexpr auto description<publications::PublicationPage> = [] {
                    field("publications", &T::publications, required), field("next", &T::next, optional));
 }();
 PLOVERN_JSON_CODEC_DECLARE(publications::PublicationPage);
+
+template <>
+inline constexpr auto description<publications::NewPublication> = [] {
+  using T = publications::NewPublication;
+  return record<T>(
+      "plovern_core::publications::NewPublication", closed,
+      "A draft to make (`POST /v1/orgs/<org>/publications`): its text and channels, a first comment\n"
+      "if any, what it comes from, and the library's files to attach. In JSON:\n\n"
+      "```json\n"
+      "{ \"content\": \"Hiring is a team sport…\", \"channels\": [\"linkedin-Tz9W5i6ZYG\"],\n"
+      "  \"firstComment\": null, \"ideaId\": \"…\", \"refIds\": [], \"tagIds\": [], \"assetIds\": [\"…\"] }\n"
+      "```",
+      field("content", &T::content, required), field("channels", &T::channels, required),
+      field("firstComment", &T::first_comment, defaulted, null_as_default),
+      field("ideaId", &T::idea_id, defaulted, null_as_default), field("refIds", &T::ref_ids, defaulted), field("tagIds", &T::tag_ids, defaulted),
+      field("assetIds", &T::asset_ids, defaulted));
+}();
+PLOVERN_JSON_CODEC_DECLARE(publications::NewPublication);
+
+template <>
+inline constexpr auto description<publications::PublicationChange> = [] {
+  using T = publications::PublicationChange;
+  return record<T>(
+      "plovern_core::publications::PublicationChange", closed,
+      "What to change of a publication (`PUT /v1/orgs/<org>/publications/<id>`): each part given\n"
+      "replaces what it had, one left out keeps it; an empty first comment takes it off. In JSON:\n\n"
+      "```json\n"
+      "{ \"content\": \"Hiring is a team sport, and…\", \"channels\": [\"linkedin-Tz9W5i6ZYG\"],\n"
+      "  \"firstComment\": \"\", \"refIds\": [\"…\"], \"tagIds\": [] }\n"
+      "```",
+      // Read, though the tools' schema hides them, so that update_publication
+      // can refuse them with its own sentence; the window sends them.
+      field("content", &T::content, defaulted, null_as_default, unlisted),
+      field("channels", &T::channels, defaulted, null_as_default),
+      field("firstComment", &T::first_comment, defaulted, null_as_default, unlisted),
+      field("refIds", &T::ref_ids, defaulted, null_as_default),
+      field("tagIds", &T::tag_ids, defaulted, null_as_default));
+}();
+PLOVERN_JSON_CODEC_DECLARE(publications::PublicationChange);
+
+template <>
+inline constexpr auto description<publications::Problem> = [] {
+  using T = publications::Problem;
+  return record<T>("plovern_core::publications::Problem", open,
+                   "A limit a publication breaks on one of its platforms, in words for the user. In JSON:\n"
+                   "`{ \"platform\": \"twitter\", \"says\": \"X takes 280 characters; this is 312\" }`.",
+                   field("platform", &T::platform, required), field("says", &T::says, required));
+}();
+PLOVERN_JSON_CODEC_DECLARE(publications::Problem);
+
+template <>
+inline constexpr auto description<publications::Room> = [] {
+  using T = publications::Room;
+  return record<T>("plovern_core::publications::Room", open,
+                   "How much more text one platform takes: its most characters, and how many are left of them\n"
+                   "(below zero when past it). In JSON: `{ \"platform\": \"twitter\", \"takes\": 280, \"left\": -32 }`.",
+                   field("platform", &T::platform, required), field("takes", &T::takes, required, usize),
+                   field("left", &T::left, required));
+}();
+PLOVERN_JSON_CODEC_DECLARE(publications::Room);
 }  // namespace plovern_core::json
