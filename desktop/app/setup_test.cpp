@@ -33,6 +33,14 @@ mode_t mode_of(const fs::path& path) {
   return info.st_mode & 0777;
 }
 
+// How many POSTs of `path` came, once n have or ten seconds passed.
+std::size_t posts_seen(const plovern_testing::CloudServer& server, std::string_view path, std::size_t n) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (server.count("POST", path) < n && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return server.count("POST", path);
+}
+
 class SetUp : public ::testing::Test {
  protected:
   SetUp() {
@@ -194,13 +202,7 @@ TEST_F(SetUp, TheWriterLeasesWhenSignedInAndStopsWithTheApp) {
   write(data() / "cloud.json", R"(["moved","/backup/copy.db"])");
   write(data() / "session.json", R"({"org":"o1","token":"t1"})");
   ASSERT_TRUE(run());
-  auto leases = [&](std::size_t n) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (server.count("POST", "/v1/orgs/o1/proposals/lease") < n &&
-           std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return server.count("POST", "/v1/orgs/o1/proposals/lease");
-  };
+  auto leases = [&](std::size_t n) { return posts_seen(server, "/v1/orgs/o1/proposals/lease", n); };
   EXPECT_EQ(leases(1), 1u);
   // Nothing to write: it waits until woken.
   app->managed.try_get<AppState>()->workers.writer->wake.wake();
@@ -216,12 +218,7 @@ TEST_F(SetUp, TheDifferLeasesAtStartAndWhenWokenAndStopsWithTheApp) {
   write(data() / "cloud.json", R"(["moved","/backup/copy.db"])");
   write(data() / "session.json", R"({"org":"o1","token":"t1"})");
   ASSERT_TRUE(run());
-  auto leases = [&](std::size_t n) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (server.count("POST", "/v1/orgs/o1/diffs/lease") < n && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return server.count("POST", "/v1/orgs/o1/diffs/lease");
-  };
+  auto leases = [&](std::size_t n) { return posts_seen(server, "/v1/orgs/o1/diffs/lease", n); };
   EXPECT_EQ(leases(1), 1u);
   auto& state = *app->managed.try_get<AppState>();
   state::wake_differ(state);
