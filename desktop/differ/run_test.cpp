@@ -443,6 +443,38 @@ TEST(DifferRun, UnsafeIdsNeverReachTheDisk) {
   }
 }
 
+TEST(DifferRun, LinksInTheWorkingFolderAreNeverFollowed) {
+  struct Row {
+    const char* name;
+    fs::path link;  // under the diffs folder, pointing at the outside folder or file
+    bool to_file;
+    std::string why;
+  };
+  const std::vector<Row> differ_link_rows{
+      {"the working folder", "d1", false, "Not a directory"},
+      {"its patches folder", "d1/patches", false, "Not a directory"},
+      {"a patch file", "d1/patches/0000.diff", true, "Too many levels of symbolic links"},
+  };
+  for (const auto& row : differ_link_rows) {
+    SCOPED_TRACE(row.name);
+    DifferHarness h;
+    h.serve(differ_diff("d1"), differ_small_files());
+    const fs::path outside = h.folder.path() / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "kept.txt") << "kept";
+    const fs::path link = h.folder.path() / "diffs" / row.link;
+    fs::create_directories(link.parent_path());
+    fs::create_symlink(row.to_file ? outside / "kept.txt" : outside, link);
+    lease_diff(*h.differ, {});
+    const Json failed = h.body_of("/v1/orgs/o1/diffs/d1/fail").value_or(Json());
+    EXPECT_EQ(failed["error"], "its patches couldn't be written: " + row.why);
+    EXPECT_EQ(plovern_lib::testing::read_text(outside / "kept.txt"), "kept");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+    EXPECT_FALSE(fs::exists(h.folder.path() / "diffs" / "d1"));
+    EXPECT_TRUE(h.claude.records().empty());
+  }
+}
+
 TEST(DifferRun, KeptLeaseLostMidRunStopsClaude) {
   DifferHarness h;
   h.differ->settings.keep_every = std::chrono::milliseconds(100);
