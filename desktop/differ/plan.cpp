@@ -43,7 +43,7 @@ std::vector<OrderingPass> plan_ordering_passes(const std::vector<Placement>& pla
     std::vector<std::string> paths;
     for (const auto& placement : placements)
       if (placement.layer == layer) paths.push_back(placement.path);
-    for (auto& piece : chunk_diff_files(paths, ordering_pass_files)) passes.push_back({layer, std::move(piece)});
+    for (auto& chunk : chunk_diff_files(paths, ordering_pass_files)) passes.push_back({layer, std::move(chunk)});
   };
   for (const auto& layer : layers) add(layer.id);
   add(std::nullopt);
