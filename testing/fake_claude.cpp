@@ -106,6 +106,15 @@ std::string escaped(std::string_view text) {
 std::string out(std::string_view text) {
   return "out " + escaped(text);
 }
+std::string copy_cwd(const std::filesystem::path& to) {
+  return "copy-cwd " + to.string();
+}
+std::string wait_file(const std::filesystem::path& path) {
+  return "wait-file " + path.string();
+}
+std::string auto_read(std::size_t patches) {
+  return "auto-read " + std::to_string(patches);
+}
 std::string raw(std::string_view text) {
   return "raw " + escaped(text);
 }

@@ -73,6 +73,14 @@ std::string endless(std::string_view text);      // text and a line feed, for ev
 std::string endless_raw(std::string_view text);  // text, for ever
 inline const std::string hang = "hang";
 std::string exit(int status);
+// Answers whatever its --json-schema requires (see claude_main.cpp).
+inline const std::string auto_answer = "auto-answer";
+// Copies its working folder to `to`.
+std::string copy_cwd(const std::filesystem::path& to);
+// Waits until something makes `path`.
+std::string wait_file(const std::filesystem::path& path);
+// Reads the first `patches` patch files its input names.
+std::string auto_read(std::size_t patches);
 }  // namespace fake
 
 }  // namespace plovern_testing

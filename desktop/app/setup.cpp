@@ -14,6 +14,7 @@
 #include "desktop/backup/progress.h"
 #include "desktop/cloud/requests.h"
 #include "desktop/db/settings.h"
+#include "desktop/differ/run.h"
 #include "desktop/log/log.h"
 #include "desktop/mcp/bridge.h"
 #include "desktop/mcp/host.h"
@@ -130,11 +131,25 @@ std::shared_ptr<WriterHandle> spawn_writer(App& app, const std::shared_ptr<Cloud
   return handle;
 }
 
-std::shared_ptr<DifferHandle> spawn_differ(App& app, const std::filesystem::path&,
-                                           const std::shared_ptr<CloudClient>&, ChangeNotifier,
-                                           std::shared_ptr<DiffProgressSlot>) {
+std::shared_ptr<DifferHandle> spawn_differ(App& app, const std::filesystem::path& diffs,
+                                           const std::shared_ptr<CloudClient>& cloud, ChangeNotifier notifier,
+                                           std::shared_ptr<DiffProgressSlot> progress) {
   app.tasks.emplace_back("differ");
-  return std::make_shared<DifferHandle>();
+  auto handle = std::make_shared<DifferHandle>();
+  auto& shell = app.shell;
+  auto differ = std::make_shared<differ::run::Differ>();
+  differ->folder = diffs;
+  differ->cloud = cloud;
+  differ->changed = [notifier = std::move(notifier)] {
+    if (notifier) notifier({Topic::diffs});
+  };
+  differ->progress = differ::progress::progress_sink(
+      [&shell](std::string_view event, Json payload) { shell.emit(event, std::move(payload)); }, std::move(progress));
+  differ->handle = handle;
+  differ->settings.build.question.data_folder = diffs.parent_path();
+  // Stopped and joined with the app's threads, its Claude Code run killed.
+  app.threads.push_back(differ::run::start_differ(std::move(differ)));
+  return handle;
 }
 
 std::shared_ptr<Updates> start_updates(App& app, ChangeNotifier notifier) {

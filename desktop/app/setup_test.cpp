@@ -15,6 +15,7 @@
 #include "desktop/result.h"
 #include "desktop/scheme/scheme.h"
 #include "desktop/shell/headless_shell.h"
+#include "desktop/state/changes.h"
 #include "testing/test_folder.h"
 #include "testing/cloud_server.h"
 #include "testing/text.h"
@@ -30,6 +31,14 @@ mode_t mode_of(const fs::path& path) {
   struct stat info {};
   ::stat(path.c_str(), &info);
   return info.st_mode & 0777;
+}
+
+// How many POSTs of `path` came, once n have or ten seconds passed.
+std::size_t posts_seen(const plovern_testing::CloudServer& server, std::string_view path, std::size_t n) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (server.count("POST", path) < n && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return server.count("POST", path);
 }
 
 class SetUp : public ::testing::Test {
@@ -193,17 +202,32 @@ TEST_F(SetUp, TheWriterLeasesWhenSignedInAndStopsWithTheApp) {
   write(data() / "cloud.json", R"(["moved","/backup/copy.db"])");
   write(data() / "session.json", R"({"org":"o1","token":"t1"})");
   ASSERT_TRUE(run());
-  auto leases = [&](std::size_t n) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (server.count("POST", "/v1/orgs/o1/proposals/lease") < n &&
-           std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return server.count("POST", "/v1/orgs/o1/proposals/lease");
-  };
+  auto leases = [&](std::size_t n) { return posts_seen(server, "/v1/orgs/o1/proposals/lease", n); };
   EXPECT_EQ(leases(1), 1u);
   // Nothing to write: it waits until woken.
   app->managed.try_get<AppState>()->workers.writer->wake.wake();
   EXPECT_EQ(leases(2), 2u);
+  app.reset();
+}
+
+TEST_F(SetUp, TheDifferLeasesAtStartAndWhenWokenAndStopsWithTheApp) {
+  plovern_testing::CloudServer server;
+  server.on("POST", "/v1/orgs/o1/proposals/lease", plovern_testing::Reply{.status = 204, .body = ""});
+  server.on("POST", "/v1/orgs/o1/diffs/lease", plovern_testing::Reply{.status = 204, .body = ""});
+  ::setenv("PLOVERN_CLOUD_URL", server.url().c_str(), 1);
+  write(data() / "cloud.json", R"(["moved","/backup/copy.db"])");
+  write(data() / "session.json", R"({"org":"o1","token":"t1"})");
+  ASSERT_TRUE(run());
+  auto leases = [&](std::size_t n) { return posts_seen(server, "/v1/orgs/o1/diffs/lease", n); };
+  EXPECT_EQ(leases(1), 1u);
+  auto& state = *app->managed.try_get<AppState>();
+  state::wake_differ(state);
+  EXPECT_EQ(leases(2), 2u);
+  for (const auto& r : server.requests()) {
+    if (r.path() == "/v1/orgs/o1/diffs/lease") {
+      EXPECT_TRUE(r.body.starts_with(R"({"device":"Plovern)")) << r.body;
+    }
+  }
   app.reset();
 }
 

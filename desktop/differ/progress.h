@@ -1,14 +1,33 @@
 #pragma once
 
 // Where the diff this desktop's differ prepares stands, as the window and the
-// agent read it.
+// agent read it; the tracker that moves it during one preparation, and the
+// worker's sink that shows each new state.
+//
+//   ProgressTracker tracker("d1", 12, sink);
+//   tracker.set_step("Ordering the files");   // publishes {d1, step, 0, 12}
+//   tracker.note_patch_reads(event);          // publishes when `read` grew
 
 #include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "json/describe.h"
+#include "json/json.h"
+
+namespace plovern_lib {
+struct DiffProgressSlot;
+}
 
 namespace plovern_lib::differ::progress {
+
+using plovern_core::json::Json;
 
 struct Progress {
   std::string diff;
@@ -16,6 +35,43 @@ struct Progress {
   std::size_t read = 0;
   std::size_t patches = 0;
   bool operator==(const Progress&) const = default;
+};
+
+// Takes each new progress, or none when the diff is no longer prepared.
+using ProgressSink = std::function<void(std::optional<Progress>)>;
+
+// Sends a named window event with its payload to every window.
+using EventEmitter = std::function<void(std::string_view event, Json payload)>;
+
+// The worker's sink: emits "diff-progress" (null for none), then replaces
+// the slot's value.
+ProgressSink progress_sink(EventEmitter emit, std::shared_ptr<DiffProgressSlot> slot);
+
+// The patch keys that the blocks of one assistant message read with Read:
+// each file_path from its first "patches/" on, in block order.
+std::vector<std::string> patch_reads(const Json& content);
+
+class ProgressTracker {
+ public:
+  // Publishes nothing yet.
+  ProgressTracker(std::string diff, std::size_t patches, ProgressSink sink);
+
+  // Replaces the step and publishes.
+  void set_step(std::string step);
+  // Counts the patches a stream event shows Claude reading; publishes only
+  // when the count of distinct ones grew.
+  void note_patch_reads(const Json& event);
+
+ private:
+  Progress snapshot_locked() const;
+
+  const std::string diff_;
+  const std::size_t patches_;
+  const ProgressSink sink_;
+  // Guards step_ and read_keys_; never held while the sink runs.
+  mutable std::mutex mutex_;
+  std::string step_;
+  std::set<std::string, std::less<>> read_keys_;
 };
 
 }  // namespace plovern_lib::differ::progress

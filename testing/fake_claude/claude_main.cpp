@@ -29,6 +29,14 @@
 //   ignore-term     ignores SIGTERM from here on
 //   hang            waits forever, answering nothing
 //   exit N          ends with status N (the end of the script ends with 0)
+//   auto-answer     a result event whose structured output answers what the
+//                   --json-schema argument requires: under "files", every
+//                   required path with the first value of each "enum", an
+//                   "order" counting from 1 and the why "Changes file N."
+//   copy-cwd PATH   copies its working folder, whole, to PATH
+//   wait-file PATH  waits until PATH exists (another process makes it)
+//   auto-read N     an assistant event reading (Read) each of the first N
+//                   "patches/....diff" names its standard input mentions
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -40,6 +48,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -123,6 +132,52 @@ void start_grandchild(const std::string& self, bool own_session, bool hidden) {
   // Whole or not at all, for a test reading it meanwhile.
   std::ofstream(self + ".grandchild.partial") << pid;
   std::rename((self + ".grandchild.partial").c_str(), (self + ".grandchild").c_str());
+}
+
+// What the schema's "files" requires, each path answered in its order.
+nlohmann::ordered_json answer_schema(const nlohmann::ordered_json& schema) {
+  nlohmann::ordered_json files = nlohmann::ordered_json::object();
+  const auto& file = schema["$defs"]["file"];
+  const auto& wanted = schema["properties"]["files"]["required"];
+  std::size_t n = 0;
+  for (const auto& path : wanted) {
+    ++n;
+    nlohmann::ordered_json answer = nlohmann::ordered_json::object();
+    for (const auto& key : file["required"]) {
+      const auto& property = file["properties"][key.get<std::string>()];
+      if (property.contains("enum"))
+        answer[key.get<std::string>()] = property["enum"][0];
+      else if (key == "order")
+        answer["order"] = n;
+      else
+        answer[key.get<std::string>()] = "Changes file " + std::to_string(n) + ".";
+    }
+    files[path.get<std::string>()] = answer;
+  }
+  return {{"files", files}};
+}
+
+std::string auto_answer(const std::vector<std::string>& args) {
+  nlohmann::ordered_json schema;
+  for (std::size_t i = 1; i + 1 < args.size(); ++i)
+    if (args[i] == "--json-schema") schema = nlohmann::ordered_json::parse(args[i + 1], nullptr, false);
+  nlohmann::ordered_json result = {{"type", "result"}, {"subtype", "success"}, {"is_error", false},
+                                   {"result", ""}, {"structured_output", answer_schema(schema)}};
+  return result.dump() + "\n";
+}
+
+std::string auto_read(const std::string& input, std::size_t most) {
+  nlohmann::ordered_json content = nlohmann::ordered_json::array();
+  std::size_t at = 0;
+  while (content.size() < most && (at = input.find("patches/", at)) != std::string::npos) {
+    const auto end = input.find(".diff", at);
+    if (end == std::string::npos) break;
+    content.push_back({{"type", "tool_use"}, {"id", "read" + std::to_string(content.size())}, {"name", "Read"},
+                       {"input", {{"file_path", input.substr(at, end + 5 - at)}}}});
+    at = end;
+  }
+  nlohmann::ordered_json event = {{"type", "assistant"}, {"message", {{"role", "assistant"}, {"content", content}}}};
+  return event.dump() + "\n";
 }
 
 }  // namespace
@@ -214,6 +269,15 @@ int main(int argc, char** argv) {
       ::signal(SIGTERM, SIG_IGN);
     } else if (command == "hang") {
       for (;;) ::pause();
+    } else if (command == "copy-cwd") {
+      std::error_code ec;
+      std::filesystem::copy(".", rest, std::filesystem::copy_options::recursive, ec);
+    } else if (command == "wait-file") {
+      while (!std::filesystem::exists(rest)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } else if (command == "auto-answer") {
+      write_all(1, auto_answer(args));
+    } else if (command == "auto-read") {
+      write_all(1, auto_read(input, std::stoul(rest)));
     } else if (command == "exit") {
       return std::atoi(rest.c_str());
     }
