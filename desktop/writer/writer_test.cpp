@@ -106,7 +106,7 @@ struct Harness {
     fs::create_directories(folder.path() / "prompts");
     knowledge = std::make_shared<KnowledgeStore>();
     knowledge->folder = folder.path() / "knowledge";
-    skills = std::make_shared<SkillsStore>(SkillsStore{folder.path() / "skills", folder.path() / "scratch"});
+    skills = std::make_shared<SkillsStore>(folder.path() / "skills", folder.path() / "scratch");
     WriterSettings settings;
     settings.write.question.claude = claude.program();
     settings.write.question.prompt_folder = folder.path() / "prompts";
