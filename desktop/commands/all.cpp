@@ -31,6 +31,7 @@ Table lead_commands();
 Table company_commands();
 Table stage_commands();
 Table tagging_commands();
+Table skills_commands();
 
 std::span<const Table> area_tables() {
   // One per line, the placeholders last.
@@ -58,6 +59,7 @@ std::span<const Table> area_tables() {
       company_commands(),
       stage_commands(),
       tagging_commands(),
+      skills_commands(),
       analytics_commands(),
       later_commands(),
   });
