@@ -90,7 +90,7 @@ PLOVERN_JSON_CODEC_DECLARE(mcp_skills::SkillFileArgs);
 
 template <>
 inline constexpr auto description<mcp_skills::SkillText> = record<mcp_skills::SkillText>(
-    "plovern_lib::mcp::skills::SkillText", closed, mcp_skills::texts::skill_text,
+    "plovern_lib::mcp::skills::SkillText", open, mcp_skills::texts::skill_text,
     field("text", &mcp_skills::SkillText::text, required));
 PLOVERN_JSON_CODEC_DECLARE(mcp_skills::SkillText);
 }  // namespace plovern_core::json

@@ -75,7 +75,7 @@ namespace plovern_core::json {
 template <>
 inline constexpr auto description<plovern_lib::state::skills::SkillFile> = [] {
   using T = plovern_lib::state::skills::SkillFile;
-  return record<T>("plovern_lib::state::skills::SkillFile", closed, "One of a skill's files, without its bytes.",
+  return record<T>("plovern_lib::state::skills::SkillFile", open, "One of a skill's files, without its bytes.",
                    field("path", &T::path, required, "Its path inside the skill: \"scripts/layout.py\"."),
                    field("bytes", &T::bytes, required),
                    field("executable", &T::executable, required, "Whether it may run as a program (a script)."));
@@ -86,7 +86,7 @@ template <>
 inline constexpr auto description<plovern_lib::state::skills::Opened> = [] {
   using T = plovern_lib::state::skills::Opened;
   return record<T>(
-      "plovern_lib::state::skills::Opened", closed,
+      "plovern_lib::state::skills::Opened", open,
       "A skill opened: what it is, its SKILL.md, and its other files, by path, for Claude to read\none at a time "
       "(`read_skill_file`).",
       field("skill", &T::skill, required), field("text", &T::text, required, "Its SKILL.md, whole: its frontmatter, then its instructions."),

@@ -18,6 +18,7 @@ import { strategyTools } from './strategy.mjs';
 import { companyTools } from './companies.mjs';
 import { stageTools } from './stages.mjs';
 import { analyticsTools } from './analytics.mjs';
+import { skillTools } from './skills.mjs';
 
 const exe = process.argv[2];
 
@@ -181,6 +182,7 @@ try {
   await companyTools(exe);
   await stageTools(exe);
   await analyticsTools(exe);
+  await skillTools(exe);
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {
   failed = true;
