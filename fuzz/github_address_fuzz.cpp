@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!folder) return 0;
   if (!plovern_core::unicode::is_valid_utf8(folder->owner) || !plovern_core::unicode::is_valid_utf8(folder->folder))
     std::abort();
-  if (folder->ref.empty() || folder->repository.ends_with(".git")) std::abort();
+  // Empty parts are kept as the address gives them (GitHub then shows no
+  // such repository); a repository never keeps a trailing ".git".
+  if (folder->repository.ends_with(".git")) std::abort();
   (void)skills::github_page_address(*folder);
   (void)skills::github_archive_address(*folder);
   return 0;
