@@ -311,7 +311,7 @@ std::expected<void, std::string> set_up_app(App& app) {
   step("skills");
   if (auto made = platform::make_private_folder(*folder / "skills"); !made)
     return std::unexpected(made.error());
-  auto skills = std::make_shared<SkillsStore>(SkillsStore{*folder / "skills", *folder / "scratch"});
+  auto skills = std::make_shared<SkillsStore>(*folder / "skills", *folder / "scratch");
 
   step("cloud-client");
   auto cloud =

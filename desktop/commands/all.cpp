@@ -37,6 +37,7 @@ Table publora_commands();
 Table channel_commands();
 Table publication_commands();
 Table metrics_commands();
+Table skills_commands();
 
 std::span<const Table> area_tables() {
   // One per line, the placeholders last.
@@ -64,6 +65,7 @@ std::span<const Table> area_tables() {
       company_commands(),
       stage_commands(),
       tagging_commands(),
+      skills_commands(),
       analytics_commands(),
       content_commands(),
       visit_commands(),

@@ -35,16 +35,8 @@ constexpr Command later_rows[] = {
     // Local bridges for MCP and Chrome
     not_built_stateless("mcp_connection"),
     // Commands for strategy, skills and metrics
-    not_built("skills"),
-    not_built("skill", "name"),
-    not_built("read_skill_file", "name", "path"),
     not_built("pick_skill"),
     not_built("add_skill_bytes"),
-    not_built("import_skill", "address"),
-    not_built("write_skill", "text"),
-    not_built("edit_skill", "name", "text"),
-    not_built("enable_skill", "name", "enabled"),
-    not_built("remove_skill", "name"),
     // Commands for content, publications, references and assets
     not_built("assets", "filter", "from"),
     not_built("asset", "id"),

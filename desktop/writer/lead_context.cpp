@@ -9,7 +9,7 @@
 #include "desktop/remote/review.h"
 #include "desktop/remote/strategy.h"
 #include "desktop/result.h"
-#include "desktop/skills/prompt_skills.h"
+#include "desktop/skills/mirror.h"
 #include "desktop/tasks/joins.h"
 #include "json/record.h"
 

@@ -8,7 +8,7 @@
 #include "desktop/cloud/requests.h"
 #include "desktop/fetch/images.h"
 #include "desktop/knowledge/store.h"
-#include "desktop/skills/prompt_skills.h"
+#include "desktop/skills/prompt_section.h"
 #include "desktop/writer/answer_schema.h"
 #include "desktop/writer/prompt.h"
 #include "desktop/writer/strategy_text.h"
@@ -81,7 +81,7 @@ prompt::Section render_knowledge_section(const knowledge::KnowledgeInventory& ke
 }
 
 std::string system_prompt(const LeadContext& context, const knowledge::KnowledgeInventory& kept,
-                          const skills::SkillsSection& skills) {
+                          const skills::PromptSkills& skills) {
   std::vector<prompt::Section> sections = {prompt::role_text(),          prompt::your_answer_section(),
                                            prompt::language_section(),   prompt::your_pick_section(),
                                            prompt::notes_rule_section(), prompt::truth_section()};

@@ -17,6 +17,7 @@
 #include "testing/cloud_server.h"
 #include "testing/fake_claude.h"
 #include "testing/web_host.h"
+#include "desktop/skills/test_skills.h"
 
 namespace plovern_lib::writer {
 namespace {
@@ -106,7 +107,7 @@ struct Harness {
     fs::create_directories(folder.path() / "prompts");
     knowledge = std::make_shared<KnowledgeStore>();
     knowledge->folder = folder.path() / "knowledge";
-    skills = std::make_shared<SkillsStore>(SkillsStore{folder.path() / "skills", folder.path() / "scratch"});
+    skills = std::make_shared<SkillsStore>(folder.path() / "skills", folder.path() / "scratch");
     WriterSettings settings;
     settings.write.question.claude = claude.program();
     settings.write.question.prompt_folder = folder.path() / "prompts";
@@ -125,6 +126,7 @@ struct Harness {
     server.on("GET", "/v1/orgs/o1/leads/l%2F1/past", Reply::json(200, R"({"past":[]})"));
     server.on("GET", "/v1/orgs/o1/me/settings", Reply::json(200, member_settings));
     server.on("GET", "/v1/orgs/o1/knowledge", Reply::json(200, R"({"files":[],"links":[]})"));
+    server.on("GET", "/v1/orgs/o1/skills", Reply::json(200, R"({"skills":[]})"));
     server.on(
         "GET", "/v1/orgs/o1/strategy",
         Reply::json(200, R"({"strategy":{},"version":{"id":"sv1","number":1,"savedBy":"m","savedAt":1}})"));
@@ -282,6 +284,32 @@ TEST_F(Writer, WritesALeasedPostEndToEnd) {
   // Nothing more to write: the pass ends in the wait.
   EXPECT_EQ(run_writer_pass(*writer, {}), PassEnd::wait);
   EXPECT_EQ(announced, 1);
+}
+
+TEST_F(Writer, AMirroredSkillIsListedAndItsFolderMayBeRead) {
+  server.once("GET", "/v1/orgs/o1/skills",
+              Reply::json(200, skills::testing::skills_json({skills::testing::skill_json("s1", "pdf", "v1"),
+                                                             skills::testing::skill_json("s2", "off", "v1", false)})));
+  server.on("GET", "/v1/orgs/o1/skills/s1/versions/v1",
+            Reply::text(200, skills::testing::skill_archive("pdf"), "application/zip"));
+  lease_once();
+  claude.script(answering(passing_answer(true)));
+  EXPECT_EQ(run_writer_pass(*writer, {}), PassEnd::next);
+  const auto records = claude.records();
+  ASSERT_EQ(records.size(), 1u);
+  const std::vector<std::string> argv = records[0]["argv"];
+  auto after = [&](std::string_view flag) {
+    const auto at = std::find(argv.begin(), argv.end(), flag);
+    return at == argv.end() || at + 1 == argv.end() ? std::string("(none)") : *(at + 1);
+  };
+  EXPECT_EQ(after("--tools"), "Read,Grep,Glob");
+  EXPECT_EQ(after("--add-dir"), (folder.path() / "skills").string());
+  const std::string system = records[0]["prompt"];
+  EXPECT_NE(system.find("# Skills"), std::string::npos);
+  EXPECT_NE(system.find("- pdf: Does pdf. (" + (folder.path() / "skills" / "pdf" / "SKILL.md").string() + ")"),
+            std::string::npos);
+  EXPECT_EQ(system.find("- off"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(folder.path() / "skills" / "pdf"));
 }
 
 TEST_F(Writer, ARefusalIsAskedAgainWithTheSameInputs) {

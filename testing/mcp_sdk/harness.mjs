@@ -21,6 +21,7 @@ import { analyticsTools } from './analytics.mjs';
 import { ideaTools } from './ideas.mjs';
 import { visitTools } from './visits.mjs';
 import { publicationTools } from './publications.mjs';
+import { skillTools } from './skills.mjs';
 
 const exe = process.argv[2];
 
@@ -187,6 +188,7 @@ try {
   await ideaTools(exe);
   await visitTools(exe);
   await publicationTools(exe);
+  await skillTools(exe);
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {
   failed = true;

@@ -1,0 +1,98 @@
+// The skills screen's commands against the stand-in cloud: what each sends,
+// what it answers, what it tells the window, and what it refuses unsent.
+#include <gtest/gtest.h>
+
+#include "desktop/commands/test_calls.h"
+#include "desktop/shell/managed_state.h"
+#include "desktop/skills/test_skill_state.h"
+
+namespace plovern_lib::testing {
+namespace {
+
+using plovern_testing::Recorded;
+using plovern_testing::Reply;
+
+class SkillCommands : public skills::testing::SkillStateTest {
+ protected:
+  void SetUp() override {
+    SkillStateTest::SetUp();
+    managed.manage(state);
+    const std::string o = skills::testing::skills_org;
+    server.on("PUT", o + "/skills/s%2E1", [this](const Recorded& r) {
+      auto skill = Json::parse(pdf_json);
+      skill["enabled"] = Json::parse(r.body)["enabled"];
+      return Reply::json(200, skill.dump());
+    });
+    server.on("DELETE", o + "/skills/s%2E1", Reply::json(200, "{}"));
+    server.on("POST", o + "/skills", Reply::json(200, pdf_json));
+    server.on("POST", o + "/skills/s%2E1/versions", Reply::json(200, pdf_json));
+  }
+  ManagedState managed;
+};
+
+TEST_F(SkillCommands, EachSendsWhatItsOperationSendsAndTellsTheWindowOfChanges) {
+  const std::string o = skills::testing::skills_org;
+  const std::string list = "GET " + o + "/skills", zip = "GET " + o + "/skills/s%2E1/versions/v1";
+  const std::string md = skills::testing::skill_md("pdf");
+  struct Row {
+    const char* command;
+    Json args;
+    std::vector<std::string> requests;
+    std::string answer;  // a prefix of what the page sees
+    bool told;           // the window hears of the skills
+  };
+  const std::vector<Row> command_rows = {
+      {"skills", {}, {list}, R"([{"id":"s.1","name":"pdf","description":"Does pdf.","license":null,)", false},
+      {"skill", {{"name", "pdf"}}, {list, zip}, R"({"skill":{"id":"s.1")", false},
+      {"read_skill_file", {{"name", "pdf"}, {"path", "ref/notes.md"}}, {list, zip}, R"("notes")", false},
+      {"read_skill_file", {{"name", "pdf"}, {"path", "ref/none.md"}}, {list, zip}, "error: pdf holds no ref/none.md",
+       false},
+      {"read_skill_file", {{"name", "pdf"}, {"path", "../x"}}, {}, "error: ../x is no path inside the skill", false},
+      {"enable_skill", {{"name", "pdf"}, {"enabled", false}}, {list, "PUT " + o + "/skills/s%2E1"},
+       R"({"id":"s.1")", true},
+      {"remove_skill", {{"name", "pdf"}}, {list, "DELETE " + o + "/skills/s%2E1"}, "null", true},
+      {"remove_skill", {{"name", "PDF"}}, {list}, "error: The org has no skill called PDF", false},
+      {"write_skill", {{"text", md}},
+       {list, "POST " + o + "/skills/s%2E1/versions?name=pdf&description=Reads%20PDFs%2E&source=written&scripts=false"},
+       R"({"id":"s.1")", true},
+      {"write_skill", {{"text", "---\nname: Bad\n---\n"}}, {},
+       "error: it makes no skill: SKILL.md: a skill's name is lower-case", false},
+      {"edit_skill", {{"name", "pdf"}, {"text", md + "More.\n"}},
+       {list, zip, "POST " + o + "/skills/s%2E1/versions?name=pdf&description=Reads%20PDFs%2E&source=upload&scripts=false"},
+       R"({"id":"s.1")", true},
+      {"edit_skill", {{"name", "pdf"}, {"text", "no front matter"}}, {list, zip},
+       "error: pdf makes no skill: SKILL.md must start", false},
+      {"import_skill", {{"address", "https://example.com/a/b"}}, {},
+       "error: https://example.com/a/b makes no skill: https://example.com/a/b is no GitHub repository's address",
+       false},
+      {"enable_skill", {{"name", "pdf"}, {"enabled", "yes"}}, {}, "error: invalid args `enabled`", false},
+  };
+  for (const auto& row : command_rows) {
+    const auto before = server.requests().size();
+    const auto told_before = window().size();
+    const std::string got = shown(call_command(managed, row.command, row.args.is_null() ? Json::object() : row.args));
+    EXPECT_TRUE(got.starts_with(row.answer)) << row.command << ": " << got;
+    EXPECT_EQ(sent_since(before), row.requests) << row.command;
+    const auto told = window();
+    EXPECT_EQ(told.size() - told_before, row.told ? 1u : 0u) << row.command;
+    if (row.told && told.size() > told_before) {
+      EXPECT_NE(told.back().find("skills"), std::string::npos) << told.back();
+    }
+  }
+}
+
+TEST_F(SkillCommands, OpenedSaysWhereAnEnabledMirroredSkillLies) {
+  const std::string off = skills::testing::skill_json("s.1", "pdf", "v1", false);
+  EXPECT_TRUE(shown(call_command(managed, "skill", {{"name", "pdf"}})).ends_with(R"("folder":null})"));
+  std::filesystem::create_directories(store->folder / "pdf");
+  const auto opened = Json::parse(shown(call_command(managed, "skill", {{"name", "pdf"}})));
+  EXPECT_EQ(opened["folder"], (store->folder / "pdf").string());
+  EXPECT_EQ(opened["text"], skills::testing::skill_md("pdf"));
+  EXPECT_EQ(opened["files"], Json::parse(R"([{"path":"SKILL.md","bytes":52,"executable":false},)"
+                                         R"({"path":"ref/notes.md","bytes":5,"executable":false}])"));
+  server.once("GET", skills::testing::skills_org + "/skills", Reply::json(200, skills::testing::skills_json({off})));
+  EXPECT_TRUE(shown(call_command(managed, "skill", {{"name", "pdf"}})).ends_with(R"("folder":null})"));
+}
+
+}  // namespace
+}  // namespace plovern_lib::testing
