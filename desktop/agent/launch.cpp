@@ -10,6 +10,7 @@
 #include "desktop/platform/files.h"
 #include "desktop/platform/paths.h"
 #include "desktop/platform/random.h"
+#include "desktop/result.h"
 #include "json/json.h"
 #include "json/record.h"
 
@@ -36,7 +37,7 @@ void PromptFile::remove() noexcept {
   path_.clear();
 }
 
-std::expected<fs::path, std::string> prompt_folder_in(const fs::path& temp, const fs::path& data_folder) {
+Result<fs::path> prompt_folder_in(const fs::path& temp, const fs::path& data_folder) {
   auto shared = platform::private_folder_in(temp, fmt::format("plovern-prompts-{}", ::getuid()));
   if (shared || data_folder.empty()) return shared;
   const auto own = data_folder / "prompts";
@@ -44,7 +45,7 @@ std::expected<fs::path, std::string> prompt_folder_in(const fs::path& temp, cons
   return own;
 }
 
-std::expected<fs::path, std::string> prompt_folder(const fs::path& data_folder) {
+Result<fs::path> prompt_folder(const fs::path& data_folder) {
   return prompt_folder_in(platform::temp_folder(), data_folder);
 }
 
@@ -56,7 +57,7 @@ void remove_left_prompt_files(const fs::path& folder) {
   }
 }
 
-std::expected<PromptFile, std::string> write_prompt_file(std::string_view prompt, const fs::path& folder) {
+Result<PromptFile> write_prompt_file(std::string_view prompt, const fs::path& folder) {
   PromptFile file(folder / fmt::format("{}{}.md", prompt_file_prefix, platform::random_uuid()));
   const int fd = ::open(file.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
@@ -97,7 +98,7 @@ std::vector<std::string> model_args(plovern_core::settings::Model model,
   return {"--model", to_json(model).get<std::string>(), "--effort", to_json(effort).get<std::string>()};
 }
 
-std::expected<std::string, std::string> build_mcp_config() {
+Result<std::string> build_mcp_config() {
   auto entry = build_mcp_server_entry();
   if (!entry) return std::unexpected(entry.error());
   return plovern_core::json::dump(Json{{"mcpServers", {{"plovern", *entry}}}});

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop/models/image.h"
+#include "desktop/result.h"
 #include "settings/model.h"
 
 namespace plovern_lib::agent {
@@ -40,10 +41,10 @@ class PromptFile {
 // that is a folder of ours closed to others (not a link); else, as another
 // user may have made that name first, "prompts" in the data folder, made
 // private. With no data folder only the first will do.
-std::expected<std::filesystem::path, std::string> prompt_folder_in(const std::filesystem::path& temp,
+Result<std::filesystem::path> prompt_folder_in(const std::filesystem::path& temp,
                                                                    const std::filesystem::path& data_folder);
 // The same in the system's temporary folder.
-std::expected<std::filesystem::path, std::string> prompt_folder(const std::filesystem::path& data_folder = {});
+Result<std::filesystem::path> prompt_folder(const std::filesystem::path& data_folder = {});
 
 // Removes the prompt files a run ended by a crash left in `folder`; for the
 // start, before any run.
@@ -51,7 +52,7 @@ void remove_left_prompt_files(const std::filesystem::path& folder);
 
 // Writes the prompt's bytes unchanged into a new file in `folder`; on a
 // failure nothing is left behind.
-std::expected<PromptFile, std::string> write_prompt_file(std::string_view prompt,
+Result<PromptFile> write_prompt_file(std::string_view prompt,
                                                          const std::filesystem::path& folder);
 
 using models::Image;
@@ -70,6 +71,6 @@ std::vector<std::string> model_args(plovern_core::settings::Model model,
 
 // {"mcpServers":{"plovern":{"command":…,"args":["--mcp"]}}} as compact JSON,
 // or why the executable could not be found.
-std::expected<std::string, std::string> build_mcp_config();
+Result<std::string> build_mcp_config();
 
 }  // namespace plovern_lib::agent

@@ -4,6 +4,7 @@
 
 #include "desktop/agent/run.h"
 #include "desktop/agent/stream_events.h"
+#include "desktop/result.h"
 #include "json/record.h"
 
 namespace plovern_lib::agent {
@@ -72,9 +73,9 @@ std::expected<Json, EngineError> read_result_message(const std::vector<Json>& ev
   return std::unexpected(EngineError::unreadable("it ended without a result"));
 }
 
-std::expected<Json, std::string> ask_claude_for_json(const Question& question, const EventObserver& observer,
+Result<Json> ask_claude_for_json(const Question& question, const EventObserver& observer,
                                                      std::stop_token stop, const QuestionSetup& setup) {
-  auto folder = setup.prompt_folder ? std::expected<std::filesystem::path, std::string>(*setup.prompt_folder)
+  auto folder = setup.prompt_folder ? Result<std::filesystem::path>(*setup.prompt_folder)
                                     : prompt_folder(setup.data_folder);
   if (!folder) return std::unexpected(describe_engine_error(EngineError::could_not_start(folder.error())));
   auto prompt = write_prompt_file(question.system, *folder);

@@ -18,6 +18,7 @@
 
 #include "desktop/agent/engine_error.h"
 #include "desktop/agent/launch.h"
+#include "desktop/result.h"
 #include "json/json.h"
 #include "settings/model.h"
 
@@ -69,7 +70,7 @@ using EventObserver = std::function<void(const Json& event)>;
 
 // The answer, or the failure's sentence. The prompt file is gone on return,
 // whatever the outcome.
-std::expected<Json, std::string> ask_claude_for_json(const Question& question,
+Result<Json> ask_claude_for_json(const Question& question,
                                                      const EventObserver& observer = {},
                                                      std::stop_token stop = {},
                                                      const QuestionSetup& setup = {});

@@ -7,6 +7,7 @@
 #include "desktop/cloud/path.h"
 #include "desktop/cloud/secrets.h"
 #include "desktop/platform/paths.h"
+#include "desktop/result.h"
 #include "json/messages.h"
 #include "json/record.h"
 #include "plovern/build_settings.h"
@@ -129,13 +130,13 @@ std::string actor_segment(std::string_view actor) {
   return out;
 }
 
-std::expected<ActorRun, std::string> read_actor_run_answer(std::string_view body) {
+Result<ActorRun> read_actor_run_answer(std::string_view body) {
   auto envelope = plovern_core::json::from_text<Envelope<ActorRun>>(body);
   if (!envelope) return std::unexpected(std::move(envelope.error()));
   return std::move(envelope->data);
 }
 
-std::expected<std::vector<Json>, std::string> read_dataset_answer(std::string_view body) {
+Result<std::vector<Json>> read_dataset_answer(std::string_view body) {
   return plovern_core::json::from_text<std::vector<Json>>(body);
 }
 

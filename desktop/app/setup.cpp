@@ -26,6 +26,7 @@
 #include "desktop/platform/local_socket.h"
 #include "desktop/platform/paths.h"
 #include "desktop/platform/time_zone.h"
+#include "desktop/result.h"
 #include "desktop/scheme/cloud_reads.h"
 #include "desktop/state/changes.h"
 #include "desktop/state/time_zone.h"
@@ -92,13 +93,13 @@ void remove_replacement_leftovers(const std::filesystem::path& folder) {
     platform::remove_replacement_leftovers(item->entry());
 }
 
-std::expected<bool, std::string> read_launch_at_login(const DatabaseHandle& database) {
+Result<bool> read_launch_at_login(const DatabaseHandle& database) {
   auto wanted = db::read_launch_at_login(*database);
   if (!wanted) return std::unexpected(wanted.error().text());
   return *wanted;
 }
 
-std::expected<void, std::string> apply_login_item(bool wanted) {
+Result<void> apply_login_item(bool wanted) {
   auto item = platform::LoginItem::for_user(app_identifier);
   if (!item) return std::unexpected(fmt::format("could not read the login item: {}", item.error()));
   auto on = item->is_enabled();
@@ -227,13 +228,13 @@ std::function<bool()> is_quiet(const std::shared_ptr<AppState>& state) {
   };
 }
 
-std::expected<void, std::string> write_chrome_host_manifest() {
+Result<void> write_chrome_host_manifest() {
   auto config = platform::user_config_folder();
   if (!config) return std::unexpected(config.error());
   return write_chrome_host_manifest_in(*config);
 }
 
-std::expected<void, std::string> write_chrome_host_manifest_in(const std::filesystem::path& config) {
+Result<void> write_chrome_host_manifest_in(const std::filesystem::path& config) {
   auto exe = platform::executable_path();
   if (!exe) return std::unexpected(exe.error());
   // A path Chrome would read back differently is never written.
@@ -252,7 +253,7 @@ std::expected<void, std::string> write_chrome_host_manifest_in(const std::filesy
   return {};
 }
 
-std::expected<void, std::string> set_up_app(App& app) {
+Result<void> set_up_app(App& app) {
   auto step = [&app](std::string_view name) { app.steps.emplace_back(name); };
   const AppContext& context = app.context;
   auto& shell = app.shell;

@@ -12,11 +12,12 @@
 #include <string_view>
 
 #include "desktop/app/app.h"
+#include "desktop/result.h"
 #include "desktop/state/app_state.h"
 
 namespace plovern_lib {
 
-std::expected<void, std::string> set_up_app(App& app);
+Result<void> set_up_app(App& app);
 
 // The cloud server's base address without a trailing slash; development
 // builds take PLOVERN_CLOUD_URL from the environment.
@@ -32,8 +33,8 @@ void remove_browser_folder(const std::filesystem::path& folder);
 // beside ".window-state.json", "cloud.json", "run" and the login item, and
 // "session.json.partial").
 void remove_replacement_leftovers(const std::filesystem::path& data_folder);
-std::expected<bool, std::string> read_launch_at_login(const DatabaseHandle& db);
-std::expected<void, std::string> apply_login_item(bool wanted);
+Result<bool> read_launch_at_login(const DatabaseHandle& db);
+Result<void> apply_login_item(bool wanted);
 
 // The workers that other subsystems own; each starts its task and answers at once.
 std::shared_ptr<WriterHandle> spawn_writer(App& app, const std::shared_ptr<CloudClient>& cloud,
@@ -59,7 +60,7 @@ std::function<bool()> is_quiet(const std::shared_ptr<AppState>& state);
 // Writes the Chrome host's manifest into the NativeMessagingHosts folder of
 // each Chrome or Chromium configuration the user has, through a temporary
 // name; "could not register the Chrome host" when one cannot be written.
-std::expected<void, std::string> write_chrome_host_manifest();
-std::expected<void, std::string> write_chrome_host_manifest_in(const std::filesystem::path& config);
+Result<void> write_chrome_host_manifest();
+Result<void> write_chrome_host_manifest_in(const std::filesystem::path& config);
 
 }  // namespace plovern_lib

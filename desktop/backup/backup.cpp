@@ -11,6 +11,7 @@
 
 #include "desktop/db/settings.h"
 #include "desktop/platform/files.h"
+#include "desktop/result.h"
 #include "settings/model_names.h"
 #include "json/record.h"
 
@@ -153,7 +154,7 @@ std::filesystem::path choose_copy_path(const std::filesystem::path& data_folder,
   return path;
 }
 
-std::expected<void, std::string> copy_database(db::Database& db, const std::filesystem::path& path) {
+Result<void> copy_database(db::Database& db, const std::filesystem::path& path) {
   auto failed = [](const std::string& why) {
     return std::unexpected(fmt::format("the database can't be copied: {}", why));
   };
@@ -199,7 +200,7 @@ void run_backup_task(const TaskParts& p) {
       }
 
       std::optional<db::Connection> copy;
-      auto outcome = [&]() -> std::expected<void, std::string> {
+      auto outcome = [&]() -> Result<void> {
         auto marker = p.kept_marker();
         std::filesystem::path copy_path;
         if (marker.copy && something_at(*marker.copy)) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "desktop/db/database.h"
+#include "desktop/result.h"
 #include "json/describe.h"
 #include "settings/importance.h"
 #include "settings/model.h"
@@ -45,7 +46,7 @@ struct Settings {
 inline constexpr std::string_view move_target_missing =
     "Sign in, and choose the org your data goes to, first.";
 template <class SessionCheck>
-std::expected<void, std::string> require_move_target(const SessionCheck& require_org_session) {
+Result<void> require_move_target(const SessionCheck& require_org_session) {
   if (!require_org_session()) return std::unexpected(std::string(move_target_missing));
   return {};
 }
@@ -64,7 +65,7 @@ std::string local_date_today();
 
 // Writes a complete copy of the database to `path` (created 0600 first, and
 // only if nothing is there) with VACUUM INTO, holding the database's lock.
-std::expected<void, std::string> copy_database(db::Database& db, const std::filesystem::path& path);
+Result<void> copy_database(db::Database& db, const std::filesystem::path& path);
 
 // How far the move has come, as "cloud.json" records it.
 enum class Stage { needed, moving, moved };
@@ -85,7 +86,7 @@ struct TaskParts {
   // False when no one is signed in with a working org: the task ends at once.
   std::function<bool()> has_move_target;
   std::function<Marker()> kept_marker;
-  std::function<std::expected<void, std::string>(const Marker&)> save_marker;
+  std::function<Result<void>(const Marker&)> save_marker;
   std::atomic<bool>* task_running = nullptr;
   std::atomic<bool>* data_must_move = nullptr;
   std::function<bool()> run_in_progress;
@@ -95,7 +96,7 @@ struct TaskParts {
   std::function<void()> report_copying;
   std::function<void(const std::string&)> report_failed;
   std::function<void()> report_done;
-  std::function<std::expected<void, std::string>(db::Connection& copy, const std::filesystem::path& knowledge,
+  std::function<Result<void>(db::Connection& copy, const std::filesystem::path& knowledge,
                                                  const Settings& settings)>
       move;
   // After a task that finds the data moved: the window, the writer, the differ.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "desktop/platform/files.h"
+#include "desktop/result.h"
 #include "json/record.h"
 #include "unicode/unicode.h"
 
@@ -13,7 +14,7 @@ PLOVERN_JSON_CODEC(plovern_lib::backup::MarkerWire);
 
 namespace plovern_lib::backup {
 
-std::expected<std::string, std::string> move_marker_text(const Marker& marker) {
+Result<std::string> move_marker_text(const Marker& marker) {
   MarkerWire wire{marker.stage, std::nullopt};
   if (marker.copy) {
     const std::string& path = marker.copy->native();
@@ -47,7 +48,7 @@ std::optional<Marker> find_move_marker(const std::filesystem::path& file) {
   return parse_move_marker(*text);
 }
 
-std::expected<void, std::string> write_move_marker(const std::filesystem::path& file, const Marker& marker) {
+Result<void> write_move_marker(const std::filesystem::path& file, const Marker& marker) {
   auto text = move_marker_text(marker);
   if (!text) return std::unexpected(text.error());
   auto written = platform::replace_file(file, *text, 0600);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "desktop/backup/backup.h"
+#include "desktop/result.h"
 #include "json/describe.h"
 
 namespace plovern_lib::backup {
@@ -21,7 +22,7 @@ inline constexpr std::string_view marker_file_name = "cloud.json";
 // The marker's exact text: one line, no spaces, `stage` first, no newline.
 // Fails "path contains invalid UTF-8 characters" for a copy path that is not
 // valid UTF-8.
-std::expected<std::string, std::string> move_marker_text(const Marker& marker);
+Result<std::string> move_marker_text(const Marker& marker);
 
 // Reads the marker's text: an object with its keys in any order (unknown keys
 // skipped, a missing `copy` counting as null) or the array [stage, copy].
@@ -37,7 +38,7 @@ std::optional<Marker> find_move_marker(const std::filesystem::path& file);
 
 // Writes the marker over the file, or answers "{} can't be written: {}" (or
 // the invalid UTF-8 sentence). The file is made 0600.
-std::expected<void, std::string> write_move_marker(const std::filesystem::path& file, const Marker& marker);
+Result<void> write_move_marker(const std::filesystem::path& file, const Marker& marker);
 
 // The marker as it is read, with the copy's path as text.
 struct MarkerWire {

@@ -1,6 +1,7 @@
 #include "desktop/cloud/account.h"
 
 #include "desktop/cloud/path.h"
+#include "desktop/result.h"
 #include "desktop/tasks/joins.h"
 #include "json/record.h"
 
@@ -19,7 +20,7 @@ namespace plovern_lib::cloud {
 
 using plovern_core::json::Json;
 
-std::expected<std::vector<Member>, std::string> fetch_members(CloudClient& client, std::string_view org,
+Result<std::vector<Member>> fetch_members(CloudClient& client, std::string_view org,
                                                               std::stop_token stop) {
   auto token = require_token(client);
   if (!token) return std::unexpected(std::move(token.error()));
@@ -64,8 +65,8 @@ std::expected<Started, CloudError> read_started_session(CloudConnection& conn, M
   return decode_cloud_json<Started>(conn, method, std::move(path), std::move(body), std::nullopt, stop);
 }
 
-std::expected<void, std::string> set_working_org(CloudClient& client, std::optional<std::string> org) {
-  return client.with_session([&](std::optional<Saved>& held) -> std::expected<void, std::string> {
+Result<void> set_working_org(CloudClient& client, std::optional<std::string> org) {
+  return client.with_session([&](std::optional<Saved>& held) -> Result<void> {
     if (!held) return {};
     auto previous = held->org;
     held->org = std::move(org);
@@ -82,7 +83,7 @@ namespace plovern_lib::account {
 using cloud::CloudClient;
 using plovern_core::json::Json;
 
-std::expected<Signed, std::string> load_account_orgs(CloudClient& client, std::string_view org,
+Result<Signed> load_account_orgs(CloudClient& client, std::string_view org,
                                                      std::stop_token stop) {
   auto token = cloud::require_token(client);
   if (!token) return std::unexpected(std::move(token.error()));
@@ -117,7 +118,7 @@ void log_account_change(const cloud::CloudConnection& conn, std::string_view eve
   conn.log(cloud::LogLevel::info, event, message, context);
 }
 
-std::expected<Signed, std::string> create_org(CloudClient& client, const std::string& name,
+Result<Signed> create_org(CloudClient& client, const std::string& name,
                                               const CreateOrgHooks& hooks, std::stop_token stop) {
   auto token = cloud::require_token(client);
   if (!token) return std::unexpected(std::move(token.error()));

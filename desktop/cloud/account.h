@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop/cloud/client.h"
+#include "desktop/result.h"
 #include "json/describe.h"
 
 namespace plovern_lib::cloud {
@@ -58,7 +59,7 @@ struct Started {
 };
 
 // GET /v1/orgs/{org}/members; every failure as its sentence (a 401 forgets).
-std::expected<std::vector<Member>, std::string> fetch_members(CloudClient& client, std::string_view org,
+Result<std::vector<Member>> fetch_members(CloudClient& client, std::string_view org,
                                                               std::stop_token stop = {});
 std::expected<std::vector<Org>, CloudError> fetch_orgs(CloudClient& client, std::string_view token,
                                                        std::stop_token stop = {});
@@ -81,7 +82,7 @@ std::expected<Started, CloudError> read_started_session(CloudConnection& conn, M
 // Replaces the working org of the held session (none: no working org) and
 // saves it, under the session lock. Signed out: nothing changes. A failed save
 // puts the previous org back in memory and answers the save's text.
-std::expected<void, std::string> set_working_org(CloudClient& client, std::optional<std::string> org);
+Result<void> set_working_org(CloudClient& client, std::optional<std::string> org);
 
 }  // namespace plovern_lib::cloud
 
@@ -97,7 +98,7 @@ struct Signed {
 
 // Reads the user and the orgs together, requires `org` among them ("You're
 // not a member of that org."), makes it the working org.
-std::expected<Signed, std::string> load_account_orgs(cloud::CloudClient& client, std::string_view org,
+Result<Signed> load_account_orgs(cloud::CloudClient& client, std::string_view org,
                                                      std::stop_token stop = {});
 
 // "info" entry under `event`: "Working in {org}" / "Working in no org yet" /
@@ -112,7 +113,7 @@ struct CreateOrgHooks {
 };
 
 // POST /v1/orgs {"name": name}, then load_account_orgs with its id.
-std::expected<Signed, std::string> create_org(cloud::CloudClient& client, const std::string& name,
+Result<Signed> create_org(cloud::CloudClient& client, const std::string& name,
                                               const CreateOrgHooks& hooks, std::stop_token stop = {});
 
 }  // namespace plovern_lib::account

@@ -14,6 +14,7 @@
 
 #include "desktop/cloud/connection.h"
 #include "desktop/cloud/session.h"
+#include "desktop/result.h"
 #include "json/describe.h"
 #include "json/json.h"
 
@@ -71,20 +72,20 @@ struct OrgSession {
 
 // Fails with "You're signed out. Sign in again." or "Choose the org you work
 // in first."; the token is checked first.
-std::expected<OrgSession, std::string> require_org_session(const std::shared_ptr<CloudClient>& client);
-std::expected<std::string, std::string> require_token(const CloudClient& client);
+Result<OrgSession> require_org_session(const std::shared_ptr<CloudClient>& client);
+Result<std::string> require_token(const CloudClient& client);
 
 // Drops the session whatever it holds, clears signed_in and the store.
-std::expected<void, std::string> forget_session(CloudClient& client);
+Result<void> forget_session(CloudClient& client);
 // Drops it only while the held token is `token`: a late 401 for an old
 // token never wipes a session made since. True when it was dropped.
-std::expected<bool, std::string> forget_session_if_current(CloudClient& client, std::string_view token);
+Result<bool> forget_session_if_current(CloudClient& client, std::string_view token);
 
 // The value, or the error's sentence. A SignedOut forgets the session first
 // (if it is still the one with `token`), and the store's failure text, if
 // any, is answered instead.
 template <class T>
-std::expected<T, std::string> forget_session_if_signed_out(CloudClient& client, std::string_view token,
+Result<T> forget_session_if_signed_out(CloudClient& client, std::string_view token,
                                                            std::expected<T, CloudError> outcome) {
   if (outcome) return std::move(*outcome);
   if (outcome.error().kind == CloudErrorKind::signed_out) {
@@ -94,7 +95,7 @@ std::expected<T, std::string> forget_session_if_signed_out(CloudClient& client, 
   return std::unexpected(std::move(outcome.error().text));
 }
 
-inline std::expected<void, std::string> forget_session_if_signed_out(
+inline Result<void> forget_session_if_signed_out(
     CloudClient& client, std::string_view token, std::expected<void, CloudError> outcome) {
   if (outcome) return {};
   if (outcome.error().kind == CloudErrorKind::signed_out) {

@@ -1,4 +1,5 @@
 #include "desktop/cloud/live.h"
+#include "desktop/result.h"
 #include "json/record.h"
 
 namespace plovern_core::json {
@@ -22,11 +23,11 @@ namespace plovern_lib::cloud {
 
 using plovern_core::json::Json;
 
-std::expected<Told, std::string> read_told(std::string_view text) {
+Result<Told> read_told(std::string_view text) {
   return plovern_core::json::from_text<Told>(text);
 }
 
-std::expected<Said, std::string> read_said(const Json& value) {
+Result<Said> read_said(const Json& value) {
   return plovern_core::json::from_value<Said>(value);
 }
 

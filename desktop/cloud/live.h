@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "desktop/result.h"
 #include "json/describe.h"
 #include "json/json.h"
 
@@ -104,9 +105,9 @@ struct Said : std::variant<said::Open, said::Close, said::Update, said::Awarenes
 
 // From the text after "live:": one object, white space after it only, no
 // key twice, exactly the variant's keys.
-std::expected<Told, std::string> read_told(std::string_view text);
+Result<Told> read_told(std::string_view text);
 // From the `say` command's already-read argument.
-std::expected<Said, std::string> read_said(const plovern_core::json::Json& value);
+Result<Said> read_said(const plovern_core::json::Json& value);
 
 // Compact JSON, "type" first, then the fields in order.
 std::string write_told(const Told& told);

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <limits>
 
+#include "desktop/result.h"
+
 namespace plovern_lib::db {
 
 namespace {
@@ -131,7 +133,7 @@ Result<> save_launch_at_login(Database& db, bool on) {
   });
 }
 
-std::expected<void, std::string> set_launch_at_login(Database& db, bool on, const LoginItemSwitch& login_item,
+plovern_lib::Result<void> set_launch_at_login(Database& db, bool on, const LoginItemSwitch& login_item,
                                                      const ChangeNotifier& notify) {
   if (auto switched = login_item(on); !switched) return std::unexpected(switched.error());
   if (auto saved = save_launch_at_login(db, on); !saved)

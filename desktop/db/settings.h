@@ -13,6 +13,7 @@
 #include "desktop/cloud/topics.h"
 #include "desktop/db/database.h"
 #include "desktop/platform/autostart.h"
+#include "desktop/result.h"
 #include "settings/importance.h"
 
 namespace plovern_lib::db {
@@ -64,7 +65,7 @@ std::optional<std::int64_t> parse_i64(std::string_view text);
 // Switches the login item, then saves the choice and tells the window that
 // the settings changed (kind 8). The login item failing saves nothing.
 using cloud::ChangeNotifier;
-std::expected<void, std::string> set_launch_at_login(Database& db, bool on, const LoginItemSwitch& login_item,
+plovern_lib::Result<void> set_launch_at_login(Database& db, bool on, const LoginItemSwitch& login_item,
                                                      const ChangeNotifier& notify);
 
 inline constexpr cloud::Topic settings_topic = cloud::Topic::settings;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/db/db_test_support.h"
+#include "desktop/result.h"
 #include "testing/test_folder.h"
 
 namespace plovern_lib::db {
@@ -100,7 +101,7 @@ TEST(Settings, LaunchAtLoginIsSwitchedThenSaved) {
   testing::LiveDatabase t;
   std::vector<bool> switched;
   std::vector<cloud::Topics> told;
-  auto login_item = [&](bool on) -> std::expected<void, std::string> {
+  auto login_item = [&](bool on) -> plovern_lib::Result<void> {
     switched.push_back(on);
     return {};
   };
@@ -116,7 +117,7 @@ TEST(Settings, LaunchAtLoginIsSwitchedThenSaved) {
   // The system refusing saves nothing and tells nobody.
   auto refused = set_launch_at_login(
       t.db, false,
-      [](bool) -> std::expected<void, std::string> { return std::unexpected("no autostart folder"); },
+      [](bool) -> plovern_lib::Result<void> { return std::unexpected("no autostart folder"); },
       notify);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "no autostart folder");

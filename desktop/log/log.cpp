@@ -15,6 +15,7 @@
 #include "desktop/log/log_form.h"
 #include "desktop/log/log_lines.h"
 #include "desktop/platform/files.h"
+#include "desktop/result.h"
 #include "json/append.h"
 #include "json/messages.h"
 #include "json/record.h"
@@ -96,7 +97,7 @@ class Retention {
   std::uint64_t bytes_ = 0;
 };
 
-std::expected<Scanned, std::string> scan_entries(const std::filesystem::path& path, Retention& retention) {
+Result<Scanned> scan_entries(const std::filesystem::path& path, Retention& retention) {
   return scan_log_lines(path, [&](std::string_view line) {
     if (auto at = written_line_time(line))
       retention.add_written(*at, line);
@@ -108,7 +109,7 @@ std::expected<Scanned, std::string> scan_entries(const std::filesystem::path& pa
 // Puts a log that can no longer be read aside, under the first free name of
 // "logs.jsonl.unreadable", "logs.jsonl.unreadable.1", ..., so that an earlier
 // one is kept. Answers the name taken.
-std::expected<std::filesystem::path, std::string> put_aside(const std::filesystem::path& path) {
+Result<std::filesystem::path> put_aside(const std::filesystem::path& path) {
   constexpr int max_asides = 1000;
   for (int n = 0; n < max_asides; ++n) {
     auto aside = path;
@@ -192,7 +193,7 @@ std::optional<Entry> read_log_line(std::string_view line) {
   return std::move(*entry);
 }
 
-std::expected<std::vector<Entry>, std::string> read_log_entries(const std::filesystem::path& path) {
+Result<std::vector<Entry>> read_log_entries(const std::filesystem::path& path) {
   std::vector<Entry> out;
   auto scanned = scan_log_lines(path, [&](std::string_view line) {
     if (auto entry = read_log_line(line)) out.push_back(std::move(*entry));
@@ -276,7 +277,7 @@ std::optional<std::uint64_t> LogFile::write_line(std::string_view line) {
   return std::nullopt;
 }
 
-std::expected<void, std::string> LogFile::trim(std::int64_t now) {
+Result<void> LogFile::trim(std::int64_t now) {
   std::lock_guard guard(lock_);
   // The trim puts a new file in the log's place: the next line opens it.
   close_file();
@@ -298,7 +299,7 @@ std::expected<void, std::string> LogFile::trim(std::int64_t now) {
   return platform::replace_file_through(temporary_path(), path_, retention.content(), 0600);
 }
 
-std::expected<std::vector<Entry>, std::string> LogFile::recent_entries() {
+Result<std::vector<Entry>> LogFile::recent_entries() {
   std::lock_guard guard(lock_);
   Retention retention(clock_());
   auto scanned = scan_entries(path_, retention);
@@ -312,7 +313,7 @@ void log_event(Level level, std::string_view event, std::string_view message, Js
   log->append(level, event, message, std::move(context));
 }
 
-std::expected<void, std::string> open_log(const std::filesystem::path& data_folder) {
+Result<void> open_log(const std::filesystem::path& data_folder) {
   try {
     auto log = std::make_unique<LogFile>(data_folder / "logs.jsonl");
     std::error_code ec;
@@ -337,7 +338,7 @@ bool log_is_open() noexcept {
   return process_log.load(std::memory_order_acquire) != nullptr;
 }
 
-std::expected<std::vector<Entry>, std::string> recent_log_entries() {
+Result<std::vector<Entry>> recent_log_entries() {
   LogFile* log = process_log.load(std::memory_order_acquire);
   if (!log) return std::vector<Entry>{};
   try {

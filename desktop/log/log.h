@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "desktop/log/log_level.h"
+#include "desktop/result.h"
 #include "json/describe.h"
 #include "json/json.h"
 
@@ -73,12 +74,12 @@ inline void error(std::string_view event, std::string_view message = {},
 // Opens "logs.jsonl" in the data folder as the process-wide log, trimming it
 // first. Called once at start-up; on failure it writes one line to standard
 // error, answers the reason and the process goes on without a log.
-std::expected<void, std::string> open_log(const std::filesystem::path& data_folder);
+Result<void> open_log(const std::filesystem::path& data_folder);
 // Whether the process-wide log is open.
 bool log_is_open() noexcept;
 // The entries the retention keeps now, oldest first, without rewriting the
 // file; an empty list when the log is not open.
-std::expected<std::vector<Entry>, std::string> recent_log_entries();
+Result<std::vector<Entry>> recent_log_entries();
 
 // One log file. The process-wide log is one of these; tests make their own.
 class LogFile {
@@ -92,9 +93,9 @@ class LogFile {
   void append(Level level, std::string_view event, std::string_view message, Json context) noexcept;
   // Rewrites the file to what the retention keeps at `now`, through
   // "logs.jsonl.tmp" and a rename.
-  std::expected<void, std::string> trim(std::int64_t now);
+  Result<void> trim(std::int64_t now);
   // What the retention keeps at the clock's time, oldest first.
-  std::expected<std::vector<Entry>, std::string> recent_entries();
+  Result<std::vector<Entry>> recent_entries();
 
   const std::filesystem::path& path() const noexcept { return path_; }
   std::filesystem::path temporary_path() const;
@@ -118,7 +119,7 @@ class LogFile {
 
 // The entries of a log file in file order (no file: none). Lines that do not
 // read as an entry, invalid UTF-8 included, are skipped.
-std::expected<std::vector<Entry>, std::string> read_log_entries(const std::filesystem::path& path);
+Result<std::vector<Entry>> read_log_entries(const std::filesystem::path& path);
 // The entries the retention keeps at `now`, in their order.
 std::vector<Entry> keep_recent_entries(std::vector<Entry> entries, std::int64_t now);
 // One entry as its compact JSON object, without the line feed, at the end of `out`.

@@ -1,6 +1,7 @@
 #include "desktop/mcp/log_tools.h"
 
 #include <algorithm>
+#include "desktop/result.h"
 #include "json/record.h"
 
 namespace plovern_core::json {
@@ -21,18 +22,18 @@ Logged pick_log_entries(const std::vector<logs::Entry>& oldest_first, const Logs
   return out;
 }
 
-std::expected<Logged, std::string> get_logs(const LogsArgs& args) {
+Result<Logged> get_logs(const LogsArgs& args) {
   if (!logs::log_is_open()) return Logged{};
   auto entries = logs::recent_log_entries();
   if (!entries) return std::unexpected("could not read the log: " + entries.error());
   return pick_log_entries(*entries, args);
 }
 
-std::expected<Logged, std::string> get_logs(AppState&, const LogsArgs& args, std::stop_token) {
+Result<Logged> get_logs(AppState&, const LogsArgs& args, std::stop_token) {
   return get_logs(args);
 }
 
-std::expected<UpdateCheck, std::string> check_for_update(
+Result<UpdateCheck> check_for_update(
     const updates::CheckAndDownload& check_and_download) {
   auto state = check_and_download();
   if (!state) return std::unexpected(state.error());

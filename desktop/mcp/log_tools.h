@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "desktop/log/log.h"
+#include "desktop/result.h"
 #include "desktop/updater/update.h"
 #include "json/describe.h"
 
@@ -24,7 +25,7 @@ namespace plovern_lib::updates {
 
 // Checks now and downloads a newer release; a failure comes already worded
 // ("Plovern is up to date" ...).
-using CheckAndDownload = std::function<std::expected<Update, std::string>()>;
+using CheckAndDownload = std::function<Result<Update>()>;
 
 }  // namespace plovern_lib::updates
 
@@ -53,13 +54,13 @@ inline constexpr std::size_t most_log_entries = 100;
 Logged pick_log_entries(const std::vector<logs::Entry>& oldest_first, const LogsArgs& args);
 
 // `get_logs`: the process-wide log's recent entries; none while it is not open.
-std::expected<Logged, std::string> get_logs(const LogsArgs& args);
-std::expected<Logged, std::string> get_logs(AppState& state, const LogsArgs& args, std::stop_token stop = {});
+Result<Logged> get_logs(const LogsArgs& args);
+Result<Logged> get_logs(AppState& state, const LogsArgs& args, std::stop_token stop = {});
 
 // `check_for_update`.
-std::expected<UpdateCheck, std::string> check_for_update(const updates::CheckAndDownload& check_and_download);
+Result<UpdateCheck> check_for_update(const updates::CheckAndDownload& check_and_download);
 // The same with the application's updater (beside the application's host).
-std::expected<UpdateCheck, std::string> check_for_update(AppState& state, std::stop_token stop = {});
+Result<UpdateCheck> check_for_update(AppState& state, std::stop_token stop = {});
 // Whether `check_for_update` answers from memory: this copy has no updater,
 // or one that does not update.
 bool update_check_at_once(AppState& state);

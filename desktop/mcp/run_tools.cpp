@@ -5,6 +5,7 @@
 #include "desktop/mcp/fitting.h"
 #include "desktop/mcp/rows.h"
 #include "desktop/mcp/tools.h"
+#include "desktop/result.h"
 #include "desktop/state/runs.h"
 #include "json/record.h"
 
@@ -15,13 +16,13 @@ PLOVERN_JSON_CODEC(plovern_lib::mcp::RunChecksArgs);
 
 namespace plovern_lib::mcp {
 
-std::expected<Done, std::string> run_now(AppState& state, std::stop_token stop) {
+Result<Done> run_now(AppState& state, std::stop_token stop) {
   auto started = state::run_now(state, std::move(stop));
   if (!started) return std::unexpected(std::move(started.error()));
   return Done{std::string(run_started_message)};
 }
 
-std::expected<models::runs::Run, std::string> end_run(AppState& state, const RunArgs& args,
+Result<models::runs::Run> end_run(AppState& state, const RunArgs& args,
                                                       std::stop_token stop) {
   return state::end_run(state, args.runId, std::move(stop));
 }

@@ -13,6 +13,7 @@
 #include "desktop/mcp/answers.h"
 #include "desktop/mcp/args.h"
 #include "desktop/models/runs.h"
+#include "desktop/result.h"
 #include "json/describe.h"
 
 namespace plovern_lib {
@@ -45,8 +46,8 @@ inline constexpr std::string_view run_now_description = R"--(Starts a run now, o
 inline constexpr std::string_view end_run_description = R"--(Ends a run now, wherever it runs, and returns it as it ended: for one stuck `running` (get_status: its `heardAt` minutes ago, its computer asleep or quit), which keeps the org from starting another. Its checks so far stay; those under way fail. Only when the user asks. Refused for another member's run unless the user is an admin, or for one ended already.)--";
 // clang-format on
 
-std::expected<Done, std::string> run_now(AppState& state, std::stop_token stop = {});
-std::expected<models::runs::Run, std::string> end_run(AppState& state, const RunArgs& args,
+Result<Done> run_now(AppState& state, std::stop_token stop = {});
+Result<models::runs::Run> end_run(AppState& state, const RunArgs& args,
                                                       std::stop_token stop = {});
 
 }  // namespace plovern_lib::mcp

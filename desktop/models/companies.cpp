@@ -1,5 +1,6 @@
 #include "desktop/models/companies.h"
 
+#include "desktop/result.h"
 #include "json/record.h"
 
 namespace plovern_core::json {
@@ -10,7 +11,7 @@ PLOVERN_JSON_CODEC(plovern_lib::models::companies::CompanyLeads);
 
 namespace plovern_lib::models::companies {
 
-std::expected<Company, std::string> deserialize_company(const plovern_core::json::Json& value) {
+Result<Company> deserialize_company(const plovern_core::json::Json& value) {
   return plovern_core::json::from_value<Company>(value);
 }
 

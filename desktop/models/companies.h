@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop/models/leads.h"
+#include "desktop/result.h"
 #include "json/describe.h"
 #include "json/json.h"
 
@@ -60,7 +61,7 @@ struct CompanyLeads {
 };
 
 // One company from a parsed JSON value (an answer, or an element of a list).
-std::expected<Company, std::string> deserialize_company(const plovern_core::json::Json& value);
+Result<Company> deserialize_company(const plovern_core::json::Json& value);
 
 }  // namespace plovern_lib::models::companies
 

@@ -1,5 +1,6 @@
 #include "desktop/models/runs.h"
 
+#include "desktop/result.h"
 #include "json/record.h"
 
 namespace plovern_core::json {
@@ -11,19 +12,19 @@ namespace plovern_lib::models::runs {
 
 namespace json = plovern_core::json;
 
-std::expected<Status, std::string> read_run_status(std::string_view text) {
+Result<Status> read_run_status(std::string_view text) {
   return json::from_value<Status>(json::Json(std::string(text)));
 }
 
-std::expected<Run, std::string> read_run(std::string_view text) {
+Result<Run> read_run(std::string_view text) {
   return json::from_text<Run>(text);
 }
 
-std::expected<RunPage, std::string> read_run_page(std::string_view text) {
+Result<RunPage> read_run_page(std::string_view text) {
   return json::from_text<RunPage>(text);
 }
 
-std::expected<std::optional<priority::Tiers>, std::string> read_tiers(const json::Json& value) {
+Result<std::optional<priority::Tiers>> read_tiers(const json::Json& value) {
   return json::from_value<std::optional<priority::Tiers>>(value);
 }
 

@@ -13,6 +13,7 @@
 
 #include "desktop/models/monitor_texts.h"
 #include "desktop/priority/tiers.h"
+#include "desktop/result.h"
 #include "json/describe.h"
 #include "json/json.h"
 #include "runs/runs.h"
@@ -44,11 +45,11 @@ struct RunPage {
 };
 
 // Readers of the server's answers: the record or the reading error.
-std::expected<Status, std::string> read_run_status(std::string_view text);
-std::expected<Run, std::string> read_run(std::string_view text);
-std::expected<RunPage, std::string> read_run_page(std::string_view text);
+Result<Status> read_run_status(std::string_view text);
+Result<Run> read_run(std::string_view text);
+Result<RunPage> read_run_page(std::string_view text);
 // A run's `plannedTiers` value: null is none.
-std::expected<std::optional<priority::Tiers>, std::string> read_tiers(const plovern_core::json::Json& value);
+Result<std::optional<priority::Tiers>> read_tiers(const plovern_core::json::Json& value);
 
 // Every key in declaration order, an absent value as null.
 plovern_core::json::Json write_run(const Run& run);

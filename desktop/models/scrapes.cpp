@@ -1,5 +1,6 @@
 #include "desktop/models/scrapes.h"
 
+#include "desktop/result.h"
 #include "json/record.h"
 
 namespace plovern_core::json {
@@ -11,19 +12,19 @@ namespace plovern_lib::models::scrapes {
 
 namespace json = plovern_core::json;
 
-std::expected<Scrape, std::string> read_scrape(std::string_view text) {
+Result<Scrape> read_scrape(std::string_view text) {
   return json::from_text<Scrape>(text);
 }
 
-std::expected<ScrapePage, std::string> read_scrape_page(std::string_view text) {
+Result<ScrapePage> read_scrape_page(std::string_view text) {
   return json::from_text<ScrapePage>(text);
 }
 
-std::expected<Status, std::string> read_scrape_status(std::string_view text) {
+Result<Status> read_scrape_status(std::string_view text) {
   return json::from_value<Status>(json::Json(std::string(text)));
 }
 
-std::expected<Source, std::string> identify_scrape_source(std::string_view text) {
+Result<Source> identify_scrape_source(std::string_view text) {
   return json::from_value<Source>(json::Json(std::string(text)));
 }
 

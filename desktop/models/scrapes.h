@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "desktop/models/monitor_texts.h"
+#include "desktop/result.h"
 #include "json/describe.h"
 #include "json/json.h"
 #include "priority/tier.h"
@@ -46,12 +47,12 @@ struct ScrapePage {
   bool operator==(const ScrapePage&) const = default;
 };
 
-std::expected<Scrape, std::string> read_scrape(std::string_view text);
-std::expected<ScrapePage, std::string> read_scrape_page(std::string_view text);
-std::expected<Status, std::string> read_scrape_status(std::string_view text);
+Result<Scrape> read_scrape(std::string_view text);
+Result<ScrapePage> read_scrape_page(std::string_view text);
+Result<Status> read_scrape_status(std::string_view text);
 // "posts", "comments" or "reactions" exactly; any other text fails, naming
 // the three.
-std::expected<Source, std::string> identify_scrape_source(std::string_view text);
+Result<Source> identify_scrape_source(std::string_view text);
 
 // Every key in declaration order, an absent value as null.
 plovern_core::json::Json write_scrape(const Scrape& scrape);

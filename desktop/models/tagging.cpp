@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "desktop/result.h"
 #include "unicode/unicode.h"
 #include "json/record.h"
 
@@ -23,7 +24,7 @@ std::string quoted_list(const std::vector<std::string>& texts) {
 }
 }  // namespace
 
-std::expected<std::vector<std::string>, std::string> resolve_subject_tags(
+Result<std::vector<std::string>> resolve_subject_tags(
     plovern_core::tagging::Subject subject, const std::vector<SubjectTag>& tags,
     const std::vector<std::string>& names) {
   std::vector<std::string> lowered;

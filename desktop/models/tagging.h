@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/result.h"
 #include "json/describe.h"
 #include "tagging/subject.h"
 
@@ -33,7 +34,7 @@ struct Retagged {
 // The id of the tag each name stands for, in the order of `names`; a name
 // matches a tag when, trimmed and lower-cased, it equals the tag's name
 // lower-cased. Fails with one message naming every name that matches none.
-std::expected<std::vector<std::string>, std::string> resolve_subject_tags(
+Result<std::vector<std::string>> resolve_subject_tags(
     plovern_core::tagging::Subject subject, const std::vector<SubjectTag>& tags,
     const std::vector<std::string>& names);
 

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "desktop/platform/files.h"
+#include "desktop/result.h"
 
 extern char** environ;
 
@@ -217,7 +218,7 @@ void end_orphans_of(pid_t leader, const std::string& mark) {
 
 }  // namespace
 
-std::expected<ChildProcess, std::string> ChildProcess::start(const ProcessRequest& request) {
+Result<ChildProcess> ChildProcess::start(const ProcessRequest& request) {
   Pipe in, out, err, report;
   if ((request.pipe_input && !in.open()) || !out.open() || !err.open() || !report.open())
     return std::unexpected(error_text(errno));

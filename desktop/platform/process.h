@@ -47,6 +47,8 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/result.h"
+
 namespace plovern_lib::platform {
 
 struct ProcessRequest {
@@ -74,7 +76,7 @@ class ChildProcess {
   static constexpr std::string_view tree_variable = "PLOVERN_PROCESS_TREE";
 
   // The started child, or the system's text for why it could not start.
-  static std::expected<ChildProcess, std::string> start(const ProcessRequest& request);
+  static Result<ChildProcess> start(const ProcessRequest& request);
 
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&& other) noexcept;

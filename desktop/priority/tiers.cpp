@@ -1,5 +1,6 @@
 #include "desktop/priority/tiers.h"
 
+#include "desktop/result.h"
 #include "json/record.h"
 
 namespace plovern_core::json {
@@ -12,7 +13,7 @@ plovern_core::json::Json write_tiers(const Tiers& tiers) {
   return plovern_core::json::to_json(tiers);
 }
 
-std::expected<Tier, std::string> identify_checks_tier(std::string_view text) {
+Result<Tier> identify_checks_tier(std::string_view text) {
   return plovern_core::json::from_value<Tier>(plovern_core::json::Json(std::string(text)));
 }
 

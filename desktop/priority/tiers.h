@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "desktop/models/monitor_texts.h"
+#include "desktop/result.h"
 #include "json/describe.h"
 #include "json/json.h"
 #include "priority/tier.h"
@@ -30,7 +31,7 @@ plovern_core::json::Json write_tiers(const Tiers& tiers);
 
 // "fresh", "active", "quiet" or "dormant" exactly; any other text fails,
 // naming the four.
-std::expected<Tier, std::string> identify_checks_tier(std::string_view text);
+Result<Tier> identify_checks_tier(std::string_view text);
 
 }  // namespace plovern_lib::priority
 

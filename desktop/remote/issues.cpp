@@ -1,6 +1,7 @@
 #include "desktop/remote/issues.h"
 
 #include "desktop/cloud/requests.h"
+#include "desktop/result.h"
 #include "json/record.h"
 
 PLOVERN_JSON_CODEC(plovern_lib::remote::issues::Labels);
@@ -19,11 +20,11 @@ std::expected<IssueLabel, CloudError> request_issue_label(const cloud::OrgSessio
   return cloud::request_org_json<IssueLabel>(session, method, path, std::move(body), stop);
 }
 
-std::expected<std::vector<Status>, std::string> read_issue_statuses(const json::Json& value) {
+Result<std::vector<Status>> read_issue_statuses(const json::Json& value) {
   return json::from_value<std::vector<Status>>(value);
 }
 
-std::expected<std::vector<Priority>, std::string> read_issue_priorities(const json::Json& value) {
+Result<std::vector<Priority>> read_issue_priorities(const json::Json& value) {
   return json::from_value<std::vector<Priority>>(value);
 }
 

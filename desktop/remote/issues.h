@@ -85,8 +85,8 @@ std::expected<IssueLabel, cloud::CloudError> request_issue_label(
     std::optional<plovern_core::json::Json> body = std::nullopt, std::stop_token stop = {});
 
 // A list of statuses or priorities from one JSON value, in the readers' words.
-std::expected<std::vector<Status>, std::string> read_issue_statuses(const plovern_core::json::Json& value);
-std::expected<std::vector<Priority>, std::string> read_issue_priorities(const plovern_core::json::Json& value);
+Result<std::vector<Status>> read_issue_statuses(const plovern_core::json::Json& value);
+Result<std::vector<Priority>> read_issue_priorities(const plovern_core::json::Json& value);
 
 // "/issue-labels/{id}"; none for an id that cannot be a path segment.
 std::optional<std::string> issue_label_path(std::string_view id);

@@ -1,6 +1,7 @@
 #include "desktop/remote/refs.h"
 
 #include "desktop/cloud/requests.h"
+#include "desktop/result.h"
 
 namespace plovern_lib::remote::refs {
 
@@ -18,7 +19,7 @@ Result<std::optional<Ref>> send_ref_change(RefRequest request, std::stop_token s
   return std::unexpected(std::move(failed.error()));
 }
 
-std::expected<Ref, std::string> decode_ref(std::string_view text) {
+Result<Ref> decode_ref(std::string_view text) {
   return plovern_core::json::from_text<Ref>(text);
 }
 

@@ -35,6 +35,6 @@ std::expected<Ref, cloud::CloudError> send_ref_request(const RefRequest& request
 Result<std::optional<Ref>> send_ref_change(RefRequest request, std::stop_token stop = {});
 // One Ref from an answer's text: white space may stand around the value,
 // nothing else after it.
-std::expected<Ref, std::string> decode_ref(std::string_view text);
+Result<Ref> decode_ref(std::string_view text);
 
 }  // namespace plovern_lib::remote::refs

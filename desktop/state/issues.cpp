@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "desktop/remote/issues.h"
+#include "desktop/result.h"
 #include "desktop/state/description_edit.h"
 #include "desktop/state/work_items.h"
 #include "json/record.h"
@@ -143,7 +144,7 @@ Result<plovern_core::edits::Edited> edit_issue_description(AppState& state, std:
       });
 }
 
-std::expected<std::vector<IssueLabel>, std::string> read_issue_label_list(const Json& value) {
+Result<std::vector<IssueLabel>> read_issue_label_list(const Json& value) {
   return json::from_value<std::vector<IssueLabel>>(value);
 }
 

@@ -69,7 +69,7 @@ Result<IssueLabel> change_issue_label_name(AppState& state, std::string_view lab
 Result<bool> delete_issue_label(AppState& state, std::string_view label_id, std::stop_token stop = {});
 
 // A JSON array of labels, in its order (an issue's `labels` as well).
-std::expected<std::vector<IssueLabel>, std::string> read_issue_label_list(const plovern_core::json::Json& value);
+Result<std::vector<IssueLabel>> read_issue_label_list(const plovern_core::json::Json& value);
 
 }  // namespace state
 }  // namespace plovern_lib

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/result.h"
 #include "json/describe.h"
 #include "proposals/status.h"
 #include "proposals/suggestion.h"
@@ -43,7 +44,7 @@ struct Proposal {
 
 // One proposal from the bytes of an answer: an object, white space around
 // it and nothing else.
-std::expected<Proposal, std::string> read_proposal(std::string_view bytes);
+Result<Proposal> read_proposal(std::string_view bytes);
 
 }  // namespace plovern_lib::models::proposals::proposal
 
