@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "desktop/result.h"
 #include "json/record.h"
 #include "layers/grouping.h"
 
@@ -24,7 +25,7 @@ Json file_schema(Json properties, std::vector<std::string> required) {
 }
 
 template <class T>
-std::expected<Keyed<T>, std::string> read_keyed(const Json& answer) {
+Result<Keyed<T>> read_keyed(const Json& answer) {
   auto read = json::from_value<Keyed<T>>(answer);
   if (!read) return std::unexpected(fmt::format("it isn't shaped as asked ({})", read.error()));
   return std::move(*read);
@@ -32,7 +33,7 @@ std::expected<Keyed<T>, std::string> read_keyed(const Json& answer) {
 
 // Step one of every check: only the pass's files are answered.
 template <class T>
-std::expected<void, std::string> answers_only_given(const Keyed<T>& answer,
+Result<void> answers_only_given(const Keyed<T>& answer,
                                                     const std::unordered_set<std::string_view>& given) {
   for (const auto& [path, file] : answer.files)
     if (!given.contains(path)) return std::unexpected(fmt::format("`{}` isn't one of the files given", path));
@@ -40,7 +41,7 @@ std::expected<void, std::string> answers_only_given(const Keyed<T>& answer,
 }
 
 template <class T>
-std::expected<void, std::string> names_only_layers(const Keyed<T>& answer, const std::vector<Layer>& layers) {
+Result<void> names_only_layers(const Keyed<T>& answer, const std::vector<Layer>& layers) {
   for (const auto& [path, file] : answer.files) {
     if (!file.layer) continue;
     const bool known = std::ranges::any_of(layers, [&](const Layer& l) { return l.id == *file.layer; });
@@ -57,7 +58,7 @@ std::unordered_set<std::string_view> path_set(const std::vector<std::string>& pa
 
 // The first two checks of an answer that names layers.
 template <class T>
-std::expected<void, std::string> answers_given_in_layers(const Keyed<T>& answer,
+Result<void> answers_given_in_layers(const Keyed<T>& answer,
                                                          const std::vector<std::string>& paths,
                                                          const std::vector<Layer>& layers) {
   if (auto only = answers_only_given(answer, path_set(paths)); !only) return only;
@@ -152,17 +153,17 @@ Json keyed_schema(const std::vector<std::string>& paths, const Json& file_schema
   return schema;
 }
 
-std::expected<Keyed<Place>, std::string> read_place_answer(const Json& answer) {
+Result<Keyed<Place>> read_place_answer(const Json& answer) {
   return read_keyed<Place>(answer);
 }
-std::expected<Keyed<Whole>, std::string> read_whole_answer(const Json& answer) {
+Result<Keyed<Whole>> read_whole_answer(const Json& answer) {
   return read_keyed<Whole>(answer);
 }
-std::expected<Keyed<Ordered>, std::string> read_ordered_answer(const Json& answer) {
+Result<Keyed<Ordered>> read_ordered_answer(const Json& answer) {
   return read_keyed<Ordered>(answer);
 }
 
-std::expected<std::vector<Placement>, std::string> check_place_answer(const Keyed<Place>& answer,
+Result<std::vector<Placement>> check_place_answer(const Keyed<Place>& answer,
                                                                       const std::vector<std::string>& paths,
                                                                       const std::vector<Layer>& layers) {
   if (auto given = answers_given_in_layers(answer, paths, layers); !given) return std::unexpected(given.error());
@@ -183,7 +184,7 @@ std::optional<Group> whole_group_for_layer(const Keyed<Whole>& answer, const std
   return group;
 }
 
-std::expected<std::vector<Group>, std::string> check_whole_answer(const Keyed<Whole>& answer,
+Result<std::vector<Group>> check_whole_answer(const Keyed<Whole>& answer,
                                                                   const std::vector<std::string>& paths,
                                                                   const std::vector<Layer>& layers) {
   if (auto given = answers_given_in_layers(answer, paths, layers); !given) return std::unexpected(given.error());
@@ -196,7 +197,7 @@ std::expected<std::vector<Group>, std::string> check_whole_answer(const Keyed<Wh
   return groups;
 }
 
-std::expected<Group, std::string> check_ordered_answer(const Keyed<Ordered>& answer,
+Result<Group> check_ordered_answer(const Keyed<Ordered>& answer,
                                                        const std::vector<std::string>& paths,
                                                        const std::optional<std::string>& layer,
                                                        const std::vector<Layer>& layers) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/result.h"
 #include "diffs/group.h"
 #include "json/describe.h"
 #include "json/json.h"
@@ -69,17 +70,17 @@ Json ordered_file_schema();
 Json keyed_schema(const std::vector<std::string>& paths, const Json& file_schema);
 
 // The answer read as asked, or "it isn't shaped as asked ({})".
-std::expected<Keyed<Place>, std::string> read_place_answer(const Json& answer);
-std::expected<Keyed<Whole>, std::string> read_whole_answer(const Json& answer);
-std::expected<Keyed<Ordered>, std::string> read_ordered_answer(const Json& answer);
+Result<Keyed<Place>> read_place_answer(const Json& answer);
+Result<Keyed<Whole>> read_whole_answer(const Json& answer);
+Result<Keyed<Ordered>> read_ordered_answer(const Json& answer);
 
-std::expected<std::vector<Placement>, std::string> check_place_answer(const Keyed<Place>& answer,
+Result<std::vector<Placement>> check_place_answer(const Keyed<Place>& answer,
                                                                       const std::vector<std::string>& paths,
                                                                       const std::vector<Layer>& layers);
-std::expected<std::vector<Group>, std::string> check_whole_answer(const Keyed<Whole>& answer,
+Result<std::vector<Group>> check_whole_answer(const Keyed<Whole>& answer,
                                                                   const std::vector<std::string>& paths,
                                                                   const std::vector<Layer>& layers);
-std::expected<Group, std::string> check_ordered_answer(const Keyed<Ordered>& answer,
+Result<Group> check_ordered_answer(const Keyed<Ordered>& answer,
                                                        const std::vector<std::string>& paths,
                                                        const std::optional<std::string>& layer,
                                                        const std::vector<Layer>& layers);

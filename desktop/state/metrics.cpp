@@ -2,6 +2,7 @@
 
 #include "desktop/remote/metrics.h"
 #include "desktop/remote/publications.h"
+#include "desktop/result.h"
 #include "desktop/state/work_items.h"
 #include "json/record.h"
 
@@ -11,7 +12,7 @@ namespace plovern_lib::state {
 
 namespace figures = remote::metrics;
 
-std::expected<Span, std::string> decode_span(const plovern_core::json::Json& value) {
+Result<Span> decode_span(const plovern_core::json::Json& value) {
   return plovern_core::json::from_value<Span>(value);
 }
 

@@ -31,7 +31,7 @@ struct Span {
 };
 
 // The message of a JSON value that is no Span, or the span.
-std::expected<Span, std::string> decode_span(const plovern_core::json::Json& value);
+Result<Span> decode_span(const plovern_core::json::Json& value);
 
 inline constexpr std::string_view no_channel = "there is no such channel: list_channels gives the org's";
 
