@@ -248,8 +248,7 @@ TEST_F(PullCommands, NotFoundIsWordedByWhatWasNamed) {
       {"pull_files", {{"repositoryId", "r1"}, {"number", 7}}},
       {"pull_diffs", {{"repositoryId", "r1"}, {"number", 7}}},
   };
-  // An issue's links pass the server's own text on, as their operation does.
-  const char* worded[] = {"no such diff", "no such diff", "no such diff", "Gone.", "no such repository",
+  const char* worded[] = {"no such diff", "no such diff", "no such diff", "no such issue", "no such repository",
                           "no such repository"};
   for (std::size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(shown(call_command(managed, cases[i].first, cases[i].second)), std::string("error: ") + worded[i])
