@@ -422,14 +422,14 @@ TEST(StrategySchemas, AsWrittenByHand) {
   for (const auto& [key, text] : described) EXPECT_EQ(brief["properties"][key]["description"], text) << key;
 }
 
-// The drafts, the brief, the check and the removals whole: each golden holds
-// the records written for these tools, and names the strategy's own records,
-// whose hand-written definitions the core's golden keeps, so that `$defs` is
-// exactly what each schema reaches.
+// The drafts, the brief, the check and the change and item arguments whole:
+// each golden holds the records written for these tools, and names the
+// strategy's own records, whose hand-written definitions the core's golden
+// keeps, so that `$defs` is exactly what each schema reaches.
 TEST(StrategySchemas, WholeWithTheStrategysRecords) {
   const Json core = Json::parse(testing::read_text("../packages/core/strategy/testdata/strategy_defs.json"));
   const Json goldens = Json::parse(testing::read_text("mcp/testdata/strategy_tool_schemas.json"));
-  ASSERT_EQ(goldens.size(), 6u);
+  ASSERT_EQ(goldens.size(), 10u);
   for (const auto& [key, entry] : goldens.items()) {
     Json expected = entry["schema"];
     for (const auto& name : entry["core"]) {
