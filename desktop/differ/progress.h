@@ -86,8 +86,8 @@ inline constexpr auto description<plovern_lib::differ::progress::Progress> = [] 
       field("diff", &T::diff, required),
       field("step", &T::step, required,
             "The pass under way, in words: \"Ordering the files\", \"Placing files 2 of 3\", \"Ordering UI\"."),
-      field("read", &T::read, required, "How many of the diff's patches Claude has read, and how many it has."),
-      field("patches", &T::patches, required));
+      field("read", &T::read, required, usize, "How many of the diff's patches Claude has read, and how many it has."),
+      field("patches", &T::patches, required, usize));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::differ::progress::Progress);
 }  // namespace plovern_core::json

@@ -7,6 +7,7 @@
 #include "desktop/mcp/tool_test_support.h"
 #include "json/cases.h"
 #include "json/record.h"
+#include "testing/text.h"
 
 namespace plovern_lib::mcp {
 namespace {
@@ -160,6 +161,21 @@ TEST(AnalyticsToolSchemas, CostsAndTheDaysArgument) {
       "required": ["days"], "additionalProperties": false, "$defs": {}
     })"))
         << tool;
+}
+
+// Each output schema whole, as written by hand from the records' field tables:
+// no root title or description, each record's text under `$defs`, the
+// enumerations under their full paths, only the nullable fields optional.
+TEST(AnalyticsToolSchemas, OutputsWhole) {
+  const Json goldens = Json::parse(testing::read_text("mcp/testdata/analytics_tool_schemas.json"));
+  ASSERT_EQ(goldens.size(), 3u);
+  for (const auto& [key, expected] : goldens.items()) {
+    const std::string tool = key.substr(0, key.find(' '));
+    for (const ToolSet* set : {&full_tool_set(), &extension_tool_set()}) {
+      ASSERT_NE(set->find(tool), nullptr) << key;
+      EXPECT_TRUE(json::cases::same_schema(*set->find(tool)->output_schema(), expected.dump())) << key;
+    }
+  }
 }
 
 }  // namespace

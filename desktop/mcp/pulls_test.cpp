@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "desktop/mcp/tool_test_support.h"
+#include "json/cases.h"
+#include "testing/text.h"
 
 namespace plovern_lib::testing {
 namespace {
@@ -339,6 +341,28 @@ TEST_F(GithubQuery, AnswersAreCountedInCharactersThenReadStrictly) {
       EXPECT_TRUE(got.starts_with(c.answer)) << c.body.substr(0, 80) << ": " << got.substr(0, 200);
     } else {
       EXPECT_EQ(got, c.answer) << c.body.substr(0, 80);
+    }
+  }
+}
+
+// The schemas written by hand from the records: arguments with their defaults,
+// the progress, the diffs and the GitHub answers whole, in both tool sets; the
+// tools without arguments hold the one shared empty schema.
+TEST(PullToolSchemas, AsWrittenByHand) {
+  const Json goldens = Json::parse(read_text("mcp/testdata/pull_tool_schemas.json"));
+  ASSERT_EQ(goldens.size(), 9u);
+  for (const auto& [key, expected] : goldens.items()) {
+    const std::string name = key.substr(0, key.find(' '));
+    const bool input = key.ends_with(" input");
+    for (const mcp::ToolSet* set : {&mcp::full_tool_set(), &mcp::extension_tool_set()}) {
+      const mcp::Tool* tool = set->find(name);
+      ASSERT_NE(tool, nullptr) << key;
+      EXPECT_TRUE(plovern_core::json::cases::same_schema(*(input ? tool->input_schema() : tool->output_schema()),
+                                                         expected.dump()))
+          << key;
+      if (input && expected.size() == 2) {
+        EXPECT_EQ(tool->input_schema(), mcp::empty_input_schema()) << key;
+      }
     }
   }
 }

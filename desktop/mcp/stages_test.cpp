@@ -102,7 +102,7 @@ TEST_F(StageTools, PublishTheirSchemasInBothToolSets) {
     }
     ++checked;
   }
-  EXPECT_EQ(checked, 7u);
+  EXPECT_EQ(checked, 27u);
   for (const char* name : stage_tool_names)
     for (const ToolSet* set : {&full_tool_set(), &extension_tool_set()}) EXPECT_NE(set->find(name), nullptr) << name;
 }
@@ -237,6 +237,20 @@ TEST_F(StageTools, ArgumentsAreReadBeforeAnythingIsSent) {
   }
   EXPECT_EQ(ask("get_lead_stage", R"({"leadId":""})"), "rpc -32602 failed to deserialize parameters: an id is never empty");
   EXPECT_TRUE(server.requests().empty());
+}
+
+// The fourteen descriptions as the agent reads them, copied by hand into the
+// golden file, in both tool sets and in the listing.
+TEST(StageToolTexts, DescriptionsAsAgentsReadThem) {
+  const auto texts = stage_golden("stage_tool_descriptions");
+  ASSERT_EQ(texts.size(), std::size(stage_tool_names));
+  for (const char* name : stage_tool_names) {
+    ASSERT_TRUE(texts.contains(name)) << name;
+    for (const ToolSet* set : {&full_tool_set(), &extension_tool_set()}) {
+      ASSERT_NE(set->find(name), nullptr) << name;
+      EXPECT_EQ(set->find(name)->description, texts[name].get<std::string>()) << name;
+    }
+  }
 }
 
 }  // namespace

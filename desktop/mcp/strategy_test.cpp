@@ -9,7 +9,9 @@
 #include "desktop/mcp/tool_test_support.h"
 #include "desktop/remote/test_strategy.h"
 #include "desktop/state/strategy.h"
+#include "json/cases.h"
 #include "json/record.h"
+#include "testing/text.h"
 
 namespace plovern_lib::mcp {
 namespace {
@@ -418,6 +420,26 @@ TEST(StrategySchemas, AsWrittenByHand) {
   for (const auto& [key, value] : brief["properties"].items()) with_text += value.contains("description");
   EXPECT_EQ(with_text, described.size());
   for (const auto& [key, text] : described) EXPECT_EQ(brief["properties"][key]["description"], text) << key;
+}
+
+// The drafts, the brief, the check and the change and item arguments whole:
+// each golden holds the records written for these tools, and names the
+// strategy's own records, whose hand-written definitions the core's golden
+// keeps, so that `$defs` is exactly what each schema reaches.
+TEST(StrategySchemas, WholeWithTheStrategysRecords) {
+  const Json core = Json::parse(testing::read_text("../packages/core/strategy/testdata/strategy_defs.json"));
+  const Json goldens = Json::parse(testing::read_text("mcp/testdata/strategy_tool_schemas.json"));
+  ASSERT_EQ(goldens.size(), 10u);
+  for (const auto& [key, entry] : goldens.items()) {
+    Json expected = entry["schema"];
+    for (const auto& name : entry["core"]) {
+      ASSERT_TRUE(core.contains(name.get<std::string>())) << key << ": " << name;
+      expected["$defs"][name.get<std::string>()] = core[name.get<std::string>()];
+    }
+    const Tool& row = strategy_row(key.substr(0, key.find(' ')));
+    const bool input = key.ends_with(" input");
+    EXPECT_TRUE(json::cases::same_schema(*(input ? row.input_schema() : row.output_schema()), expected.dump())) << key;
+  }
 }
 
 }  // namespace

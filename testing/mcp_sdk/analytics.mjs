@@ -2,7 +2,7 @@
 // cloud on 127.0.0.1: listed with their schemas and called once each with the
 // SDK's output validation on, every record of each answer filled.
 import assert from 'node:assert/strict';
-import { makeHome, connect, stopApp, waitGone, removeHome } from './app.mjs';
+import { makeHome, connect, stopApp, waitGone, removeHome, testdata, assertListedAsGoldens } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const analyticsToolNames = ['get_usage', 'get_coverage', 'get_analytics', 'get_costs'];
@@ -55,6 +55,7 @@ export async function analyticsTools(exe) {
       assert.ok(tool, `${name} is listed`);
       assert.equal(tool.outputSchema?.type, 'object', `${name} publishes its output schema`);
     }
+    assertListedAsGoldens(byName, testdata('analytics_tool_schemas'));
     assert.ok(byName.get('get_analytics').outputSchema.properties.stage_moves, 'stage_moves keeps its underscore');
     assert.deepEqual(byName.get('get_usage').inputSchema.required, ['days']);
 

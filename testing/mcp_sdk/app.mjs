@@ -2,9 +2,10 @@
 // folder of its own, signed in (a saved session) with its data already moved,
 // reached only through `plovern --mcp` as Claude Code starts it.
 import assert from 'node:assert/strict';
-import { mkdtempSync, mkdirSync, writeFileSync, readdirSync, readlinkSync, existsSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, readlinkSync, existsSync, rmSync } from 'node:fs';
 import { tmpdir, userInfo } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 
@@ -62,6 +63,42 @@ export async function listedWithSchemas(client, names) {
     assert.equal(tool.outputSchema?.type, 'object', `${name} publishes its output schema`);
   }
   return byName;
+}
+
+// A golden file of the C++ tool tests (desktop/mcp/testdata), which this
+// harness checks against what a real client lists.
+export function testdata(name) {
+  const here = dirname(fileURLToPath(import.meta.url));
+  return JSON.parse(readFileSync(join(here, `../../desktop/mcp/testdata/${name}.json`), 'utf8'));
+}
+
+// A published output schema carries no `required`, anywhere.
+export function withoutRequired(schema) {
+  if (Array.isArray(schema)) return schema.map(withoutRequired);
+  if (schema === null || typeof schema !== 'object') return schema;
+  const out = {};
+  for (const [key, value] of Object.entries(schema)) {
+    if (key !== 'required' || !Array.isArray(value)) out[key] = withoutRequired(value);
+  }
+  return out;
+}
+
+// Each golden ("tool input" or "tool output") against the listed tool: the
+// input without the `fields` the server adds, the output as published.
+export function assertListedAsGoldens(byName, goldens, label = '') {
+  for (const [key, expected] of Object.entries(goldens)) {
+    const [name, kind] = key.split(' ');
+    const tool = byName.get(name);
+    assert.ok(tool, `${name} is listed ${label}`);
+    if (kind === 'input') {
+      const input = structuredClone(tool.inputSchema);
+      assert.ok(input.properties.fields, `${name} takes fields`);
+      delete input.properties.fields;
+      assert.deepEqual(input, expected, `${key} ${label}`);
+    } else {
+      assert.deepEqual(tool.outputSchema, withoutRequired(expected), `${key} ${label}`);
+    }
+  }
 }
 
 // The application a relay started: the process holding its instance lock.

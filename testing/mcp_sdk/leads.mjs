@@ -2,7 +2,7 @@
 // cloud on 127.0.0.1: listed with their schemas, `list_leads` walked by its
 // cursor, and one call of each family with the SDK's output validation on.
 import assert from 'node:assert/strict';
-import { makeHome, connect, stopApp, waitGone, removeHome, listedWithSchemas } from './app.mjs';
+import { makeHome, connect, stopApp, waitGone, removeHome, listedWithSchemas, testdata, assertListedAsGoldens } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const leadToolNames = [
@@ -49,6 +49,7 @@ export async function leadTools(exe) {
   try {
     const client = await connect(exe, home, 'claude-code');
     const byName = await listedWithSchemas(client, leadToolNames);
+    assertListedAsGoldens(byName, testdata('lead_tool_schemas'));
     // The query's page size and the counts' shape, as an agent reads them.
     const query = byName.get('list_leads').inputSchema;
     assert.match(query.properties.limit.description, /1 to 100; 50 when left out/);

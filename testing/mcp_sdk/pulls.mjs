@@ -3,7 +3,7 @@
 // tool sets with its schemas (a few against hand-written goldens), and each
 // tool of a thin table is called with the SDK's output validation on.
 import assert from 'node:assert/strict';
-import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools } from './app.mjs';
+import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools, testdata, assertListedAsGoldens } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const pullToolNames = [
@@ -130,6 +130,7 @@ export async function pullTools(exe) {
     await extension.close();
 
     // Hand-written goldens.
+    assertListedAsGoldens(byName, testdata('pull_tool_schemas'));
     const search = ownInput(byName.get('search_pull_requests'));
     assert.deepEqual(search.properties.filter, goldens.search_pull_requests.properties.filter);
     assert.deepEqual(search.properties.cursor, goldens.search_pull_requests.properties.cursor);

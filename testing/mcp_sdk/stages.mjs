@@ -3,10 +3,7 @@
 // descriptions and schemas against the goldens the C++ tests read, and each
 // called once with the SDK's output validation on.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools } from './app.mjs';
+import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools, testdata, assertListedAsGoldens } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const stageToolNames = [
@@ -15,19 +12,8 @@ export const stageToolNames = [
   'update_subject_tag', 'remove_subject_tag', 'tag_leads', 'tag_companies',
 ];
 
-const here = dirname(fileURLToPath(import.meta.url));
-const golden = JSON.parse(readFileSync(join(here, '../../desktop/mcp/testdata/stage_tool_schemas.json'), 'utf8'));
-
-// A published output schema carries no `required`, anywhere.
-function withoutRequired(schema) {
-  if (Array.isArray(schema)) return schema.map(withoutRequired);
-  if (schema === null || typeof schema !== 'object') return schema;
-  const out = {};
-  for (const [key, value] of Object.entries(schema)) {
-    if (key !== 'required' || !Array.isArray(value)) out[key] = withoutRequired(value);
-  }
-  return out;
-}
+const golden = testdata('stage_tool_schemas');
+const descriptions = testdata('stage_tool_descriptions');
 
 const settings = { runBudgetCents: 0, postsPerLead: 2, collectComments: false, importance: {}, mockPublora: false, secrets: {} };
 const tag = { id: 't1', name: 'Decision maker', description: 'd', createdBy: 'u1', createdAt: 1, updatedAt: 2 };
@@ -80,18 +66,9 @@ export async function stageTools(exe) {
         assert.ok(tool, `${name} is listed to ${clientName}`);
         assert.equal(tool.inputSchema.type, 'object', name);
         assert.equal(tool.outputSchema?.type, 'object', `${name} publishes its output schema`);
-        if (golden[`${name} input`]) {
-          const input = structuredClone(tool.inputSchema);
-          delete input.properties?.fields;
-          const expected = structuredClone(golden[`${name} input`]);
-          delete expected.properties?.fields;
-          assert.deepEqual(input, expected, `${name} input`);
-        }
-        if (golden[`${name} output`]) {
-          assert.deepEqual(tool.outputSchema, withoutRequired(golden[`${name} output`]), `${name} output`);
-        }
-        assert.ok(tool.description.length > 40, `${name} is described`);
+        assert.equal(tool.description, descriptions[name], `${name} is described`);
       }
+      assertListedAsGoldens(byName, golden, `to ${clientName}`);
       assert.match(byName.get('record_connections').description, /"I connected with Wenna"/);
       await client.close();
     }
@@ -121,6 +98,35 @@ export async function stageTools(exe) {
     assert.equal((await ok('remove_subject_tag', { subject: 'lead', id: 't1' })).removed, true);
     assert.equal((await ok('tag_leads', { leadIds: ['a'], add: [' decision MAKER'] })).tagged, 1);
     assert.deepEqual((await ok('tag_companies', { companyIds: ['c9'], set: [] })).missing, ['c9']);
+
+    // The answers projected by `fields`, through the session.
+    const projections = [
+      ['get_lead_stage', { leadId: 'a', fields: ['stage', 'reason.rule', 'history.toStage'] }],
+      ['list_leads_to_connect', { fields: ['leads.id', 'leads.stage'] }],
+      ['list_leads_to_connect', { cursor: null, fields: ['id', 'stage'] }],
+      ['list_subject_tags', { subject: 'lead', fields: ['tags.name'] }],
+      ['get_stage_rule', { fields: ['warm.signals', 'inviteDays'] }],
+      ['preview_stage_rule', { stageRule: rule, fields: ['counts.proposed'] }],
+      ['tag_companies', { companyIds: ['c9'], set: [], fields: ['missing'] }],
+      ['set_lead_marks', { leadIds: ['a'], mark: 'messaged', fields: ['message'] }],
+    ];
+    const projected = [];
+    for (const [name, args] of projections) {
+      const got = await client.callTool({ name, arguments: args });
+      assert.equal(got.isError, false, `${name}: ${JSON.stringify(got)}`);
+      assert.deepEqual(JSON.parse(got.content[0].text), got.structuredContent, name);
+      projected.push(got.structuredContent);
+    }
+    assert.deepEqual(projected, [
+      { stage: 'warm', reason: { rule: 'noticed-effort' }, history: [{ toStage: 'warm' }] },
+      { leads: [{ id: 'a', stage: 'warm' }] },
+      { leads: [{ id: 'a', stage: 'warm' }], total: 1, next: null },
+      { tags: [{ name: 'Decision maker' }] },
+      { warm: { signals: 2 }, inviteDays: 30 },
+      { counts: [{ proposed: 2 }] },
+      { missing: ['c9'] },
+      { message: 'Marked.' },
+    ]);
 
     // Checked before anything is sent.
     const bad = await client.callTool({ name: 'set_lead_marks', arguments: { leadIds: [''], mark: 'messaged' } });
