@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "desktop/writer/past.h"
+#include "desktop/models/past.h"
 #include "desktop/writer/write.h"
 #include "fuzz/read_back.h"
 
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       plovern_fuzz::check_read_back<plovern_lib::models::activities::FeedPage>(text);
       break;
     default:
-      plovern_fuzz::check_read_back<plovern_lib::writer::PastList>(text);
+      plovern_fuzz::check_read_back<plovern_lib::models::past::PastList>(text);
       break;
   }
   return 0;

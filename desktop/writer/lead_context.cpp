@@ -5,6 +5,7 @@
 
 #include "desktop/cloud/requests.h"
 #include "desktop/knowledge/store.h"
+#include "desktop/remote/lead_history.h"
 #include "desktop/remote/notes.h"
 #include "desktop/remote/review.h"
 #include "desktop/remote/strategy.h"
@@ -18,10 +19,6 @@ namespace plovern_lib::writer {
 namespace brief = plovern_core::strategy::brief;
 
 namespace {
-
-std::string clamped(std::uint32_t limit) {
-  return std::to_string(std::clamp<std::uint32_t>(limit, 1, 100));
-}
 
 template <class T>
 std::expected<T, WriteError> as_message(Result<T> got) {
@@ -58,32 +55,6 @@ Result<Briefed> make_lead_brief(const cloud::OrgSession& session, plovern_core::
 
 }  // namespace
 
-Result<std::vector<Activity>> fetch_lead_feed(const cloud::OrgSession& session, std::string_view lead_id,
-                                              std::uint32_t limit, std::stop_token stop) {
-  auto feed = remote::fetch_feed_page(
-      session,
-      cloud::PathBuilder().word("feed").query("leads", std::string(lead_id)).query("limit", clamped(limit)),
-      stop);
-  if (!feed) return std::unexpected(std::move(feed.error()));
-  return std::move(feed->activities);
-}
-
-Result<std::vector<Past>> fetch_lead_past(const cloud::OrgSession& session, std::string_view lead_id,
-                                          std::string_view except, std::uint32_t limit,
-                                          std::stop_token stop) {
-  auto path = cloud::PathBuilder()
-                  .word("leads")
-                  .id(lead_id)
-                  .word("past")
-                  .query("except", std::string(except))
-                  .query("limit", clamped(limit))
-                  .build();
-  if (!path) return std::unexpected(std::string("there is no such lead"));
-  auto past = cloud::get_org_json<PastList>(session, *path, stop);
-  if (!past) return std::unexpected(std::move(past.error()));
-  return std::move(past->past);
-}
-
 std::expected<LeadContext, WriteError> gather_lead_context(const cloud::OrgSession& session,
                                                            const Activity& activity,
                                                            plovern_core::proposals::Kind kind,
@@ -92,11 +63,11 @@ std::expected<LeadContext, WriteError> gather_lead_context(const cloud::OrgSessi
   auto all = tasks::all_succeed<WriteError>(
       stop,
       [&](std::stop_token s) {
-        return as_message(fetch_lead_feed(session, activity.lead_id, feed_limit, s));
+        return as_message(remote::fetch_lead_feed(session, activity.lead_id, feed_limit, s));
       },
       [&](std::stop_token s) { return as_message(remote::fetch_lead_notes(session, activity.lead_id, s)); },
       [&](std::stop_token s) {
-        return as_message(fetch_lead_past(session, activity.lead_id, activity.id, past_limit, s));
+        return as_message(remote::fetch_lead_past(session, activity.lead_id, activity.id, past_limit, s));
       },
       [&](std::stop_token s) { return as_message(remote::fetch_member_settings(session, s)); },
       [&](std::stop_token s) { return as_message(make_lead_brief(session, kind, s)); },

@@ -12,18 +12,21 @@
 
 #include "desktop/cloud/client.h"
 #include "desktop/models/activities.h"
+#include "desktop/models/past.h"
 #include "desktop/models/notes.h"
 #include "desktop/remote/settings.h"
 #include "desktop/remote/tags.h"
 #include "desktop/result.h"
 #include "desktop/knowledge/handle.h"
 #include "desktop/skills/handle.h"
-#include "desktop/writer/past.h"
 #include "desktop/writer/write_error.h"
 #include "proposals/status.h"
 #include "strategy/brief.h"
 
 namespace plovern_lib::writer {
+
+using models::activities::Activity;
+using models::past::Past;
 
 struct LeadContext {
   std::vector<Activity> feed;  // in the server's order
@@ -39,15 +42,6 @@ struct LeadContext {
 
 inline constexpr std::uint32_t feed_limit = 41;
 inline constexpr std::uint32_t past_limit = 10;
-
-// GET /feed?leads=&limit= and GET /leads/{id}/past?except=&limit= (limits
-// clamped to 1..100); an answer that does not read is the unexpected-shape
-// failure.
-Result<std::vector<Activity>> fetch_lead_feed(const cloud::OrgSession& session, std::string_view lead_id,
-                                              std::uint32_t limit, std::stop_token stop = {});
-Result<std::vector<Past>> fetch_lead_past(const cloud::OrgSession& session, std::string_view lead_id,
-                                          std::string_view except, std::uint32_t limit,
-                                          std::stop_token stop = {});
 
 // The nine fetches together; the first to fail answers and the others are
 // stopped. A failure to bring the knowledge up to date is of the knowledge

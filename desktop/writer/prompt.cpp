@@ -284,7 +284,7 @@ Section recent_activity_section(const std::vector<Activity>& list) {
           strip_one(fmt::format("Newest first, besides the one you answer:\n{}\n", items))};
 }
 
-Section past_proposals_section(const std::vector<writer::Past>& past) {
+Section past_proposals_section(const std::vector<models::past::Past>& past) {
   std::vector<std::string> items;
   for (const auto& p : past)
     items.push_back(fmt::format("{}\n  {}\n  {}", describe_feed_activity(p.activity),

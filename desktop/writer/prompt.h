@@ -13,7 +13,7 @@
 #include "desktop/models/activities.h"
 #include "desktop/models/notes.h"
 #include "desktop/models/proposals/proposal.h"
-#include "desktop/writer/past.h"
+#include "desktop/models/past.h"
 #include "media/media.h"
 
 namespace plovern_lib::prompt {
@@ -49,7 +49,7 @@ Section truth_section();
 Section strategy_intro_section();
 
 Section recent_activity_section(const std::vector<Activity>& activities);
-Section past_proposals_section(const std::vector<writer::Past>& past);
+Section past_proposals_section(const std::vector<models::past::Past>& past);
 Section lead_notes_section(const std::vector<models::notes::Note>& notes);
 Section lead_section(std::string_view name, std::string_view profile,
                      std::optional<plovern_core::stages::stage::Stage> stage);

@@ -48,7 +48,7 @@ TEST(PromptSections, QuestionForAPostWithNoStageAndNoOtherActivity) {
 TEST(PromptSections, QuestionForAReplyWithHistory) {
   auto comment = activity(Kind::comment, "I disagree with the second point.");
   comment.target = models::activities::Target{"https://x/p", "Three lessons from scaling.", "Sam", {}, {}};
-  writer::Past past{activity(Kind::post, "Our launch day.", 1'706'788'800'000), {}, {}};
+  models::past::Past past{activity(Kind::post, "Our launch day.", 1'706'788'800'000), {}, {}};
   past.proposal.emplace();
   past.proposal->status = plovern_core::proposals::Status::written;
   past.proposal->suggestion = plovern_core::proposals::Suggestion{
@@ -93,7 +93,7 @@ TEST(PromptSections, SmallRenderers) {
   one.images = {{media::ImageKind::video, "u", {}, {}}};
   EXPECT_EQ(describe_media(one),
             "It shows 1 video cover. It is attached as an image after this question: look at it.");
-  writer::Past failed{activity(Kind::post, "x"), models::proposals::proposal::Proposal{}, {}};
+  models::past::Past failed{activity(Kind::post, "x"), models::proposals::proposal::Proposal{}, {}};
   failed.proposal->status = plovern_core::proposals::Status::failed;
   EXPECT_NE(past_proposals_section({failed}).body.find(
                 "  Your proposal for it was never written.\n  Done: nothing, "

@@ -11,16 +11,16 @@
 #include "desktop/models/proposals/proposal.h"
 #include "json/describe.h"
 
-namespace plovern_lib::writer {
+namespace plovern_lib::models::past {
 
-using models::activities::Activity;
+using activities::Activity;
 
 // One earlier proposal to the lead: the activity it answered, the proposal
 // (none when the server has none) and what was done on LinkedIn.
 struct Past {
   Activity activity;
-  std::optional<models::proposals::proposal::Proposal> proposal;
-  std::vector<models::engagements::Engagement> engagements;
+  std::optional<proposals::proposal::Proposal> proposal;
+  std::vector<engagements::Engagement> engagements;
   bool operator==(const Past&) const = default;
 };
 
@@ -29,21 +29,21 @@ struct PastList {
   bool operator==(const PastList&) const = default;
 };
 
-}  // namespace plovern_lib::writer
+}  // namespace plovern_lib::models::past
 
 namespace plovern_core::json {
 template <>
-inline constexpr auto description<plovern_lib::writer::Past> = [] {
-  using T = plovern_lib::writer::Past;
-  return record<T>("plovern_lib::writer::Past", open, "", field("activity", &T::activity, required),
+inline constexpr auto description<plovern_lib::models::past::Past> = [] {
+  using T = plovern_lib::models::past::Past;
+  return record<T>("plovern_lib::models::past::Past", open, "", field("activity", &T::activity, required),
                    field("proposal", &T::proposal, optional),
                    field("engagements", &T::engagements, required));
 }();
-PLOVERN_JSON_CODEC_DECLARE(plovern_lib::writer::Past);
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::past::Past);
 template <>
-inline constexpr auto description<plovern_lib::writer::PastList> = [] {
-  using T = plovern_lib::writer::PastList;
-  return record<T>("plovern_lib::writer::PastList", open, "", field("past", &T::past, required));
+inline constexpr auto description<plovern_lib::models::past::PastList> = [] {
+  using T = plovern_lib::models::past::PastList;
+  return record<T>("plovern_lib::models::past::PastList", open, "", field("past", &T::past, required));
 }();
-PLOVERN_JSON_CODEC_DECLARE(plovern_lib::writer::PastList);
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::past::PastList);
 }  // namespace plovern_core::json
