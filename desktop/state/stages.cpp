@@ -97,8 +97,11 @@ Result<std::uint64_t> send_connection_readings(AppState& state, const std::vecto
         *session, std::span(readings).subspan(start, size), stop);
     if (!recorded) {
       // The chunk may have reached the server: the next query reads again.
+      // What earlier chunks recorded stays, and the sentence says how many.
       drop_leads_snapshot(state);
-      return std::unexpected(std::move(recorded.error()));
+      if (total == 0) return std::unexpected(std::move(recorded.error()));
+      return std::unexpected(
+          fmt::format("{} ({} recorded before that stay recorded.)", recorded.error(), total));
     }
     total += *recorded;
   }

@@ -169,18 +169,27 @@ TEST_F(Stages, ReadingsGoAHundredARequestOneAfterAnother) {
   EXPECT_EQ(window(), std::vector<std::string>{std::string(stages_changed) + R"(["leads"])"});
 
   // The second of three chunks fails: the third is never sent, nothing told,
-  // the snapshot dropped all the same.
+  // the snapshot dropped all the same; the sentence counts what the first
+  // chunk recorded.
   sizes.clear();
   fail_at = 2;
   fill_snapshot();
   const auto reads = snapshot_reads();
   auto failed = state::send_connection_readings(*state, stages_readings(201));
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), "Bad reading.");
+  EXPECT_EQ(failed.error(), "Bad reading. (3 recorded before that stay recorded.)");
   EXPECT_EQ(sizes, (std::vector<std::size_t>{100, 100}));
   EXPECT_EQ(window().size(), 1u);
   fill_snapshot();
   EXPECT_EQ(snapshot_reads(), reads + 1);
+
+  // The first chunk failing has recorded nothing: its sentence alone.
+  sizes.clear();
+  fail_at = 1;
+  failed = state::send_connection_readings(*state, stages_readings(201));
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "Bad reading.");
+  EXPECT_EQ(sizes, std::vector<std::size_t>{100});
 
   // An empty list sends nothing, signed in or not (where it fails).
   sizes.clear();
