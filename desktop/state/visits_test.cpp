@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "desktop/log/log.h"
 #include "desktop/state/signed_in_fixture.h"
@@ -52,9 +53,16 @@ class Visits : public SignedInTest {
 };
 
 TEST_F(Visits, AnOpenedPageIsRecordedInTheBackgroundEachTimeWithAFreshId) {
+  const auto holders = state.use_count();
   state::record_opened_page(state, opened_page, plovern_core::visits::VisitOrigin::window);
   state::record_opened_page(state, opened_page, plovern_core::visits::VisitOrigin::agent);
   ASSERT_TRUE(server.wait_for_requests(2, std::chrono::seconds(60)));
+  // Each recording holds the state until it has read its answer: the test
+  // ends only when both have let go, or they would outlive the fixture.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (state.use_count() > holders && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(state.use_count(), holders);
   const auto visits = sent_visits();
   ASSERT_EQ(visits.size(), 2u);
   const std::regex v4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
