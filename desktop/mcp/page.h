@@ -48,11 +48,13 @@ namespace plovern_lib::mcp {
 
 struct PageArgs {
   std::string page_id;
+  bool operator==(const PageArgs&) const = default;
 };
 
 struct PagePartArgs {
   std::string page_id;
   std::optional<std::uint64_t> from, limit;
+  bool operator==(const PagePartArgs&) const = default;
 };
 
 struct GrepPageArgs {
@@ -61,12 +63,14 @@ struct GrepPageArgs {
   std::optional<page::Within> within;
   std::optional<bool> case_sensitive;
   std::optional<std::uint64_t> context, limit;
+  bool operator==(const GrepPageArgs&) const = default;
 };
 
 struct PageHtmlArgs {
   std::string page_id;
   std::uint64_t from = 0;
   std::optional<std::uint64_t> length;
+  bool operator==(const PageHtmlArgs&) const = default;
 };
 
 namespace texts {

@@ -142,6 +142,9 @@ TEST(PageToolSchemas, Goldens) {
   const std::string dialect = json::schema_dialect;
   const auto& set = full_tool_set();
   const std::string names[] = {"read_page", "read_page_text", "list_page_links", "grep_page", "read_page_html"};
+  std::vector<std::string> registered;
+  for (const Tool& row : page_tools) registered.emplace_back(row.name);
+  EXPECT_EQ(registered, std::vector<std::string>(std::begin(names), std::end(names)));
   for (const auto& name : names) {
     ASSERT_NE(set.find(name), nullptr) << name;
     EXPECT_EQ(extension_tool_set().find(name), set.find(name)) << name;
