@@ -9,7 +9,7 @@
 
 #include "desktop/account/session_file.h"
 #include "desktop/agent/launch.h"
-#include "desktop/app/claude_desktop.h"
+#include "desktop/platform/claude_desktop.h"
 #include "desktop/app/window_tray.h"
 #include "desktop/backup/progress.h"
 #include "desktop/cloud/requests.h"

@@ -38,6 +38,7 @@ Table channel_commands();
 Table publication_commands();
 Table metrics_commands();
 Table skills_commands();
+Table links_commands();
 
 std::span<const Table> area_tables() {
   // One per line, the placeholders last.
@@ -73,6 +74,7 @@ std::span<const Table> area_tables() {
       channel_commands(),
       publication_commands(),
       metrics_commands(),
+      links_commands(),
       later_commands(),
   });
   // clang-format on

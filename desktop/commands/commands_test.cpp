@@ -64,7 +64,7 @@ TEST(CommandTable, OtherNamesAreNotTaken) {
 TEST(CommandTable, PlaceholdersAnswerThatTheirPartIsNotBuilt) {
   ManagedState managed;
   for (const char* name :
-       {"export_logs", "claude_code", "open_guide", "add_asset_bytes", "send_message", "pick_picture"})
+       {"export_logs", "claude_code", "message_image", "add_asset_bytes", "send_message", "pick_picture"})
     EXPECT_EQ(shown(call_command(managed, name)), "error: This part of Plovern is not built yet.") << name;
 }
 

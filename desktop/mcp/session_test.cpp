@@ -277,20 +277,21 @@ TEST(McpSession, RefusesCallsWhileSignedOutOrMoving) {
     bool signed_in, moving;
     std::string tool, arguments, text;
   };
-  const std::string not_built(not_built_sentence);
+  // check_extension runs past the refusals and reads its arguments.
+  const std::string unread = "failed to deserialize parameters: missing field `version`";
   const Case cases[] = {
       {false, false, "get_logs", "", signed_out},
       {false, true, "get_logs", "", signed_out},
       {true, true, "get_logs", "", moving},
-      {false, false, "check_extension", "", not_built},
-      {false, true, "check_extension", "", not_built},
+      {false, false, "check_extension", "", unread},
+      {false, true, "check_extension", "", unread},
       {false, false, "get_accounts", "", signed_out},
       {false, false, "Get_account", "", signed_out},
       {false, false, "no_such_tool", "", signed_out},
       {false, false, "check_extension", R"({"fields":null})", fields_text},
       {true, false, "check_extension", R"({"fields":"name"})", fields_text},
       {true, false, "get_logs", R"({"fields":[1]})", fields_text},
-      {true, false, "check_extension", R"({"fields":[]})", not_built},
+      {true, false, "check_extension", R"({"fields":[]})", unread},
   };
   auto host = std::make_shared<TestHost>();
   LineClient client(host);

@@ -7,6 +7,7 @@
 #include "desktop/mcp/answers.h"
 #include "desktop/mcp/rows.h"
 #include "desktop/mcp/tools.h"
+#include "desktop/state/application.h"
 #include "desktop/state/settings.h"
 #include "json/record.h"
 
@@ -16,6 +17,7 @@ PLOVERN_JSON_CODEC(plovern_lib::mcp::PostsPerLeadArgs);
 PLOVERN_JSON_CODEC(plovern_lib::mcp::RunBudgetArgs);
 PLOVERN_JSON_CODEC(plovern_lib::mcp::ModelArgs);
 PLOVERN_JSON_CODEC(plovern_lib::mcp::EffortArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::LaunchArgs);
 PLOVERN_JSON_CODEC(plovern_lib::mcp::CommentsArgs);
 PLOVERN_JSON_CODEC(plovern_lib::mcp::DefaultOwnerArgs);
 PLOVERN_JSON_CODEC(plovern_lib::mcp::MockArgs);
@@ -63,7 +65,7 @@ const Tool settings_tools_rows[] = {
     setting<PubloraKeyArgs, &PubloraKeyArgs::key, &state::set_publora_key, key_saved>("set_publora_key", texts::set_publora_key),
     tool<LinkedinConnections, &list_publora_connections>("list_publora_connections", texts::list_publora_connections),
     setting<PlatformArgs, &PlatformArgs::platform_id, &state::set_publora_platform, platform_saved>("set_publora_platform", texts::set_publora_platform),
-    planned("set_launch_at_login"),
+    setting<LaunchArgs, &LaunchArgs::enabled, &state::set_launch_at_login>("set_launch_at_login", texts::set_launch_at_login),
     setting<CommentsArgs, &CommentsArgs::enabled, &state::set_collect_comments>("set_collect_comments", texts::set_collect_comments),
     setting<MockArgs, &MockArgs::enabled, &state::set_mock_publora>("set_mock_publora", texts::set_mock_publora),
     setting<DefaultOwnerArgs, &DefaultOwnerArgs::owner, &state::set_default_owner>("set_default_owner", texts::set_default_owner),

@@ -39,6 +39,10 @@ struct EffortArgs {
   bool operator==(const EffortArgs&) const = default;
 };
 // The one record of the on/off tools.
+struct LaunchArgs {
+  bool enabled = false;
+  bool operator==(const LaunchArgs&) const = default;
+};
 struct CommentsArgs {
   bool enabled = false;
   bool operator==(const CommentsArgs&) const = default;
@@ -91,6 +95,7 @@ inline constexpr std::string_view set_auto_react = R"--(Turns on or off reacting
 inline constexpr std::string_view set_auto_repost = R"--(Turns on or off reposting on LinkedIn, on its own, the posts you suggest reposting, paced as set_auto_react's reactions are. Only when the user asks.)--";
 inline constexpr std::string_view set_advanced = R"--(Shows or hides the window's advanced views, such as the button that opens a proposal's transcript. Only when the user asks.)--";
 inline constexpr std::string_view set_auto_run = R"--(Turns the automatic runs (the times in get_status's schedule) on or off. Off, nothing is collected unless the user starts a run (run_now). Turned back on, they start with the next scheduled time: one that passed while they were off is skipped. Only when the user asks.)--";
+inline constexpr std::string_view set_launch_at_login = R"--(Turns starting at login on or off. While on, the app starts in the menu bar when the user logs in, so the scheduled runs happen without opening it.)--";
 inline constexpr std::string_view set_collect_comments = R"--(Turns collecting the leads' comments on or off, from the next run on. Off by default: comments cost as much per item as posts, and most leads rarely comment. Only when the user asks.)--";
 inline constexpr std::string_view set_default_owner = R"--(Names the member the org's new leads go to, whoever adds them (`owner`, a user id from list_org_members), or null for each to go to whoever adds it; for the org's admins only. get_status shows it as `defaultOwnerId`. Only when the user asks.)--";
 inline constexpr std::string_view set_mock_publora = R"--(Turns the mocked Publora on or off for the org, for developing (the dev build, on a local API, for the org's admins): on, Plovern answers in Publora's place with pretend channels and LinkedIn accounts, and records the reactions, reposts and comments it would have sent, while nothing reaches Publora or LinkedIn. A switch forgets each member's chosen LinkedIn account. get_status shows it as `mockPublora` (null where it isn't offered). Only when the user asks.)--";
@@ -125,6 +130,7 @@ PLOVERN_ONE_FIELD_ARGS(ModelArgs, "model", model, required,
 PLOVERN_ONE_FIELD_ARGS(
     EffortArgs, "effort", effort, required,
     "How hard it thinks: \"low\", \"medium\", \"high\" (the default), \"xhigh\" or \"max\".");
+PLOVERN_ONE_FIELD_ARGS(LaunchArgs, "enabled", enabled, required);
 PLOVERN_ONE_FIELD_ARGS(CommentsArgs, "enabled", enabled, required);
 PLOVERN_ONE_FIELD_ARGS(
     DefaultOwnerArgs, "owner", owner, optional,

@@ -41,6 +41,7 @@
 #include "desktop/db/handle.h"
 #include "desktop/differ/handle.h"
 #include "desktop/knowledge/handle.h"
+#include "desktop/knowledge/sent_page.h"
 #include "desktop/monitor/handle.h"
 #include "desktop/platform/autostart.h"
 #include "desktop/platform/opener.h"
@@ -61,18 +62,6 @@ using cloud::CloudClient;
 using cloud::Topic;
 using cloud::Topics;
 using plovern_core::json::Json;
-
-namespace page {
-struct Link {
-  std::string text, href;
-};
-// A page the Chrome extension's panel sent.
-struct Page {
-  std::string url, title, text;
-  std::vector<Link> links;
-  std::string html;
-};
-}  // namespace page
 
 namespace backup {
 class BackupRecord;
@@ -183,11 +172,11 @@ struct ChosenFiles {
   std::map<std::string, fs::path> paths;
 };
 
-// Pages the Chrome extension's panel sent, oldest first.
+// Pages the Chrome extension's panel sent, oldest first, at most ten.
 struct Pages {
   // Guards queue.
   std::mutex lock;
-  std::deque<std::shared_ptr<const page::Page>> queue;
+  std::deque<std::shared_ptr<const page::KeptPage>> queue;
 };
 
 class AppState {

@@ -116,6 +116,20 @@ async function reviewSide() {
   }
 }
 
+// The five page tools and the extension's tools listed in both sets;
+// the extension's version check answers with no one signed in.
+async function pageAndExtensionTools(client, tools) {
+  const names = tools.map((t) => t.name);
+  const pages = ['read_page', 'read_page_text', 'list_page_links', 'grep_page', 'read_page_html'];
+  // The list comes sorted by name; the router's own order is the table's.
+  for (const name of [...pages, 'research_profile', 'download_chrome_extension', 'check_extension', 'set_launch_at_login'])
+    assert.ok(names.includes(name), name);
+  const versions = await client.callTool({ name: 'check_extension', arguments: { version: '0.0.1' } });
+  assert.equal(versions.isError, false, JSON.stringify(versions));
+  assert.equal(versions.structuredContent.installed, '0.0.1');
+  assert.equal(versions.structuredContent.current, false);
+}
+
 const home = makeHome();
 let failed = false;
 try {
@@ -140,6 +154,8 @@ try {
     }
     assert.equal(Object.keys(tool.inputSchema.properties).at(-1), 'fields', tool.name);
   }
+
+  await pageAndExtensionTools(client, tools);
 
   const logs = await client.callTool({ name: 'get_logs', arguments: { limit: 3 } });
   assert.equal(logs.isError, false, JSON.stringify(logs));
@@ -172,7 +188,9 @@ try {
   await client.close();
 
   const extension = await connect(exe, home, 'plovern-extension');
-  assert.equal((await listAllTools(extension)).tools.length, 302);
+  const panelTools = (await listAllTools(extension)).tools;
+  assert.equal(panelTools.length, 302);
+  await pageAndExtensionTools(extension, panelTools);
   await extension.close();
   await chromeHost();
   await reviewSide();

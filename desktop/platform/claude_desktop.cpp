@@ -1,9 +1,14 @@
-#include "desktop/app/claude_desktop.h"
+#include "desktop/platform/claude_desktop.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 
 #include "desktop/platform/files.h"
+#include "plovern/build_settings.h"
 #include "desktop/platform/paths.h"
 #include "desktop/result.h"
 #include "unicode/unicode.h"
@@ -92,6 +97,87 @@ Result<void> refresh_claude_desktop_entry() {
   auto added = add_claude_desktop_server(std::move(*config), *entry);
   if (!added) return std::unexpected(added.error());
   return write_claude_desktop_config(*added);
+}
+
+namespace {
+
+bool claude_installed(const fs::path& config) {
+  std::error_code ec;
+  return fs::is_directory(config.parent_path(), ec);
+}
+
+}  // namespace
+
+Result<Json> claude_desktop_status() {
+  auto path = claude_desktop_config_path();
+  if (!path) return std::unexpected(path.error());
+  const bool installed = claude_installed(*path);
+  auto config = read_claude_desktop_config();
+  const Json read = config ? std::move(*config) : Json::object();
+  auto entry = build_mcp_server_entry();
+  if (!entry) return std::unexpected(entry.error());
+  const Json* ours = nullptr;
+  if (read.is_object() && read.contains("mcpServers") && read["mcpServers"].is_object() &&
+      read["mcpServers"].contains("plovern"))
+    ours = &read["mcpServers"]["plovern"];
+  Json status = Json::object();
+  status["installed"] = installed;
+  status["added"] = ours != nullptr;
+  status["current"] = ours != nullptr && same_value(*ours, *entry);
+  return status;
+}
+
+Result<Json> add_to_claude_desktop() {
+  auto path = claude_desktop_config_path();
+  if (!path) return std::unexpected(path.error());
+  if (!claude_installed(*path))
+    return std::unexpected(fmt::format("Claude Desktop does not seem to be installed. Install it from {}, open it "
+                                       "once, then try again.",
+                                       build::claude_desktop_download));
+  auto config = read_claude_desktop_config();
+  if (!config) return std::unexpected(config.error());
+  auto entry = build_mcp_server_entry();
+  if (!entry) return std::unexpected(entry.error());
+  auto added = add_claude_desktop_server(std::move(*config), *entry);
+  if (!added) return std::unexpected(added.error());
+  if (auto written = write_claude_desktop_config(*added); !written) return std::unexpected(written.error());
+  return claude_desktop_status();
+}
+
+Result<Json> remove_from_claude_desktop() {
+  auto path = claude_desktop_config_path();
+  if (!path) return std::unexpected(path.error());
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(*path, ec))) {
+    auto config = read_claude_desktop_config();
+    if (!config) return std::unexpected(config.error());
+    if (config->is_object() && config->contains("mcpServers") && (*config)["mcpServers"].is_object()) {
+      // The last server takes the place of ours; the others keep their order.
+      Json& servers = (*config)["mcpServers"];
+      std::vector<std::pair<std::string, Json>> members;
+      for (auto it = servers.begin(); it != servers.end(); ++it) members.emplace_back(it.key(), it.value());
+      auto ours = std::find_if(members.begin(), members.end(), [](const auto& m) { return m.first == "plovern"; });
+      if (ours != members.end()) {
+        if (std::next(ours) != members.end()) *ours = std::move(members.back());
+        members.pop_back();
+        Json rebuilt = Json::object();
+        for (auto& [key, value] : members) rebuilt[key] = std::move(value);
+        servers = std::move(rebuilt);
+      }
+    }
+    if (auto written = write_claude_desktop_config(*config); !written) return std::unexpected(written.error());
+  }
+  return claude_desktop_status();
+}
+
+Result<Json> mcp_connection() {
+  auto entry = build_mcp_server_entry();
+  if (!entry) return std::unexpected("could not find the app's executable: " + entry.error());
+  Json snippet = Json::object();
+  snippet["mcpServers"]["plovern"] = std::move(*entry);
+  Json answer = Json::object();
+  answer["claudeDesktop"] = snippet.dump(2, ' ', false, Json::error_handler_t::replace);
+  return answer;
 }
 
 }  // namespace plovern_lib

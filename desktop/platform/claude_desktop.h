@@ -24,4 +24,14 @@ Result<void> write_claude_desktop_config(const Json& config);
 // Rewrites the entry only when it is there and differs from `build_mcp_server_entry`.
 Result<void> refresh_claude_desktop_entry();
 
+// {"installed", "added", "current"}: Claude's folder is there, our entry is in
+// the file, and it is the one this executable would write.
+Result<Json> claude_desktop_status();
+// Adds or replaces our entry, then answers the status.
+Result<Json> add_to_claude_desktop();
+// Takes our entry out (the last server moving into its place), then answers the status.
+Result<Json> remove_from_claude_desktop();
+// {"claudeDesktop": the configuration to paste by hand}.
+Result<Json> mcp_connection();
+
 }  // namespace plovern_lib

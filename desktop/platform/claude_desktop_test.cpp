@@ -1,4 +1,4 @@
-#include "desktop/app/claude_desktop.h"
+#include "desktop/platform/claude_desktop.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

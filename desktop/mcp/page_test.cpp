@@ -1,0 +1,208 @@
+// The page tools over pages kept in the store: numbering, clamps, searches,
+// positions on character boundaries, the store's bound and its exact ids.
+#include "desktop/mcp/page.h"
+
+#include <gtest/gtest.h>
+
+#include "desktop/mcp/tool_test_support.h"
+#include "desktop/state/pages.h"
+#include "json/cases.h"
+#include "json/record.h"
+#include "testing/text.h"
+
+namespace plovern_lib::mcp {
+namespace {
+
+namespace json = plovern_core::json;
+using plovern_lib::testing::repeat;
+
+class PageTools : public testing::ToolTest {
+ protected:
+  void SetUp() override {
+    ToolTest::SetUp();
+    // A profile: 45 lines (blank and repeated pieces dropped), three links, HTML with a
+    // three-byte character before its anchors.
+    std::string text = "Dana Whitlock\n\nFounder at Acme\nFounder at Acme\n";
+    for (int i = 3; i <= 43; ++i) text += "Line " + std::to_string(i) + "\n";
+    text += repeat("\u20ac", 2001) + "\nAbout ACME and founders";
+    page::Page profile{"https://www.linkedin.com/in/dana/", "Dana | LinkedIn",
+                       "<p>\u20ac</p>  <a href=\"https://www.linkedin.com/in/dana/\">Dana   Whitlock</a>" +
+                           std::string(100, ' ') + "<a href=\"/x\">Dana</a>",
+                       text,
+                       {{"Home", "https://acme.test/"},
+                        {"", "https://www.linkedin.com/in/dana/"},
+                        {"Pricing", "https://acme.test/pricing"},
+                        {"Home", "https://acme.test/"}}};
+    first = state::keep_page(*state, profile)->id;
+    second = state::keep_page(*state, page::Page{"https://b.test/", "Empty", "", "  \n ", {}})->id;
+  }
+  std::string first, second;
+  std::string with(const std::string& id, std::string_view rest = "") {
+    return "{\"pageId\":\"" + id + "\"" + std::string(rest) + "}";
+  }
+};
+
+TEST_F(PageTools, ReadsInBoundedParts) {
+  const std::string lines40 = [] {
+    std::string out = "1: Dana Whitlock\n2: Founder at Acme";
+    for (int i = 3; i <= 40; ++i) out += "\n" + std::to_string(i) + ": Line " + std::to_string(i);
+    return out;
+  }();
+  const std::string clipped = "44: " + repeat("\u20ac", 2000) + "\u2026";
+  struct Case {
+    const char* tool;
+    std::string args, answer;
+  };
+  const Case cases[] = {
+      {"read_page", with(first),
+       Json({{"url", "https://www.linkedin.com/in/dana/"}, {"title", "Dana | LinkedIn"}, {"lines", 45}, {"links", 3},
+             {"htmlLength", 196}, {"start", lines40}}).dump()},
+      {"read_page", with(second),
+       R"({"url":"https://b.test/","title":"Empty","lines":0,"links":0,"htmlLength":0,"start":""})"},
+      {"read_page_text", with(first, R"(,"from":0,"limit":0)"), R"({"from":1,"to":1,"total":45,"text":"1: Dana Whitlock"})"},
+      {"read_page_text", with(first, R"(,"from":44,"limit":null)"),
+       Json({{"from", 44}, {"to", 45}, {"total", 45}, {"text", clipped + "\n45: About ACME and founders"}}).dump()},
+      {"read_page_text", with(first, R"(,"from":46)"), "error: the page's text has 45 lines"},
+      {"read_page_text", with(second), "error: the page's text has 0 lines"},
+      {"list_page_links", with(first, R"(,"from":2,"limit":1)"),
+       R"({"from":2,"to":2,"total":3,"links":"2. → https://www.linkedin.com/in/dana/"})"},
+      {"list_page_links", with(first, R"(,"from":4)"), "error: the page has 3 links"},
+      {"list_page_links", with(second, R"(,"from":7)"), R"({"from":7,"to":6,"total":0,"links":""})"},
+      {"grep_page", with(first, R"(,"pattern":"acme")"),
+       R"({"matches":2,"shown":2,"found":"1- Dana Whitlock\n2: Founder at Acme\n3- Line 3\n4- Line 4\n--\n43- Line 43\n44- )" +
+           repeat("\u20ac", 2000) + "\u2026\\n45: About ACME and founders\"}"},
+      {"grep_page", with(first, R"(,"pattern":"Acme","caseSensitive":true,"context":0)"),
+       R"({"matches":1,"shown":1,"found":"2: Founder at Acme"})"},
+      {"grep_page", with(first, R"(,"pattern":"Line [56]","limit":1)"),
+       R"({"matches":2,"shown":1,"found":"3- Line 3\n4- Line 4\n5: Line 5\n6- Line 6\n7- Line 7"})"},
+      {"grep_page", with(first, R"(,"pattern":"linkedin|pricing","within":"links")"),
+       R"({"matches":2,"shown":2,"found":"2. → https://www.linkedin.com/in/dana/\n3. Pricing → https://acme.test/pricing"})"},
+      {"grep_page", with(first, R"(,"pattern":"Dana","within":"html")"),
+       R"({"matches":3,"shown":1,"found":"@0: <p>€</p> <a href=\"https://www.linkedin.com/in/dana/\">Dana Whitlock</a> <a href=\"/x\">Dana</a>"})"},
+      {"grep_page", with(first, R"(,"pattern":"Dana","within":"html","context":0)"),
+       R"({"matches":3,"shown":3,"found":"@49: dana\n@56: Dana\n@188: Dana"})"},
+      // Two bytes of context before "</p>" fall inside "€": the passage starts at its first byte.
+      {"grep_page", with(first, R"(,"pattern":"</p>","within":"html","context":2)"), R"({"matches":1,"shown":1,"found":"@3: €</p>"})"},
+      {"grep_page", with(second, R"(,"pattern":"","within":"links")"),
+       R"({"matches":0,"shown":0,"found":""})"},
+      {"grep_page", with(first, R"(,"pattern":"(unclosed")"),
+       "error: not a valid regular expression: missing ): (unclosed"},
+      {"grep_page", with("nope", R"(,"pattern":"(unclosed")"),
+       "error: no page with id nope: only the pages of the latest messages are kept; ask the user to send their "
+       "message again with the page open"},
+      {"grep_page", with(first, R"(,"pattern":"a","within":"HTML")"),
+       "rpc -32602 failed to deserialize parameters: unknown variant `HTML`, expected one of `text`, `links`, `html`"},
+      {"read_page_html", with(first, R"(,"from":4,"length":0)"), R"({"from":3,"to":6,"total":196,"html":"€"})"},
+      {"read_page_html", with(first, R"(,"from":192)"), R"({"from":192,"to":196,"total":196,"html":"</a>"})"},
+      {"read_page_html", with(first, R"(,"from":196)"), "error: the page's HTML is 196 bytes long"},
+      {"read_page_html", with(second, R"(,"from":0)"), "error: the page's HTML is 0 bytes long"},
+      {"read_page_html", with(first, R"(,"from":-1)"), "rpc -32602"},
+  };
+  for (const auto& c : cases) {
+    const auto got = ask(c.tool, c.args);
+    if (std::string(c.answer) == "rpc -32602")
+      EXPECT_TRUE(got.starts_with(c.answer)) << c.tool << " " << c.args << "\n" << got;
+    else
+      EXPECT_EQ(got, c.answer) << c.tool << " " << c.args;
+  }
+}
+
+TEST_F(PageTools, EmptyPatternCountsEveryPlace) {
+  const auto id = state::keep_page(*state, page::Page{"u", "t", "a\u20acb", "x\ny", {{"l", "https://l.test/"}}})->id;
+  EXPECT_EQ(ask("grep_page", with(id, R"(,"pattern":"","within":"html","context":0)")),
+            R"({"matches":4,"shown":4,"found":"@0: \n@1: \n@4: \n@5: "})");
+  EXPECT_EQ(Json::parse(ask("grep_page", with(id, R"(,"pattern":"")")))["matches"], 2);
+  EXPECT_EQ(Json::parse(ask("grep_page", with(id, R"(,"pattern":"","within":"links")")))["matches"], 1);
+}
+
+TEST_F(PageTools, TheStoreKeepsTenAndExactIds) {
+  std::vector<std::string> ids{first, second};
+  for (int i = 0; i < 9; ++i) ids.push_back(state::keep_page(*state, page::Page{"u", "t", "h", "x", {}})->id);
+  for (const auto& id : ids) ASSERT_EQ(id.size(), 36u);
+  EXPECT_TRUE(ask("read_page", with(ids[0])).starts_with("error: no page with id " + ids[0] + ":"));
+  EXPECT_TRUE(ask("read_page", with(ids[1])).starts_with("{"));
+  std::string upper = ids[1];
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ASSERT_NE(upper, ids[1]);
+  EXPECT_TRUE(ask("read_page", with(upper)).starts_with("error: no page with id"));
+}
+
+TEST_F(PageTools, LongLinesCutAndPartsContinue) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += std::to_string(i) + repeat("z", 1000) + "\n";
+  const auto id = state::keep_page(*state, page::Page{"u", "t", "", text, {}})->id;
+  const auto part = Json::parse(ask("read_page_text", with(id)));
+  EXPECT_EQ(part["to"], 19);
+  EXPECT_LE(part["text"].get<std::string>().size(), 20000u);
+  const auto next = Json::parse(ask("read_page_text", with(id, R"(,"from":20)")));
+  EXPECT_TRUE(next["text"].get<std::string>().starts_with("20: 19"));
+}
+
+TEST(PageToolSchemas, Goldens) {
+  const std::string dialect = json::schema_dialect;
+  const auto& set = full_tool_set();
+  const std::string names[] = {"read_page", "read_page_text", "list_page_links", "grep_page", "read_page_html"};
+  std::vector<std::string> registered;
+  for (const Tool& row : page_tools) registered.emplace_back(row.name);
+  EXPECT_EQ(registered, std::vector<std::string>(std::begin(names), std::end(names)));
+  for (const auto& name : names) {
+    ASSERT_NE(set.find(name), nullptr) << name;
+    EXPECT_EQ(extension_tool_set().find(name), set.find(name)) << name;
+  }
+  const std::string count = R"({"type":"integer","format":"uint","minimum":0)";
+  const std::string maybe_count = R"({"type":["integer","null"],"format":"uint","minimum":0)";
+  const std::string page_id = R"("pageId":{"description":"The page's id, from the message it came with.","type":"string"})";
+  auto part = [&](const std::string& first, const std::string& total, const std::string& key, const std::string& doc) {
+    return R"({"$schema":")" + dialect + R"(","type":"object","properties":{)" + R"("from":)" + count +
+           R"(,"description":")" + first + R"("},"to":)" + count + R"(},"total":)" + count + R"(,"description":")" +
+           total + R"("},")" + key + R"(":{)" + doc + R"("type":"string"}},"additionalProperties":false,)" +
+           R"("required":["from","to","total",")" + key + R"("],"$defs":{}})";
+  };
+  EXPECT_TRUE(json::cases::same_schema(*set.find("read_page")->output_schema(), R"({"$schema":")" + dialect +
+      R"(","type":"object","properties":{"url":{"type":"string"},"title":{"type":"string"},)"
+      R"("lines":)" + count + R"(,"description":"How many lines of text it has (read_page_text)."},)"
+      R"("links":)" + count + R"(,"description":"How many links it has (list_page_links)."},)"
+      R"("htmlLength":)" + count + R"(,"description":"How long its HTML is, in bytes (read_page_html)."},)"
+      R"("start":{"description":"Its first lines, numbered: \"1: Dana Whitlock\\n2: Founder at Acme\".","type":"string"}},)"
+      R"("additionalProperties":false,"required":["url","title","lines","links","htmlLength","start"],"$defs":{}})"));
+  EXPECT_TRUE(json::cases::same_schema(*set.find("read_page_text")->output_schema(),
+      part("The first line shown and the last, counted from 1; read on from `to + 1`.", "How many lines the text has.",
+           "text", R"("description":"The lines, numbered: \"41: Experience\\n42: Founder · Acme\".",)")));
+  EXPECT_TRUE(json::cases::same_schema(*set.find("list_page_links")->output_schema(),
+      part("The first link shown and the last, counted from 1; read on from `to + 1`.", "How many links the page has.",
+           "links", R"("description":"The links, numbered, each its text and its address: \"3. Dana Whitlock → https://www.linkedin.com/in/dana-…\".",)")));
+  EXPECT_TRUE(json::cases::same_schema(*set.find("read_page_html")->output_schema(),
+      part("Where it starts and ends, in bytes; read on from `to`.", "How long the whole HTML is.", "html", "")));
+  EXPECT_TRUE(json::cases::same_schema(*set.find("grep_page")->output_schema(), R"({"$schema":")" + dialect +
+      R"(","type":"object","properties":{)"
+      R"("matches":)" + count + R"(,"description":"How many matches the page has: lines of text, links, or places in its HTML."},)"
+      R"("shown":)" + count + R"(,"description":"How many of them are shown: the first, up to the limit, fewer when they would pass the\nanswer's size. In HTML, a match inside the one before's context shows in it."},)"
+      R"("found":{"description":"Text: the lines, numbered, a match's \"12: …\", its context's \"11- …\", \"--\" between\npassages. Links: as list_page_links shows them. HTML: each passage after its position,\nfor read_page_html, its spaces collapsed: \"@48120: <a href=\\\"…\\\">Dana Whitlock</a>\".","type":"string"}},)"
+      R"("additionalProperties":false,"required":["matches","shown","found"],"$defs":{}})"));
+  const std::string within = R"("Within":{"description":"What [`grep`] searches.","oneOf":[)"
+      R"({"description":"The text, line by line.","type":"string","const":"text"},)"
+      R"({"description":"Each link's text and address.","type":"string","const":"links"},)"
+      R"({"description":"The HTML, all of it, tags, attributes and the data in its scripts included.","type":"string","const":"html"}]})";
+  EXPECT_TRUE(json::cases::same_schema(*set.find("grep_page")->input_schema(), R"({"$schema":")" + dialect +
+      R"(","type":"object","properties":{)" + page_id + R"(,)"
+      R"("pattern":{"description":"A regular expression in RE2's syntax, much like JavaScript's without lookaround:\n\"founder|ceo\", \"linkedin\\\\.com/in/[^\\\"?/]+\".","type":"string"},)"
+      R"("within":{"description":"What to search: \"text\" (what the page shows, line by line), \"links\" (each link's text\nand address) or \"html\" (all of it, attributes and the data in its scripts included).\n\"text\" when left out.","anyOf":[{"$ref":"#/$defs/Within"},{"type":"null"}]},)"
+      R"("caseSensitive":{"description":"Whether \"Acme\" misses \"ACME\"; false when left out.","type":["boolean","null"]},)"
+      R"("context":)" + maybe_count + R"(,"description":"Around each match: in text, lines before and after, at most 10, 2 when left out; in\nHTML, bytes, at most 1,000, 150 when left out."},)"
+      R"("limit":)" + maybe_count + R"(,"description":"How many matches to show, at most 100; 20 when left out."}},)"
+      R"("additionalProperties":false,"required":["pageId","pattern"],"$defs":{)" + within + "}}"));
+  EXPECT_TRUE(json::cases::same_schema(*json::root_schema<page::Page>(), R"({"$schema":")" + dialect +
+      R"(","title":"Page","description":"A page as the panel sends it (extension/src/page).","type":"object","properties":{)"
+      R"("url":{"description":"\"https://www.linkedin.com/in/dana-whitlock/\"","type":"string"},)"
+      R"("title":{"description":"\"Dana Whitlock | LinkedIn\"","type":"string"},)"
+      R"("html":{"description":"All of it, as rendered: `document.documentElement.outerHTML`.","type":"string"},)"
+      R"("text":{"description":"What it shows, as Chrome lays it out, one line per block: `document.body.innerText`.","type":"string"},)"
+      R"("links":{"description":"Every link on it, its address made absolute by Chrome.","type":"array","items":{"$ref":"#/$defs/Link"}}},)"
+      R"("additionalProperties":false,"required":["url","title","html","text","links"],"$defs":{"Link":{"type":"object","properties":{)"
+      R"("text":{"description":"What it shows: \"Dana Whitlock\"; empty for an icon.","type":"string"},)"
+      R"("href":{"description":"\"https://www.linkedin.com/in/dana-whitlock/\"","type":"string"}},)"
+      R"("additionalProperties":false,"required":["text","href"]}}})"));
+}
+
+}  // namespace
+}  // namespace plovern_lib::mcp
