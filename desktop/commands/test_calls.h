@@ -26,7 +26,8 @@ struct Called {
 };
 
 inline Called call_command(const ManagedState& managed, std::string name, Json args = Json::object(),
-                           std::chrono::milliseconds wait = std::chrono::seconds(10)) {
+                           std::chrono::milliseconds wait = std::chrono::seconds(10),
+                           shell::Shell* shell = nullptr) {
   auto answered = std::make_shared<std::promise<Answer>>();
   auto count = std::make_shared<std::atomic<int>>(0);
   shell::Call call;
@@ -34,6 +35,7 @@ inline Called call_command(const ManagedState& managed, std::string name, Json a
   call.args = std::move(args);
   call.window = "main";
   call.local = true;
+  call.shell = shell;
   call.respond = [answered, count](Answer answer) {
     if (count->fetch_add(1) == 0) answered->set_value(std::move(answer));
   };
