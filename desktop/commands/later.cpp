@@ -15,9 +15,6 @@ constexpr Command later_rows[] = {
     not_built("open_message_file", "chatId", "fileId"),
     not_built("delete_chat", "id"),
     // General commands
-    not_built("choose_knowledge_folder"),
-    not_built("export_logs"),
-    not_built("choose_knowledge_files"),
     not_built_stateless("claude_desktop"),
     not_built_stateless("add_to_claude_desktop"),
     not_built_stateless("remove_from_claude_desktop"),
@@ -35,7 +32,6 @@ constexpr Command later_rows[] = {
     // Local bridges for MCP and Chrome
     not_built_stateless("mcp_connection"),
     // Commands for strategy, skills and metrics
-    not_built("pick_skill"),
     not_built("add_skill_bytes"),
     // Commands for content, publications, references and assets
     not_built("assets", "filter", "from"),
