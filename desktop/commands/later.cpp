@@ -32,7 +32,6 @@ constexpr Command later_rows[] = {
     // Local bridges for MCP and Chrome
     not_built_stateless("mcp_connection"),
     // Commands for strategy, skills and metrics
-    not_built("add_skill_bytes"),
     // Commands for content, publications, references and assets
     not_built("assets", "filter", "from"),
     not_built("asset", "id"),

@@ -20,6 +20,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "desktop/commands/call_upload.h"
 #include "desktop/commands/table.h"
 #include "desktop/result.h"
 #include "desktop/state/app_state.h"
@@ -125,6 +126,17 @@ void run_dialog_row(const Command&, const std::shared_ptr<AppState>& state, Call
   call.respond(answer_json(result));
 }
 
+// A row whose call sends a file as its raw body: Op(AppState&, name, bytes,
+// stop).
+template <auto Op>
+void run_upload_row(const Command&, const std::shared_ptr<AppState>& state, Call& call, std::stop_token stop) {
+  if (!state) return call.respond(std::unexpected(missing_state_message(call.command)));
+  auto upload = read_call_upload(call);
+  if (!upload) return call.respond(std::unexpected(std::move(upload.error())));
+  auto result = Op(*state, upload->name, upload->bytes, stop);
+  call.respond(answer_json(result));
+}
+
 inline void run_not_built(const Command&, const std::shared_ptr<AppState>&, Call& call, std::stop_token) {
   call.respond(std::unexpected(std::string(not_built_sentence)));
 }
@@ -154,6 +166,12 @@ constexpr Command at_once(std::string_view name, K... keys) {
 template <auto Op>
 constexpr Command with_dialog(std::string_view name) {
   return Command{name, Kind::task, &detail::run_dialog_row<Op>, {}, 0, false};
+}
+
+// A row run as its own task whose call sends a file's bytes as its body.
+template <auto Op>
+constexpr Command with_upload(std::string_view name) {
+  return Command{name, Kind::task, &detail::run_upload_row<Op>, {}, 0, false};
 }
 
 // A row of a later part: it answers that the part is not built yet. Its keys

@@ -14,6 +14,7 @@ constexpr Command skills_rows[] = {
     command<&ops::open_skill>("skill", "name"),
     command<&ops::open_skill_file>("read_skill_file", "name", "path"),
     with_dialog<&ops::pick_skill>("pick_skill"),
+    with_upload<&ops::unpack_skill_upload>("add_skill_bytes"),
     command<&ops::import_github_skill>("import_skill", "address"),
     command<&ops::create_skill_from_text>("write_skill", "text"),
     command<&ops::replace_skill_text>("edit_skill", "name", "text"),

@@ -127,6 +127,43 @@ TEST_F(SkillCommands, APickedFileIsAddedAsAnUploadIs) {
   }
 }
 
+TEST_F(SkillCommands, BytesSentAsTheCallsBodyAreAddedAsAnUploadIs) {
+  const std::string o = skills::testing::skills_org;
+  const std::string list = "GET " + o + "/skills";
+  const std::string version =
+      "POST " + o + "/skills/s%2E1/versions?name=pdf&description=Reads%20PDFs%2E&source=upload&scripts=false";
+  struct Row {
+    const char* what;
+    std::optional<std::string> body;  // none: JSON arguments
+    std::map<std::string, std::string, std::less<>> headers;
+    std::vector<std::string> requests;
+    std::string answer;  // a prefix of what the page sees
+  };
+  const std::vector<Row> upload_rows = {
+      {"JSON arguments", std::nullopt, {{"x-name", "SKILL.md"}}, {}, "error: send the file's bytes as the call's body"},
+      {"no name", skills::testing::skill_md("pdf"), {}, {}, "error: say the file's x-name"},
+      {"a name not ASCII", skills::testing::skill_md("pdf"), {{"x-name", "Ã©.md"}}, {},
+       "error: say the file's x-name"},
+      {"no skill", "plain text", {{"x-name", "my%20notes.txt"}}, {}, "error: my notes.txt is no skill"},
+      {"its SKILL.md", skills::testing::skill_md("pdf"), {{"x-name", "SKILL.md"}, {"x-mime", "text/markdown"}},
+       {list, version}, R"({"id":"s.1")"},
+      {"its archive", skills::testing::skill_archive("pdf"), {{"x-name", "pdf%20v2.zip"}}, {list, version},
+       R"({"id":"s.1")"},
+  };
+  for (const auto& row : upload_rows) {
+    shell::Call call;
+    call.command = "add_skill_bytes";
+    call.window = "main";
+    call.local = true;
+    call.body = row.body;
+    call.headers = row.headers;
+    const auto before = server.requests().size();
+    const std::string got = shown(call_as_given(managed, std::move(call), std::chrono::seconds(30)));
+    EXPECT_TRUE(got.starts_with(row.answer)) << row.what << ": " << got;
+    EXPECT_EQ(sent_since(before), row.requests) << row.what;
+  }
+}
+
 TEST_F(SkillCommands, OpenedSaysWhereAnEnabledMirroredSkillLies) {
   const std::string off = skills::testing::skill_json("s.1", "pdf", "v1", false);
   EXPECT_TRUE(shown(call_command(managed, "skill", {{"name", "pdf"}})).ends_with(R"("folder":null})"));

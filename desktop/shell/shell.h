@@ -10,6 +10,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,10 @@ struct Call {
   // The shell whose dialogs the command may show, handed over with the call
   // by whoever passes it to the commands; none where there is no shell.
   Shell* shell = nullptr;
+  // A call that sends a file's raw bytes instead of JSON arguments, with
+  // headers (names in lower case) that say what the bytes are.
+  std::optional<std::string> body;
+  std::map<std::string, std::string, std::less<>> headers;
 };
 
 // What the shell runs: the set-up step once the loop is ready, one handler

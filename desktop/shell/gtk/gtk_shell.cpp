@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/platform/base64.h"
 #include "desktop/platform/files.h"
 #include "desktop/result.h"
 #include "desktop/scheme/scheme.h"
@@ -451,6 +452,17 @@ class GtkShell final : public Shell {
     Call call;
     call.command = message["command"].get<std::string>();
     call.args = message.contains("args") ? message["args"] : Json::object();
+    // A file's bytes travel base64-encoded beside the headers that say what
+    // they are; a body that does not decode is no body.
+    if (message.contains("body") && message["body"].is_string())
+      call.body = platform::decode_base64(message["body"].get<std::string>());
+    if (message.contains("headers") && message["headers"].is_object())
+      for (const auto& [name, value] : message["headers"].items()) {
+        if (!value.is_string()) continue;
+        std::string lower = name;
+        for (char& c : lower) c = g_ascii_tolower(c);
+        call.headers[std::move(lower)] = value.get<std::string>();
+      }
     call.window = std::string(shell->context_.window.label);
     call.local = true;
     call.respond = [shell, id](Result<Json> answer) {
