@@ -44,6 +44,7 @@ bool handle_invoke(App& app, shell::Call& call) {
     call.respond(run_platform_command(app, *platform, call));
     return true;
   }
+  call.shell = &app.shell;
   return commands::dispatch(app.managed, call);
 }
 

@@ -64,14 +64,14 @@ TEST(CommandTable, OtherNamesAreNotTaken) {
 TEST(CommandTable, PlaceholdersAnswerThatTheirPartIsNotBuilt) {
   ManagedState managed;
   for (const char* name :
-       {"export_logs", "claude_code", "message_image", "add_asset_bytes", "send_message", "pick_picture"})
+        {"message_image", "claude_code", "add_asset_bytes", "send_message", "pick_picture"})
     EXPECT_EQ(shown(call_command(managed, name)), "error: This part of Plovern is not built yet.") << name;
 }
 
 TEST(CommandTable, WithoutTheAppsStateTheCommandIsRefusedNamingIt) {
   ManagedState managed;
   for (const char* name :
-       {"cancel_upload", "sessions", "status", "say", "runs", "run_details", "feed", "count_feed"})
+       {"cancel_upload", "sessions", "status", "say", "runs", "run_details", "feed", "count_feed", "export_logs"})
     EXPECT_EQ(
         shown(call_command(managed, name, {{"id", "x"}})),
         fmt::format("error: The command `{}` needs the app's state (`state`), which is not ready.", name));
@@ -108,7 +108,8 @@ TEST_F(Commands, AFaultInATaskAnswersItsSentenceAndTheNextCallGoesOn) {
   static constexpr commands::Command row = commands::command<&faulty>("faulty", "how");
   for (const char* how : {"throw", "fine"}) {
     auto answered = std::make_shared<std::promise<Answer>>();
-    shell::Call c{"faulty", {{"how", how}}, "main", true, [answered](Answer a) { answered->set_value(a); }};
+    shell::Call c{"faulty", {{"how", how}}, "main", true, [answered](Answer a) { answered->set_value(a); },
+                  nullptr, {}, {}};
     commands::dispatch_row(row, *managed, c);
     auto future = answered->get_future();
     ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
@@ -256,7 +257,8 @@ TEST_F(Commands, AnAsynchronousCommandIsTakenBeforeItsBodyHasRun) {
   held.hold = true;
   server.on("GET", "/v1/sessions", held);
   auto answered = std::make_shared<std::promise<Answer>>();
-  shell::Call c{"sessions", Json::object(), "main", true, [answered](Answer a) { answered->set_value(a); }};
+  shell::Call c{"sessions", Json::object(), "main", true, [answered](Answer a) { answered->set_value(a); },
+                nullptr, {}, {}};
   EXPECT_TRUE(commands::dispatch(*managed, c));
   auto future = answered->get_future();
   EXPECT_EQ(future.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);

@@ -18,6 +18,10 @@ std::string missing_state_message(std::string_view command) {
   return fmt::format("The command `{}` needs the app's state (`state`), which is not ready.", command);
 }
 
+std::string missing_shell_message(std::string_view command) {
+  return fmt::format("The command `{}` needs the window's dialogs, which are not there.", command);
+}
+
 std::string argument_message(std::string_view command, std::string_view key, std::string_view reason) {
   return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);
 }

@@ -15,9 +15,6 @@ constexpr Command later_rows[] = {
     not_built("open_message_file", "chatId", "fileId"),
     not_built("delete_chat", "id"),
     // General commands
-    not_built("choose_knowledge_folder"),
-    not_built("export_logs"),
-    not_built("choose_knowledge_files"),
     not_built("chats"),
     not_built("start_chat"),
     not_built("chat", "id"),
@@ -25,8 +22,6 @@ constexpr Command later_rows[] = {
     not_built("send_message", "chatId", "text", "proposalId", "attachments", "images", "files"),
     not_built("message_image", "id"),
     // Commands for strategy, skills and metrics
-    not_built("pick_skill"),
-    not_built("add_skill_bytes"),
     // Commands for content, publications, references and assets
     not_built("assets", "filter", "from"),
     not_built("asset", "id"),

@@ -20,6 +20,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "desktop/commands/call_upload.h"
 #include "desktop/commands/table.h"
 #include "desktop/result.h"
 #include "desktop/state/app_state.h"
@@ -115,6 +116,27 @@ void run_row(const Command& row, const std::shared_ptr<AppState>& state, Call& c
   call.respond(answer_json(result));
 }
 
+// A row whose operation asks the user through the shell's dialogs first:
+// Op(AppState&, shell::Shell&, stop), no arguments.
+template <auto Op>
+void run_dialog_row(const Command&, const std::shared_ptr<AppState>& state, Call& call, std::stop_token stop) {
+  if (!state) return call.respond(std::unexpected(missing_state_message(call.command)));
+  if (!call.shell) return call.respond(std::unexpected(missing_shell_message(call.command)));
+  auto result = Op(*state, *call.shell, stop);
+  call.respond(answer_json(result));
+}
+
+// A row whose call sends a file as its raw body: Op(AppState&, name, bytes,
+// stop).
+template <auto Op>
+void run_upload_row(const Command&, const std::shared_ptr<AppState>& state, Call& call, std::stop_token stop) {
+  if (!state) return call.respond(std::unexpected(missing_state_message(call.command)));
+  auto upload = read_call_upload(call);
+  if (!upload) return call.respond(std::unexpected(std::move(upload.error())));
+  auto result = Op(*state, upload->name, upload->bytes, stop);
+  call.respond(answer_json(result));
+}
+
 inline void run_not_built(const Command&, const std::shared_ptr<AppState>&, Call& call, std::stop_token) {
   call.respond(std::unexpected(std::string(not_built_sentence)));
 }
@@ -138,6 +160,18 @@ constexpr Command command(std::string_view name, K... keys) {
 template <auto Op, class... K>
 constexpr Command at_once(std::string_view name, K... keys) {
   return detail::make_row<Op>(name, Kind::at_once, keys...);
+}
+
+// A row run as its own task that shows a dialog of the calling shell first.
+template <auto Op>
+constexpr Command with_dialog(std::string_view name) {
+  return Command{name, Kind::task, &detail::run_dialog_row<Op>, {}, 0, false};
+}
+
+// A row run as its own task whose call sends a file's bytes as its body.
+template <auto Op>
+constexpr Command with_upload(std::string_view name) {
+  return Command{name, Kind::task, &detail::run_upload_row<Op>, {}, 0, false};
 }
 
 // A row of a later part: it answers that the part is not built yet. Its keys

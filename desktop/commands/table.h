@@ -65,6 +65,7 @@ void dispatch_row(const Command& row, const ManagedState& managed, Call& call);
 inline constexpr std::string_view not_built_sentence = "This part of Plovern is not built yet.";
 // The shell's own refusals.
 std::string missing_state_message(std::string_view command);
+std::string missing_shell_message(std::string_view command);
 std::string argument_message(std::string_view command, std::string_view key, std::string_view reason);
 
 }  // namespace plovern_lib::commands

@@ -25,15 +25,11 @@ struct Called {
   int answers = 0;
 };
 
-inline Called call_command(const ManagedState& managed, std::string name, Json args = Json::object(),
-                           std::chrono::milliseconds wait = std::chrono::seconds(10)) {
+// The call as it is, its responder set here.
+inline Called call_as_given(const ManagedState& managed, shell::Call call,
+                            std::chrono::milliseconds wait = std::chrono::seconds(10)) {
   auto answered = std::make_shared<std::promise<Answer>>();
   auto count = std::make_shared<std::atomic<int>>(0);
-  shell::Call call;
-  call.command = std::move(name);
-  call.args = std::move(args);
-  call.window = "main";
-  call.local = true;
   call.respond = [answered, count](Answer answer) {
     if (count->fetch_add(1) == 0) answered->set_value(std::move(answer));
   };
@@ -43,6 +39,18 @@ inline Called call_command(const ManagedState& managed, std::string name, Json a
   if (out.taken && future.wait_for(wait) == std::future_status::ready) out.answer = future.get();
   out.answers = count->load();
   return out;
+}
+
+inline Called call_command(const ManagedState& managed, std::string name, Json args = Json::object(),
+                           std::chrono::milliseconds wait = std::chrono::seconds(10),
+                           shell::Shell* shell = nullptr) {
+  shell::Call call;
+  call.command = std::move(name);
+  call.args = std::move(args);
+  call.window = "main";
+  call.local = true;
+  call.shell = shell;
+  return call_as_given(managed, std::move(call), wait);
 }
 
 // The answer, or the sentence of a refusal, as the page would see it.

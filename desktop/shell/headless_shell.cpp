@@ -190,20 +190,30 @@ std::shared_ptr<scheme::Source> HeadlessShell::scheme_source() {
   return scheme_source_;
 }
 
-FileChoice HeadlessShell::choose_file(const FileDialog& dialog) {
-  std::lock_guard guard(lock_);
-  std::string asked = "choose_file " + dialog.title + " " + dialog.filter_name;
+FileChoices HeadlessShell::choose_paths(const FileDialog& dialog) {
+  static constexpr std::string_view kinds[] = {"choose_file", "choose_files", "choose_folder", "save_file"};
+  std::string asked = std::string(kinds[static_cast<std::size_t>(dialog.kind)]) + " " + dialog.title;
+  for (const auto* part : {&dialog.default_name, &dialog.filter_name})
+    if (!part->empty()) asked += " " + *part;
   for (const auto& e : dialog.extensions) asked += " " + e;
+  std::lock_guard guard(lock_);
   requests_.push_back(std::move(asked));
-  if (file_choices_.empty()) return std::optional<std::filesystem::path>{};
+  if (file_choices_.empty()) return std::vector<std::filesystem::path>{};
   auto choice = std::move(file_choices_.front());
   file_choices_.pop_front();
   return choice;
 }
 
 void HeadlessShell::script_file_choice(FileChoice choice) {
+  if (!choice) return script_file_choices(std::unexpected(std::move(choice.error())));
+  std::vector<std::filesystem::path> paths;
+  if (*choice) paths.push_back(std::move(**choice));
+  script_file_choices(std::move(paths));
+}
+
+void HeadlessShell::script_file_choices(FileChoices choices) {
   std::lock_guard guard(lock_);
-  file_choices_.push_back(std::move(choice));
+  file_choices_.push_back(std::move(choices));
 }
 
 std::vector<std::string> HeadlessShell::requests() {

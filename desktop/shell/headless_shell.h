@@ -43,10 +43,13 @@ class HeadlessShell final : public Shell {
   void emit(std::string_view event, Json payload) override;
   void set_scheme_source(std::shared_ptr<scheme::Source> source) override;
   void post(std::function<void()> task) override;
-  // The next scripted choice (none, the dialog closed, once the script is
-  // used up); the dialog is recorded as "choose_file <title>".
-  FileChoice choose_file(const FileDialog& dialog) override;
+  // The next scripted choice (nothing, the dialog closed, once the script is
+  // used up); the dialog is recorded by its kind, title, default name,
+  // filter and extensions: "choose_file Choose your picture Images png jpg",
+  // "choose_files …", "choose_folder …", "save_file <title> <name> …".
+  FileChoices choose_paths(const FileDialog& dialog) override;
   void script_file_choice(FileChoice choice);
+  void script_file_choices(FileChoices choices);
   void exit(int code) override;
   int run(RunHooks hooks) override;
 
@@ -78,7 +81,7 @@ class HeadlessShell final : public Shell {
   std::vector<std::pair<std::string, Json>> emitted_;
   std::vector<std::string> requests_;
   std::deque<std::function<void()>> tasks_;
-  std::deque<FileChoice> file_choices_;
+  std::deque<FileChoices> file_choices_;
   std::shared_ptr<scheme::Source> scheme_source_;
   std::optional<int> exit_code_;
   bool running_ = false;

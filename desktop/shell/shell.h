@@ -10,6 +10,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,8 @@ struct WindowEvent {
   Theme theme = Theme::light;  // for theme_changed
 };
 
+class Shell;
+
 // One command call from a page: its name, JSON arguments, calling window and
 // the responder that answers it (a value, or a sentence for a failure).
 struct Call {
@@ -71,6 +74,13 @@ struct Call {
   // Whether the calling page is one of the application's own stored pages.
   bool local = false;
   std::function<void(Result<Json>)> respond;
+  // The shell whose dialogs the command may show, handed over with the call
+  // by whoever passes it to the commands; none where there is no shell.
+  Shell* shell = nullptr;
+  // A call that sends a file's raw bytes instead of JSON arguments, with
+  // headers (names in lower case) that say what the bytes are.
+  std::optional<std::string> body;
+  std::map<std::string, std::string, std::less<>> headers;
 };
 
 // What the shell runs: the set-up step once the loop is ready, one handler
@@ -83,15 +93,36 @@ struct RunHooks {
   std::function<void()> on_exit;
 };
 
-// A dialog for choosing one file to open, with one filter.
+// A file dialog: one file or several to open, a folder, or a path to save
+// to (offered under `default_name`); with one filter when `filter_name` is
+// set.
+enum class DialogKind { open_file, open_files, folder, save_file };
 struct FileDialog {
+  DialogKind kind = DialogKind::open_file;
   std::string title;
   std::string filter_name;
   std::vector<std::string> extensions;  // without the dot
+  std::string default_name;             // for save_file
+
+  static FileDialog one_file(std::string title, std::string filter_name, std::vector<std::string> extensions) {
+    return {DialogKind::open_file, std::move(title), std::move(filter_name), std::move(extensions), {}};
+  }
+  static FileDialog files(std::string title, std::string filter_name, std::vector<std::string> extensions) {
+    return {DialogKind::open_files, std::move(title), std::move(filter_name), std::move(extensions), {}};
+  }
+  static FileDialog folder(std::string title) { return {DialogKind::folder, std::move(title), {}, {}, {}}; }
+  static FileDialog save_file(std::string title, std::string default_name, std::string filter_name,
+                              std::vector<std::string> extensions) {
+    return {DialogKind::save_file, std::move(title), std::move(filter_name), std::move(extensions),
+            std::move(default_name)};
+  }
 };
 // The chosen local path; none when the dialog closed without a file; an error
 // (the reason) when the entry chosen is no local file.
 using FileChoice = Result<std::optional<std::filesystem::path>>;
+// The chosen local paths in the order chosen; empty when the dialog closed
+// without a choice; an error (the reason) when an entry is no local file.
+using FileChoices = Result<std::vector<std::filesystem::path>>;
 
 class Shell {
  public:
@@ -125,8 +156,16 @@ class Shell {
   // Runs `task` on the main thread, soon.
   virtual void post(std::function<void()> task) = 0;
   // Shows the dialog on the main thread and waits for the choice; called from
-  // a task, never from the main thread.
-  virtual FileChoice choose_file(const FileDialog& dialog) = 0;
+  // a task, never from the main thread. One path at most unless the dialog
+  // is of kind open_files.
+  virtual FileChoices choose_paths(const FileDialog& dialog) = 0;
+  // The same for a dialog that gives one path at most.
+  FileChoice choose_file(const FileDialog& dialog) {
+    auto chosen = choose_paths(dialog);
+    if (!chosen) return std::unexpected(std::move(chosen.error()));
+    if (chosen->empty()) return std::optional<std::filesystem::path>{};
+    return std::optional<std::filesystem::path>(std::move(chosen->front()));
+  }
   // Ends the event loop with `code`.
   virtual void exit(int code) = 0;
   // Runs the event loop until `exit`; answers its code.

@@ -15,6 +15,7 @@
 #include "desktop/platform/paths.h"
 #include "desktop/remote/knowledge.h"
 #include "desktop/remote/settings.h"
+#include "desktop/shell/shell.h"
 #include "desktop/state/app_state.h"
 #include "desktop/state/session.h"
 #include "desktop/tasks/joins.h"
@@ -259,6 +260,25 @@ Result<std::vector<knowledge::File>> upload_chosen_files(AppState& state, const 
   state.notify_changed({Topic::knowledge});
   if (first_failure) return std::unexpected(std::move(*first_failure));
   return uploaded;
+}
+
+Result<std::vector<knowledge::File>> choose_knowledge_files(AppState& state, shell::Shell& shell,
+                                                            std::stop_token stop) {
+  auto chosen = shell.choose_paths(shell::FileDialog::files("Upload files to Plovern", "Text and PDF",
+                                                           {knowledge::READABLE.begin(), knowledge::READABLE.end()}));
+  if (!chosen) return std::unexpected("could not use those files: " + chosen.error());
+  if (chosen->empty()) return std::vector<knowledge::File>{};
+  return upload_chosen_files(state, *chosen, stop);
+}
+
+Result<std::optional<knowledge::Folder>> choose_knowledge_folder(AppState& state, shell::Shell& shell,
+                                                                 std::stop_token stop) {
+  auto chosen = shell.choose_file(shell::FileDialog::folder("Choose a folder Plovern may read"));
+  if (!chosen) return std::unexpected("could not use that folder: " + chosen.error());
+  if (!*chosen) return std::optional<knowledge::Folder>{};
+  auto kept = keep_knowledge_folder(state, (*chosen)->native(), stop);
+  if (!kept) return std::unexpected(std::move(kept.error()));
+  return std::optional<knowledge::Folder>(std::move(*kept));
 }
 
 }  // namespace plovern_lib::state

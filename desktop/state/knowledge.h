@@ -5,6 +5,7 @@
 // passes check_not_moving_to_cloud.
 
 #include <filesystem>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@
 
 namespace plovern_lib {
 class AppState;
+namespace shell {
+class Shell;
+}
 namespace state {
 
 // Brings the knowledge in step (and reads the member's settings beside it),
@@ -44,6 +48,15 @@ Result<knowledge::File> add_knowledge_file(AppState& state, std::string_view nam
 // another; the first failure in their order answers, the others stay.
 Result<std::vector<knowledge::File>> upload_chosen_files(AppState& state, const std::vector<std::filesystem::path>& paths,
                                                          std::stop_token stop = {});
+
+
+// The window's ways, through the shell's dialogs. Files: the chosen ones
+// uploaded as upload_chosen_files does, none when the dialog closed.
+Result<std::vector<knowledge::File>> choose_knowledge_files(AppState& state, shell::Shell& shell,
+                                                            std::stop_token stop = {});
+// A folder: kept as keep_knowledge_folder does; none when the dialog closed.
+Result<std::optional<knowledge::Folder>> choose_knowledge_folder(AppState& state, shell::Shell& shell,
+                                                                 std::stop_token stop = {});
 
 }  // namespace state
 }  // namespace plovern_lib

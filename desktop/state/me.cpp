@@ -84,9 +84,8 @@ Result<cloud::User> set_picture(AppState& state, const std::filesystem::path& pa
 }
 
 Result<std::optional<cloud::User>> pick_picture(AppState& state, shell::Shell& shell, std::stop_token stop) {
-  auto chosen = shell.choose_file({.title = "Choose your picture",
-                                   .filter_name = "Images",
-                                   .extensions = {"png", "jpg", "jpeg", "gif", "webp"}});
+  auto chosen = shell.choose_file(
+      shell::FileDialog::one_file("Choose your picture", "Images", {"png", "jpg", "jpeg", "gif", "webp"}));
   if (!chosen) return std::unexpected("could not use that file: " + chosen.error());
   if (!*chosen) return std::optional<cloud::User>{};
   auto user = set_picture(state, **chosen, stop);

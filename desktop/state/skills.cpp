@@ -10,6 +10,7 @@
 #include "desktop/cloud/path.h"
 #include "desktop/platform/files.h"
 #include "desktop/remote/skills.h"
+#include "desktop/shell/shell.h"
 #include "desktop/skills/archive.h"
 #include "desktop/skills/checks.h"
 #include "desktop/skills/github.h"
@@ -250,6 +251,23 @@ Result<Skill> unpack_skill_upload(AppState& state, std::string_view file_name, s
         "{} is no skill: Plovern takes a skill as a .zip or .skill of its folder, or its SKILL.md", file_name));
   if (!folder) return std::unexpected(makes_no_skill(file_name, folder.error()));
   return publish_skill_folder(state, std::move(*folder), std::nullopt, Source::upload, stop);
+}
+
+Result<std::optional<Skill>> pick_skill(AppState& state, shell::Shell& shell, std::stop_token stop) {
+  auto chosen = shell.choose_file(shell::FileDialog::one_file("Add a skill", "Skills", {"zip", "skill", "md"}));
+  if (!chosen) return std::unexpected("could not use that file: " + chosen.error());
+  if (!*chosen) return std::optional<Skill>{};
+  const fs::path& path = **chosen;
+  const std::string name = path.filename().native();
+  if (name.empty() || !unicode::is_valid_utf8(name))
+    return std::unexpected(fmt::format("{} isn't a file", unicode::to_valid_utf8(path.native())));
+  // Well past what any skill's checks take, so a huge file never fills memory.
+  constexpr std::size_t read_cap = 2 * sk::max_skill_bytes;
+  auto bytes = platform::read_file(path, read_cap);
+  if (!bytes) return std::unexpected(fmt::format("{} can't be read: {}", name, bytes.error().text));
+  auto skill = unpack_skill_upload(state, name, *bytes, stop);
+  if (!skill) return std::unexpected(std::move(skill.error()));
+  return std::optional<Skill>(std::move(*skill));
 }
 
 Result<Skill> import_github_skill(AppState& state, std::string_view address, std::stop_token stop) {

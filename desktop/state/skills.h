@@ -16,6 +16,10 @@
 #include "json/describe.h"
 #include "skills/skill.h"
 
+namespace plovern_lib::shell {
+class Shell;
+}
+
 namespace plovern_lib {
 class AppState;
 namespace skills {
@@ -58,6 +62,9 @@ Result<Skill> replace_skill_text(AppState& state, std::string_view name, std::st
                                  std::stop_token stop = {});
 Result<Skill> unpack_skill_upload(AppState& state, std::string_view file_name, std::string_view bytes,
                                   std::stop_token stop = {});
+// The window's way: a skill's .zip, .skill or SKILL.md chosen in the
+// shell's dialog, then unpack_skill_upload; none when the dialog closed.
+Result<std::optional<Skill>> pick_skill(AppState& state, shell::Shell& shell, std::stop_token stop = {});
 Result<Skill> publish_skill_folder(AppState& state, plovern_lib::skills::CheckedSkill folder,
                                    std::optional<std::string> source_url, Source source, std::stop_token stop = {});
 Result<Skill> import_github_skill(AppState& state, std::string_view address, std::stop_token stop = {});

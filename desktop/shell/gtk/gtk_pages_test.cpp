@@ -194,6 +194,17 @@ TEST_F(GtkPages, SignedInCommandsThroughTheBridge) {
         {"check_for_update", "{}", {}, R"({"ok":{"state":"ready","version":"2.18.0"}})"},
     };
     for (const auto& row : settings_rows) called(row);
+    // A file's raw bytes through the bridge, its name percent-encoded and
+    // its header's name in any case.
+    const std::vector<PageRow> upload_rows = {
+        {"add_skill_bytes", "{name: 'x'}", {}, R"({"error":"send the file's bytes as the call's body"})"},
+        {"add_skill_bytes",
+         "new TextEncoder().encode('plain text'), {headers: {'X-Name': 'my%20notes.txt'}}",
+         {},
+         R"({"error":"my notes.txt is no skill: Plovern takes a skill as a .zip or .skill of its folder, or its )"
+         R"(SKILL.md"})"},
+    };
+    for (const auto& row : upload_rows) called(row);
     EXPECT_EQ(server_.manifest_gets.load(), 1);
     EXPECT_EQ(server_.release_gets.load(), 1);
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/platform/base64.h"
 #include "desktop/platform/files.h"
 #include "desktop/result.h"
 #include "desktop/scheme/scheme.h"
@@ -200,35 +201,10 @@ class GtkShell final : public Shell {
 
   void post(std::function<void()> task) override { invoke_on_main(std::move(task)); }
 
-  FileChoice choose_file(const FileDialog& dialog) override {
-    auto chosen = std::make_shared<std::promise<FileChoice>>();
+  FileChoices choose_paths(const FileDialog& dialog) override {
+    auto chosen = std::make_shared<std::promise<FileChoices>>();
     auto answer = chosen->get_future();
-    invoke_on_main([this, dialog, chosen] {
-      FileChoice choice = std::optional<std::filesystem::path>{};
-      GtkFileChooserNative* chooser =
-          gtk_file_chooser_native_new(dialog.title.c_str(), window_ ? GTK_WINDOW(window_) : nullptr,
-                                      GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
-      GtkFileFilter* filter = gtk_file_filter_new();
-      gtk_file_filter_set_name(filter, dialog.filter_name.c_str());
-      for (const auto& extension : dialog.extensions)
-        gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
-      gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
-      if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
-        GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(chooser));
-        char* path = file ? g_file_get_path(file) : nullptr;
-        if (path) {
-          choice = std::optional<std::filesystem::path>(path);
-        } else if (file) {
-          char* uri = g_file_get_uri(file);
-          choice = std::unexpected(fmt::format("{} is not a file on this computer", uri ? uri : "the entry"));
-          g_free(uri);
-        }
-        g_free(path);
-        if (file) g_object_unref(file);
-      }
-      g_object_unref(chooser);
-      chosen->set_value(std::move(choice));
-    });
+    invoke_on_main([this, dialog, chosen] { chosen->set_value(run_chooser(dialog)); });
     return answer.get();
   }
 
@@ -275,6 +251,47 @@ class GtkShell final : public Shell {
   }
 
  private:
+  // Runs the native chooser for the dialog on the main thread: the local
+  // paths in the order chosen, none when it closed without a choice.
+  FileChoices run_chooser(const FileDialog& dialog) {
+    static constexpr GtkFileChooserAction actions[] = {GTK_FILE_CHOOSER_ACTION_OPEN, GTK_FILE_CHOOSER_ACTION_OPEN,
+                                                       GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                                       GTK_FILE_CHOOSER_ACTION_SAVE};
+    GtkFileChooserNative* native =
+        gtk_file_chooser_native_new(dialog.title.c_str(), window_ ? GTK_WINDOW(window_) : nullptr,
+                                    actions[static_cast<std::size_t>(dialog.kind)], nullptr, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
+    gtk_file_chooser_set_select_multiple(chooser, dialog.kind == DialogKind::open_files);
+    if (dialog.kind == DialogKind::save_file) {
+      gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+      if (!dialog.default_name.empty()) gtk_file_chooser_set_current_name(chooser, dialog.default_name.c_str());
+    }
+    if (!dialog.filter_name.empty()) {
+      GtkFileFilter* filter = gtk_file_filter_new();
+      gtk_file_filter_set_name(filter, dialog.filter_name.c_str());
+      for (const auto& extension : dialog.extensions) gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
+      gtk_file_chooser_add_filter(chooser, filter);
+    }
+    FileChoices choice = std::vector<std::filesystem::path>{};
+    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) == GTK_RESPONSE_ACCEPT) {
+      GSList* files = gtk_file_chooser_get_files(chooser);
+      for (GSList* item = files; item && choice; item = item->next) {
+        GFile* file = G_FILE(item->data);
+        if (char* path = g_file_get_path(file)) {
+          choice->emplace_back(path);
+          g_free(path);
+        } else {
+          char* uri = g_file_get_uri(file);
+          choice = std::unexpected(fmt::format("{} is not a file on this computer", uri ? uri : "the entry"));
+          g_free(uri);
+        }
+      }
+      g_slist_free_full(files, g_object_unref);
+    }
+    g_object_unref(native);
+    return choice;
+  }
+
   static std::string missing(std::string_view label) {
     return fmt::format("there is no window \"{}\"", label);
   }
@@ -435,6 +452,17 @@ class GtkShell final : public Shell {
     Call call;
     call.command = message["command"].get<std::string>();
     call.args = message.contains("args") ? message["args"] : Json::object();
+    // A file's bytes travel base64-encoded beside the headers that say what
+    // they are; a body that does not decode is no body.
+    if (message.contains("body") && message["body"].is_string())
+      call.body = platform::decode_base64(message["body"].get<std::string>());
+    if (message.contains("headers") && message["headers"].is_object())
+      for (const auto& [name, value] : message["headers"].items()) {
+        if (!value.is_string()) continue;
+        std::string lower = name;
+        for (char& c : lower) c = g_ascii_tolower(c);
+        call.headers[std::move(lower)] = value.get<std::string>();
+      }
     call.window = std::string(shell->context_.window.label);
     call.local = true;
     call.respond = [shell, id](Result<Json> answer) {

@@ -1,16 +1,33 @@
-// The page's side of the bridge: named commands with JSON arguments, each
-// answered once; events from the application to the listeners here.
+// The page's side of the bridge: named commands with JSON arguments or a
+// file's raw bytes, each answered once; events from the application to the listeners here.
 "use strict";
 (() => {
   const pending = new Map();
   const listeners = new Map();
   let next = 1;
 
-  function invoke(command, args = {}) {
+  function base64(bytes) {
+    const view = bytes instanceof ArrayBuffer ? new Uint8Array(bytes)
+                                              : new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    let text = "";
+    for (let i = 0; i < view.length; i += 0x8000) text += String.fromCharCode(...view.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
+
+  // `args` is the call's JSON arguments, or a file's bytes (an ArrayBuffer
+  // or a typed array) sent as its raw body with `options.headers`.
+  function invoke(command, args = {}, options = {}) {
     return new Promise((resolve, reject) => {
       const id = next++;
       pending.set(id, { resolve, reject });
-      window.webkit.messageHandlers.plovern.postMessage(JSON.stringify({ id, command, args }));
+      const message = { id, command };
+      if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
+        message.body = base64(args);
+        message.headers = options.headers || {};
+      } else {
+        message.args = args;
+      }
+      window.webkit.messageHandlers.plovern.postMessage(JSON.stringify(message));
     });
   }
 

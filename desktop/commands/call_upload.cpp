@@ -1,0 +1,56 @@
+#include "desktop/commands/call_upload.h"
+
+#include <algorithm>
+
+#include "files/mime.h"
+#include "unicode/unicode.h"
+
+namespace plovern_lib::commands {
+
+namespace {
+
+bool printable_ascii(std::string_view text, bool tabs) {
+  return std::ranges::all_of(text, [tabs](char c) { return (c >= 0x20 && c <= 0x7E) || (tabs && c == '\t'); });
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string percent_decoded_name(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      const int high = hex_digit(text[i + 1]), low = hex_digit(text[i + 2]);
+      if (high >= 0 && low >= 0) {
+        bytes.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+        continue;
+      }
+    }
+    bytes.push_back(text[i]);
+  }
+  return plovern_core::unicode::to_valid_utf8(bytes);
+}
+
+Result<CallUpload> read_call_upload(const shell::Call& call) {
+  if (!call.body) return std::unexpected(std::string("send the file's bytes as the call's body"));
+  const auto name = call.headers.find("x-name");
+  if (name == call.headers.end() || !printable_ascii(name->second, true))
+    return std::unexpected(std::string("say the file's x-name"));
+  CallUpload upload{percent_decoded_name(name->second), {}, *call.body};
+  const auto mime = call.headers.find("x-mime");
+  if (mime != call.headers.end() && !mime->second.empty() && printable_ascii(mime->second, false))
+    upload.mime = mime->second;
+  else
+    upload.mime = std::string(plovern_core::files::mime_type_of_file_name(upload.name));
+  return upload;
+}
+
+}  // namespace plovern_lib::commands
