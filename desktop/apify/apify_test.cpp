@@ -278,8 +278,10 @@ TEST(ApifyErrorSentences, Table) {
 }
 
 TEST_F(ApifyClientTest, TasksShareOneClient) {
+  // Each start is held long enough that all eight threads are under way at
+  // once even on a loaded machine, where a thread can start late.
   for (int i = 0; i < 8; ++i)
-    apify.script(std::string(posts_segment), {.start_delay = std::chrono::milliseconds(300)});
+    apify.script(std::string(posts_segment), {.start_delay = std::chrono::milliseconds(1500)});
   std::vector<std::jthread> tasks;
   std::atomic<int> started = 0;
   for (int i = 0; i < 8; ++i)
