@@ -54,13 +54,6 @@ class Companies : public SignedInTest {
       if (r.method == "PUT" && r.path().ends_with("/details")) out.push_back(r);
     return out;
   }
-  std::vector<logs::Entry> logged(std::string_view event) const {
-    std::vector<logs::Entry> out;
-    if (auto all = logs::read_log_entries(folder.path() / "logs.jsonl"))
-      for (auto& e : *all)
-        if (e.event == event) out.push_back(e);
-    return out;
-  }
   // Waits, with a generous limit, for what a background look-up leaves.
   template <class Done>
   bool eventually(Done done) const {

@@ -3,6 +3,7 @@
 // A state signed in to org "o1" with token "tok" against the stand-in cloud
 // server; what the window is told is recorded.
 
+#include "desktop/log/log.h"
 #include "desktop/state/account_test_fixture.h"
 
 namespace plovern_lib::testing {
@@ -20,6 +21,14 @@ class SignedInTest : public AccountTest {
     return out;
   }
   bool writer_woken() { return state->workers.writer->wake.take(); }
+  // The entries of the data folder's log with this event, oldest first.
+  std::vector<logs::Entry> logged(std::string_view event) const {
+    std::vector<logs::Entry> out;
+    if (auto all = logs::read_log_entries(folder.path() / "logs.jsonl"))
+      for (auto& e : *all)
+        if (e.event == event) out.push_back(e);
+    return out;
+  }
 };
 
 inline constexpr const char* signed_out = "You're signed out. Sign in again.";

@@ -115,42 +115,59 @@ Result<Skill> find_skill_by_name(const cloud::OrgSession& session, std::string_v
   return std::unexpected(no_skill_called(name));
 }
 
-Result<Opened> open_skill(AppState& state, std::string_view name, std::stop_token stop) {
+namespace {
+
+// The name as asked may join a path only when it is one safe segment.
+bool is_one_skill_segment(std::string_view name) {
+  return sk::check_file_name(name) && name.find('/') == std::string_view::npos;
+}
+
+// The named skill as the server lists it, with its current version's files.
+struct FetchedSkill {
+  Skill skill;
+  sk::CheckedSkill folder;
+};
+
+Result<FetchedSkill> fetch_named_skill(AppState& state, std::string_view name, std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
   auto skill = find_skill_by_name(*session, name, stop);
   if (!skill) return std::unexpected(std::move(skill.error()));
   auto folder = download_skill_version(*session, *skill, stop);
   if (!folder) return std::unexpected(std::move(folder.error()));
+  return FetchedSkill{std::move(*skill), std::move(*folder)};
+}
+
+}  // namespace
+
+Result<Opened> open_skill(AppState& state, std::string_view name, std::stop_token stop) {
+  auto fetched = fetch_named_skill(state, name, stop);
+  if (!fetched) return std::unexpected(std::move(fetched.error()));
+  auto& skill = fetched->skill;
   Opened opened;
-  for (const auto& file : folder->files) {
+  for (const auto& file : fetched->folder.files) {
     if (file.path == "SKILL.md") opened.text = unicode::to_valid_utf8(file.contents);
     opened.files.push_back({file.path, file.contents.size(), file.executable});
   }
-  // The name as asked joins the path only when it is a safe segment.
-  if (skill->enabled && sk::check_file_name(name) && name.find('/') == std::string_view::npos) {
+  if (skill.enabled && is_one_skill_segment(name)) {
     const auto unpacked = state.skills->folder / std::string(name);
     std::error_code ec;
     if (fs::is_directory(fs::status(unpacked, ec)))
       opened.folder = unicode::to_valid_utf8(unpacked.string());
   }
-  opened.skill = std::move(*skill);
+  opened.skill = std::move(skill);
   return opened;
 }
 
 Result<std::string> open_skill_file(AppState& state, std::string_view name, std::string_view path,
                                     std::stop_token stop) {
   if (auto checked = sk::check_file_name(path); !checked) return std::unexpected(checked.error());
-  if (sk::check_file_name(name) && name.find('/') == std::string_view::npos) {
+  if (is_one_skill_segment(name)) {
     if (auto local = read_mirrored_file(state.skills->folder, name, path)) return file_text(path, std::move(*local));
   }
-  auto session = cloud::require_org_session(state.cloud);
-  if (!session) return std::unexpected(std::move(session.error()));
-  auto skill = find_skill_by_name(*session, name, stop);
-  if (!skill) return std::unexpected(std::move(skill.error()));
-  auto folder = download_skill_version(*session, *skill, stop);
-  if (!folder) return std::unexpected(std::move(folder.error()));
-  for (auto& file : folder->files)
+  auto fetched = fetch_named_skill(state, name, stop);
+  if (!fetched) return std::unexpected(std::move(fetched.error()));
+  for (auto& file : fetched->folder.files)
     if (file.path == path) return file_text(path, std::move(file.contents));
   return std::unexpected(fmt::format("{} holds no {}", name, path));
 }

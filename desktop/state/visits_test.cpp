@@ -33,13 +33,6 @@ class Visits : public SignedInTest {
       return Reply::json(200, R"({"recorded":)" + std::to_string(Json::parse(r.body)["visits"].size()) + "}");
     });
   }
-  std::vector<logs::Entry> logged(std::string_view event) const {
-    std::vector<logs::Entry> out;
-    if (auto all = logs::read_log_entries(folder.path() / "logs.jsonl"))
-      for (auto& e : *all)
-        if (e.event == event) out.push_back(e);
-    return out;
-  }
   std::vector<Json> sent_visits() const {
     std::vector<Json> out;
     for (const auto& r : server.requests())
