@@ -64,12 +64,12 @@ void add_library_routes(httplib::Server& s, Count count) {
                              });
   });
   // Any name under /library/file/, typed as the query's "type" says ("-":
-  // no Content-Type at all).
+  // an empty Content-Type).
   s.Get(R"(/library/file/.*)", [count](const httplib::Request& req, httplib::Response& res) {
     count();
     const std::string type = req.has_param("type") ? req.get_param_value("type") : "text/plain";
     res.body = "file bytes";
-    if (type != "-") res.set_header("Content-Type", type);
+    res.set_header("Content-Type", type == "-" ? "" : type);
   });
 }
 

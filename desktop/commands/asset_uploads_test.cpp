@@ -118,8 +118,7 @@ TEST_F(AssetUploadCommands, UploadFailuresAreOutcomesNotFailedCalls) {
   server.once("POST", org_assets, Reply::refusal(409, "that file is there already"));
   EXPECT_EQ(raw_call("upload_asset_bytes", std::string("abc"), headers),
             R"({"outcome":"failed","failure":{"reason":"refused","message":"that file is there already"}})");
-  keep_session("");
-  managed.manage(state);
+  ASSERT_TRUE(cloud::forget_session(*cloud));
   EXPECT_EQ(raw_call("upload_asset_bytes", std::string("abc"), headers),
             R"({"outcome":"failed","failure":{"reason":"refused","message":"You're signed out. Sign in again."}})");
   EXPECT_EQ(server.count("POST", org_assets), 1u);
@@ -143,7 +142,7 @@ TEST_F(AssetUploadCommands, ChosenFilesAreListedUnderTokensAndAddedOnce) {
   const auto chosen = Json::parse(call("choose_files", {{"media", true}}));
   ASSERT_EQ(chosen.size(), 3u);
   EXPECT_EQ(shell.requests().back(),
-            "choose_files Add to your library  Images and videos png jpg jpeg gif webp avif heic svg mp4 m4v mov webm");
+            "choose_files Add to your library Images and videos png jpg jpeg gif webp avif heic svg mp4 m4v mov webm");
   const std::string kept_token = chosen[0]["token"], gone_token = chosen[1]["token"], big_token = chosen[2]["token"];
   EXPECT_EQ(kept_token.size(), 36u);
   EXPECT_NE(kept_token, gone_token);
@@ -175,7 +174,7 @@ TEST_F(AssetUploadCommands, ChosenFilesAreListedUnderTokensAndAddedOnce) {
   // A cancel forgets a chosen file; without one, the dialog filters nothing.
   shell.script_file_choices(std::vector<std::filesystem::path>{kept, exact});
   const auto again = Json::parse(call("choose_files", {{"media", false}}));
-  EXPECT_EQ(shell.requests().back(), "choose_files Add to your library  ");
+  EXPECT_EQ(shell.requests().back(), "choose_files Add to your library");
   EXPECT_EQ(again[1]["mime"], "video/quicktime");
   EXPECT_EQ(call("cancel_upload", {{"id", again[0]["token"]}}), "true");
   EXPECT_EQ(call("add_chosen_file", {{"token", again[0]["token"]}, {"purpose", "content"}}),

@@ -23,20 +23,6 @@ using plovern_core::assets::Source;
 constexpr std::uint64_t mebibyte = 1'048'576;
 constexpr std::string_view no_such_asset = "there is no such asset: list_assets gives the library's";
 
-// The media type a fetched answer names: its Content-Type before any
-// parameter, lower-cased, when it is plain visible ASCII and names a type.
-std::optional<std::string> announced_type(const cloud::Headers& headers) {
-  const auto header = cloud::find_header(headers, "Content-Type");
-  if (!header) return std::nullopt;
-  for (const char c : *header)
-    if (!(c == '\t' || (c >= 0x20 && c <= 0x7E))) return std::nullopt;
-  std::string type(plovern_core::unicode::trim(std::string_view(*header).substr(0, header->find(';'))));
-  for (char& c : type)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (type.empty() || type.find('/') == std::string::npos) return std::nullopt;
-  return type;
-}
-
 std::string trimmed(std::string_view text) {
   return std::string(plovern_core::unicode::trim(text));
 }
@@ -60,6 +46,16 @@ Result<Asset> write_note(const cloud::OrgSession& session, Asset created, const 
 std::string file_too_large_sentence(std::string_view name, std::uint64_t bytes, std::uint64_t limit) {
   return fmt::format("{} is {} MB: a file is at most {} MB", name, bytes / mebibyte + (bytes % mebibyte != 0),
                      limit / mebibyte);
+}
+
+std::optional<std::string> announced_media_type(std::string_view content_type) {
+  for (const char c : content_type)
+    if (!(c == '\t' || (c >= 0x20 && c <= 0x7E))) return std::nullopt;
+  std::string type(plovern_core::unicode::trim(content_type.substr(0, content_type.find(';'))));
+  for (char& c : type)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (type.empty() || type.find('/') == std::string::npos) return std::nullopt;
+  return type;
 }
 
 std::string name_from_address(std::string_view normalised_url) {
@@ -142,7 +138,8 @@ Result<Asset> add_asset_from_url(AppState& state, const std::string& url, std::o
   if (answer->status >= 400 && answer->status <= 599)
     return std::unexpected(
         fmt::format("can't fetch {}: the address answered {}", url, cloud::status_with_reason(answer->status)));
-  auto mime = announced_type(answer->headers);
+  const auto content_type = cloud::find_header(answer->headers, "Content-Type");
+  auto mime = content_type ? announced_media_type(*content_type) : std::nullopt;
   if (!mime) mime = std::string(plovern_core::files::mime_type_of_file_name(file_name));
   return store_asset_file(state,
                           NewAsset{std::move(file_name), std::move(*mime), std::move(source_url),

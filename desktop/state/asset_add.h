@@ -55,6 +55,11 @@ Result<Asset> add_asset_from_url(AppState& state, const std::string& url, std::o
 // the library and tells no view.
 Result<Asset> store_asset_file(AppState& state, NewAsset asset, std::stop_token stop = {});
 
+// The media type a fetched answer's Content-Type names: the text before any
+// ";", trimmed and lower-cased, when the value is visible ASCII (and tabs)
+// and that text holds a "/"; none otherwise.
+std::optional<std::string> announced_media_type(std::string_view content_type);
+
 // The name an address gives a fetched file: its last path segment
 // percent-decoded, else its host, else "download".
 std::string name_from_address(std::string_view normalised_url);

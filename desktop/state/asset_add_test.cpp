@@ -45,6 +45,7 @@ TEST_F(AddingAssets, AFetchedFileIsNamedTypedAndStoredWithItsAddress) {
   const std::string port = web_host.url().substr(web_host.url().rfind(':') + 1);
   const std::string here = "http%3A%2F%2F127%2E0%2E0%2E1%3A" + port;
   const std::string post = std::string("POST ") + org_assets + "?name=";
+  const std::string closed = "http://127.0.0.1:" + std::to_string(plovern_testing::closed_port()) + "/a";
   struct Row {
     const char* what;
     std::string url;
@@ -99,9 +100,7 @@ TEST_F(AddingAssets, AFetchedFileIsNamedTypedAndStoredWithItsAddress) {
        "error: " + web("/library/short.bin") + " was cut short: ", {}},
       {"a refusal", web("/missing"), std::nullopt, std::nullopt,
        "error: can't fetch " + web("/missing") + ": the address answered 404 Not Found", {}},
-      {"no one listening", "http://127.0.0.1:" + std::to_string(plovern_testing::closed_port()) + "/a", std::nullopt,
-       std::nullopt, "error: can't fetch http://127.0.0.1:" + std::to_string(plovern_testing::closed_port()) + "/a: ",
-       {}},
+      {"no one listening", closed, std::nullopt, std::nullopt, "error: can't fetch " + closed + ": ", {}},
       {"another scheme", "ftp://127.0.0.1/a.png", std::nullopt, std::nullopt,
        "error: ftp://127.0.0.1/a.png isn't a web address", {}},
       {"a bare word, quoted as given", " logo ", std::nullopt, std::nullopt, "error:  logo  isn't a web address", {}},
@@ -148,7 +147,7 @@ TEST_F(AddingAssets, BytesGoAsTheyAreWithSourceUpload) {
   EXPECT_EQ(assets_told(), 1u);
   server.once("POST", org_assets, Reply::refusal(401, "expired"));
   EXPECT_EQ(add_outcome(state::add_asset_from_bytes(*state, "a", "text/plain", "x", Purpose::content)),
-            "error: You're signed out. Sign in again.");
+            "error: expired");
   EXPECT_FALSE(cloud->session());
 }
 
