@@ -348,7 +348,11 @@ std::expected<HttpResponse, TransportFailure> conclude(CURL* h, CURLcode rc, Tra
 std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequest& request,
                                                                   std::stop_token stop) {
   CURL* h = pool_->take();
-  if (!h) return std::unexpected(TransportFailure{false, false, false, "the HTTP client could not start"});
+  if (!h) {
+    TransportFailure failure;
+    failure.text = "the HTTP client could not start";
+    return std::unexpected(std::move(failure));
+  }
   Transfer t;
   t.request = &request;
   t.stop = stop;
@@ -378,8 +382,9 @@ void HttpClient::perform_batch(Batch& batch, std::size_t in_flight, std::stop_to
         if (!request) return;
         CURL* h = pool_->take();
         if (!h) {
-          go_on = batch.done(*request, std::unexpected(TransportFailure{false, false, false,
-                                                                        "the HTTP client could not start"}));
+          TransportFailure failure;
+          failure.text = "the HTTP client could not start";
+          go_on = batch.done(*request, std::unexpected(std::move(failure)));
           continue;
         }
         auto t = std::make_unique<Transfer>();

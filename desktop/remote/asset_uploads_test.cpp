@@ -102,8 +102,11 @@ TEST_F(AssetUploadRoads, TheSizeDecidesTheRoadAndThePartsGoInOrder) {
   ASSERT_NE(completed, requests.end());
   EXPECT_EQ(completed->body,
             R"({"upload":"up 1","parts":[{"part":11,"etag":"e1"},{"part":12,"etag":"e2"},{"part":13,"etag":"e3"}]})");
-  for (const auto& r : requests)
-    if (r.method == "PUT") EXPECT_EQ(r.header("Content-Type"), "application/octet-stream");
+  for (const auto& r : requests) {
+    if (r.method == "PUT") {
+      EXPECT_EQ(r.header("Content-Type"), "application/octet-stream");
+    }
+  }
   // The last byte of a part read from disk is the file's own.
   const auto last = std::find_if(requests.begin(), requests.end(), [&](const Recorded& r) {
     return r.method == "PUT" && r.target == upload_a1 + "/3?upload=up%201" && r.body.size() == 1;
