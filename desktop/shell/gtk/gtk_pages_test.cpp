@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -152,7 +153,18 @@ TEST_F(GtkPages, SignedInCommandsThroughTheBridge) {
   auto shell = make_gtk_shell(context, {});
   ASSERT_TRUE(shell) << "GTK did not start";
   App app{*shell, context, {"plovern"}, {}, {}, {}, {}};
-  app.managed.manage(signed_in(*shell));
+  auto state = signed_in(*shell);
+  // A carried extension, and Claude Desktop's config holding an entry of an
+  // older executable.
+  state->extension.folder = data.path() / "extension";
+  fs::create_directories(state->extension.folder);
+  std::ofstream(state->extension.folder / "manifest.json") << R"({"name":"Plovern","version":"1.2.0"})";
+  const fs::path config = data.path() / "config";
+  fs::create_directories(config / "Claude");
+  std::ofstream(config / "Claude" / "claude_desktop_config.json")
+      << R"({"mcpServers":{"other":{},"plovern":{"command":"/old/plovern","args":["--mcp"]}}})";
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  app.managed.manage(std::move(state));
 
   // Calls `row` from the page and checks it; answers the outcome.
   const auto called = [&](const PageRow& row) {
@@ -192,6 +204,9 @@ TEST_F(GtkPages, SignedInCommandsThroughTheBridge) {
          R"({"error":"invalid args `limit` for command `set_daily_limit`: invalid type: string \"5\", )"
          R"(expected u32"})"},
         {"check_for_update", "{}", {}, R"({"ok":{"state":"ready","version":"2.18.0"}})"},
+        // The panel has not reported its version yet; our entry is there, out of date.
+        {"extension_versions", "{}", {}, R"({"ok":{"bundled":"1.2.0","installed":null,"current":false}})"},
+        {"claude_desktop", "{}", {}, R"({"ok":{"installed":true,"added":true,"current":false}})"},
     };
     for (const auto& row : settings_rows) called(row);
     // A file's raw bytes through the bridge, its name percent-encoded and
@@ -261,6 +276,74 @@ TEST_F(GtkPages, SignedInCommandsThroughTheBridge) {
             {"PUT " + o + R"(/issues/%2342 {"description":null,"status":"done","labelIds":[]})"},
             std::string(R"({"ok":)") + pages_issue_shown + "}",
             R"(monitor-changed ["issues","ideas"])"});
+  });
+  EXPECT_EQ(code, 0);
+  ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// The file chooser GTK shows for a dialog command, found among the
+// toplevel windows while the dialog's own loop runs, and cancelled.
+struct ShownChooser {
+  std::string title;
+  bool several = false;
+  bool found = false;
+  int polls = 0;
+};
+
+gboolean cancel_shown_chooser(gpointer data) {
+  auto* shown = static_cast<ShownChooser*>(data);
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* at = windows; at && !shown->found; at = at->next) {
+    if (!GTK_IS_FILE_CHOOSER_DIALOG(at->data) || !gtk_widget_get_mapped(GTK_WIDGET(at->data))) continue;
+    const char* title = gtk_window_get_title(GTK_WINDOW(at->data));
+    shown->title = title ? title : "";
+    shown->several = gtk_file_chooser_get_select_multiple(GTK_FILE_CHOOSER(at->data));
+    shown->found = true;
+    gtk_dialog_response(GTK_DIALOG(at->data), GTK_RESPONSE_CANCEL);
+  }
+  g_list_free(windows);
+  return shown->found || ++shown->polls > 400 ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+TEST_F(GtkPages, KnowledgeAndAFileDialogShownThenCancelled) {
+  if (platform::environment("DISPLAY").empty()) GTEST_SKIP() << "needs a display";
+  const std::string o = pages_org;
+  server.on("GET", o + "/me/settings",
+            Reply::json(200, R"({"model":"claude-sonnet-5-5","effort":"high","autoReact":false,"autoRepost":false,)"
+                             R"("scheduling":true,"advanced":false,"timeZone":"Europe/Berlin","folders":[],)"
+                             R"("instructions":"Write plainly.","pace":{"pausedUntil":null,"minGapMinutes":10,)"
+                             R"("maxGapMinutes":20,"mostADay":null,"strikes":0}})"));
+  server.on("GET", o + "/knowledge", Reply::json(200, R"({"files":[],"links":[]})"));
+
+  const AppContext context = make_app_context(AssetSet::embedded());
+  auto shell = make_gtk_shell(context, {});
+  ASSERT_TRUE(shell) << "GTK did not start";
+  App app{*shell, context, {"plovern"}, {}, {}, {}, {}};
+  auto state = signed_in(*shell);
+  state->knowledge->folder = data.path() / "knowledge";
+  fs::create_directories(state->knowledge->folder / "files");
+  fs::create_directories(state->knowledge->folder / "links");
+  app.managed.manage(std::move(state));
+
+  ShownChooser shown;
+  int code = run_page(*shell, app, [&] {
+    auto before = server.requests().size();
+    const auto view = nlohmann::json::parse(call_from_page(*shell, "knowledge"), nullptr, false);
+    EXPECT_EQ(view, nlohmann::json::parse(R"({"ok":{"instructions":"Write plainly.","folders":[],"files":[],)"
+                                          R"("links":[]}})"));
+    auto seen = seen_since(before);
+    std::ranges::sort(seen);
+    EXPECT_EQ(seen, (std::vector<std::string>{"GET " + o + "/knowledge ", "GET " + o + "/me/settings "}));
+
+    // The real chooser comes up over the window; cancelled, nothing is sent.
+    before = server.requests().size();
+    const guint poll = g_timeout_add(50, cancel_shown_chooser, &shown);
+    EXPECT_EQ(call_from_page(*shell, "choose_knowledge_files"), R"({"ok":[]})");
+    if (!shown.found && shown.polls <= 400) g_source_remove(poll);
+    EXPECT_TRUE(shown.found);
+    EXPECT_EQ(shown.title, "Upload files to Plovern");
+    EXPECT_TRUE(shown.several);
+    EXPECT_EQ(seen_since(before), std::vector<std::string>{});
   });
   EXPECT_EQ(code, 0);
 }
