@@ -22,6 +22,8 @@ import { ideaTools } from './ideas.mjs';
 import { visitTools } from './visits.mjs';
 import { publicationTools } from './publications.mjs';
 import { skillTools } from './skills.mjs';
+import { researchTools } from './research.mjs';
+import { knowledgeTools } from './knowledge.mjs';
 
 const exe = process.argv[2];
 
@@ -207,6 +209,8 @@ try {
   await visitTools(exe);
   await publicationTools(exe);
   await skillTools(exe);
+  await researchTools(exe);
+  await knowledgeTools(exe);
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {
   failed = true;
