@@ -24,14 +24,14 @@ using plovern_testing::Recorded;
 using plovern_testing::Reply;
 
 constexpr const char* research_token = "apify-research-9";
-constexpr const char* details_actor = "harvestapi~linkedin-profile-scraper";
-constexpr const char* posts_actor = "harvestapi~linkedin-profile-posts";
-constexpr const char* comments_actor = "harvestapi~linkedin-profile-comments";
-constexpr const char* mira = "https://www.linkedin.com/in/mira-kestel";
+constexpr const char* research_details_actor = "harvestapi~linkedin-profile-scraper";
+constexpr const char* research_posts_actor = "harvestapi~linkedin-profile-posts";
+constexpr const char* research_comments_actor = "harvestapi~linkedin-profile-comments";
+constexpr const char* researched_url = "https://www.linkedin.com/in/mira-kestel";
 // 2026-10-05T09:00:00Z: a day after the newest fixture post.
 constexpr std::int64_t research_now = 1791190800000;
 
-constexpr const char* profile_item =
+constexpr const char* research_profile_item =
     R"({"id":"ACoAA1","publicIdentifier":"mira-kestel","firstName":" Mira ","lastName":"Kestel",)"
     R"("headline":"Head of Payments","about":"","photo":"https://media.licdn.com/p.jpg","profilePicture":{"url":"x"},)"
     R"("location":{"linkedinText":"Cairo","countryCode":null,"parsed":{}},"openToWork":false,"followerCount":1200,)"
@@ -76,37 +76,37 @@ class Research : public ToolTest {
 };
 
 TEST_F(Research, AllThreePartsRunAtOnceAndAreRecorded) {
-  apify.script(details_actor, {.usage_usd = 0.004, .items = std::string("[") + profile_item + "]",
+  apify.script(research_details_actor, {.usage_usd = 0.004, .items = std::string("[") + research_profile_item + "]",
                                .start_delay = 400ms});
-  apify.script(posts_actor, {.statuses = {"RUNNING", "SUCCEEDED"}, .items = apify_fixture("posts"),
+  apify.script(research_posts_actor, {.statuses = {"RUNNING", "SUCCEEDED"}, .items = apify_fixture("posts"),
                              .start_delay = 400ms});
-  apify.script(comments_actor, {.usage_usd = 0.5, .items = apify_fixture("comments"), .start_delay = 400ms});
+  apify.script(research_comments_actor, {.usage_usd = 0.5, .items = apify_fixture("comments"), .start_delay = 400ms});
 
   const Json found = research(R"({"profile":" LinkedIn.com/in/Mira-Kestel/ ","posts":10,"comments":10})");
   EXPECT_EQ(apify.peak_open_starts(), 3u);
 
   // Each actor's input, its item limit and the run's time-out; no charge limit.
-  const auto details = start_of(details_actor);
+  const auto details = start_of(research_details_actor);
   ASSERT_TRUE(details);
   EXPECT_EQ(details->target, "/v2/acts/harvestapi~linkedin-profile-scraper/runs?timeout=180&maxItems=1");
   EXPECT_EQ(details->body,
-            std::string(R"--({"profileScraperMode":"Profile details no email ($4 per 1k)","queries":[")--") + mira +
+            std::string(R"--({"profileScraperMode":"Profile details no email ($4 per 1k)","queries":[")--") + researched_url +
                 "\"]}");
-  const auto posts = start_of(posts_actor);
+  const auto posts = start_of(research_posts_actor);
   ASSERT_TRUE(posts);
   EXPECT_EQ(posts->target, "/v2/acts/harvestapi~linkedin-profile-posts/runs?timeout=180&maxItems=10");
-  EXPECT_EQ(posts->body, std::string(R"({"targetUrls":[")") + mira +
+  EXPECT_EQ(posts->body, std::string(R"({"targetUrls":[")") + researched_url +
                              R"("],"maxPosts":10,"postedLimitDate":"2026-09-05T09:00:00.000Z"})");
-  const auto comments = start_of(comments_actor);
+  const auto comments = start_of(research_comments_actor);
   ASSERT_TRUE(comments);
   EXPECT_EQ(comments->target, "/v2/acts/harvestapi~linkedin-profile-comments/runs?timeout=180&maxItems=10");
-  EXPECT_EQ(comments->body, std::string(R"({"profiles":[")") + mira + R"("],"maxItems":10,"postedLimit":"month"})");
+  EXPECT_EQ(comments->body, std::string(R"({"profiles":[")") + researched_url + R"("],"maxItems":10,"postedLimit":"month"})");
   for (const auto& r : apify.requests()) {
     EXPECT_EQ(r.header("Authorization"), std::string("Bearer ") + research_token);
     EXPECT_EQ(r.target.find(research_token), std::string::npos) << r.target;
   }
 
-  EXPECT_EQ(found["profileUrl"], mira);
+  EXPECT_EQ(found["profileUrl"], researched_url);
   // Trimmed: no ids, pictures, logos, urns, bookkeeping keys, nulls or empty texts.
   EXPECT_EQ(found["details"].dump(),
             R"({"publicIdentifier":"mira-kestel","firstName":"Mira","lastName":"Kestel","headline":"Head of Payments",)"
@@ -135,7 +135,7 @@ TEST_F(Research, AllThreePartsRunAtOnceAndAreRecorded) {
   ASSERT_EQ(sent.size(), 1u);
   const Json record = Json::parse(sent[0]);
   EXPECT_EQ(record.dump().substr(0, record.dump().find("\"costUsd\"")),
-            std::string(R"({"profileUrl":")") + mira + R"(","details":true,"posts":10,"comments":10,"returned":5,)");
+            std::string(R"({"profileUrl":")") + researched_url + R"(","details":true,"posts":10,"comments":10,"returned":5,)");
   EXPECT_NEAR(record["costUsd"].get<double>(), 0.50805, 1e-9);
 }
 
@@ -145,24 +145,24 @@ TEST_F(Research, WindowsCapsAndWhatIsAskedShapeTheRuns) {
     std::vector<std::string> actors;  // the actors started, in name order
     std::string posts_body, comments_body, record;
   };
-  const std::string to = std::string(R"({"targetUrls":[")") + mira + R"("],"maxPosts":)";
-  const std::string by = std::string(R"({"profiles":[")") + mira + R"("],"maxItems":)";
-  const std::string rec = std::string(R"({"profileUrl":")") + mira + R"(","details":)";
+  const std::string to = std::string(R"({"targetUrls":[")") + researched_url + R"("],"maxPosts":)";
+  const std::string by = std::string(R"({"profiles":[")") + researched_url + R"("],"maxItems":)";
+  const std::string rec = std::string(R"({"profileUrl":")") + researched_url + R"(","details":)";
   const Case cases[] = {
-      {R"({"profile":"linkedin.com/in/mira-kestel"})", {details_actor}, "", "",
+      {R"({"profile":"linkedin.com/in/mira-kestel"})", {research_details_actor}, "", "",
        rec + R"(true,"posts":0,"comments":0,"returned":0,"costUsd":0.0})"},
-      {R"({"profile":"linkedin.com/in/mira-kestel","posts":0,"comments":0,"details":null})", {details_actor}, "", "",
+      {R"({"profile":"linkedin.com/in/mira-kestel","posts":0,"comments":0,"details":null})", {research_details_actor}, "", "",
        rec + R"(true,"posts":0,"comments":0,"returned":0,"costUsd":0.0})"},
-      {R"({"profile":"linkedin.com/in/mira-kestel","details":false,"posts":10,"within":"day"})", {posts_actor},
+      {R"({"profile":"linkedin.com/in/mira-kestel","details":false,"posts":10,"within":"day"})", {research_posts_actor},
        to + R"(10,"postedLimitDate":"2026-10-04T09:00:00.000Z"})", "",
        rec + R"(false,"posts":10,"comments":0,"returned":0,"costUsd":0.00105})"},
       {R"({"profile":"linkedin.com/in/mira-kestel","details":false,"posts":80,"comments":51,"within":"week"})",
-       {comments_actor, posts_actor}, to + R"(50,"postedLimitDate":"2026-09-28T09:00:00.000Z"})",
+       {research_comments_actor, research_posts_actor}, to + R"(50,"postedLimitDate":"2026-09-28T09:00:00.000Z"})",
        by + R"(50,"postedLimit":"week"})", rec + R"(false,"posts":50,"comments":50,"returned":0,"costUsd":0.00105})"},
-      {R"({"profile":"linkedin.com/in/mira-kestel","details":false,"comments":3,"within":"day"})", {comments_actor},
+      {R"({"profile":"linkedin.com/in/mira-kestel","details":false,"comments":3,"within":"day"})", {research_comments_actor},
        "", by + R"(3,"postedLimit":"24h"})", rec + R"(false,"posts":0,"comments":3,"returned":0,"costUsd":0.0})"},
       {R"({"profile":"linkedin.com/in/mira-kestel","details":false,"posts":5,"comments":5,"within":"any"})",
-       {comments_actor, posts_actor}, to + "5}", by + "5}",
+       {research_comments_actor, research_posts_actor}, to + "5}", by + "5}",
        rec + R"(false,"posts":5,"comments":5,"returned":0,"costUsd":0.00105})"},
   };
   for (const auto& c : cases) {
@@ -179,10 +179,10 @@ TEST_F(Research, WindowsCapsAndWhatIsAskedShapeTheRuns) {
     for (auto& s : started) s = s.substr(0, s.find("/runs"));
     EXPECT_EQ(started, c.actors) << c.args;
     if (!c.posts_body.empty()) {
-      EXPECT_EQ(start_of(posts_actor, apify_before)->body, c.posts_body) << c.args;
+      EXPECT_EQ(start_of(research_posts_actor, apify_before)->body, c.posts_body) << c.args;
     }
     if (!c.comments_body.empty()) {
-      EXPECT_EQ(start_of(comments_actor, apify_before)->body, c.comments_body) << c.args;
+      EXPECT_EQ(start_of(research_comments_actor, apify_before)->body, c.comments_body) << c.args;
     }
     EXPECT_EQ(records(cloud_before), std::vector<std::string>{c.record}) << c.args;
   }
@@ -191,8 +191,8 @@ TEST_F(Research, WindowsCapsAndWhatIsAskedShapeTheRuns) {
 TEST_F(Research, OnlyItemsWithinTheWindowStay) {
   // A day back from the start: the post a day and an hour old is out, and so
   // is the comment of the day before; the newest comment is on their own post.
-  apify.script(posts_actor, {.items = apify_fixture("posts")});
-  apify.script(comments_actor, {.items = apify_fixture("comments")});
+  apify.script(research_posts_actor, {.items = apify_fixture("posts")});
+  apify.script(research_comments_actor, {.items = apify_fixture("comments")});
   const Json found =
       research(R"({"profile":"https://www.linkedin.com/in/mira-kestel","details":false,"posts":5,"comments":5,)"
                R"("within":"day"})");
@@ -202,9 +202,9 @@ TEST_F(Research, OnlyItemsWithinTheWindowStay) {
 }
 
 TEST_F(Research, APartThatFailsIsNamedBesideTheOthers) {
-  apify.script(details_actor, {.start_reply = ApifyServer::refusal(402)});
-  apify.script(posts_actor, {.statuses = {"RUNNING", "FAILED"}, .usage_usd = 0.3});
-  apify.script(comments_actor, {.items = apify_fixture("comments")});
+  apify.script(research_details_actor, {.start_reply = ApifyServer::refusal(402)});
+  apify.script(research_posts_actor, {.statuses = {"RUNNING", "FAILED"}, .usage_usd = 0.3});
+  apify.script(research_comments_actor, {.items = apify_fixture("comments")});
   const Json found = research(R"({"profile":"linkedin.com/in/mira-kestel","posts":3,"comments":3})");
   EXPECT_EQ(found["failed"], (Json{"details: the Apify account is out of credit (402)",
                                    "posts: the actor run ended as FAILED"}));
@@ -217,13 +217,13 @@ TEST_F(Research, APartThatFailsIsNamedBesideTheOthers) {
 
   // Every part failing still records the research, with nothing charged.
   const std::size_t before = server.requests().size();
-  apify.script(details_actor, {.statuses = {"ABORTED"}});
+  apify.script(research_details_actor, {.statuses = {"ABORTED"}});
   apify.fail_next(ApifyServer::Step::start, ApifyServer::refusal(401));
   const Json none = research(R"({"profile":"linkedin.com/in/mira-kestel","details":true})");
   EXPECT_EQ(none["failed"].size(), 1u);
   EXPECT_EQ(none["returned"], 0);
   EXPECT_TRUE(none["costUsd"].is_null());
-  EXPECT_EQ(records(before), std::vector<std::string>{std::string(R"({"profileUrl":")") + mira +
+  EXPECT_EQ(records(before), std::vector<std::string>{std::string(R"({"profileUrl":")") + researched_url +
                                                 R"(","details":true,"posts":0,"comments":0,"returned":0,"costUsd":null})"});
 }
 
@@ -231,11 +231,11 @@ TEST_F(Research, TextsAreCutPastThreeThousandCharacters) {
   const std::string long_text = plovern_lib::testing::repeat("é", 3001);
   Json post = Json::parse(apify_fixture("posts"))[0];
   post["content"] = long_text;
-  Json item = Json::parse(profile_item);
+  Json item = Json::parse(research_profile_item);
   item["about"] = "  " + plovern_lib::testing::repeat("ü", 3000) + "  ";
   item["summary"] = plovern_lib::testing::repeat("x", 3005);
-  apify.script(details_actor, {.items = Json::array({item}).dump()});
-  apify.script(posts_actor, {.items = Json::array({post}).dump()});
+  apify.script(research_details_actor, {.items = Json::array({item}).dump()});
+  apify.script(research_posts_actor, {.items = Json::array({post}).dump()});
   const Json found = research(R"({"profile":"linkedin.com/in/mira-kestel","posts":1,"within":"any"})");
   EXPECT_EQ(found["posts"][0]["text"], plovern_lib::testing::repeat("é", 3000) + "…");
   EXPECT_EQ(found["details"]["about"], plovern_lib::testing::repeat("ü", 3000));
@@ -281,7 +281,7 @@ TEST_F(Research, RefusalsComeBeforeAnyApifyCall) {
 }
 
 TEST_F(Research, WhatWasFoundIsDroppedWhenTheRecordCannotBePosted) {
-  apify.script(details_actor, {.items = std::string("[") + profile_item + "]"});
+  apify.script(research_details_actor, {.items = std::string("[") + research_profile_item + "]"});
   server.once("POST", "/v1/orgs/o1/researches", Reply::json(500, R"({"error":"the store is down"})"));
   const std::string answer = ask("research_profile", R"({"profile":"linkedin.com/in/mira-kestel"})");
   EXPECT_TRUE(answer.starts_with("error: ")) << answer;

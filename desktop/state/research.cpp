@@ -48,7 +48,7 @@ bool dropped_detail_key(std::string_view key) {
   return false;
 }
 
-std::uint32_t saturated(std::uint64_t count) {
+std::uint32_t research_count(std::uint64_t count) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, std::numeric_limits<std::uint32_t>::max()));
 }
 
@@ -81,7 +81,7 @@ std::optional<std::string> cut_optional(const std::optional<std::string>& text) 
   return cut_text(*text);
 }
 
-models::activities::Engagement engagement_of(const apify::ScrapedEngagement& counted) {
+models::activities::Engagement counted_engagement(const apify::ScrapedEngagement& counted) {
   return {counted.reactions, counted.comments, counted.shares, counted.kinds};
 }
 
@@ -96,7 +96,7 @@ std::vector<Written> written_of(Source source, const PartRun& run, std::string_v
     if (activity->target)
       w.on = OnPost{activity->target->url, activity->target->author, activity->target->author_url,
                     cut_optional(activity->target->text)};
-    if (activity->engagement) w.engagement = engagement_of(*activity->engagement);
+    if (activity->engagement) w.engagement = counted_engagement(*activity->engagement);
     out.push_back(std::move(w));
   }
   return out;
@@ -216,14 +216,14 @@ Result<Researched> research_profile(AppState& state, const Request& request, std
       found.failed.push_back(std::string(name) + ": " + part->error());
       return;
     }
-    returned += saturated((*part)->items.size());
+    returned += research_count((*part)->items.size());
     cost = cost.value_or(0) + charged;
   };
   if (got_details && *got_details) {
     const auto& run = **got_details;
     if (!run.items.empty())
       if (auto trimmed = trim_details(run.items.front())) found.details = std::move(*trimmed);
-    const double formula = double(saturated(run.items.size())) * monitor::details_item_usd;
+    const double formula = double(research_count(run.items.size())) * monitor::details_item_usd;
     settle("details", got_details, std::max(run.usage_usd.value_or(0), formula));
   } else {
     settle("details", got_details, 0);
@@ -233,12 +233,12 @@ Result<Researched> research_profile(AppState& state, const Request& request, std
     if (*part && **part) {
       auto& list = source == Source::posts ? found.posts : found.comments;
       list = written_of(source, ***part, *profile_url, cut_off);
-      settle(name, *part, monitor::booked_cost(source, saturated((***part).items.size()), (***part).usage_usd));
+      settle(name, *part, monitor::booked_cost(source, research_count((***part).items.size()), (***part).usage_usd));
     } else {
       settle(name, *part, 0);
     }
   }
-  found.returned = saturated(returned);
+  found.returned = research_count(returned);
   found.cost_usd = cost;
 
   Json record = Json::object();
