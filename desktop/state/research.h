@@ -19,7 +19,7 @@
 #include "json/json.h"
 
 namespace plovern_lib {
-struct AppState;
+class AppState;
 }
 
 namespace plovern_lib::research {
