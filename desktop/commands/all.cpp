@@ -38,6 +38,7 @@ Table channel_commands();
 Table publication_commands();
 Table metrics_commands();
 Table skills_commands();
+Table asset_commands();
 Table links_commands();
 
 std::span<const Table> area_tables() {
@@ -75,6 +76,7 @@ std::span<const Table> area_tables() {
       publication_commands(),
       metrics_commands(),
       links_commands(),
+      asset_commands(),
       later_commands(),
   });
   // clang-format on
