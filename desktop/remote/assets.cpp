@@ -1,5 +1,6 @@
 #include "desktop/remote/assets.h"
 
+#include "desktop/cloud/fan_out.h"
 #include "desktop/cloud/path.h"
 #include "desktop/cloud/requests.h"
 #include "json/record.h"
@@ -58,11 +59,15 @@ Result<std::optional<FileLink>> fetch_asset_link(const cloud::OrgSession& sessio
   return cloud::get_org_json_or_none<FileLink>(session, *path, stop);
 }
 
+namespace {
+
 std::optional<std::string> asset_file_path(const cloud::OrgSession& session, std::string_view id) {
   auto area = asset_path(id, "file");
   if (!area) return std::nullopt;
   return cloud::org_path(session.org, *area);
 }
+
+}  // namespace
 
 Result<cloud::CloudFile> fetch_asset_file_part(const cloud::OrgSession& session, std::string_view id,
                                                std::optional<std::string_view> range, std::stop_token stop) {
@@ -72,6 +77,25 @@ Result<cloud::CloudFile> fetch_asset_file_part(const cloud::OrgSession& session,
   return cloud::forget_session_if_signed_out(
       *session.client, session.token,
       cloud::fetch_cloud_bytes(session.client->connection(), *path, session.token, range, stop));
+}
+
+void fetch_asset_file_parts(const cloud::OrgSession& session, std::string_view id,
+                            std::span<const std::string> ranges, const FilePartDone& done, std::stop_token stop) {
+  auto path = asset_file_path(session, id);
+  if (!path) {
+    for (std::size_t i = 0; i < ranges.size(); ++i)
+      if (!done(i, std::unexpected(cloud::server_failed_sentence(404)))) return;
+    return;
+  }
+  std::vector<cloud::ByteGet> gets;
+  gets.reserve(ranges.size());
+  for (const auto& range : ranges) gets.push_back({*path, range});
+  cloud::fan_out_bytes(
+      session.client->connection(), session.token, gets,
+      [&](std::size_t i, cloud::ByteOutcome outcome) {
+        return done(i, cloud::forget_session_if_signed_out(*session.client, session.token, std::move(outcome)));
+      },
+      cloud::fan_out_in_flight, stop);
 }
 
 }  // namespace plovern_lib::remote::assets

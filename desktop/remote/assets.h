@@ -5,7 +5,9 @@
 // link to its file that opens without a session.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -51,16 +53,22 @@ Result<bool> delete_asset_record(const cloud::OrgSession& session, std::string_v
 Result<std::optional<FileLink>> fetch_asset_link(const cloud::OrgSession& session, std::string_view id,
                                                  std::stop_token stop = {});
 
-// The full path of GET /assets/{id}/file under the organisation; none for
-// an id (or org) that cannot be a path segment.
-std::optional<std::string> asset_file_path(const cloud::OrgSession& session, std::string_view id);
-
 // GET /assets/{id}/file, with the Range header when given (the caller's
 // whole value). The answer's status, bytes and its Content-Type and
 // Content-Range as they came; nothing here checks them.
 Result<cloud::CloudFile> fetch_asset_file_part(const cloud::OrgSession& session, std::string_view id,
                                                std::optional<std::string_view> range,
                                                std::stop_token stop = {});
+
+// GET /assets/{id}/file once for each Range header, at most 8 at once on
+// the fan-out. Each answer (a 416 naming the size included) goes to `done`
+// with its index as it completes, a failure as its sentence (a signed-out
+// answer forgets the session first); `done` answering false abandons the
+// rest.
+using FilePartDone = std::function<bool(std::size_t, Result<cloud::CloudFile>)>;
+void fetch_asset_file_parts(const cloud::OrgSession& session, std::string_view id,
+                            std::span<const std::string> ranges, const FilePartDone& done,
+                            std::stop_token stop = {});
 
 }  // namespace plovern_lib::remote::assets
 

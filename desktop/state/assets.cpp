@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <system_error>
 
-#include "desktop/cloud/fan_out.h"
 #include "desktop/cloud/paging.h"
 #include "desktop/platform/files.h"
 #include "desktop/pictures/image_type.h"
@@ -198,19 +197,17 @@ struct Opening {
 };
 
 Result<Opening> read_opening(const cloud::OrgSession& session, std::string_view id, std::stop_token stop) {
-  auto path = remote::assets::asset_file_path(session, id);
-  if (!path) return std::unexpected(cloud::server_failed_sentence(404));
-  const cloud::ByteGet first[] = {{*path, scheme::block_range_header(0)}};
-  std::optional<cloud::ByteOutcome> answer;
-  cloud::fan_out_bytes(
-      session.client->connection(), session.token, first,
-      [&](std::size_t, cloud::ByteOutcome outcome) {
-        answer = std::move(outcome);
+  const std::string first[] = {scheme::block_range_header(0)};
+  std::optional<Result<cloud::CloudFile>> answer;
+  remote::assets::fetch_asset_file_parts(
+      session, id, first,
+      [&](std::size_t, Result<cloud::CloudFile> got) {
+        answer = std::move(got);
         return true;
       },
-      1, stop);
+      stop);
   if (!answer) return std::unexpected(cloud::stopped_error().text);
-  auto file = cloud::forget_session_if_signed_out(*session.client, session.token, std::move(*answer));
+  auto& file = *answer;
   if (!file) return std::unexpected(std::move(file.error()));
   Opening opening;
   if (file->status == 200) {
@@ -235,17 +232,14 @@ std::expected<void, RestFailure> write_rest(const cloud::OrgSession& session, st
                         PartialFile& file, std::stop_token stop) {
   const std::uint64_t blocks = (total + scheme::block_size - 1) / scheme::block_size;
   if (blocks <= 1) return {};
-  auto path = remote::assets::asset_file_path(session, id);
-  if (!path) return std::unexpected(RestFailure{false, cloud::server_failed_sentence(404)});
-  std::vector<cloud::ByteGet> gets;
-  gets.reserve(blocks - 1);
-  for (std::uint64_t n = 1; n < blocks; ++n) gets.push_back({*path, scheme::block_range_header(n)});
+  std::vector<std::string> ranges;
+  ranges.reserve(blocks - 1);
+  for (std::uint64_t n = 1; n < blocks; ++n) ranges.push_back(scheme::block_range_header(n));
   std::optional<RestFailure> failure;
-  cloud::fan_out_bytes(
-      session.client->connection(), session.token, gets,
-      [&](std::size_t k, cloud::ByteOutcome outcome) {
+  remote::assets::fetch_asset_file_parts(
+      session, id, ranges,
+      [&](std::size_t k, Result<cloud::CloudFile> got) {
         const std::uint64_t n = k + 1;
-        auto got = cloud::forget_session_if_signed_out(*session.client, session.token, std::move(outcome));
         if (!got) {
           failure = RestFailure{false, std::move(got.error())};
           return false;
@@ -262,7 +256,7 @@ std::expected<void, RestFailure> write_rest(const cloud::OrgSession& session, st
         }
         return true;
       },
-      cloud::fan_out_in_flight, stop);
+      stop);
   if (failure) return std::unexpected(std::move(*failure));
   if (stop.stop_requested()) return std::unexpected(RestFailure{false, cloud::stopped_error().text});
   return {};

@@ -1,6 +1,5 @@
 #include "desktop/state/blocks.h"
 
-#include "desktop/cloud/fan_out.h"
 #include "desktop/remote/assets.h"
 #include "desktop/scheme/cloud_reads.h"
 #include "desktop/state/app_state.h"
@@ -45,9 +44,6 @@ std::string stopped_sentence() {
 Result<std::vector<SharedBlock>> fetch_blocks(BlockCache& cache, const cloud::OrgSession& session,
                                               std::string_view asset_id, std::span<const std::uint64_t> indexes,
                                               std::stop_token stop) {
-  auto path = remote::assets::asset_file_path(session, asset_id);
-  // Answered as the server answers an id it does not know; nothing is sent.
-  if (!path) return std::unexpected(cloud::server_failed_sentence(404));
   std::vector<std::shared_ptr<BlockSlot>> slots;
   slots.reserve(indexes.size());
   for (const auto index : indexes) slots.push_back(slot_for(cache, {session.org, std::string(asset_id), index}));
@@ -69,16 +65,15 @@ Result<std::vector<SharedBlock>> fetch_blocks(BlockCache& cache, const cloud::Or
       }
     }
     if (!mine.empty()) {
-      std::vector<cloud::ByteGet> gets;
-      gets.reserve(mine.size());
-      for (const auto i : mine) gets.push_back({*path, scheme::block_range_header(indexes[i])});
+      std::vector<std::string> ranges;
+      ranges.reserve(mine.size());
+      for (const auto i : mine) ranges.push_back(scheme::block_range_header(indexes[i]));
       std::vector<bool> settled(mine.size(), false);
       std::optional<std::string> failure;
-      cloud::fan_out_bytes(
-          session.client->connection(), session.token, gets,
-          [&](std::size_t k, cloud::ByteOutcome outcome) {
+      remote::assets::fetch_asset_file_parts(
+          session, asset_id, ranges,
+          [&](std::size_t k, Result<cloud::CloudFile> file) {
             const std::size_t i = mine[k];
-            auto file = cloud::forget_session_if_signed_out(*session.client, session.token, std::move(outcome));
             Result<scheme::FileBlock> block = file ? scheme::read_block_answer(
                                                          indexes[i], scheme::from_cloud_file(std::move(*file)))
                                                    : Result<scheme::FileBlock>(std::unexpect, file.error());
@@ -88,11 +83,14 @@ Result<std::vector<SharedBlock>> fetch_blocks(BlockCache& cache, const cloud::Or
               failure = std::move(block.error());
               return false;
             }
+            // A body grown piece by piece may hold twice its size: a kept
+            // block holds its bytes only.
+            block->bytes.shrink_to_fit();
             got[i] = std::make_shared<const scheme::FileBlock>(std::move(*block));
             settle(*slots[i], got[i]);
             return true;
           },
-          cloud::fan_out_in_flight, stop);
+          stop);
       // Those abandoned or stopped are free for the next reader to fetch.
       for (std::size_t k = 0; k < mine.size(); ++k)
         if (!settled[k]) settle(*slots[mine[k]], nullptr);
