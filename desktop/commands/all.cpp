@@ -38,6 +38,7 @@ Table channel_commands();
 Table publication_commands();
 Table metrics_commands();
 Table skills_commands();
+Table asset_commands();
 Table links_commands();
 Table asset_upload_commands();
 
@@ -77,6 +78,7 @@ std::span<const Table> area_tables() {
       metrics_commands(),
       links_commands(),
       asset_upload_commands(),
+      asset_commands(),
       later_commands(),
   });
   // clang-format on

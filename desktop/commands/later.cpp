@@ -23,12 +23,6 @@ constexpr Command later_rows[] = {
     not_built("message_image", "id"),
     // Commands for strategy, skills and metrics
     // Commands for content, publications, references and assets
-    not_built("assets", "filter", "from"),
-    not_built("asset", "id"),
-    not_built("asset_link", "id"),
-    not_built("update_asset", "id", "change"),
-    not_built("remove_asset", "id"),
-    not_built("download_asset", "id"),
     not_built("refs", "filter", "from"),
     not_built("add_refs", "refs"),
     not_built("add_file_ref"),

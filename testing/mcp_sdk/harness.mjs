@@ -25,6 +25,7 @@ import { skillTools } from './skills.mjs';
 import { addAssetTool } from './asset_add.mjs';
 import { researchTools } from './research.mjs';
 import { knowledgeTools } from './knowledge.mjs';
+import { assetTools } from './assets.mjs';
 
 const exe = process.argv[2];
 
@@ -220,6 +221,7 @@ try {
   await addAssetTool(exe);
   await researchTools(exe);
   await knowledgeTools(exe);
+  await assetTools(exe);
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {
   failed = true;
