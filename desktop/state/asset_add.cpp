@@ -6,7 +6,9 @@
 
 #include "desktop/cloud/requests.h"
 #include "desktop/fetch/outbound.h"
+#include "desktop/remote/assets.h"
 #include "desktop/state/app_state.h"
+#include "desktop/state/assets.h"
 #include "files/mime.h"
 #include "unicode/unicode.h"
 #include "url/percent.h"
@@ -21,7 +23,6 @@ using plovern_core::assets::Purpose;
 using plovern_core::assets::Source;
 
 constexpr std::uint64_t mebibyte = 1'048'576;
-constexpr std::string_view no_such_asset = "there is no such asset: list_assets gives the library's";
 
 std::string trimmed(std::string_view text) {
   return std::string(plovern_core::unicode::trim(text));
@@ -31,11 +32,9 @@ std::string trimmed(std::string_view text) {
 Result<Asset> write_note(const cloud::OrgSession& session, Asset created, const std::optional<std::string>& note,
                          std::stop_token stop) {
   if (!note || trimmed(*note).empty()) return created;
-  auto path = cloud::PathBuilder().word("assets").id(created.id).build();
-  if (!path) return std::unexpected(std::string(no_such_asset));
-  plovern_core::json::Json change = plovern_core::json::Json::object();
-  change["note"] = *note;
-  auto changed = cloud::put_org_json_or_none<Asset>(session, *path, std::move(change), stop);
+  plovern_core::assets::AssetChange change;
+  change.note = plovern_core::json::Patch<std::string>::of(*note);
+  auto changed = ra::write_asset_change(session, created.id, change, stop);
   if (!changed) return std::unexpected(std::move(changed.error()));
   if (!*changed) return std::unexpected(std::string(no_such_asset));
   return std::move(**changed);
