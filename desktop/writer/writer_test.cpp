@@ -337,7 +337,9 @@ TEST_F(Writer, AKeptFolderMayBeReadWhereItIs) {
   const std::string system = records[0]["prompt"];
   const auto section = system.find("# What you know about the user");
   ASSERT_NE(section, std::string::npos) << system;
-  EXPECT_NE(system.find("- " + kept.string() + " (2 files)", section), std::string::npos) << system;
+  EXPECT_NE(system.find("- " + kept.string() + ", 2 files:\n  - bridges.md\n  - 2026/cairo.txt", section),
+            std::string::npos)
+      << system;
   EXPECT_EQ(system.find("gone"), std::string::npos);
   const auto [kind, body] = outcome();
   ASSERT_EQ(kind, "answer");
