@@ -47,6 +47,10 @@ struct HttpRequest {
   UploadPieces* pieces = nullptr;
   std::chrono::milliseconds timeout{20'000};
   std::size_t max_body = max_answer_bytes;
+  // Reaching `max_body` ends the body instead of failing it: each piece is
+  // taken whole, and once `max_body` bytes or more are held the transfer
+  // stops and what is held is the answer's body.
+  bool keep_at_cap = false;
   // Asked, once the connection is made or reused, whether the peer's
   // address ("127.0.0.1", "::1") may be talked to; a refusal aborts the
   // exchange and becomes the failure's text. None: every peer may.
