@@ -4,10 +4,8 @@
 // arguments each refuses before sending, and the schemas the tools share.
 #include <gtest/gtest.h>
 
-#include "desktop/commands/test_calls.h"
-#include "desktop/mcp/tool_test_support.h"
 #include "desktop/mcp/tools.h"
-#include "desktop/shell/managed_state.h"
+#include "desktop/mcp/two_sides_test_support.h"
 
 namespace plovern_lib::testing {
 namespace {
@@ -30,48 +28,8 @@ const std::string shown_link_ref =
     R"("title":"Careers","site":"Acme","imageUrl":null,"pageLength":12400,"pageUrl":null,"activityId":null,)"
     R"("note":null,"tags":[{"id":"t1","name":"Hiring","createdAt":3}],"savedBy":"u1","createdAt":1,"updatedAt":2})";
 
-struct RefCallRow {
-  const char* command;
-  Json command_args;
-  std::string window;  // what the page sees
-  const char* tool;
-  std::string tool_args;
-  std::string agent;  // the structured answer
-  const char* method;
-  std::string target;
-  std::string body;    // exactly as sent
-  std::string served;  // the answer's body
-  std::vector<std::string> told;
-  int status = 200;
-};
-
-class RefCalls : public ToolTest {
- protected:
-  void SetUp() override {
-    ToolTest::SetUp();
-    managed.manage(state);
-  }
-  std::string run(const char* command, const Json& args) { return shown(call_command(managed, command, args)); }
-  void check(const std::vector<RefCallRow>& rows) {
-    for (const auto& row : rows) {
-      for (const bool window_side : {true, false}) {
-        const char* name = window_side ? row.command : row.tool;
-        if (!*name) continue;
-        SCOPED_TRACE(std::string(name) + " " + (window_side ? row.command_args.dump() : row.tool_args));
-        server.once(row.method, row.target.substr(0, row.target.find('?')), Reply::json(row.status, row.served));
-        const auto before = count_sent();
-        told.clear();
-        EXPECT_EQ(window_side ? run(name, row.command_args) : ask(name, row.tool_args),
-                  window_side ? row.window : row.agent);
-        ASSERT_EQ(count_sent(), before + 1);
-        const auto r = server.requests().back();
-        EXPECT_EQ(r.method + " " + r.target + " " + r.body, std::string(row.method) + " " + row.target + " " + row.body);
-        EXPECT_EQ(window(), row.told);
-      }
-    }
-  }
-  ManagedState managed;
-};
+using RefCallRow = TwoSidedRow;
+using RefCalls = TwoSidedTest;
 
 TEST_F(RefCalls, EachSendsItsRequestAndAnswersItsRecord) {
   const std::string o = refs_tool_org;

@@ -93,10 +93,8 @@ Result<refs::NewFile> ref_file_to_save(AppState& state, const refs::FileToAdd& f
         "no image with id {}: the ids are those of the images the user sent, as their message lists them", id));
   auto bytes = platform::decode_base64((*image)->data);
   if (!bytes) return std::unexpected(fmt::format("image {} is not valid base64", id));
-  const auto title = ref_trimmed(file.title);
-  std::string name(unicode::first_chars(title ? std::string_view(*title) : "Image", longest_chat_image_name));
-  name += chat_image_extension((*image)->media_type);
-  auto asset = add_reference_file(state, std::move(*bytes), std::move(name), (*image)->media_type, stop);
+  auto asset = add_reference_file(state, std::move(*bytes), refs::chat_image_name(file.title, (*image)->media_type),
+                                  (*image)->media_type, stop);
   if (!asset) return std::unexpected(std::move(asset.error()));
   out.asset_id = std::move(*asset);
   return out;
@@ -148,6 +146,12 @@ Result<void> refs::check_post_urn(const refs::Post& post) {
   if (post.posted && post.posted->precision <= 0)
     return std::unexpected(std::string("the post's time has no precision: give the unit it is rounded to"));
   return {};
+}
+
+std::string refs::chat_image_name(const std::optional<std::string>& title, std::string_view media_type) {
+  const auto trimmed = ref_trimmed(title);
+  std::string name(unicode::first_chars(trimmed ? std::string_view(*trimmed) : "Image", longest_chat_image_name));
+  return name += chat_image_extension(media_type);
 }
 
 refs::PagePart refs::page_part(std::string_view page, std::uint64_t from) {

@@ -120,6 +120,11 @@ inline constexpr std::string_view no_page_kept =
 // digits only (byte for byte), and a time given has a precision of 1 or more.
 Result<void> check_post_urn(const Post& post);
 
+// What a chat image is called in the library: its title trimmed ("Image"
+// when absent or blank) cut to 190 characters, then the extension of its
+// media type (".jpg", ".png", ".gif", ".webp"; none for another).
+std::string chat_image_name(const std::optional<std::string>& title, std::string_view media_type);
+
 // The part of the page from character `from` on.
 PagePart page_part(std::string_view page, std::uint64_t from);
 

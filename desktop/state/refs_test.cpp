@@ -59,6 +59,12 @@ std::string repeated_items(std::string_view item, std::size_t n) {
 
 class RefsState : public SignedInTest {
  protected:
+  // The client lets go of its connections to the web host first, so that
+  // the host stops at once.
+  void TearDown() override {
+    state.reset();
+    cloud.reset();
+  }
   std::vector<std::string> sent_bodies() const {
     std::vector<std::string> out;
     for (const auto& r : server.requests())
@@ -245,6 +251,18 @@ TEST_F(RefsState, ChatImagesByTheirIds) {
     EXPECT_EQ(saved.error(), sentence);
   }
   EXPECT_EQ(server.count("POST", o + "/refs/add"), 0u);
+}
+
+TEST(RefNames, ChatImagesAreNamedByTheirTitleAndType) {
+  using state::refs::chat_image_name;
+  EXPECT_EQ(chat_image_name(std::nullopt, "image/png"), "Image.png");
+  EXPECT_EQ(chat_image_name(" \n ", "image/png"), "Image.png");
+  EXPECT_EQ(chat_image_name("  Pricing page ", "image/jpeg"), "Pricing page.jpg");
+  EXPECT_EQ(chat_image_name("Anim", "image/gif"), "Anim.gif");
+  EXPECT_EQ(chat_image_name("Still", "image/webp"), "Still.webp");
+  EXPECT_EQ(chat_image_name("Drawing", "image/svg+xml"), "Drawing");
+  EXPECT_EQ(chat_image_name("Caps", "IMAGE/PNG"), "Caps");
+  EXPECT_EQ(chat_image_name(repeat("\u00e9", 300), "image/png"), repeat("\u00e9", 190) + ".png");
 }
 
 TEST_F(RefsState, LinkedPagesReadThroughTheOneFetcher) {
