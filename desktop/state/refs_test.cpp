@@ -12,6 +12,7 @@
 #include "desktop/cloud/http.h"
 #include "desktop/fetch/outbound.h"
 #include "desktop/state/signed_in_fixture.h"
+#include "json/cases.h"
 #include "json/record.h"
 #include "testing/text.h"
 #include "testing/web_host.h"
@@ -251,6 +252,53 @@ TEST_F(RefsState, ChatImagesByTheirIds) {
     EXPECT_EQ(saved.error(), sentence);
   }
   EXPECT_EQ(server.count("POST", o + "/refs/add"), 0u);
+}
+
+TEST(RefReaders, TheBatchAndItsItems) {
+  using json::cases::run_all;
+  using namespace state::refs;
+  run_all<RefsToAdd>({
+      {"nothing", "{}", ""},
+      {"null posts", R"({"posts":null})", "invalid type: null, expected a sequence"},
+      {"a misspelt list", R"({"tags":[]})",
+       "unknown field `tags`, expected one of `posts`, `activities`, `links`, `texts`, `files`, `tagIds`"},
+      {"lists cut short as an array", R"([[], [["a1"]]])", ""},
+      {"seven values", "[[], [], [], [], [], [], []]", "trailing characters"},
+      {"a number", "1", "invalid type: integer `1`, expected struct RefsToAdd"},
+  });
+  run_all<PostToAdd>({
+      {"no post", R"({"note":"n"})", "missing field `post`"},
+      {"a null post", R"({"post":null})", "invalid type: null, expected struct Post"},
+      {"the note cut", R"([["urn:li:share:1", "u", {}, null, null, [], {}, null, "p"]])", ""},
+      {"a string", R"("p")", "invalid type: string \"p\", expected struct PostToAdd"},
+  });
+  run_all<LinkToAdd>({
+      {"an address", R"({"url":"acme.com"})", ""},
+      {"a null address", R"({"url":null})", "invalid type: null, expected a string"},
+      {"an extra key", R"({"url":"u","tags":[]})", "unknown field `tags`, expected `url` or `note`"},
+  });
+  run_all<FileToAdd>({
+      {"both ids", R"({"assetId":"a","imageId":"i"})", ""},
+      {"neither", "{}", ""},
+      {"nulls", R"({"assetId":null,"note":null})", ""},
+      {"two values", R"(["a", null])", ""},
+      {"a number for a title", R"({"title":5})", "invalid type: integer `5`, expected a string"},
+  });
+  run_all<RefFilter>({
+      {"nothing", "{}", ""},
+      {"a null kind", R"({"kind":null})", ""},
+      {"an empty kind", R"({"kind":""})", "unknown variant ``, expected one of `linkedin-post`, `link`, `text`, `file`"},
+      {"a kind and a tag as an array", R"(["link", "t1"])", ""},
+      {"a kind as a number", R"({"kind":1})", "invalid type: integer `1`, expected a string"},
+      {"an extra key", R"({"limit":5})", "unknown field `limit`, expected one of `kind`, `tag`, `urn`, `search`"},
+  });
+  run_all<RefChange>({
+      {"nothing", "{}", ""},
+      {"nulls", R"({"title":null,"url":null,"source":null})", ""},
+      {"an empty title", R"({"title":""})", ""},
+      {"an extra key", R"({"note":"n"})", "unknown field `note`, expected one of `title`, `url`, `source`"},
+      {"a title twice", R"({"title":"a","title":"b"})", "duplicate field `title`"},
+  });
 }
 
 TEST(RefNames, ChatImagesAreNamedByTheirTitleAndType) {
