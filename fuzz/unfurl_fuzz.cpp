@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a fetched HTML page for a link reference: the link
 // keeps the address asked for, every value read is valid UTF-8 and within
-// its cap, a picture is an http or https address, and each meta content
-// reads as the HTML converter reads it even where the converter is skipped.
+// its cap, a picture is an http or https address, and a meta content reads
+// as the HTML converter reads it even where the converter is skipped.
 
 #include <cstdint>
 #include <cstdlib>
@@ -39,14 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_value(link.image_url, unfurl::longest_meta_value, "picture");
   check_value(link.page, unfurl::longest_kept_text, "page");
   if (link.image_url && !plovern_core::url::parse(*link.image_url)) fault("picture does not parse", *link.image_url);
-  // Each content as the converter gives it, once cleaned.
+  // The input as one content value: it reads as the converter reads it,
+  // whether or not the converter is skipped for it.
   const std::string html = unicode::to_valid_utf8(body);
-  for (const auto& pair : unfurl::read_page_meta(html)) {
-    if (!unicode::is_valid_utf8(pair.content)) fault("content", pair.content);
-    if (pair.content.find_first_of(std::string_view("&<\0", 3)) != std::string::npos) continue;
-    const auto converted = plovern_lib::knowledge::convert_html_to_markdown(pair.content);
-    if (converted && unfurl::clean_meta_value(*converted) != unfurl::clean_meta_value(pair.content))
-      fault("a plain content reads otherwise through the converter", pair.content);
+  if (html.find_first_of("\">") == std::string::npos) {
+    const auto pairs = unfurl::read_page_meta("<meta name=\"k\" content=\"" + html + "\">");
+    if (pairs.size() != 1) fault("one meta element", html);
+    if (!unicode::is_valid_utf8(pairs[0].content)) fault("content", pairs[0].content);
+    const auto converted = plovern_lib::knowledge::convert_html_to_markdown(html);
+    if (converted && unfurl::clean_meta_value(*converted) != unfurl::clean_meta_value(pairs[0].content))
+      fault("a content reads otherwise than through the converter", html);
   }
   return 0;
 }

@@ -47,11 +47,26 @@ std::string collapse_white_space(std::string_view text) {
   return out;
 }
 
-// A content attribute as a browser shows it. Only a character reference,
-// markup or a NUL can make the converter give more than the white space
-// collapsed, so a plain value skips the parse (a page may hold thousands).
+// Whether the HTML parser reads the text as it stands: no character
+// reference or markup, and none of the characters it replaces (controls
+// other than white space, and noncharacters).
+bool reads_as_written(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto d = unicode::decode_at(text, at);
+    const char32_t c = d.code_point;
+    if (d.ill_formed || c == '&' || c == '<') return false;
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') return false;
+    if ((c >= 0x7f && c <= 0x9f) || (c >= 0xfdd0 && c <= 0xfdef) || (c & 0xfffe) == 0xfffe) return false;
+    at += d.size;
+  }
+  return true;
+}
+
+// A content attribute as a browser shows it. For text the parser reads as
+// written the converter gives only the white space collapsed, so such a
+// value skips the parse (a page may hold thousands).
 std::string meta_content(std::string_view value) {
-  if (value.find_first_of(std::string_view("&<\0", 3)) == std::string_view::npos) return collapse_white_space(value);
+  if (reads_as_written(value)) return collapse_white_space(value);
   auto converted = knowledge::convert_html_to_markdown(value);
   if (!converted) return std::string(value);
   return std::move(*converted);

@@ -45,6 +45,9 @@ TEST(Unfurl, MetaPairsInThePagesOrder) {
       {"og:a", "later key wins again"}, {"pic", "a <b> \u00e9 \"q\""},
   };
   EXPECT_EQ(pairs, expected);
+  // The characters the HTML parser replaces are replaced in a plain value too.
+  const std::vector<MetaPair> replaced = {{"c", "a\ufffdb \ufffd c\ufffd"}};
+  EXPECT_EQ(read_page_meta("<meta name=\"c\" content=\"a\x14" "b \x0b c\xef\xbf\xbe\">"), replaced);
   EXPECT_TRUE(read_page_meta("<meta name=\"x\" content=\"unclosed").empty());
   EXPECT_TRUE(read_page_meta("").empty());
 }
