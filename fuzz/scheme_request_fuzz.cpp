@@ -36,12 +36,12 @@ struct MemorySource : Source {
       return answer(r);
     };
     BlockReader blocks =
-        [&](std::span<const std::uint64_t> numbers) -> std::expected<std::vector<FileBlock>, std::string> {
-      std::vector<FileBlock> out;
+        [&](std::span<const std::uint64_t> numbers) -> std::expected<std::vector<SharedBlock>, std::string> {
+      std::vector<SharedBlock> out;
       for (auto n : numbers) {
         auto block = read_block_answer(n, answer(block_range_header(n)));
         if (!block) return std::unexpected(block.error());
-        out.push_back(std::move(*block));
+        out.push_back(std::make_shared<const FileBlock>(std::move(*block)));
       }
       return out;
     };

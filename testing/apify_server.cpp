@@ -131,6 +131,7 @@ struct ApifyServer::Impl {
     std::lock_guard lock(mutex);
     --open_starts;
     if (auto r = failure(Step::start)) return *r;
+    if (script.start_reply) return *script.start_reply;
     if (rec.header("Content-Type") != "application/json" || !nlohmann::json::accept(rec.body))
       return refusal(400, "invalid-input", "the input is not JSON");
     ++next_id;

@@ -43,6 +43,8 @@ struct ApifyRunScript {
   std::string dataset_id{};
   // Waited before the start is answered, so that starts overlap.
   std::chrono::milliseconds start_delay{0};
+  // Answers this run's start instead, so one actor of several can fail.
+  std::optional<Reply> start_reply{};
 };
 
 // The JSON text of a dataset fixture in testing/apify/: "posts",

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -48,6 +49,42 @@ Reply Reply::text(int status, std::string body, std::string content_type) {
 
 Reply Reply::refusal(int status, std::string_view text) {
   return json(status, nlohmann::json{{"error", text}}.dump());
+}
+
+std::string file_bytes(std::uint64_t from, std::uint64_t count) {
+  std::string out(count, '\0');
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint64_t at = from + i;
+    out[i] = static_cast<char>((at * 31 + (at >> 20) * 7) & 0xFF);
+  }
+  return out;
+}
+
+Handler serve_file(ServedFile file) {
+  return [file](const Recorded& r) {
+    const std::string size = std::to_string(file.size);
+    auto whole = [&] { return Reply::text(200, file_bytes(0, file.size), file.content_type); };
+    auto range = r.header("Range");
+    if (!range || file.mode == ServedFile::Mode::ignores_range) return whole();
+    unsigned long long first = 0, last = 0;
+    int used = 0;
+    if (std::sscanf(range->c_str(), "bytes=%llu-%llu%n", &first, &last, &used) != 2 ||
+        static_cast<std::size_t>(used) != range->size() || last < first)
+      return whole();
+    if (first >= file.size) {
+      Reply past = Reply::text(416, "", file.content_type);
+      if (file.mode != ServedFile::Mode::bare_416) past.headers.emplace_back("Content-Range", "bytes */" + size);
+      return past;
+    }
+    last = std::min<unsigned long long>(last, file.size - 1);
+    std::uint64_t count = last - first + 1;
+    if (file.mode == ServedFile::Mode::short_block && first / 1048576 == file.short_block) --count;
+    Reply part = Reply::text(206, file_bytes(first, count), file.content_type);
+    part.headers.emplace_back("Content-Range",
+                              "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                                  (file.mode == ServedFile::Mode::star_total ? std::string("*") : size));
+    return part;
+  };
 }
 
 struct Route {

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +64,26 @@ struct Reply {
 };
 
 using Handler = std::function<Reply(const Recorded&)>;
+
+// A file of the library as the stand-in serves it, its bytes made from
+// their offsets (file_bytes) so a large file takes no memory of its own.
+struct ServedFile {
+  enum class Mode {
+    ranges,         // 206 "bytes a-b/N" for one range, 416 "bytes */N" past the end
+    ignores_range,  // 200 with the whole file, whatever was asked
+    star_total,     // 206 "bytes a-b/*"
+    short_block,    // as ranges, but block `short_block` comes one byte short
+    bare_416,       // as ranges, but past the end a 416 without its size
+  };
+  std::uint64_t size = 0;
+  Mode mode = Mode::ranges;
+  std::uint64_t short_block = 0;
+  std::string content_type = "application/pdf";
+};
+// `count` bytes of a served file from offset `from`.
+std::string file_bytes(std::uint64_t from, std::uint64_t count);
+// The handler serving it; a Range it cannot read gets the whole file.
+Handler serve_file(ServedFile file);
 
 class CloudServer {
  public:

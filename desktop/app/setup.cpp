@@ -28,6 +28,7 @@
 #include "desktop/platform/time_zone.h"
 #include "desktop/result.h"
 #include "desktop/scheme/cloud_reads.h"
+#include "desktop/state/assets.h"
 #include "desktop/state/changes.h"
 #include "desktop/state/time_zone.h"
 #include "desktop/tasks/pool.h"
@@ -392,7 +393,13 @@ Result<void> set_up_app(App& app) {
   step("managed-state");
   app.managed.manage(state);
   // From here the window's own scheme serves pictures and files.
-  shell.set_scheme_source(std::make_shared<scheme::CloudSource>(cloud));
+  shell.set_scheme_source(std::make_shared<scheme::CloudSource>(
+      cloud, [weak = std::weak_ptr<AppState>(state)](std::string_view id, std::optional<std::string_view> range)
+                 -> Result<scheme::FetchedFile> {
+        auto held = weak.lock();
+        if (!held) return std::unexpected(std::string(scheme::still_opening_sentence));
+        return state::read_asset_bytes(*held, id, range);
+      }));
 
   step("tray");
   if (auto tray = build_tray(app, *folder); !tray) return std::unexpected(tray.error());

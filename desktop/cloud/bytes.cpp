@@ -17,25 +17,30 @@ std::optional<std::string> visible(std::optional<std::string> value) {
 
 }  // namespace
 
-std::expected<CloudFile, CloudError> fetch_cloud_bytes(CloudConnection& conn, std::string_view path,
-                                                       std::string_view token,
-                                                       std::optional<std::string_view> range,
-                                                       std::stop_token stop) {
-  const auto start = conn.now();
-  auto fail = [&](CloudError error) -> std::expected<CloudFile, CloudError> {
-    log_api_failed(conn, Method::get, path, start, error);
-    return std::unexpected(std::move(error));
-  };
-  if ((range && !safe_header_value(*range)) || !safe_header_value(token))
-    return fail(CloudError::server_failed("the request can't carry that header"));
+namespace detail {
 
+std::expected<HttpRequest, CloudError> bytes_request(CloudConnection& conn, std::string_view path,
+                                                     std::string_view token,
+                                                     std::optional<std::string_view> range) {
+  if ((range && !safe_header_value(*range)) || !safe_header_value(token))
+    return std::unexpected(CloudError::server_failed("the request can't carry that header"));
   HttpRequest request;
   request.method = "GET";
   request.url = conn.base() + std::string(path);
   request.timeout = conn.http().settings().bytes_timeout;
   request.headers.emplace_back("Authorization", "Bearer " + std::string(token));
   if (range) request.headers.emplace_back("Range", std::string(*range));
-  auto response = conn.http().perform(request, stop);
+  return request;
+}
+
+std::expected<CloudFile, CloudError> bytes_outcome(CloudConnection& conn, std::string_view path,
+                                                   Clock::time_point start,
+                                                   std::expected<HttpResponse, TransportFailure> response,
+                                                   bool keep_416) {
+  auto fail = [&](CloudError error) -> std::expected<CloudFile, CloudError> {
+    log_api_failed(conn, Method::get, path, start, error);
+    return std::unexpected(std::move(error));
+  };
   if (!response) {
     if (response.error().stopped) return fail(stopped_error());
     if (response.error().too_large) return fail(CloudError::server_failed(response.error().text));
@@ -44,12 +49,28 @@ std::expected<CloudFile, CloudError> fetch_cloud_bytes(CloudConnection& conn, st
           CloudError::server_failed(fmt::format("the file was cut short ({})", response.error().text)));
     return fail(CloudError::unreachable(response.error().text));
   }
-  if (response->status >= 400 && response->status <= 599)
+  const bool sized_416 = keep_416 && response->status == 416 && response->header("Content-Range");
+  if (response->status >= 400 && response->status <= 599 && !sized_416)
     return fail(map_refusal(response->status, response->body));
   CloudFile file{response->status, visible(response->header("Content-Type")),
                  visible(response->header("Content-Range")), std::move(response->body)};
   log_answer(conn, Method::get, path, start, file.status, file.bytes.size());
   return file;
+}
+
+}  // namespace detail
+
+std::expected<CloudFile, CloudError> fetch_cloud_bytes(CloudConnection& conn, std::string_view path,
+                                                       std::string_view token,
+                                                       std::optional<std::string_view> range,
+                                                       std::stop_token stop) {
+  const auto start = conn.now();
+  auto request = detail::bytes_request(conn, path, token, range);
+  if (!request) {
+    log_api_failed(conn, Method::get, path, start, request.error());
+    return std::unexpected(std::move(request.error()));
+  }
+  return detail::bytes_outcome(conn, path, start, conn.http().perform(*request, stop));
 }
 
 std::expected<CloudAnswer, CloudError> send_cloud_upload(CloudConnection& conn, Method method,

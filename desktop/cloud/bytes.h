@@ -29,6 +29,20 @@ std::expected<CloudFile, CloudError> fetch_cloud_bytes(CloudConnection& conn, st
                                                        std::optional<std::string_view> range = std::nullopt,
                                                        std::stop_token stop = {});
 
+namespace detail {
+// The GET of fetch_cloud_bytes, and the reading of its exchange (logged);
+// fan_out_bytes sends the same requests on the multi handle.
+std::expected<HttpRequest, CloudError> bytes_request(CloudConnection& conn, std::string_view path,
+                                                     std::string_view token,
+                                                     std::optional<std::string_view> range);
+// With `keep_416`, a 416 that names the file's size in its Content-Range
+// is an answer, not a refusal: a ranged read learns the size from it.
+std::expected<CloudFile, CloudError> bytes_outcome(CloudConnection& conn, std::string_view path,
+                                                   Clock::time_point start,
+                                                   std::expected<HttpResponse, TransportFailure> response,
+                                                   bool keep_416 = false);
+}  // namespace detail
+
 // Sends `data` as the body; with `progress`, in pieces of 262,144 bytes, the
 // callback given each piece's end before it is handed over. Does not log.
 std::expected<CloudAnswer, CloudError> send_cloud_upload(CloudConnection& conn, Method method,

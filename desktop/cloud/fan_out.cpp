@@ -67,4 +67,38 @@ FanOutResult fan_out(CloudConnection& conn, std::span<const CloudRequest> reques
   return result;
 }
 
+void fan_out_bytes(CloudConnection& conn, std::string_view token, std::span<const ByteGet> gets,
+                   const std::function<bool(std::size_t, ByteOutcome)>& done, std::size_t in_flight,
+                   std::stop_token stop) {
+  std::vector<std::optional<HttpRequest>> http(gets.size());
+  std::vector<Clock::time_point> starts(gets.size());
+  std::deque<std::size_t> waiting;
+  for (std::size_t i = 0; i < gets.size(); ++i) {
+    auto request = detail::bytes_request(conn, gets[i].path, token, gets[i].range);
+    if (request) {
+      http[i] = std::move(*request);
+      waiting.push_back(i);
+      continue;
+    }
+    log_api_failed(conn, Method::get, gets[i].path, conn.now(), request.error());
+    if (!done(i, std::unexpected(std::move(request.error())))) return;
+  }
+  std::unordered_map<const HttpRequest*, std::size_t> index_of;
+  for (std::size_t i = 0; i < http.size(); ++i)
+    if (http[i]) index_of.emplace(&*http[i], i);
+  HttpClient::Batch batch;
+  batch.next = [&]() -> const HttpRequest* {
+    if (waiting.empty()) return nullptr;
+    const std::size_t i = waiting.front();
+    waiting.pop_front();
+    starts[i] = conn.now();
+    return &*http[i];
+  };
+  batch.done = [&](const HttpRequest& request, std::expected<HttpResponse, TransportFailure> response) {
+    const std::size_t i = index_of.at(&request);
+    return done(i, detail::bytes_outcome(conn, gets[i].path, starts[i], std::move(response), true));
+  };
+  conn.http().perform_batch(batch, in_flight, stop);
+}
+
 }  // namespace plovern_lib::cloud

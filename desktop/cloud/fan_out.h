@@ -17,6 +17,7 @@
 #include <stop_token>
 #include <vector>
 
+#include "desktop/cloud/bytes.h"
 #include "desktop/cloud/connection.h"
 
 namespace plovern_lib::cloud {
@@ -43,5 +44,22 @@ struct FanOutResult {
 // running and starts no more.
 FanOutResult fan_out(CloudConnection& conn, std::span<const CloudRequest> requests, FanOut how = {},
                      std::stop_token stop = {});
+
+// One GET of raw bytes: a path under the base address and its Range.
+struct ByteGet {
+  std::string path;
+  std::optional<std::string> range;
+};
+using ByteOutcome = std::expected<CloudFile, CloudError>;
+
+// The byte GETs of fetch_cloud_bytes on the same multi handle, at most
+// `in_flight` at once: each outcome (Content-Type and Content-Range kept) is
+// handed to `done` with its request's index as it completes, so a caller
+// may write each part and let it go. A 416 naming the file's size in its
+// Content-Range is handed on as an answer. `done` answering false, or `stop`,
+// aborts those running and starts no more. Never repeated.
+void fan_out_bytes(CloudConnection& conn, std::string_view token, std::span<const ByteGet> gets,
+                   const std::function<bool(std::size_t, ByteOutcome)>& done,
+                   std::size_t in_flight = fan_out_in_flight, std::stop_token stop = {});
 
 }  // namespace plovern_lib::cloud

@@ -51,6 +51,9 @@ struct HttpRequest {
   // taken whole, and once `max_body` bytes or more are held the transfer
   // stops and what is held is the answer's body.
   bool keep_at_cap = false;
+  // A 2xx answer whose Content-Length is over max_body fails before any of
+  // its body is read.
+  bool refuse_long_announcement = false;
   // Asked, once the connection is made or reused, whether the peer's
   // address ("127.0.0.1", "::1") may be talked to; a refusal aborts the
   // exchange and becomes the failure's text. None: every peer may.
@@ -79,6 +82,8 @@ struct TransportFailure {
   std::uint16_t status = 0;
   // `refuse_peer` refused the peer; the text is its sentence.
   bool peer_refused = false;
+  // The length an answer refused by `refuse_long_announcement` announced.
+  std::optional<std::uint64_t> announced_length;
 };
 
 struct HttpSettings {

@@ -39,7 +39,9 @@ Table channel_commands();
 Table publication_commands();
 Table metrics_commands();
 Table skills_commands();
+Table asset_commands();
 Table links_commands();
+Table asset_upload_commands();
 
 std::span<const Table> area_tables() {
   // One per line, the placeholders last.
@@ -77,6 +79,8 @@ std::span<const Table> area_tables() {
       publication_commands(),
       metrics_commands(),
       links_commands(),
+      asset_upload_commands(),
+      asset_commands(),
       later_commands(),
   });
   // clang-format on

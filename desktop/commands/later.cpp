@@ -23,18 +23,6 @@ constexpr Command later_rows[] = {
     not_built("message_image", "id"),
     // Commands for strategy, skills and metrics
     // Commands for content, publications, references and assets
-    not_built("assets", "filter", "from"),
-    not_built("asset", "id"),
-    not_built("asset_link", "id"),
-    not_built("pick_assets", "purpose", "media"),
-    not_built("add_asset_bytes"),
-    not_built("choose_files", "media"),
-    not_built("add_chosen_file", "token", "purpose"),
-    not_built("upload_asset_bytes"),
-    not_built("add_asset_url", "url", "purpose"),
-    not_built("update_asset", "id", "change"),
-    not_built("remove_asset", "id"),
-    not_built("download_asset", "id"),
 };
 // clang-format on
 }  // namespace

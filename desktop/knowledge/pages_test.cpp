@@ -1,5 +1,11 @@
 #include "desktop/knowledge/pages.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
 #include "desktop/cloud/http.h"
 #include "desktop/knowledge/markdown.h"
 #include "desktop/knowledge/store.h"
@@ -79,6 +85,66 @@ TEST(KeptPages, EachAnswerOfTheWebHost) {
   const auto body = knowledge::page_post_body(*article);
   for (const auto& [key, value] : body.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"url", "title", "extension", "fetchedAt", "data"}));
+}
+
+// One answer written byte for byte on 127.0.0.1, for what the HTTP library
+// of the web host will not send: a page with no Content-Type header at all.
+class RawAnswer {
+ public:
+  explicit RawAnswer(std::string answer) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    ::listen(listener_, 1);
+    socklen_t size = sizeof at;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size);
+    port_ = ntohs(at.sin_port);
+    thread_ = std::thread([this, answer = std::move(answer)] {
+      const int peer = ::accept(listener_, nullptr, nullptr);
+      if (peer < 0) return;
+      std::string request;
+      char buffer[1024];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const auto got = ::read(peer, buffer, sizeof buffer);
+        if (got <= 0) break;
+        request.append(buffer, static_cast<std::size_t>(got));
+      }
+      for (std::size_t sent = 0; sent < answer.size();) {
+        const auto wrote = ::write(peer, answer.data() + sent, answer.size() - sent);
+        if (wrote <= 0) break;
+        sent += static_cast<std::size_t>(wrote);
+      }
+      ::close(peer);
+    });
+  }
+  ~RawAnswer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/about"; }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST(KeptPages, NoContentTypeAtAllReadsAsHtml) {
+  const std::string html = "<html><head><title>About Mira</title></head><body><p>" +
+                           testing::repeat("Mira Kestel writes about bridges. ", 8) + "</p></body></html>";
+  RawAnswer web("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(html.size()) +
+                "\r\nConnection: close\r\n\r\n" + html);
+  cloud::HttpClient http;
+  const knowledge::PageFetch how{&http, [] { return std::int64_t{42}; }, true};
+  auto page = knowledge::fetch_page(how, web.url());
+  ASSERT_TRUE(page) << page.error();
+  EXPECT_EQ(page->extension, "md");
+  EXPECT_EQ(page->title, "About Mira");
+  EXPECT_TRUE(page->data.starts_with("# About Mira\n\nSaved from " + web.url() + "\n\nMira Kestel writes"))
+      << page->data;
 }
 
 TEST(KeptPages, SignInWordsAnywhereInThePathOnly) {

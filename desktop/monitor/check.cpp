@@ -24,16 +24,16 @@ constexpr std::int64_t default_window_ms = 72 * hour_ms;
 constexpr std::int64_t look_up_window_ms = 60 * day_ms;
 constexpr std::int64_t week_ms = 7 * day_ms;
 
-std::string rfc3339_utc(std::int64_t ms) {
-  using namespace std::chrono;
-  return date::format("%FT%TZ", date::sys_time<milliseconds>(milliseconds(ms)));
-}
-
 Json optional_text(const std::optional<std::string>& text) {
   return text ? Json(*text) : Json();
 }
 
 }  // namespace
+
+std::string rfc3339_utc(std::int64_t ms) {
+  using namespace std::chrono;
+  return date::format("%FT%TZ", date::sys_time<milliseconds>(milliseconds(ms)));
+}
 
 double charge_for(Source source, std::uint64_t items) {
   const double per_items = double(items) * item_usd;

@@ -33,6 +33,8 @@ using plovern_core::scrapes::Source;
 inline constexpr double actor_start_usd = 0.00005;
 inline constexpr double item_usd = 0.002;
 inline constexpr double least_posts_usd = 0.001;
+// Each profile the details actor reads; it has no start fee or least charge.
+inline constexpr double details_item_usd = 0.004;
 
 inline constexpr std::int64_t hour_ms = 3'600'000;
 inline constexpr std::int64_t day_ms = 86'400'000;
@@ -68,6 +70,8 @@ double charge_for(Source source, std::uint64_t items);
 std::vector<SourcePlan> make_source_plans(const PlanFacts& facts, const std::vector<Source>& sources,
                                           std::uint32_t posts_per_lead, std::int64_t now);
 
+// Unix milliseconds in RFC 3339, UTC, with milliseconds: "2026-10-04T08:00:00.000Z".
+std::string rfc3339_utc(std::int64_t ms);
 // The actor of each source.
 std::string_view actor_of(Source source);
 // Where a plan's items start: `since`, or 60 days before now for a look-up.

@@ -77,5 +77,27 @@ TEST_F(ClaudeDesktop, ALinkIsWrittenThrough) {
   EXPECT_NE(text().find(exe()), std::string::npos);
 }
 
+TEST_F(ClaudeDesktop, NoSettingsFolderAtAllMeansNotInstalledAndNothingIsMade) {
+  // Not even ~/.config: Claude Desktop was never run here.
+  fs::remove_all(home.path() / ".config");
+  auto status = claude_desktop_status();
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_EQ(status->dump(), R"({"installed":false,"added":false,"current":false})");
+  auto added = add_to_claude_desktop();
+  ASSERT_FALSE(added);
+  EXPECT_EQ(added.error(),
+            "Claude Desktop does not seem to be installed. Install it from claude.ai/download, open it once, then "
+            "try again.");
+  auto removed = remove_from_claude_desktop();
+  ASSERT_TRUE(removed) << removed.error();
+  EXPECT_EQ(removed->dump(), R"({"installed":false,"added":false,"current":false})");
+  EXPECT_TRUE(refresh_claude_desktop_entry());
+  EXPECT_FALSE(fs::exists(home.path() / ".config"));
+  // The snippet to paste by hand needs no folder.
+  auto snippet = mcp_connection();
+  ASSERT_TRUE(snippet) << snippet.error();
+  EXPECT_NE((*snippet)["claudeDesktop"].get<std::string>().find(exe()), std::string::npos);
+}
+
 }  // namespace
 }  // namespace plovern_lib

@@ -96,14 +96,14 @@ Result<FetchedFile> read_file_range(std::optional<std::string_view> range,
     // a size we can read: block 0 tells the size, and whether that was it.
     const std::uint64_t zero[] = {0};
     auto start = blocks(zero);
-    if (start && start->size() == 1 && start->front().total <= asked->start) {
-      return FetchedFile{416, {}, std::nullopt, fmt::format("bytes */{}", start->front().total)};
+    if (start && start->size() == 1 && start->front() && start->front()->total <= asked->start) {
+      return FetchedFile{416, {}, std::nullopt, fmt::format("bytes */{}", start->front()->total)};
     }
   }
   if (!head) return std::unexpected(std::move(head.error()));
-  if (head->size() != 1) return std::unexpected(std::string(part_short_sentence));
-  const std::uint64_t size = head->front().total;
-  const auto content_type = head->front().content_type;
+  if (head->size() != 1 || !head->front()) return std::unexpected(std::string(part_short_sentence));
+  const std::uint64_t size = head->front()->total;
+  const auto content_type = head->front()->content_type;
   auto past_end = [&] { return FetchedFile{416, {}, std::nullopt, fmt::format("bytes */{}", size)}; };
   if (size == 0) return past_end();
 
@@ -122,6 +122,13 @@ Result<FetchedFile> read_file_range(std::optional<std::string_view> range,
       last = std::min(asked->end, size - 1);
       break;
   }
+  if (last - first + 1 > range_cap) {
+    if (asked->form != ByteRange::Form::from) {
+      return std::unexpected(fmt::format("the range asks for {} MB: one read is at most {} MB",
+                                         (last - first) / block_size + 1, range_cap / block_size));
+    }
+    last = first + open_range_slice - 1;
+  }
 
   std::vector<std::uint64_t> numbers;
   for (std::uint64_t n = first / block_size; n <= last / block_size; ++n) numbers.push_back(n);
@@ -132,7 +139,8 @@ Result<FetchedFile> read_file_range(std::optional<std::string_view> range,
   std::string joined;
   joined.reserve(last - first + 1);
   for (std::size_t i = 0; i < numbers.size(); ++i) {
-    const FileBlock& block = (*parts)[i];
+    if (!(*parts)[i]) return std::unexpected(std::string(part_short_sentence));
+    const FileBlock& block = *(*parts)[i];
     // Every block must describe the same file as the first one.
     if (block.total != size) return std::unexpected(std::string(part_short_sentence));
     const std::uint64_t offset = numbers[i] * block_size;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,6 +23,11 @@ inline constexpr std::uint64_t block_size = 1'048'576;
 inline constexpr std::string_view part_short_sentence = "the API sent a part of the file shorter than asked";
 inline constexpr std::string_view part_without_size_sentence =
     "the API sent a part of the file without its size";
+// The most one range may read into memory: the assets' cap.
+inline constexpr std::uint64_t range_cap = 104'857'600;
+// What an open range ("bytes=N-") over the cap answers: its first 8 MiB,
+// with the file's true size, so a media element larger than the cap plays.
+inline constexpr std::uint64_t open_range_slice = 8'388'608;
 
 // One range of a Range header: first-last, first- or -count.
 struct ByteRange {
@@ -52,16 +58,19 @@ Result<FileBlock> read_block_answer(std::uint64_t number, FetchedFile answer);
 // block's last possible one, the server cutting it at the file's end.
 std::string block_range_header(std::uint64_t number);
 
-// Reads the given blocks (their order kept) or fails with a sentence.
-using BlockReader =
-    std::function<Result<std::vector<FileBlock>>(std::span<const std::uint64_t>)>;
+// Reads the given blocks (their order kept) or fails with a sentence. The
+// blocks are shared: a cache may hold them too.
+using SharedBlock = std::shared_ptr<const FileBlock>;
+using BlockReader = std::function<Result<std::vector<SharedBlock>>(std::span<const std::uint64_t>)>;
 // One plain request for the file, with the Range header passed on when given.
 using FileReader =
     std::function<Result<FetchedFile>(std::optional<std::string_view> range)>;
 
 // The asset file's answer for the window: whole without a range, 206 from
 // blocks for a range it takes apart, 416 for one that starts past the end,
-// and the server's own answer for a range it does not take apart.
+// and the server's own answer for a range it does not take apart. A range
+// over the cap is refused before anything is joined, but for an open one,
+// which answers its first slice.
 Result<FetchedFile> read_file_range(std::optional<std::string_view> range,
                                                         const FileReader& whole, const BlockReader& blocks);
 

@@ -1,15 +1,17 @@
 #pragma once
 
-// The scheme's reads from the cloud server: a member's picture, and an
-// asset's file whole or by range (1 MiB blocks read in parallel). The asset
-// code may later put its block cache behind `read_asset_file`.
+// The scheme's reads from the cloud server: a member's picture here, and an
+// asset's file through the reader the application state gives (its block
+// cache and its parallel requests stand behind it).
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "desktop/cloud/bytes.h"
 #include "desktop/cloud/client.h"
 #include "desktop/result.h"
 #include "desktop/scheme/fetched_file.h"
@@ -17,33 +19,34 @@
 
 namespace plovern_lib::scheme {
 
-// At most this many block requests are in flight at once.
-inline constexpr std::size_t blocks_in_flight = 8;
+// The cloud client's byte answer as the scheme hands it on.
+FetchedFile from_cloud_file(cloud::CloudFile file);
 
 // GET /v1/orgs/{org}/members/{user}/picture. A signed-out answer forgets
 // the session first; every failure is its sentence.
 Result<FetchedFile> read_member_picture(const std::shared_ptr<cloud::CloudClient>& client,
                                                             std::string_view user_id);
 
-// GET /v1/orgs/{org}/assets/{id}/file, whole or the asked range.
-Result<FetchedFile> read_asset_file(const std::shared_ptr<cloud::CloudClient>& client,
-                                                        std::string_view asset_id,
-                                                        std::optional<std::string_view> range);
+// An asset's file, whole or the asked range.
+using AssetReader =
+    std::function<Result<FetchedFile>(std::string_view asset_id, std::optional<std::string_view> range)>;
 
 // The scheme's source over the cloud client.
 class CloudSource final : public Source {
  public:
-  explicit CloudSource(std::shared_ptr<cloud::CloudClient> client) : client_(std::move(client)) {}
+  CloudSource(std::shared_ptr<cloud::CloudClient> client, AssetReader read_asset)
+      : client_(std::move(client)), read_asset_(std::move(read_asset)) {}
   Result<FetchedFile> member_picture(std::string_view user_id) override {
     return read_member_picture(client_, user_id);
   }
   Result<FetchedFile> read_asset_bytes(std::string_view asset_id,
                                                            std::optional<std::string_view> range) override {
-    return read_asset_file(client_, asset_id, range);
+    return read_asset_(asset_id, range);
   }
 
  private:
   std::shared_ptr<cloud::CloudClient> client_;
+  AssetReader read_asset_;
 };
 
 }  // namespace plovern_lib::scheme

@@ -4,6 +4,8 @@
 
 #include "desktop/cloud/test_fixture.h"
 #include "desktop/scheme/asset_range.h"
+#include "desktop/state/assets.h"
+#include "desktop/state/test_state.h"
 
 namespace plovern_lib::scheme {
 namespace {
@@ -34,10 +36,15 @@ class SchemeCloud : public cloud::CloudTest {
       return part;
     });
   }
+  // The source as set-up makes it: files read through the state's blocks.
   Answer serve(std::string path, Headers headers = {}) {
-    CloudSource source(client);
+    if (!state) state = testing::make_test_state(client);
+    CloudSource source(client, [this](std::string_view id, std::optional<std::string_view> range) {
+      return state::read_asset_bytes(*state, id, range);
+    });
     return serve_scheme_request(&source, Request{std::move(path), std::move(headers)});
   }
+  std::shared_ptr<AppState> state;
   static std::string header(const Answer& a, std::string_view name) {
     for (const auto& [k, v] : a.headers)
       if (k == name) return v;

@@ -61,12 +61,12 @@ struct Server : Source {
       return get_file(file, passed);
     };
     BlockReader blocks =
-        [&](std::span<const std::uint64_t> numbers) -> Result<std::vector<FileBlock>> {
-      std::vector<FileBlock> out;
+        [&](std::span<const std::uint64_t> numbers) -> Result<std::vector<SharedBlock>> {
+      std::vector<SharedBlock> out;
       for (auto n : numbers) {
         auto block = read_block_answer(n, get_file(file, block_range_header(n)));
         if (!block) return std::unexpected(block.error());
-        out.push_back(std::move(*block));
+        out.push_back(std::make_shared<const FileBlock>(std::move(*block)));
       }
       return out;
     };
@@ -344,8 +344,8 @@ TEST(Scheme, EmptyFileRangeIs416) {
     return FetchedFile{};
   };
   BlockReader blocks =
-      [](std::span<const std::uint64_t> n) -> Result<std::vector<FileBlock>> {
-    return std::vector<FileBlock>(n.size(), FileBlock{"", "t/x", 0});
+      [](std::span<const std::uint64_t> n) -> Result<std::vector<SharedBlock>> {
+    return std::vector<SharedBlock>(n.size(), std::make_shared<const FileBlock>(FileBlock{"", "t/x", 0}));
   };
   auto got = read_file_range("bytes=-3", whole, blocks);
   ASSERT_TRUE(got);

@@ -17,6 +17,7 @@
 // single-flight runs, not locks: waiters stop waiting on their own stop token.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +48,7 @@
 #include "desktop/platform/autostart.h"
 #include "desktop/platform/opener.h"
 #include "desktop/schedule/local_time.h"
+#include "desktop/scheme/asset_range.h"
 #include "desktop/skills/handle.h"
 #include "desktop/writer/handle.h"
 #include "desktop/tasks/cancel.h"
@@ -144,12 +147,20 @@ struct Recent {
   tasks::SingleFlight<Result<Kept>> refresh;
 };
 
-// One 1 MiB block of an asset file, fetched once for all who ask.
+// One 1 MiB block of an asset file, fetched once for all who ask: while one
+// reader fetches it (`fetching`), the others wait on `changed` and take its
+// block, or fetch in turn when that fetch failed. A filled slot never changes.
 struct BlockSlot {
-  tasks::SingleFlight<Result<std::string>> fetch;
+  // Guards block and fetching.
+  std::mutex lock;
+  std::condition_variable_any changed;
+  std::shared_ptr<const scheme::FileBlock> block;
+  bool fetching = false;
 };
 struct BlockCache {
-  using Key = std::pair<std::string, std::uint64_t>;  // asset id, block index
+  // The organisation, the asset id and the block index: one account's
+  // blocks never answer another's read.
+  using Key = std::tuple<std::string, std::string, std::uint64_t>;
   static constexpr std::size_t limit = 96;
   // Guards slots and order.
   std::mutex lock;
@@ -163,6 +174,13 @@ struct Uploads {
   std::mutex lock;
   std::map<std::string, std::shared_ptr<tasks::Cancel>> signals;
   std::set<std::string> cancelled;
+
+  // A new upload's signal under `id`: fired at once when the id was
+  // cancelled before it came; an earlier upload of the id is cancelled.
+  std::shared_ptr<tasks::Cancel> begin_upload(const std::string& id);
+  // Takes the id's entry out only while it is still `mine`, so an upload
+  // never removes the one that replaced it.
+  void end_upload(const std::string& id, const std::shared_ptr<tasks::Cancel>& mine);
 };
 
 // Files picked in a dialog, found again by their token.

@@ -1,5 +1,7 @@
 #include "desktop/state/refs.h"
 
+#include "desktop/state/asset_add.h"
+
 #include <fmt/format.h>
 
 #include <limits>
@@ -13,6 +15,7 @@
 #include "desktop/platform/base64.h"
 #include "desktop/remote/chats.h"
 #include "desktop/state/app_state.h"
+#include "desktop/state/asset_add.h"
 #include "desktop/state/work_items.h"
 #include "json/record.h"
 #include "unicode/unicode.h"
@@ -266,18 +269,20 @@ Result<refs::Ref> save_ref(AppState& state, const refs::PostToAdd& given, const 
   return ref;
 }
 
-// The library's adding of files is not in this build yet: a picture that
-// cannot be copied leaves its medium as given, a chat image refuses its
-// batch, and a file the window sends is refused, with this sentence.
-constexpr std::string_view ref_library_not_built = "Plovern cannot add files to the library yet.";
-
-Result<std::string> add_reference_file(AppState&, std::string, std::string, std::string, std::stop_token) {
-  return std::unexpected(std::string(ref_library_not_built));
+// Every file a batch adds to the library is a reference.
+Result<std::string> add_reference_file(AppState& state, std::string bytes, std::string name, std::string mime,
+                                       std::stop_token stop) {
+  auto asset = add_asset_from_bytes(state, std::move(name), std::move(mime), std::move(bytes),
+                                    plovern_core::assets::Purpose::reference, stop);
+  if (!asset) return std::unexpected(std::move(asset.error()));
+  return std::move(asset->id);
 }
 
-Result<std::string> copy_reference_picture(AppState&, const std::string&, const std::string&, const std::string&,
-                                           std::stop_token) {
-  return std::unexpected(std::string(ref_library_not_built));
+Result<std::string> copy_reference_picture(AppState& state, const std::string& url, const std::string& name,
+                                           const std::string& note, std::stop_token stop) {
+  auto asset = add_asset_from_url(state, url, name, note, plovern_core::assets::Purpose::reference, stop);
+  if (!asset) return std::unexpected(std::move(asset.error()));
+  return std::move(asset->id);
 }
 
 Result<refs::RefPage> list_org_refs(AppState& state, const refs::RefFilter& filter, const std::optional<std::string>& from,

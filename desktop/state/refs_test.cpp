@@ -11,6 +11,7 @@
 
 #include "desktop/cloud/http.h"
 #include "desktop/fetch/outbound.h"
+#include "desktop/state/asset_upload_fixture.h"
 #include "desktop/state/signed_in_fixture.h"
 #include "json/cases.h"
 #include "json/record.h"
@@ -163,11 +164,13 @@ TEST_F(RefsState, OneSaveInOrder) {
   server.on("PUT", o + "/refs/p2/tags", Reply::json(200, ref_answer("p2")));
   server.on("POST", o + "/refs/add",
             Reply::json(200, R"({"refs":[)" + ref_answer("k1", "link") + "," + ref_answer("f1", "file") + "]}"));
+  server.on("POST", o + "/assets", Reply::json(200, asset_answer("a5")));
+  server.on("PUT", o + "/assets/a5", Reply::json(200, asset_answer("a5", "noted")));
   const std::string batch = R"({"posts":[)" +
                             post_item("urn:li:activity:1",
                                       R"(,"author":{"name":"  ","headline":" 5 followers "},"context":" \n ",)"
                                       R"("text":"  Hello\nthere  ","media":[{"kind":"document","title":"Deck"},)"
-                                      R"({"kind":"image","url":"https://media.example/p.png"},{"kind":"video"}],)"
+                                      R"({"kind":"image","url":")" + web("/refs/pic.png") + R"("},{"kind":"video"}],)"
                                       R"("counts":{"reactions":6},"posted":{"at":5,"precision":86400000})",
                                       R"(,"note":"  why  ")") +
                             "," + post_item("urn:li:share:2", R"(,"media":[{"kind":"image","url":"https://x/new.png"}])") +
@@ -183,13 +186,15 @@ TEST_F(RefsState, OneSaveInOrder) {
       "A long read on how small teams hire their first engineers and keep them. ", 4)));
   const std::vector<std::string> expected = {
       "GET " + o + "/refs?urn=urn%3Ali%3Aactivity%3A1&limit=1",
-      // The picture copies fail while the library cannot take files: each
-      // medium goes as given, and the post is still saved.
+      // The picture is copied into the library with its note, and the post
+      // names the copy.
+      "POST " + o + "/assets?COPY",
+      "PUT " + o + "/assets/a5 NOTE",
       "POST " + o +
           R"(/refs {"urn":"urn:li:activity:1","url":"https://www.linkedin.com/feed/update/x/",)"
           R"("author":{"name":null,"url":null,"pictureUrl":null,"headline":"5 followers"},"context":null,)"
           R"("text":"Hello\nthere","media":[{"kind":"document","title":"Deck"},)"
-          R"({"kind":"image","url":"https://media.example/p.png","alt":null,"assetId":null},)"
+          R"({"kind":"image","url":")" + web("/refs/pic.png") + R"(","alt":null,"assetId":"a5"},)"
           R"({"kind":"video","coverUrl":null,"assetId":null}],"counts":{"reactions":6,"comments":null,"reposts":null},)"
           R"("posted":{"at":5,"precision":86400000},"pageUrl":"https://www.linkedin.com/feed/"})",
       "PUT " + o + R"(/refs/p1/note {"note":"why"})",
@@ -244,7 +249,6 @@ TEST_F(RefsState, ChatImagesByTheirIds) {
   const std::pair<std::string, std::string> rows[] = {
       {"gone", "no image with id gone: the ids are those of the images the user sent, as their message lists them"},
       {"bad", "image bad is not valid base64"},
-      {"i1", "Plovern cannot add files to the library yet."},
   };
   for (const auto& [id, sentence] : rows) {
     auto saved = state::save_refs(*state, batch_of(R"({"files":[{"assetId":"a0"},{"imageId":")" + id + R"("}]})"));
@@ -252,6 +256,19 @@ TEST_F(RefsState, ChatImagesByTheirIds) {
     EXPECT_EQ(saved.error(), sentence);
   }
   EXPECT_EQ(server.count("POST", o + "/refs/add"), 0u);
+
+  // A readable image goes into the library as a reference, and the file ref names the new asset.
+  server.on("POST", o + "/assets", Reply::json(200, asset_answer("a7")));
+  server.on("POST", o + "/refs/add", Reply::json(200, R"({"refs":[)" + ref_answer("f1", "file") + "]}"));
+  auto saved = state::save_refs(*state, batch_of(R"({"files":[{"assetId":"a0"},{"imageId":"i1","title":" Chart "}]})"));
+  ASSERT_TRUE(saved) << saved.error();
+  std::vector<std::string> sent;
+  for (const auto& r : server.requests())
+    if (r.method == "POST" && (r.target.starts_with(o + "/assets") || r.target == o + "/refs/add"))
+      sent.push_back(r.target + " " + r.body);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_TRUE(sent[0].starts_with(o + "/assets?name=Chart.png&purpose=reference&source=upload")) << sent[0];
+  EXPECT_NE(sent[1].find(R"({"assetId":"a7","title":"Chart")"), std::string::npos) << sent[1];
 }
 
 TEST(RefReaders, TheBatchAndItsItems) {

@@ -37,6 +37,12 @@ constexpr const char* org_settings =
     R"({"runBudgetCents":100,"postsPerLead":2,"collectComments":true,"importance":{"high":"Launches"},)"
     R"("mockPublora":false,"secrets":{"apifyToken":null,"publoraKey":null}})";
 
+// What follows `flag` in a command line, or "(none)".
+std::string after_flag(const std::vector<std::string>& argv, std::string_view flag) {
+  const auto at = std::find(argv.begin(), argv.end(), flag);
+  return at == argv.end() || at + 1 == argv.end() ? std::string("(none)") : *(at + 1);
+}
+
 std::string activity_json(std::string_view id, std::string_view kind, std::string_view media) {
   return fmt::format(
       R"({{"id":"{}","leadId":"l/1","leadName":"Dana Reed","leadUrl":"https://www.linkedin.com/in/dana-reed",)"
@@ -298,18 +304,44 @@ TEST_F(Writer, AMirroredSkillIsListedAndItsFolderMayBeRead) {
   const auto records = claude.records();
   ASSERT_EQ(records.size(), 1u);
   const std::vector<std::string> argv = records[0]["argv"];
-  auto after = [&](std::string_view flag) {
-    const auto at = std::find(argv.begin(), argv.end(), flag);
-    return at == argv.end() || at + 1 == argv.end() ? std::string("(none)") : *(at + 1);
-  };
-  EXPECT_EQ(after("--tools"), "Read,Grep,Glob");
-  EXPECT_EQ(after("--add-dir"), (folder.path() / "skills").string());
+  EXPECT_EQ(after_flag(argv, "--tools"), "Read,Grep,Glob");
+  EXPECT_EQ(after_flag(argv, "--add-dir"), (folder.path() / "skills").string());
   const std::string system = records[0]["prompt"];
   EXPECT_NE(system.find("# Skills"), std::string::npos);
-  EXPECT_NE(system.find("- pdf: Does pdf. (" + (folder.path() / "skills" / "pdf" / "SKILL.md").string() + ")"),
+  EXPECT_NE(system.find("\n- **pdf** (" + (folder.path() / "skills" / "pdf" / "SKILL.md").string() + "): Does pdf."),
             std::string::npos);
-  EXPECT_EQ(system.find("- off"), std::string::npos);
+  EXPECT_EQ(system.find("- **off**"), std::string::npos);
   EXPECT_TRUE(fs::is_directory(folder.path() / "skills" / "pdf"));
+}
+
+TEST_F(Writer, AKeptFolderMayBeReadWhereItIs) {
+  // The member keeps two folders; only the one that is there is handed over.
+  const fs::path kept = folder.path() / "Talks";
+  fs::create_directories(kept / "2026");
+  std::ofstream(kept / "bridges.md") << "# Bridges";
+  std::ofstream(kept / "2026" / "cairo.txt") << "notes";
+  std::string settings = member_settings;
+  const std::string folders = R"("folders":[)" + OJson(kept.string()).dump() + "," +
+                              OJson((folder.path() / "gone").string()).dump() + "]";
+  settings.replace(settings.find(R"("folders":[])"), std::string(R"("folders":[])").size(), folders);
+  server.once("GET", "/v1/orgs/o1/me/settings", Reply::json(200, settings));
+  lease_once();
+  claude.script(answering(passing_answer(true)));
+  EXPECT_EQ(run_writer_pass(*writer, {}), PassEnd::next);
+  const auto records = claude.records();
+  ASSERT_EQ(records.size(), 1u);
+  const std::vector<std::string> argv = records[0]["argv"];
+  EXPECT_EQ(after_flag(argv, "--tools"), "Read,Grep,Glob");
+  EXPECT_EQ(after_flag(argv, "--add-dir"), kept.string());
+  EXPECT_EQ(std::count(argv.begin(), argv.end(), "--add-dir"), 1);
+  const std::string system = records[0]["prompt"];
+  const auto section = system.find("# What you know about the user");
+  ASSERT_NE(section, std::string::npos) << system;
+  EXPECT_NE(system.find("- " + kept.string() + " (2 files)", section), std::string::npos) << system;
+  EXPECT_EQ(system.find("gone"), std::string::npos);
+  const auto [kind, body] = outcome();
+  ASSERT_EQ(kind, "answer");
+  EXPECT_EQ(body["transcript"]["folders"], OJson::array({kept.string()}));
 }
 
 TEST_F(Writer, ARefusalIsAskedAgainWithTheSameInputs) {

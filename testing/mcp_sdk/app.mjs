@@ -130,3 +130,27 @@ export async function waitGone(path, ms = 10000) {
 export function removeHome(home) {
   rmSync(home.home, { recursive: true, force: true });
 }
+
+// A tool call that must succeed, answering its structured result, and one
+// that must fail with a text matching `text`.
+export function callers(client) {
+  const ok = async (name, args) => {
+    const got = await client.callTool({ name, arguments: args });
+    assert.equal(got.isError, false, `${name}: ${JSON.stringify(got)}`);
+    return got.structuredContent;
+  };
+  const refused = async (name, args, text) => {
+    const got = await client.callTool({ name, arguments: args });
+    assert.equal(got.isError, true, `${name}: ${JSON.stringify(got)}`);
+    assert.match(got.content[0].text, text);
+  };
+  return { ok, refused };
+}
+
+// Stops the application a family started and removes its home, then its stand-in.
+export async function endFamily(home, standIn) {
+  stopApp(home);
+  await waitGone(home.socket);
+  removeHome(home);
+  await standIn.close();
+}

@@ -23,6 +23,10 @@ import { refTools } from './refs.mjs';
 import { visitTools } from './visits.mjs';
 import { publicationTools } from './publications.mjs';
 import { skillTools } from './skills.mjs';
+import { addAssetTool } from './asset_add.mjs';
+import { researchTools } from './research.mjs';
+import { knowledgeTools } from './knowledge.mjs';
+import { assetTools } from './assets.mjs';
 
 const exe = process.argv[2];
 
@@ -118,7 +122,8 @@ async function reviewSide() {
 }
 
 // The five page tools and the extension's tools listed in both sets;
-// the extension's version check answers with no one signed in.
+// the extension's version check answers with no one signed in, and the
+// log-in switch and the extension's download answer too.
 async function pageAndExtensionTools(client, tools) {
   const names = tools.map((t) => t.name);
   const pages = ['read_page', 'read_page_text', 'list_page_links', 'grep_page', 'read_page_html'];
@@ -129,6 +134,12 @@ async function pageAndExtensionTools(client, tools) {
   assert.equal(versions.isError, false, JSON.stringify(versions));
   assert.equal(versions.structuredContent.installed, '0.0.1');
   assert.equal(versions.structuredContent.current, false);
+  const login = await client.callTool({ name: 'set_launch_at_login', arguments: { enabled: false } });
+  assert.deepEqual(login.structuredContent, { message: 'Saved.' }, JSON.stringify(login));
+  // A development build carries no extension beside its executable.
+  const saved = await client.callTool({ name: 'download_chrome_extension', arguments: {} });
+  if (saved.isError) assert.match(saved.content[0].text, /^could not save the Chrome extension: /);
+  else assert.match(saved.structuredContent.message, /^Saved to /);
 }
 
 const home = makeHome();
@@ -209,6 +220,10 @@ try {
   await visitTools(exe);
   await publicationTools(exe);
   await skillTools(exe);
+  await addAssetTool(exe);
+  await researchTools(exe);
+  await knowledgeTools(exe);
+  await assetTools(exe);
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {
   failed = true;

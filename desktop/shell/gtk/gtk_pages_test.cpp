@@ -1,5 +1,6 @@
 // The real page, signed in, under a display (the CTest entry starts Xvfb):
-// commands of the Leads, Strategy, Issues and Settings screens called from
+// commands of the Leads, Strategy, Issues, Settings and Knowledge screens (the
+// real file chooser shown, then cancelled) called from
 // the page through the bridge and the command table, against the stand-in
 // cloud with a real database in a temporary data folder and the updater
 // against its test server. What the page gets, what the cloud saw, and the
@@ -7,6 +8,7 @@
 #include <fmt/format.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -121,6 +123,11 @@ class GtkPages : public updates::fixture::Updater {
 // One call from the page: its arguments as the page writes them, what the
 // cloud saw (in any order where `at_once`), the page's outcome exactly, and
 // the last change the page was told of afterwards.
+// The asset the stand-in makes of an upload.
+constexpr const char* pages_asset =
+    R"({"id":"a.1","kind":"file","name":"a b.txt","mime":"text/plain","bytes":3,"purpose":"content",)"
+    R"("source":"upload","tags":[],"createdBy":"u1","createdAt":1,"updatedAt":2})";
+
 struct PageRow {
   const char* command;
   std::string args;
@@ -129,6 +136,30 @@ struct PageRow {
   std::string told = "none yet";
   bool at_once = false;
 };
+
+// The file chooser GTK shows for a dialog command, found among the
+// toplevel windows while the dialog's own loop runs, and cancelled.
+struct ShownChooser {
+  std::string title;
+  bool several = false;
+  bool found = false;
+  int polls = 0;
+};
+
+gboolean cancel_shown_chooser(gpointer data) {
+  auto* shown = static_cast<ShownChooser*>(data);
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* at = windows; at && !shown->found; at = at->next) {
+    if (!GTK_IS_FILE_CHOOSER_DIALOG(at->data) || !gtk_widget_get_mapped(GTK_WIDGET(at->data))) continue;
+    const char* title = gtk_window_get_title(GTK_WINDOW(at->data));
+    shown->title = title ? title : "";
+    shown->several = gtk_file_chooser_get_select_multiple(GTK_FILE_CHOOSER(at->data));
+    shown->found = true;
+    gtk_dialog_response(GTK_DIALOG(at->data), GTK_RESPONSE_CANCEL);
+  }
+  g_list_free(windows);
+  return shown->found || ++shown->polls > 400 ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
 
 TEST_F(GtkPages, SignedInCommandsThroughTheBridge) {
   if (platform::environment("DISPLAY").empty()) GTEST_SKIP() << "needs a display";
@@ -145,6 +176,13 @@ TEST_F(GtkPages, SignedInCommandsThroughTheBridge) {
   server.on("GET", o + "/issues",
             Reply::json(200, std::string(R"({"issues":[)") + pages_issue + R"(],"next":"i2"})"));
   server.on("PUT", o + "/issues/%2342", Reply::json(200, pages_issue));
+  server.on("POST", o + "/assets", Reply::json(200, pages_asset));
+  server.on("GET", o + "/me/settings",
+            Reply::json(200, R"({"model":"claude-sonnet-5-5","effort":"high","autoReact":false,"autoRepost":false,)"
+                             R"("scheduling":true,"advanced":false,"timeZone":"Europe/Berlin","folders":[],)"
+                             R"("instructions":"Write plainly.","pace":{"pausedUntil":null,"minGapMinutes":10,)"
+                             R"("maxGapMinutes":20,"mostADay":null,"strikes":0}})"));
+  server.on("GET", o + "/knowledge", Reply::json(200, R"({"files":[],"links":[]})"));
   strategies.publish(0, {{"style", {{"avoid", {"delve"}}}}});
   strategies.set_draft(0, {{"positioning", {{"category", "Payroll"}}}});
 
@@ -152,7 +190,22 @@ TEST_F(GtkPages, SignedInCommandsThroughTheBridge) {
   auto shell = make_gtk_shell(context, {});
   ASSERT_TRUE(shell) << "GTK did not start";
   App app{*shell, context, {"plovern"}, {}, {}, {}, {}};
-  app.managed.manage(signed_in(*shell));
+  auto state = signed_in(*shell);
+  // A carried extension, and Claude Desktop's config holding an entry of an
+  // older executable.
+  state->extension.folder = data.path() / "extension";
+  fs::create_directories(state->extension.folder);
+  std::ofstream(state->extension.folder / "manifest.json") << R"({"name":"Plovern","version":"1.2.0"})";
+  const fs::path config = data.path() / "config";
+  fs::create_directories(config / "Claude");
+  std::ofstream(config / "Claude" / "claude_desktop_config.json")
+      << R"({"mcpServers":{"other":{},"plovern":{"command":"/old/plovern","args":["--mcp"]}}})";
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  state->knowledge->folder = data.path() / "knowledge";
+  fs::create_directories(state->knowledge->folder / "files");
+  fs::create_directories(state->knowledge->folder / "links");
+  app.managed.manage(std::move(state));
+  ShownChooser shown;
 
   // Calls `row` from the page and checks it; answers the outcome.
   const auto called = [&](const PageRow& row) {
@@ -192,6 +245,9 @@ TEST_F(GtkPages, SignedInCommandsThroughTheBridge) {
          R"({"error":"invalid args `limit` for command `set_daily_limit`: invalid type: string \"5\", )"
          R"(expected u32"})"},
         {"check_for_update", "{}", {}, R"({"ok":{"state":"ready","version":"2.18.0"}})"},
+        // The panel has not reported its version yet; our entry is there, out of date.
+        {"extension_versions", "{}", {}, R"({"ok":{"bundled":"1.2.0","installed":null,"current":false}})"},
+        {"claude_desktop", "{}", {}, R"({"ok":{"installed":true,"added":true,"current":false}})"},
     };
     for (const auto& row : settings_rows) called(row);
     // A file's raw bytes through the bridge, its name percent-encoded and
@@ -205,6 +261,20 @@ TEST_F(GtkPages, SignedInCommandsThroughTheBridge) {
          R"(SKILL.md"})"},
     };
     for (const auto& row : upload_rows) called(row);
+    // An upload into the library: the bytes go as they are, the page hears
+    // its progress and then that the library changed.
+    eval(*shell, "window.__progress = []; window.__plovern.listen('upload-progress', "
+                 "p => window.__progress.push(p)); true");
+    Json uploaded = parsed({"upload_asset_bytes",
+                            "new TextEncoder().encode('abc'), {headers: {'X-Upload': 'u1', 'X-Purpose': "
+                            "'content', 'X-Name': 'a%20b.txt'}}",
+                            {"POST " + o + "/assets?name=a%20b%2Etxt&purpose=content&source=upload abc"},
+                            "",
+                            R"(monitor-changed ["assets"])"});
+    EXPECT_EQ(uploaded["ok"]["outcome"], "added") << uploaded.dump();
+    EXPECT_EQ(uploaded["ok"]["asset"]["id"], "a.1") << uploaded.dump();
+    EXPECT_EQ(wait_for(*shell, "JSON.stringify(window.__progress)", Json(R"([{"upload":"u1","sent":3,"total":3}])").dump()),
+              Json(R"([{"upload":"u1","sent":3,"total":3}])").dump());
     EXPECT_EQ(server_.manifest_gets.load(), 1);
     EXPECT_EQ(server_.release_gets.load(), 1);
 
@@ -261,8 +331,24 @@ TEST_F(GtkPages, SignedInCommandsThroughTheBridge) {
             {"PUT " + o + R"(/issues/%2342 {"description":null,"status":"done","labelIds":[]})"},
             std::string(R"({"ok":)") + pages_issue_shown + "}",
             R"(monitor-changed ["issues","ideas"])"});
+
+    // Knowledge: the view brought up to date, then the real file chooser
+    // shown over the window and cancelled, which sends nothing.
+    called({"knowledge",
+            "{}",
+            {"GET " + o + "/knowledge ", "GET " + o + "/me/settings "},
+            R"({"ok":{"instructions":"Write plainly.","folders":[],"files":[],"links":[]}})",
+            "none yet",
+            true});
+    const guint poll = g_timeout_add(50, cancel_shown_chooser, &shown);
+    called({"choose_knowledge_files", "{}", {}, R"({"ok":[]})"});
+    if (!shown.found && shown.polls <= 400) g_source_remove(poll);
+    EXPECT_TRUE(shown.found);
+    EXPECT_EQ(shown.title, "Upload files to Plovern");
+    EXPECT_TRUE(shown.several);
   });
   EXPECT_EQ(code, 0);
+  ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

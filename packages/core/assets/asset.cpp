@@ -11,4 +11,5 @@ PLOVERN_JSON_CODEC(assets::Source);
 PLOVERN_JSON_CODEC(assets::Use);
 PLOVERN_JSON_CODEC(assets::Asset);
 PLOVERN_JSON_CODEC(assets::AssetPage);
+PLOVERN_JSON_CODEC(assets::AssetChange);
 }  // namespace plovern_core::json

@@ -9,6 +9,7 @@
 
 #include "ideas/ideas.h"
 #include "json/describe.h"
+#include "json/patch.h"
 
 namespace plovern_core::assets {
 
@@ -42,6 +43,20 @@ struct AssetPage {
   std::vector<Asset> assets;
   std::optional<std::string> next;
   bool operator==(const AssetPage&) const = default;
+};
+
+// What changes of one asset: each part given replaces what it had. Only the
+// note and the alt text can be taken off (given as null); a null name,
+// purpose, mark or tag list keeps what it had. Written with the parts given
+// only, so a part left out never reaches the server.
+struct AssetChange {
+  std::optional<std::string> name;
+  std::optional<Purpose> purpose;
+  std::optional<bool> shipped;
+  json::Patch<std::string> note;
+  json::Patch<std::string> alt;
+  std::optional<std::vector<std::string>> tag_ids;
+  bool operator==(const AssetChange&) const = default;
 };
 
 }  // namespace plovern_core::assets
@@ -112,4 +127,26 @@ inline constexpr auto description<assets::AssetPage> = [] {
                    field("assets", &T::assets, required), field("next", &T::next, optional));
 }();
 PLOVERN_JSON_CODEC_DECLARE(assets::AssetPage);
+
+template <>
+inline constexpr auto description<assets::AssetChange> = [] {
+  using T = assets::AssetChange;
+  return record<T>(
+      "plovern_core::assets::AssetChange", closed,
+      "What changes of an asset (`PUT /v1/orgs/<org>/assets/<id>`): each part given, in place of\n"
+      "what it had; `alt: null` or `note: null` takes it off. In JSON: `{ \"name\": \"team.png\" }`,\n"
+      "`{ \"purpose\": \"design-system\", \"note\": \"Primary logo, for dark backgrounds\" }`,\n"
+      "`{ \"shipped\": true }`, `{ \"alt\": \"The team at the offsite\", \"tagIds\": [\"…\"] }`.",
+      field("name", &T::name, optional, omit_when_absent),
+      field("purpose", &T::purpose, optional, omit_when_absent),
+      field("shipped", &T::shipped, optional, omit_when_absent,
+            "True marks it shipped (gone out in one of the org's posts, before Plovern knew of it);\n"
+            "false takes that off. A reference never ships."),
+      field("note", &T::note, optional, omit_when_absent,
+            "Given (even as `null`), it replaces the note; left out, it stays."),
+      field("alt", &T::alt, optional, omit_when_absent,
+            "Given (even as `null`), it replaces the alt text; left out, it stays."),
+      field("tagIds", &T::tag_ids, optional, omit_when_absent, "The org's content tags, by id."));
+}();
+PLOVERN_JSON_CODEC_DECLARE(assets::AssetChange);
 }  // namespace plovern_core::json

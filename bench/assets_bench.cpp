@@ -1,0 +1,122 @@
+// The asset library's two large reads against the stand-in cloud on
+// 127.0.0.1: "bytes=0-" of a 64 MiB file through the window's scheme (its
+// blocks fetched on the fan-out into the state's cache), and a 1 GiB
+// download into a temporary Downloads folder in 1 MiB parts. Each reports
+// the most block requests the stand-in saw at once and the process's peak
+// resident memory above where the run started (the stand-in's own answers,
+// made in this process, included).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "desktop/cloud/client.h"
+#include "desktop/scheme/cloud_reads.h"
+#include "desktop/scheme/scheme.h"
+#include "desktop/state/app_state.h"
+#include "desktop/state/assets.h"
+#include "desktop/state/test_state.h"
+#include "testing/cloud_server.h"
+#include "testing/test_folder.h"
+
+namespace {
+
+using namespace plovern_lib;
+
+constexpr std::uint64_t mib = 1'048'576;
+
+// Kilobytes of the process's resident memory: now, or its peak.
+long memory_kb(std::string_view which) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.starts_with(which)) return std::stol(line.substr(which.size()));
+  return 0;
+}
+// Starts the peak over from what is resident now.
+void reset_peak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+struct Stand {
+  plovern_testing::CloudServer server{24};
+  std::shared_ptr<AppState> state;
+  std::atomic<int> in_flight{0};
+  std::atomic<int> most{0};
+
+  explicit Stand(std::uint64_t size) {
+    auto file = plovern_testing::serve_file({.size = size, .content_type = "video/mp4"});
+    server.on("GET", "/v1/orgs/o1/assets/a1/file", [this, file](const plovern_testing::Recorded& r) {
+      const int now = ++in_flight;
+      int seen = most.load();
+      while (now > seen && !most.compare_exchange_weak(seen, now)) {
+      }
+      auto reply = file(r);
+      --in_flight;
+      return reply;
+    });
+    server.on("GET", "/v1/orgs/o1/assets/a1",
+              plovern_testing::Reply::json(
+                  200, R"({"id":"a1","kind":"video","name":"film.mp4","mime":"video/mp4","bytes":1,)"
+                       R"("purpose":"content","source":"upload","tags":[],"createdBy":"u","createdAt":1,"updatedAt":1})"));
+    auto store = std::make_unique<cloud::MemorySessionStore>();
+    (void)store->save(cloud::Saved{"tok", "o1"});
+    auto conn = std::make_shared<cloud::CloudConnection>(
+        server.url(), [](cloud::LogLevel, std::string_view, std::string_view, const Json&) {});
+    state = testing::make_test_state(std::make_shared<CloudClient>(conn, "bench", std::move(store)));
+  }
+  void forget_blocks() {
+    std::lock_guard lock(state->blocks.lock);
+    state->blocks.slots.clear();
+    state->blocks.order.clear();
+  }
+};
+
+void report(benchmark::State& run, Stand& stand, long start_kb, std::uint64_t size) {
+  run.counters["most_in_flight"] = stand.most.load();
+  run.counters["peak_MiB_above_start"] = static_cast<double>(memory_kb("VmHWM:") - start_kb) / 1024.0;
+  run.counters["file_MiB"] = static_cast<double>(size) / mib;
+  run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * size));
+}
+
+void BM_SchemeOpenRangeOf64MiB(benchmark::State& run) {
+  const std::uint64_t size = 64 * mib;
+  Stand stand(size);
+  scheme::CloudSource source(stand.state->cloud, [&](std::string_view id, std::optional<std::string_view> range) {
+    return state::read_asset_bytes(*stand.state, id, range);
+  });
+  const long start_kb = memory_kb("VmRSS:");
+  reset_peak();
+  for (auto _ : run) {
+    stand.forget_blocks();
+    auto answer = scheme::serve_scheme_request(&source, {"/a1", {{"Range", "bytes=0-"}}});
+    if (answer.status != 206 || answer.body.size() != size) run.SkipWithError("the range did not come whole");
+    benchmark::DoNotOptimize(answer);
+  }
+  report(run, stand, start_kb, size);
+}
+BENCHMARK(BM_SchemeOpenRangeOf64MiB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DownloadOf1GiB(benchmark::State& run) {
+  const std::uint64_t size = 1024 * mib;
+  Stand stand(size);
+  testing::TestFolder folder;
+  stand.state->extension.downloads = folder.path() / "Downloads";
+  const long start_kb = memory_kb("VmRSS:");
+  reset_peak();
+  for (auto _ : run) {
+    auto path = state::download_asset_to_folder(*stand.state, "a1");
+    if (!path || std::filesystem::file_size(*path) != size) run.SkipWithError("the download failed");
+    run.PauseTiming();
+    if (path) std::filesystem::remove(*path);
+    run.ResumeTiming();
+  }
+  report(run, stand, start_kb, size);
+}
+BENCHMARK(BM_DownloadOf1GiB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

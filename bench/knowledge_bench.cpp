@@ -1,0 +1,90 @@
+// Knowledge kept on this computer: converting 10 MiB of HTML to Markdown
+// (goal: under 1 s), counting the readable files of a folder of 20,000
+// (goal: under 100 ms), and the knowledge view when nothing changed on the
+// server, against the stand-in cloud (goal: two requests, the list and the
+// member's settings; its "requests" counter is per view).
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <fstream>
+
+#include "desktop/knowledge/markdown.h"
+#include "desktop/knowledge/readable.h"
+#include "desktop/state/knowledge.h"
+#include "desktop/state/test_state.h"
+#include "testing/cloud_server.h"
+#include "testing/test_folder.h"
+
+namespace {
+
+using namespace plovern_lib;
+using plovern_testing::Reply;
+
+void BM_ConvertTenMiBOfHtml(benchmark::State& bench) {
+  std::string html = "<html><head><title>Talks</title><script>var x = 1;</script></head><body><nav>Home</nav>";
+  for (int i = 0; html.size() < 10u * 1024 * 1024; ++i)
+    html += fmt::format(
+        "<h2>Talk {}</h2><p>Mira Kestel on <b>bridges</b> and <i>the people</i> who build them, "
+        "<a href=\"https://x.io/t/{}\">slides</a>.</p><ul><li>Cairo</li><li>Lagos<ol><li>day {}</li></ol></li></ul>"
+        "<table><tr><th>when</th><th>where</th></tr><tr><td>{}</td><td>Hall</td></tr></table>",
+        i, i, i % 31, i);
+  html += "</body></html>";
+  for (auto _ : bench) {
+    auto markdown = knowledge::convert_html_to_markdown(html);
+    if (!markdown) bench.SkipWithError(markdown.error().c_str());
+    benchmark::DoNotOptimize(markdown);
+  }
+  bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * html.size()));
+}
+BENCHMARK(BM_ConvertTenMiBOfHtml)->Unit(benchmark::kMillisecond);
+
+void BM_ScanFolderOfTwentyThousandFiles(benchmark::State& bench) {
+  testing::TestFolder folder;
+  const char* extensions[] = {"md", "txt", "pdf", "png", "csv", "zip", "html", "json"};
+  for (int d = 0; d < 100; ++d) {
+    const auto sub = folder.path() / fmt::format("part-{:03}", d) / (d % 3 == 0 ? "deeper" : "");
+    std::filesystem::create_directories(sub);
+    for (int f = 0; f < 200; ++f)
+      std::ofstream(sub / fmt::format("note-{:03}.{}", f, extensions[f % 8])) << "x";
+  }
+  for (auto _ : bench) {
+    auto scan = knowledge::scan_folder(folder.path());
+    benchmark::DoNotOptimize(scan);
+  }
+}
+BENCHMARK(BM_ScanFolderOfTwentyThousandFiles)->Unit(benchmark::kMillisecond);
+
+void BM_KnowledgeViewWithNothingNew(benchmark::State& bench) {
+  plovern_testing::CloudServer server;
+  testing::TestFolder folder;
+  server.on("GET", "/v1/orgs/o1/knowledge",
+            Reply::json(200, R"({"files":[{"name":"cv.md","bytes":4,"updatedAt":1}],"links":[]})"));
+  server.on("GET", "/v1/orgs/o1/files", Reply::json(200, R"({"data":"IyBDVg=="})"));
+  server.on("GET", "/v1/orgs/o1/me/settings",
+            Reply::json(200, R"({"model":"claude-sonnet-5-5","effort":"high","autoReact":false,"autoRepost":false,)"
+                             R"("scheduling":true,"advanced":false,"timeZone":"Europe/Berlin","folders":[],)"
+                             R"("pace":{"pausedUntil":null,"minGapMinutes":10,"maxGapMinutes":20,"mostADay":null,)"
+                             R"("strikes":0}})"));
+  auto store = std::make_unique<cloud::MemorySessionStore>();
+  (void)store->save(cloud::Saved{"tok", "o1"});
+  auto client = std::make_shared<CloudClient>(std::make_shared<cloud::CloudConnection>(server.url()), "bench",
+                                              std::move(store));
+  auto state = testing::make_test_state(client);
+  state->knowledge->folder = folder.path() / "knowledge";
+  std::filesystem::create_directories(state->knowledge->folder / "files");
+  std::filesystem::create_directories(state->knowledge->folder / "links");
+  // The first view brings the copy up to date; the timed ones find nothing new.
+  if (!state::knowledge_view(*state, {})) bench.SkipWithError("the first view failed");
+  const auto before = server.requests().size();
+  for (auto _ : bench) {
+    auto view = state::knowledge_view(*state, {});
+    if (!view) bench.SkipWithError(view.error().c_str());
+    benchmark::DoNotOptimize(view);
+  }
+  bench.counters["requests"] = benchmark::Counter(static_cast<double>(server.requests().size() - before),
+                                                  benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_KnowledgeViewWithNothingNew)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,247 @@
+// The asset library's operations against the stand-in cloud: what each
+// sends and tells the window, and the downloads into a temporary Downloads.
+#include "desktop/state/assets.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <thread>
+
+#include "desktop/state/app_state.h"
+#include "desktop/state/download_names.h"
+#include "desktop/state/signed_in_fixture.h"
+#include "json/record.h"
+#include "testing/text.h"
+
+namespace plovern_lib {
+namespace {
+
+namespace json = plovern_core::json;
+using plovern_testing::file_bytes;
+using plovern_testing::Reply;
+using plovern_testing::ServedFile;
+using testing::SignedInTest;
+
+constexpr std::uint64_t asset_mib = scheme::block_size;
+
+std::string asset_json(std::string_view id, std::string_view name, std::string_view kind = "file",
+                       std::string_view mime = "application/pdf", std::int64_t bytes = 10) {
+  return json::Json{{"id", id},           {"kind", kind},      {"name", name},   {"mime", mime},
+                    {"bytes", bytes},     {"purpose", "content"}, {"source", "upload"}, {"tags", json::Json::array()},
+                    {"createdBy", "u1"}, {"createdAt", 1},     {"updatedAt", 2}}
+      .dump();
+}
+
+class AssetLibrary : public SignedInTest {
+ protected:
+  void SetUp() override {
+    SignedInTest::SetUp();
+    state->extension.downloads = folder.path() / "home" / "Downloads";
+  }
+  const fs::path& downloads() const { return state->extension.downloads; }
+  // The names in the Downloads folder, sorted.
+  std::vector<std::string> saved() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(downloads(), ec)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  void offer(std::string_view id, std::string_view name, ServedFile file) {
+    server.on("GET", "/v1/orgs/o1/assets/" + std::string(id), Reply::json(200, asset_json(id, name)));
+    server.on("GET", "/v1/orgs/o1/assets/" + std::string(id) + "/file", plovern_testing::serve_file(file));
+  }
+};
+
+TEST_F(AssetLibrary, ChangesSendOnlyThePartsGiven) {
+  server.on("PUT", "/v1/orgs/o1/assets/a%2E1", Reply::json(200, asset_json("a.1", "team.png")));
+  struct Row {
+    const char* change;
+    const char* body;
+  };
+  for (const Row& row : std::vector<Row>{
+           {R"({})", R"({})"},
+           {R"({"note":null})", R"({"note":null})"},
+           {R"({"name":null,"purpose":null,"shipped":null,"tagIds":null})", R"({})"},
+           {R"({"tagIds":[],"alt":"The team","name":"t.png"})", R"({"name":"t.png","alt":"The team","tagIds":[]})"},
+           {R"({"alt":null,"shipped":false,"purpose":"design-system","note":"Logo"})",
+            R"({"purpose":"design-system","shipped":false,"note":"Logo","alt":null})"},
+       }) {
+    auto change = json::from_text<plovern_core::assets::AssetChange>(row.change);
+    ASSERT_TRUE(change) << row.change << ": " << change.error();
+    auto changed = state::change_asset(*state, "a.1", *change);
+    ASSERT_TRUE(changed) << changed.error();
+    EXPECT_EQ(server.requests().back().body, row.body) << row.change;
+  }
+  EXPECT_EQ(window(), std::vector<std::string>(5, R"(monitor-changed ["assets"])"));
+  for (const char* bad : {R"({"tags":[]})", R"({"purpose":"logo"})", R"({"note":3})"})
+    EXPECT_FALSE(json::from_text<plovern_core::assets::AssetChange>(bad)) << bad;
+
+  server.on("PUT", "/v1/orgs/o1/assets/gone", Reply::refusal(404, "No such asset."));
+  EXPECT_EQ(state::change_asset(*state, "gone", {}).error(), state::no_such_asset);
+  EXPECT_EQ(state::change_asset(*state, "..", {}).error(), state::no_such_asset);
+  EXPECT_EQ(window().size(), 5u);
+}
+
+TEST_F(AssetLibrary, RemovalTellsTheWindowEitherWay) {
+  server.once("DELETE", "/v1/orgs/o1/assets/a1", Reply::json(204, ""));
+  server.on("DELETE", "/v1/orgs/o1/assets/a1", Reply::refusal(404, "No such asset."));
+  EXPECT_TRUE(state::delete_asset(*state, "a1").value());
+  EXPECT_FALSE(state::delete_asset(*state, "a1").value());
+  EXPECT_EQ(window(), std::vector<std::string>(2, R"(monitor-changed ["assets"])"));
+  server.on("DELETE", "/v1/orgs/o1/assets/held", Reply::refusal(409, "A post holds it."));
+  EXPECT_EQ(state::delete_asset(*state, "held").error(), "A post holds it.");
+  EXPECT_EQ(window().size(), 2u);
+}
+
+TEST_F(AssetLibrary, LinksCarryTheServersAddress) {
+  server.on("GET", "/v1/orgs/o1/assets/a1/link",
+            Reply::json(200, R"({"path":"/v1/orgs/o-1/assets/a-1/file?expires=9&sig=x","expires":1767229200000})"));
+  server.on("GET", "/v1/orgs/o1/assets/gone/link", Reply::refusal(404, "No such asset."));
+  auto link = state::load_asset_link(*state, "a1");
+  ASSERT_TRUE(link) << link.error();
+  EXPECT_EQ(link->url, server.url() + "/v1/orgs/o-1/assets/a-1/file?expires=9&sig=x");
+  EXPECT_EQ(link->expires, 1767229200000);
+  EXPECT_EQ(state::load_asset_link(*state, "gone").error(), state::no_such_asset);
+}
+
+TEST_F(AssetLibrary, ImagesToViewAreCheckedBeforeTheFileIsRead) {
+  struct Row {
+    const char* kind;
+    const char* mime;
+    std::int64_t bytes;
+    const char* failure;  // none: shown
+  };
+  const std::vector<Row> rows = {
+      {"video", "video/mp4", 10, "x is a video: only an image can be looked at; its name, note and alt text say what it is"},
+      {"file", "application/pdf", 10, "x is a file: only an image can be looked at; its name, note and alt text say what it is"},
+      {"image", "image/svg+xml", 10, "x is image/svg+xml: Claude looks at JPEG, PNG, GIF and WebP images"},
+      {"image", "image/png", 5'242'881, "x is 6 MB: Claude looks at images up to 5 MB"},
+      {"image", "image/png", 6'000'000, "x is 6 MB: Claude looks at images up to 5 MB"},
+      {"image", " IMAGE/PNG; charset=x", 5'242'880, nullptr},
+  };
+  server.on("GET", "/v1/orgs/o1/assets/i1/file", Reply::text(200, "PNGBYTES", "image/png"));
+  for (const auto& row : rows) {
+    server.once("GET", "/v1/orgs/o1/assets/i1", Reply::json(200, asset_json("i1", "x", row.kind, row.mime, row.bytes)));
+    const auto before = server.count("GET", "/v1/orgs/o1/assets/i1/file");
+    auto seen = state::view_asset(*state, "i1");
+    if (row.failure) {
+      EXPECT_EQ(seen.error(), row.failure);
+      EXPECT_EQ(server.count("GET", "/v1/orgs/o1/assets/i1/file"), before);
+    } else {
+      ASSERT_TRUE(seen) << seen.error();
+      EXPECT_EQ(seen->bytes, "PNGBYTES");
+      EXPECT_EQ(seen->media_type, "image/png");
+    }
+  }
+  server.on("GET", "/v1/orgs/o1/assets/gone", Reply::refusal(404, "No such asset."));
+  EXPECT_EQ(state::view_asset(*state, "gone").error(), state::no_such_asset);
+}
+
+TEST(DownloadNames, MadeOneFinalComponent) {
+  struct Row {
+    const char* asset;
+    const char* name;
+    const char* first_numbered;
+  };
+  for (const Row& row : std::vector<Row>{
+           {"deck.pdf", "deck.pdf", "deck (1).pdf"},
+           {" a/b:c.png ", "a-b-c.png", "a-b-c (1).png"},
+           {"report/final:draft.pdf", "report-final-draft.pdf", "report-final-draft (1).pdf"},
+           {"..\\..\\etc", "..-..-etc", "..-. (1).-etc"},
+           {" .. ", "download", "download (1)"},
+           {"   ", "download", "download (1)"},
+           {"", "download", "download (1)"},
+           {".", "download", "download (1)"},
+           {"archive.tar.gz", "archive.tar.gz", "archive.tar (1).gz"},
+           {".env", ".env", ".env (1)"},
+           {".profile", ".profile", ".profile (1)"},
+           {"notes.", "notes.", "notes (1)."},
+           {"a\nb\x01" "c\x7f.txt", "a-b-c-.txt", "a-b-c- (1).txt"},
+           {"what?.png", "what?.png", "what? (1).png"},
+       }) {
+    const std::string name = state::download_file_name(row.asset);
+    EXPECT_EQ(name, row.name) << row.asset;
+    EXPECT_EQ(state::numbered_file_name(name, 1), row.first_numbered) << row.asset;
+  }
+  EXPECT_EQ(state::download_file_name(std::string("a\0b", 3)), "a-b");
+  EXPECT_EQ(state::numbered_file_name("deck.pdf", 12), "deck (12).pdf");
+}
+
+TEST_F(AssetLibrary, DownloadsTakeTheFirstFreeName) {
+  offer("d1", "deck.pdf", {.size = 10});
+  const fs::path made = downloads();
+  ASSERT_FALSE(fs::exists(made));  // made with its parents on the first download
+  for (const char* expected : {"deck.pdf", "deck (1).pdf", "deck (2).pdf"}) {
+    auto path = state::download_asset_to_folder(*state, "d1");
+    ASSERT_TRUE(path) << path.error();
+    EXPECT_EQ(*path, made / expected);
+    EXPECT_EQ(testing::read_text(*path), file_bytes(0, 10));
+  }
+  // A folder or a dangling link holding a name counts as taken.
+  offer("d2", "slides.key", {.size = 3});
+  fs::create_directory(made / "slides.key");
+  fs::create_symlink(made / "nowhere", made / "slides (1).key");
+  EXPECT_EQ(state::download_asset_to_folder(*state, "d2").value(), made / "slides (2).key");
+  EXPECT_EQ(saved(), (std::vector<std::string>{"deck (1).pdf", "deck (2).pdf", "deck.pdf", "slides (1).key",
+                                                "slides (2).key", "slides.key"}));
+  EXPECT_TRUE(window().empty());
+}
+
+TEST_F(AssetLibrary, DownloadsComeInPartsWrittenAtTheirOffsets) {
+  const std::uint64_t size = 5 * asset_mib + 77;
+  offer("big", "film.mp4", {.size = size});
+  auto path = state::download_asset_to_folder(*state, "big");
+  ASSERT_TRUE(path) << path.error();
+  EXPECT_EQ(testing::read_text(*path), file_bytes(0, size));
+  EXPECT_EQ(server.count("GET", "/v1/orgs/o1/assets/big/file"), 6u);
+  // A server ignoring the range: the whole file in one answer.
+  offer("whole", "w.bin", {.size = 2 * asset_mib + 1, .mode = ServedFile::Mode::ignores_range});
+  EXPECT_EQ(testing::read_text(state::download_asset_to_folder(*state, "whole").value()), file_bytes(0, 2 * asset_mib + 1));
+  EXPECT_EQ(server.count("GET", "/v1/orgs/o1/assets/whole/file"), 1u);
+  // An empty file.
+  offer("none", "empty.txt", {.size = 0});
+  EXPECT_EQ(testing::read_text(state::download_asset_to_folder(*state, "none").value()), "");
+  // Downloads bypass the block cache, so they never push out what the window plays.
+  EXPECT_TRUE(state->blocks.order.empty());
+}
+
+TEST_F(AssetLibrary, AFailedDownloadLeavesNothing) {
+  offer("short", "s.pdf", {.size = 4 * asset_mib, .mode = ServedFile::Mode::short_block, .short_block = 2});
+  EXPECT_EQ(state::download_asset_to_folder(*state, "short").error(), "the API sent a part of the file shorter than asked");
+  offer("star", "t.pdf", {.size = 10, .mode = ServedFile::Mode::star_total});
+  EXPECT_EQ(state::download_asset_to_folder(*state, "star").error(), "the API sent a part of the file without its size");
+  EXPECT_TRUE(saved().empty());
+
+  // An id the server does not know, though a file answers: nothing is written.
+  server.on("GET", "/v1/orgs/o1/assets/gone", Reply::refusal(404, "No such asset."));
+  server.on("GET", "/v1/orgs/o1/assets/gone/file", plovern_testing::serve_file({.size = 10}));
+  EXPECT_EQ(state::download_asset_to_folder(*state, "gone").error(), state::no_such_asset);
+  EXPECT_TRUE(saved().empty());
+
+  // The folder cannot be made: the could-not-save sentence, with the name as stored.
+  offer("d1", "a/b.pdf", {.size = 10});
+  std::ofstream(folder.path() / "taken") << "not a folder";
+  state->extension.downloads = folder.path() / "taken" / "Downloads";
+  auto blocked = state::download_asset_to_folder(*state, "d1");
+  ASSERT_FALSE(blocked);
+  EXPECT_TRUE(blocked.error().starts_with("could not save a/b.pdf to " + downloads().string() + ": "))
+      << blocked.error();
+}
+
+TEST_F(AssetLibrary, TwoDownloadsOfOneNameGiveTwoFiles) {
+  offer("d1", "deck.pdf", {.size = 3 * asset_mib});
+  Result<fs::path> first, second;
+  std::thread one([&] { first = state::download_asset_to_folder(*state, "d1"); });
+  std::thread two([&] { second = state::download_asset_to_folder(*state, "d1"); });
+  one.join();
+  two.join();
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, *second);
+  EXPECT_EQ(saved(), (std::vector<std::string>{"deck (1).pdf", "deck.pdf"}));
+  for (const auto& name : saved()) EXPECT_EQ(testing::read_text(downloads() / name), file_bytes(0, 3 * asset_mib));
+}
+
+}  // namespace
+}  // namespace plovern_lib

@@ -1,0 +1,36 @@
+// An asset's name from the library, as a download's file name: whatever the
+// name, the result and its numbered forms are one final component of a
+// folder (never empty, ".", "..", nor holding "/", "\", ":", NUL or another
+// control character), and a numbered form never equals the name itself.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "desktop/state/download_names.h"
+
+namespace {
+
+bool one_component(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || c == ':' || b < 0x20 || b == 0x7F) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::string name = plovern_lib::state::download_file_name(input);
+  if (!one_component(name)) std::abort();
+  if (plovern_lib::state::numbered_file_name(name, 0) != name) std::abort();
+  for (std::uint64_t n : {std::uint64_t{1}, std::uint64_t{10}, UINT64_MAX}) {
+    const std::string numbered = plovern_lib::state::numbered_file_name(name, n);
+    if (!one_component(numbered) || numbered == name) std::abort();
+  }
+  return 0;
+}
