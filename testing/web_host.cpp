@@ -250,6 +250,60 @@ WebHost::WebHost() : impl_(std::make_unique<Impl>()) {
       count();
       res.set_redirect(target, 302);
     });
+  // Pages saved as link references.
+  const std::string ref_words = "A long read on how small teams hire their first engineers and keep them. ";
+  std::string ref_text;
+  for (int i = 0; i < 4; ++i) ref_text += ref_words;
+  const std::string og_page = "<html><head><title>Title element</title>"
+                              "<meta property=\"og:title\" content=\"  Hiring,\n  slowly \">"
+                              "<meta name=\"twitter:title\" content=\"Twitter title\">"
+                              "<META NAME='og:site_name' CONTENT='Acme &amp; Co'>"
+                              "<meta property=\"og:image\" content=\"/pictures/cover.png\">"
+                              "<meta name=\"description\" content=\"" + std::string(3'000, 'd') + "\">"
+                              "<meta name=\"twitter:description\" content=\"Short and kept\">"
+                              "</head><body><p>" + ref_text + "</p></body></html>";
+  const std::string twitter_page = "<html><head><title>Only a title</title>"
+                                   "<meta name=\"twitter:title\" content=\"From the card\">"
+                                   "<meta name=\"twitter:image\" content=\"//cdn.example.com/card.jpg\">"
+                                   "<meta name=\"twitter:description\" content=\"The card's words\">"
+                                   "</head><body><p>" + ref_text + "</p></body></html>";
+  const std::string bare_page = "<html><head><title>Bare page</title></head><body><p>" + ref_text + "</p></body></html>";
+  const std::pair<const char*, std::pair<std::string, std::string>> ref_pages[] = {
+      {"/refs/og.html", {og_page, "text/html; charset=utf-8"}},
+      {"/refs/twitter.html", {twitter_page, "TEXT/HTML"}},
+      {"/refs/bare.html", {bare_page, "text/html"}},
+      {"/refs/pic.png", {std::string("\x89PNG pic"), "image/png"}},
+      {"/refs/plain.txt", {ref_text, "text/plain"}},
+      {"/refs/doc.pdf", {std::string("%PDF-1.4\0\x01\x02", 11), "application/pdf"}},
+      {"/refs/login/page", {og_page, "text/html"}},
+  };
+  for (const auto& [path, served] : ref_pages)
+    s.Get(path, [count, body = served.first, type = served.second](const httplib::Request&, httplib::Response& res) {
+      count();
+      res.set_content(body, type);
+    });
+  // The server names a type whatever is asked, so an unreadable one stands in for none.
+  s.Get("/refs/odd-type", [count, og_page](const httplib::Request&, httplib::Response& res) {
+    count();
+    res.set_content(og_page, "text/plain; charset=caf\xc3\xa9");
+  });
+  s.Get("/refs/to-login", [count](const httplib::Request&, httplib::Response& res) {
+    count();
+    res.set_redirect("/refs/login/page", 302);
+  });
+  // 50 MiB in pieces of 64 KiB and one byte, sent without a length.
+  s.Get("/refs/huge-chunked", [count](const httplib::Request&, httplib::Response& res) {
+    count();
+    res.set_chunked_content_provider("text/plain", [](std::size_t offset, httplib::DataSink& sink) {
+      constexpr std::size_t total = 52'428'800;
+      if (offset >= total) {
+        sink.done();
+        return true;
+      }
+      const std::string piece(std::min<std::size_t>(65'537, total - offset), 'w');
+      return sink.write(piece.data(), piece.size());
+    });
+  });
   impl_->port = s.bind_to_any_port("127.0.0.1");
   if (impl_->port <= 0) throw std::runtime_error("the stand-in web host could not listen");
   impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });

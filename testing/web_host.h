@@ -26,6 +26,9 @@
 //                            Markdown, a PDF, JSON, bodies at and past
 //                            10 MiB, 403, the user agent echoed, and
 //                            redirects to sign-in paths and to ftp:
+//   /refs/...                pages saved as link references: og and twitter
+//                            meta, no meta, text, a PDF, an unreadable type, a
+//                            redirect to a sign-in path, 50 MiB in chunks
 
 #include <atomic>
 #include <memory>

@@ -47,7 +47,7 @@ std::vector<Rule> tree_rules() {
   };
   for (const auto& folder : subsystem_floors) rules.push_back({folder, entry_floors});
   for (const char* folder : {"account", "analytics", "checks", "companies", "leads", "pictures", "priority",
-                             "schedule", "scheme", "updater", "uploads"})
+                             "schedule", "scheme", "unfurl", "updater", "uploads"})
     rules.push_back({std::string("desktop/") + folder, entry_floors});
   for (const char* folder : {"cloud", "apify", "fetch", "db", "log", "models", "platform", "tasks"})
     rules.push_back({std::string("desktop/") + folder, above_base()});

@@ -23,6 +23,8 @@ struct Transfer {
   HttpResponse response;
   bool headers_done = false;
   bool too_large = false;
+  // The body reached the cap of a request that keeps what it holds.
+  bool kept_at_cap = false;
   std::optional<std::uint64_t> announced_length;
   std::optional<std::string> peer_refusal;
   std::stop_token stop;
@@ -81,6 +83,12 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::size_t n = size * count;
+  if (t->request->keep_at_cap) {
+    t->response.body.append(data, n);
+    if (t->response.body.size() < t->request->max_body) return n;
+    t->kept_at_cap = true;
+    return 0;  // ends the transfer; conclude() keeps the answer
+  }
   // curl hands over decoded bytes, so a small compressed body that inflates
   // without end stops here too.
   if (n > t->request->max_body - std::min(t->request->max_body, t->response.body.size())) {
@@ -319,6 +327,7 @@ std::expected<HttpResponse, TransportFailure> conclude(CURL* h, CURLcode rc, Tra
   curl_slist_free_all(t.header_list);
   t.header_list = nullptr;
 
+  if (rc == CURLE_WRITE_ERROR && t.kept_at_cap) return std::move(t.response);
   if (rc != CURLE_OK) {
     TransportFailure failure;
     failure.after_headers = t.headers_done;

@@ -47,6 +47,10 @@ struct HttpRequest {
   UploadPieces* pieces = nullptr;
   std::chrono::milliseconds timeout{20'000};
   std::size_t max_body = max_answer_bytes;
+  // Reaching `max_body` ends the body instead of failing it: each piece is
+  // taken whole, and once `max_body` bytes or more are held the transfer
+  // stops and what is held is the answer's body.
+  bool keep_at_cap = false;
   // A 2xx answer whose Content-Length is over max_body fails before any of
   // its body is read.
   bool refuse_long_announcement = false;

@@ -14,6 +14,7 @@ Table feed_commands();
 Table review_commands();
 Table knowledge_commands();
 Table references_commands();
+Table refs_commands();
 Table issues_commands();
 Table projects_commands();
 Table pulls_commands();
@@ -53,6 +54,7 @@ std::span<const Table> area_tables() {
       review_commands(),
       knowledge_commands(),
       references_commands(),
+      refs_commands(),
       lead_commands(),
       issues_commands(),
       projects_commands(),

@@ -23,14 +23,6 @@ constexpr Command later_rows[] = {
     not_built("message_image", "id"),
     // Commands for strategy, skills and metrics
     // Commands for content, publications, references and assets
-    not_built("refs", "filter", "from"),
-    not_built("add_refs", "refs"),
-    not_built("add_file_ref"),
-    not_built("update_ref", "id", "change"),
-    not_built("read_ref", "id", "from"),
-    not_built("set_ref_note", "id", "note"),
-    not_built("tag_ref", "id", "tagIds"),
-    not_built("remove_ref", "id"),
 };
 // clang-format on
 }  // namespace

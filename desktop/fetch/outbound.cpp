@@ -91,7 +91,9 @@ std::expected<OutboundAnswer, OutboundFailure> fetch_outbound_answer(cloud::Http
     exchange.url = *url;
     exchange.timeout = left;
     exchange.max_body = request.max_bytes;
-    exchange.refuse_long_announcement = true;
+    exchange.keep_at_cap = request.keep_at_cap;
+    // A page read up to the cap keeps what it holds, whatever length it announces.
+    exchange.refuse_long_announcement = !request.keep_at_cap;
     if (!request.user_agent.empty()) exchange.headers.emplace_back("User-Agent", request.user_agent);
     if (!request.allow_loopback) exchange.refuse_peer = &refuse_local_peer;
     auto answer = http.perform(exchange, stop);

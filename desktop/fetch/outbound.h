@@ -36,6 +36,9 @@ struct OutboundRequest {
   std::string user_agent{};
   // The final answer of any status comes back, not only a 2xx one.
   bool any_status = false;
+  // Reaching max_bytes ends the body and keeps what is held, instead of
+  // failing the fetch.
+  bool keep_at_cap = false;
 };
 
 struct OutboundAnswer {

@@ -19,6 +19,7 @@ import { companyTools } from './companies.mjs';
 import { stageTools } from './stages.mjs';
 import { analyticsTools } from './analytics.mjs';
 import { ideaTools } from './ideas.mjs';
+import { refTools } from './refs.mjs';
 import { visitTools } from './visits.mjs';
 import { publicationTools } from './publications.mjs';
 import { skillTools } from './skills.mjs';
@@ -215,6 +216,7 @@ try {
   await stageTools(exe);
   await analyticsTools(exe);
   await ideaTools(exe);
+  await refTools(exe);
   await visitTools(exe);
   await publicationTools(exe);
   await skillTools(exe);

@@ -1,6 +1,7 @@
-// The codecs of the records described in ref.h, compiled once here.
+// The codecs of the records described in ref.h and post.h, compiled once here.
 
 #include "refs/ref.h"
+#include "refs/post.h"
 
 #include "json/record.h"
 
@@ -15,4 +16,8 @@ PLOVERN_JSON_CODEC(refs::Media);
 PLOVERN_JSON_CODEC(refs::Counts);
 PLOVERN_JSON_CODEC(refs::Posted);
 PLOVERN_JSON_CODEC(refs::Ref);
+PLOVERN_JSON_CODEC(refs::Post);
+PLOVERN_JSON_CODEC(refs::NewActivityRef);
+PLOVERN_JSON_CODEC(refs::NewText);
+PLOVERN_JSON_CODEC(refs::RefPage);
 }  // namespace plovern_core::json
