@@ -4,7 +4,10 @@
 // and the changes and removal with their bodies and wordings.
 #include "desktop/state/refs.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <cctype>
 
 #include <functional>
 #include <limits>
@@ -148,6 +151,14 @@ TEST_F(RefsState, FiftyItemsGoInOneRequestAndAcceptedUrns) {
 
 // One batch of everything but chat images, against the stand-in: the
 // requests in order, the bodies as written, and every notice.
+// Every byte but letters and digits as %XX, as the upload's query writes an address.
+std::string query_encoded(std::string_view text) {
+  std::string out;
+  for (const unsigned char c : text)
+    out += std::isalnum(c) ? std::string(1, static_cast<char>(c)) : fmt::format("%{:02X}", c);
+  return out;
+}
+
 TEST_F(RefsState, OneSaveInOrder) {
   const std::string o = refs_org;
   const std::string copied_media = R"("media":[{"kind":"image","url":"https://x/saved.png","alt":null,"assetId":"a9"}],)";
@@ -188,8 +199,9 @@ TEST_F(RefsState, OneSaveInOrder) {
       "GET " + o + "/refs?urn=urn%3Ali%3Aactivity%3A1&limit=1",
       // The picture is copied into the library with its note, and the post
       // names the copy.
-      "POST " + o + "/assets?COPY",
-      "PUT " + o + "/assets/a5 NOTE",
+      "POST " + o + "/assets?name=A%20LinkedIn%20member%27s%20post%2C%20picture%202&purpose=reference&source=url" +
+          "&sourceUrl=" + query_encoded(web("/refs/pic.png")) + " \x89PNG pic",
+      "PUT " + o + R"(/assets/a5 {"note":"From A LinkedIn member's LinkedIn post: https://www.linkedin.com/feed/update/x/"})",
       "POST " + o +
           R"(/refs {"urn":"urn:li:activity:1","url":"https://www.linkedin.com/feed/update/x/",)"
           R"("author":{"name":null,"url":null,"pictureUrl":null,"headline":"5 followers"},"context":null,)"
@@ -214,8 +226,10 @@ TEST_F(RefsState, OneSaveInOrder) {
           R"("files":[{"assetId":"as1","title":"Deck","url":null,"source":null,"note":null}],"tagIds":["t1"]})",
   };
   EXPECT_EQ(sent_bodies(), expected);
-  // Each post's save, note and tags, then once at the end.
-  EXPECT_EQ(window(), std::vector<std::string>(6, refs_told));
+  // The copy tells the library's views; each post's save, note and tags, then once at the end.
+  std::vector<std::string> told(6, refs_told);
+  told.insert(told.begin(), R"(monitor-changed ["assets"])");
+  EXPECT_EQ(window(), told);
 }
 
 TEST_F(RefsState, WhatWasDoneBeforeAFailureStays) {
@@ -267,8 +281,8 @@ TEST_F(RefsState, ChatImagesByTheirIds) {
     if (r.method == "POST" && (r.target.starts_with(o + "/assets") || r.target == o + "/refs/add"))
       sent.push_back(r.target + " " + r.body);
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_TRUE(sent[0].starts_with(o + "/assets?name=Chart.png&purpose=reference&source=upload")) << sent[0];
-  EXPECT_NE(sent[1].find(R"({"assetId":"a7","title":"Chart")"), std::string::npos) << sent[1];
+  EXPECT_TRUE(sent[0].starts_with(o + "/assets?name=Chart%2Epng&purpose=reference&source=upload ")) << sent[0];
+  EXPECT_NE(sent[1].find(R"({"assetId":"a7","title":" Chart ")"), std::string::npos) << sent[1];
 }
 
 TEST(RefReaders, TheBatchAndItsItems) {
