@@ -39,6 +39,7 @@ Table publication_commands();
 Table metrics_commands();
 Table skills_commands();
 Table links_commands();
+Table chat_commands();
 
 std::span<const Table> area_tables() {
   // One per line, the placeholders last.
@@ -75,6 +76,7 @@ std::span<const Table> area_tables() {
       publication_commands(),
       metrics_commands(),
       links_commands(),
+      chat_commands(),
       later_commands(),
   });
   // clang-format on
