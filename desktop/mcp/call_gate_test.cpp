@@ -1,74 +1,64 @@
+// The MCP's gate hands each call to the host as a task of its own, which the
+// host may copy, hold, or drop unrun when it shuts down.
 #include "desktop/mcp/call_gate.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "desktop/state/test_state.h"
+
 namespace plovern_lib::mcp {
 namespace {
 
-// A pool the test drives: the jobs it was handed wait until the test runs
-// or drops them.
-struct HeldPool {
-  std::vector<std::function<void(std::stop_token)>> handed;
-  CallGate::Start start() {
-    return [this](std::function<void(std::stop_token)> job) { handed.push_back(std::move(job)); };
-  }
-  void run(std::size_t i) {
-    auto job = std::move(handed.at(i));
-    handed.at(i) = nullptr;
-    job({});
-  }
+// A host whose tasks wait until the test runs or drops them.
+class HoldingHost final : public Host {
+ public:
+  AppState& state() override { return *app_; }
+  bool signed_in() const override { return true; }
+  bool moving_to_cloud() const override { return false; }
+  void submit(std::function<void(std::stop_token)> task) override { held.push_back(std::move(task)); }
+  std::string version() const override { return "9.9.9"; }
+  std::vector<std::function<void(std::stop_token)>> held;
+
+ private:
+  std::shared_ptr<AppState> app_ = testing::make_test_state(nullptr);
 };
 
-TEST(CallGate, RunsAtMostItsBoundAndStartsTheWaitingInTurn) {
-  HeldPool pool;
-  auto gate = CallGate::make(2, pool.start());
-  std::vector<int> ran;
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(gate->submit([&ran, i](std::stop_token) { ran.push_back(i); }));
-  // Two went to the pool; three wait without a thread.
-  EXPECT_EQ(pool.handed.size(), 2u);
-  EXPECT_EQ(gate->running(), 2u);
-  EXPECT_EQ(gate->waiting(), 3u);
-  pool.run(1);
-  EXPECT_EQ(pool.handed.size(), 3u);  // the first waiting one took its place
-  pool.run(0);
-  pool.run(2);
-  pool.run(3);
-  pool.run(4);
-  EXPECT_EQ(ran, (std::vector<int>{1, 0, 2, 3, 4}));
-  EXPECT_EQ(gate->running(), 0u);
-  EXPECT_EQ(gate->waiting(), 0u);
-}
-
-TEST(CallGate, StopFiresTheTokenDropsTheWaitingAndRefusesMore) {
-  HeldPool pool;
-  auto gate = CallGate::make(1, pool.start());
-  bool stopped_seen = false;
+TEST(HostCallGate, EachCallIsAHostTaskAndOneItDropsGivesItsPlaceBack) {
+  auto host = std::make_shared<HoldingHost>();
+  auto gate = make_call_gate(host, 1);
   auto marker = std::make_shared<int>(0);
-  std::weak_ptr<int> held = marker;
-  gate->submit([&](std::stop_token stop) { stopped_seen = stop.stop_requested(); });
-  gate->submit([marker = std::move(marker)](std::stop_token) { ADD_FAILURE() << "a dropped job ran"; });
-  gate->stop();
-  EXPECT_TRUE(held.expired());  // what the waiting job held went at once
-  EXPECT_FALSE(gate->submit([](std::stop_token) { ADD_FAILURE() << "a refused job ran"; }));
-  pool.run(0);
-  EXPECT_TRUE(stopped_seen);
-  EXPECT_EQ(pool.handed.size(), 1u);
-  EXPECT_EQ(gate->running(), 0u);
-}
+  std::weak_ptr<int> captured = marker;
+  ASSERT_TRUE(gate->submit([marker = std::move(marker)](std::stop_token) { ADD_FAILURE() << "a dropped call ran"; }));
+  bool second_ran = false;
+  ASSERT_TRUE(gate->submit([&](std::stop_token) { second_ran = true; }));
+  ASSERT_EQ(host->held.size(), 1u);
+  EXPECT_EQ(gate->waiting(), 1u);
 
-TEST(CallGate, AJobThePoolDropsUnrunFreesItsPlace) {
-  HeldPool pool;
-  auto gate = CallGate::make(1, pool.start());
-  gate->submit([](std::stop_token) {});
-  pool.handed.clear();  // a pool that shut down drops what it was handed
+  // Copied first, as a host may: only the last copy's going ends the turn.
+  auto copy = host->held.front();
+  host->held.clear();
+  EXPECT_EQ(gate->running(), 1u);
+  EXPECT_FALSE(captured.expired());
+  copy = nullptr;  // dropped unrun, as by a host that shut down
+  EXPECT_TRUE(captured.expired());
   EXPECT_EQ(gate->running(), 0u);
-  bool ran = false;
-  gate->submit([&](std::stop_token) { ran = true; });
-  ASSERT_EQ(pool.handed.size(), 1u);
-  pool.run(0);
-  EXPECT_TRUE(ran);
+  EXPECT_EQ(gate->waiting(), 1u);  // nothing more is started for a dropped turn
+
+  // The gate's stop reaches a call the host still holds once it runs.
+  bool third_stopped = false;
+  ASSERT_TRUE(gate->submit([&](std::stop_token stop) { third_stopped = stop.stop_requested(); }));
+  ASSERT_EQ(host->held.size(), 1u);
+  gate->stop();
+  EXPECT_EQ(gate->waiting(), 0u);
+  auto turn = std::move(host->held.front());
+  host->held.clear();
+  turn({});
+  turn = nullptr;
+  EXPECT_TRUE(third_stopped);
+  EXPECT_FALSE(second_ran);  // it waited, and went at the stop
+  EXPECT_EQ(gate->running(), 0u);
 }
 
 }  // namespace

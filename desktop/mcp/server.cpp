@@ -136,7 +136,7 @@ void refuse(platform::Fd client, std::size_t most) {
 }  // namespace
 
 void serve_mcp_connection(std::shared_ptr<Host> host, platform::Fd connection, std::stop_token stop,
-                          std::shared_ptr<CallGate> calls, const ConnectionLimits& limits) {
+                          std::shared_ptr<tasks::Gate> calls, const ConnectionLimits& limits) {
   const int fd = connection.get();
   if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return;
   auto box = std::make_shared<Outbox>(limits.most_unsent_bytes);
@@ -209,8 +209,7 @@ void serve_mcp_connection(std::shared_ptr<Host> host, platform::Fd connection, s
 std::shared_ptr<McpListener> McpListener::spawn(std::shared_ptr<Host> host, std::filesystem::path socket,
                                                 ServerLimits limits) {
   auto listener = std::make_shared<McpListener>();
-  auto calls = CallGate::make(limits.most_calls,
-                              [host](std::function<void(std::stop_token)> job) { host->submit(std::move(job)); });
+  auto calls = make_call_gate(host, limits.most_calls);
   listener->calls_ = calls;
   listener->thread_ = std::jthread([host = std::move(host), socket = std::move(socket), limits,
                                     calls = std::move(calls)](std::stop_token stop) {

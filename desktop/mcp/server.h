@@ -46,7 +46,7 @@ struct ServerLimits {
 // Serves one connected client until it leaves, is disconnected, or `stop`
 // fires; nothing of a plain end is reported.
 void serve_mcp_connection(std::shared_ptr<Host> host, platform::Fd connection, std::stop_token stop = {},
-                          std::shared_ptr<CallGate> calls = nullptr, const ConnectionLimits& limits = {});
+                          std::shared_ptr<tasks::Gate> calls = nullptr, const ConnectionLimits& limits = {});
 
 class McpListener {
  public:
@@ -60,7 +60,7 @@ class McpListener {
   ~McpListener();
 
  private:
-  std::shared_ptr<CallGate> calls_;
+  std::shared_ptr<tasks::Gate> calls_;
   std::jthread thread_;
 };
 

@@ -269,9 +269,9 @@ const std::string& listed_tools_text(const ToolSet& set) {
 }
 
 std::shared_ptr<Session> Session::make(std::shared_ptr<Host> host, Writer write,
-                                       std::shared_ptr<CallGate> calls) {
+                                       std::shared_ptr<tasks::Gate> calls) {
   if (!calls)
-    calls = CallGate::make(most_session_calls, [host](std::function<void(std::stop_token)> job) { host->submit(std::move(job)); });
+    calls = make_call_gate(host, most_session_calls);
   return std::shared_ptr<Session>(new Session(std::move(host), std::move(write), std::move(calls)));
 }
 

@@ -74,7 +74,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // The calls and batches run through `calls`, shared by the sessions it
   // bounds; a session given none bounds its own.
   static std::shared_ptr<Session> make(std::shared_ptr<Host> host, Writer write,
-                                       std::shared_ptr<CallGate> calls = nullptr);
+                                       std::shared_ptr<tasks::Gate> calls = nullptr);
 
   // One line as it was read, without its line feed.
   void handle_line(std::string_view line);
@@ -87,7 +87,7 @@ class Session : public std::enable_shared_from_this<Session> {
   bool idle() const;
 
  private:
-  Session(std::shared_ptr<Host> host, Writer write, std::shared_ptr<CallGate> calls)
+  Session(std::shared_ptr<Host> host, Writer write, std::shared_ptr<tasks::Gate> calls)
       : host_(std::move(host)), write_(std::move(write)), calls_(std::move(calls)) {}
   // The line answering one message, or none. `stop` fires when the call is
   // cancelled or the application shuts down.
@@ -108,7 +108,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   std::shared_ptr<Host> host_;
   Writer write_;
-  std::shared_ptr<CallGate> calls_;
+  std::shared_ptr<tasks::Gate> calls_;
   std::function<void()> on_idle_;
 
   // Guards the client's name (from its initialize) and the settled version.

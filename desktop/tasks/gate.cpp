@@ -1,56 +1,97 @@
 #include "desktop/tasks/gate.h"
 
 #include <deque>
-#include <optional>
+
+#include "desktop/tasks/either_stop.h"
 
 namespace plovern_lib::tasks {
 
-struct Gate::State {
-  State(std::size_t limit, Pool& on) : limit(limit == 0 ? 1 : limit), pool(on) {}
+using Turns = GatePolicy::Turns;
 
-  // Forwards the pool's shutdown to the gate's tasks.
-  struct Forward {
-    std::stop_source* to;
-    void operator()() const { to->request_stop(); }
-  };
+struct Gate::State {
+  State(std::size_t limit, GatePolicy policy, Start start)
+      : limit(limit == 0 ? 1 : limit), policy(policy), start(std::move(start)) {}
 
   const std::size_t limit;
-  Pool& pool;
+  const GatePolicy policy;
+  const Start start;
   std::stop_source stop;
-  std::optional<std::stop_callback<Forward>> forward;
-  // Guards the queue and the count; never held while a task runs.
+  // Guards the queue, the count and the stop; never held while a task runs
+  // or while the starter is handed a turn.
   mutable Mutex mutex;
   std::deque<Task> queue GUARDED_BY(mutex);
-  // Tasks admitted onto the pool; the queue is empty unless it is `limit`.
+  // Places taken on threads; the queue is empty unless it is `limit`.
   std::size_t running GUARDED_BY(mutex) = 0;
   bool stopped GUARDED_BY(mutex) = false;
 
-  // One admission: runs its task, then those waiting, on the same thread.
-  static void drain(const std::shared_ptr<State>& state, Task task) {
-    for (;;) {
-      try {
-        task(state->stop.get_token());
-      } catch (...) {
-        log_fault();
-      }
-      task = nullptr;
-      Lock lock(state->mutex);
-      if (state->queue.empty()) {
-        --state->running;
-        return;
-      }
-      task = std::move(state->queue.front());
-      state->queue.pop_front();
+  // The waiting task that takes an ending turn's place, or none (the place
+  // then given back, in the same hold, so no submit queues behind it unseen).
+  Task take_next() {
+    Lock lock(mutex);
+    if (queue.empty()) {
+      --running;
+      return nullptr;
     }
+    Task next = std::move(queue.front());
+    queue.pop_front();
+    return next;
+  }
+  void give_back() {
+    Lock lock(mutex);
+    --running;
+  }
+
+  static bool launch(const std::shared_ptr<State>& state, Task task);
+};
+
+// One place on a thread, held by the closure the starter is handed: when the
+// closure goes, whether it ran or was dropped unrun, the place passes on.
+struct Gate::Turn {
+  std::shared_ptr<State> state;
+  bool ran = false;
+
+  explicit Turn(std::shared_ptr<State> s) : state(std::move(s)) {}
+  Turn(Turn&& other) noexcept : state(std::move(other.state)), ran(other.ran) {}
+  Turn& operator=(Turn&&) = delete;
+  ~Turn() {
+    if (!state) return;
+    if (!ran)
+      state->give_back();
+    else if (state->policy.turns == Turns::start_each)  // a draining turn gave its place back itself
+      if (Task next = state->take_next()) State::launch(state, std::move(next));
   }
 };
 
-Gate::Gate(std::size_t limit, Pool& on) : state_(std::make_shared<State>(limit, on)) {
-  state_->forward.emplace(on.stop_token(), State::Forward{&state_->stop});
+bool Gate::State::launch(const std::shared_ptr<State>& state, Task task) {
+  return state->start([turn = Turn(state), task = std::move(task)](std::stop_token pool) mutable {
+    turn.ran = true;
+    State& gate = *turn.state;
+    EitherStop either(gate.stop.get_token(), std::move(pool));
+    if (gate.policy.turns == Turns::start_each) {
+      // What the task holds goes before the next one starts.
+      Task job = std::move(task);
+      job(either.token());
+      return;
+    }
+    for (Task job = std::move(task); job; job = gate.take_next()) {
+      try {
+        job(either.token());
+      } catch (...) {
+        log_fault();
+      }
+      job = nullptr;
+    }
+  });
 }
 
+Gate::Gate(std::size_t limit, GatePolicy policy, Start start)
+    : state_(std::make_shared<State>(limit, policy, std::move(start))) {}
+
+Gate::Gate(std::size_t limit, Pool& on)
+    : Gate(limit, answer_every_task, [&on](Task turn) { return on.submit(std::move(turn)); }) {}
+
 Gate::~Gate() {
-  stop();
+  if (state_->policy.on_destroy == GatePolicy::OnDestroy::stop) stop();
 }
 
 bool Gate::submit(Task task) {
@@ -63,19 +104,15 @@ bool Gate::submit(Task task) {
     }
     ++state_->running;
   }
-  const bool queued = state_->pool.submit(
-      [state = state_, task = std::move(task)](std::stop_token) mutable { State::drain(state, std::move(task)); });
-  if (!queued) {
-    Lock lock(state_->mutex);
-    --state_->running;
-  }
-  return queued;
+  return State::launch(state_, std::move(task));
 }
 
 void Gate::stop() {
+  std::deque<Task> dropped;
   {
     Lock lock(state_->mutex);
     state_->stopped = true;
+    if (state_->policy.at_stop == GatePolicy::AtStop::drop_waiting) dropped.swap(state_->queue);
   }
   state_->stop.request_stop();
 }

@@ -2,17 +2,31 @@
 
 // Admission ahead of the pool: at most `limit` of the gate's tasks run at
 // once, the others wait their turn in the gate's own queue, holding no
-// thread. A burst of calls (window commands, one client's tool calls) so
-// never fills the pool with work that then waits for threads of its own.
+// thread. A burst of calls (window commands, tool calls) so never fills the
+// pool with work that then waits for threads of its own.
 //
-//   tasks::Gate calls(16);                  // lives as long as its users
+//   tasks::Gate calls(16);                  // the window's: answers every task
 //   if (!calls.submit([](std::stop_token stop) { ... })) answer_closing();
 //
-// A task's stop token fires when the pool shuts down or the gate is stopped
-// (or goes); tasks still waiting then run with it fired, so each still gets
-// its turn to answer. Every task is caught at its boundary, as the pool's are.
+//   auto tools = std::make_shared<tasks::Gate>(16, drop_waiting_calls, start);
+//
+// A task's stop token fires when the gate is stopped or when the pool its
+// turn runs on shuts down. What else happens is the gate's policy, one choice
+// for each thing its users tell apart:
+// - at stop, the tasks still waiting run with their tokens fired (so each
+//   still answers) or are dropped unrun (what they hold goes at once);
+// - an admitted turn runs its task and then drains those waiting on the same
+//   thread, catching each task at its boundary; or each task gets a turn of
+//   its own from `start`, which then meets whatever escapes it (a host that
+//   logs faults its own way);
+// - destroying the gate stops it, or leaves it to its tasks: the waiting
+//   still start in turn, and the gate's state lives while any task does.
+//
+// A turn the starter drops unrun (a pool that shut down) gives its place back
+// when its closure goes, and then nothing more is started for it.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <stop_token>
 
@@ -20,18 +34,41 @@
 
 namespace plovern_lib::tasks {
 
+struct GatePolicy {
+  enum class AtStop { run_waiting, drop_waiting };
+  enum class Turns { drain_on_one_thread, start_each };
+  enum class OnDestroy { stop, go_on };
+  AtStop at_stop = AtStop::run_waiting;
+  Turns turns = Turns::drain_on_one_thread;
+  OnDestroy on_destroy = OnDestroy::stop;
+};
+
+// Window commands: every task answers, even once the window or the pool goes.
+inline constexpr GatePolicy answer_every_task{};
+// Calls a host starts: a stop sheds the backlog, and the gate outlives its
+// last handle for as long as the calls it admitted run.
+inline constexpr GatePolicy drop_waiting_calls{.at_stop = GatePolicy::AtStop::drop_waiting,
+                                               .turns = GatePolicy::Turns::start_each,
+                                               .on_destroy = GatePolicy::OnDestroy::go_on};
+
 class Gate {
  public:
+  // Hands one admitted turn to a thread; false when it refuses (the turn
+  // dropped unrun). It may run the turn inline: no lock of the gate is held.
+  using Start = std::function<bool(Task turn)>;
+
+  Gate(std::size_t limit, GatePolicy policy, Start start);
+  // Every task answers; turns run on `on`.
   explicit Gate(std::size_t limit, Pool& on = pool());
-  // Stops, as stop() does; the tasks admitted or waiting still run.
   ~Gate();
   Gate(const Gate&) = delete;
   Gate& operator=(const Gate&) = delete;
 
   // Runs the task now or queues it; false (the task dropped unrun) once the
-  // gate is stopped or the pool refuses work.
+  // gate is stopped or the starter refuses its turn.
   bool submit(Task task);
-  // Fires every task's stop token; later submits are refused.
+  // Fires every task's stop token, deals with the waiting as the policy
+  // says, and refuses later submits.
   void stop();
 
   std::size_t running() const;
@@ -39,6 +76,7 @@ class Gate {
 
  private:
   struct State;
+  struct Turn;
   std::shared_ptr<State> state_;
 };
 
