@@ -51,8 +51,7 @@ class ChatTest : public KnowledgeTest {
     KnowledgeTest::SetUp();
     serve_chat_routes();
     std::filesystem::create_directories(folder.path() / "prompts");
-    agent->cloud = cloud;
-    agent->knowledge = state->knowledge;
+    agent = state->agent;
     agent->skills = std::make_shared<SkillsStore>(folder.path() / "skills", folder.path() / "scratch");
     std::filesystem::create_directories(agent->skills->folder);
     agent->notify_changed = [this](const cloud::Topics& topics) {
@@ -106,7 +105,7 @@ class ChatTest : public KnowledgeTest {
   }
 
   plovern_testing::FakeClaude claude;
-  std::shared_ptr<ChatAgent> agent = std::make_shared<ChatAgent>();
+  std::shared_ptr<ChatAgent> agent;  // the state's
   std::atomic<int> tools_made = 0;
   std::atomic<int> chats_told = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "desktop/agent/install.h"
 #include "desktop/commands/rows.h"
+#include "desktop/state/chat_send.h"
 #include "desktop/state/chats.h"
 
 namespace plovern_lib::commands {
@@ -26,6 +27,7 @@ constexpr Command chat_rows[] = {
     command<&state::chat>("chat", "id"),
     command<&state::chat_changes>("chat_changes", "id", "since"),
     command<&state::message_image>("message_image", "id"),
+    command<&state::send_message>("send_message", "chatId", "text", "proposalId", "attachments", "images", "files"),
 };
 
 }  // namespace

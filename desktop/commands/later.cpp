@@ -12,7 +12,6 @@ constexpr Command later_rows[] = {
     // Claude Code agent and chats
     // Command dispatch
     // General commands
-    not_built("send_message", "chatId", "text", "proposalId", "attachments", "images", "files"),
     // Commands for strategy, skills and metrics
     // Commands for content, publications, references and assets
     not_built("assets", "filter", "from"),

@@ -6,6 +6,7 @@
 #include "desktop/mcp/chat_texts.h"
 #include "desktop/mcp/rows.h"
 #include "desktop/mcp/tools.h"
+#include "desktop/state/chat_send.h"
 #include "json/record.h"
 
 namespace plovern_core::json {
@@ -14,6 +15,7 @@ PLOVERN_JSON_CODEC(plovern_lib::mcp::ChatChangesArgs);
 PLOVERN_JSON_CODEC(plovern_lib::mcp::MessageImageArgs);
 PLOVERN_JSON_CODEC(plovern_lib::mcp::MessageFileArgs);
 PLOVERN_JSON_CODEC(plovern_lib::mcp::SearchReferencesArgs);
+PLOVERN_JSON_CODEC(plovern_lib::mcp::SendArgs);
 PLOVERN_JSON_CODEC(plovern_lib::mcp::Chats);
 PLOVERN_JSON_CODEC(plovern_lib::mcp::Opened);
 PLOVERN_JSON_CODEC(plovern_lib::mcp::ChangesOfChat);
@@ -51,6 +53,12 @@ Result<Done> open_message_file(AppState& state, const MessageFileArgs& args, std
   if (!opened) return std::unexpected(std::move(opened.error()));
   return Done{"Opened."};
 }
+Result<models::messages::Message> send_message(AppState& state, const SendArgs& args, std::stop_token stop) {
+  return state::send_chat_message(state, args.chat_id,
+                                  state::MessageToSend{args.text, args.proposal_id, args.attachments, args.page,
+                                                       args.images, args.files},
+                                  stop);
+}
 Result<ReferencePage> search_references(AppState& state, const SearchReferencesArgs& args, std::stop_token stop) {
   return state::search_references(state, args.query, args.kind, args.from, stop);
 }
@@ -70,7 +78,7 @@ const Tool chat_tools_rows[] = {
     tool<ChatChangesArgs, ChangesOfChat, &get_chat_changes>("get_chat_changes", texts::get_chat_changes),
     tool<MessageImageArgs, state::MessageImage, &get_message_image>("get_message_image", texts::get_message_image),
     tool<MessageFileArgs, Done, &open_message_file>("open_message_file", texts::open_message_file),
-    planned("send_message"),
+    tool<SendArgs, models::messages::Message, &send_message>("send_message", texts::send_message),
     tool<SearchReferencesArgs, ReferencePage, &search_references>("search_references", texts::search_references),
     tool<ChatArgs, Deleted, &delete_chat>("delete_chat", texts::delete_chat),
 };

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "desktop/knowledge/sent_page.h"
 #include "desktop/models/chats.h"
+#include "desktop/models/images.h"
+#include "desktop/uploads/file_to_send.h"
+#include "messages/attachment.h"
 #include "desktop/state/chats.h"
 #include "desktop/state/references.h"
 #include "json/describe.h"
@@ -42,6 +46,17 @@ struct SearchReferencesArgs {
   std::optional<state::references::AttachmentKind> kind;
   std::optional<std::string> from;
   bool operator==(const SearchReferencesArgs&) const = default;
+};
+
+struct SendArgs {
+  std::string chat_id;
+  std::string text;
+  std::optional<std::string> proposal_id;
+  std::vector<plovern_core::messages::AttachmentRef> attachments;
+  std::optional<page::Page> page;
+  std::vector<models::images::Sent> images;
+  std::vector<uploads::FileToSend> files;
+  bool operator==(const SendArgs&) const = default;
 };
 
 struct Chats {
@@ -111,6 +126,28 @@ inline constexpr auto description<plovern_lib::mcp::SearchReferencesArgs> = [] {
             "With `kind`, where the page starts: the `next` of the page before; omitted for the first."));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::SearchReferencesArgs);
+template <>
+inline constexpr auto description<plovern_lib::mcp::SendArgs> = [] {
+  using T = plovern_lib::mcp::SendArgs;
+  return record<T>(
+      "plovern_lib::mcp::SendArgs", closed, "", field("chatId", &T::chat_id, required),
+      field("text", &T::text, required, "What the user wrote."),
+      field("proposalId", &T::proposal_id, optional,
+            "The proposal the message carries, when the user asked to revise it; the agent is given\n"
+            "all of it."),
+      field("attachments", &T::attachments, defaulted,
+            "The ideas and publications the message references (`@[Why we hire slowly](idea:i1)` in\n"
+            "its text), at most 10, each kept with it as it stands now; the agent is given all of\n"
+            "them. None when left out."),
+      field("page", &T::page, optional,
+            "The page open in Chrome as the user wrote, for the agent to read with the page tools."),
+      field("images", &T::images, defaulted,
+            "The images the user sent with it, at most 10, each at most 700 KB; none when left out."),
+      field("files", &T::files, defaulted,
+            "The files the user sent with it, in the order its text names them (`@[Q3 deck.pdf]\n"
+            "(file:0)`), at most 10, each at most 10 MB; none when left out."));
+}();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::mcp::SendArgs);
 template <>
 inline constexpr auto description<plovern_lib::mcp::Chats> = [] {
   using T = plovern_lib::mcp::Chats;
