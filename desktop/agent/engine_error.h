@@ -22,6 +22,12 @@ struct RunLimits {
   std::chrono::milliseconds total{0};
 };
 
+// An agent chat turn's: five minutes of silence, fifteen while a tool call
+// is pending, an hour in all. The turn takes its limits as a parameter, so
+// tests pass shorter ones.
+inline constexpr RunLimits chat_limits{std::chrono::seconds(300), std::chrono::seconds(900),
+                                       std::chrono::seconds(3600)};
+
 // The variants in their order.
 enum class EngineErrorKind : std::uint8_t { not_installed, could_not_start, timed_out, failed, unreadable };
 

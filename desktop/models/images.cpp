@@ -6,4 +6,5 @@
 
 namespace plovern_core::json {
 PLOVERN_JSON_CODEC(plovern_lib::models::images::Attached);
+PLOVERN_JSON_CODEC(plovern_lib::models::images::Sent);
 }  // namespace plovern_core::json

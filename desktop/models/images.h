@@ -34,4 +34,15 @@ inline constexpr auto description<plovern_lib::models::images::Attached> = [] {
                          "\"image/jpeg\", \"image/png\", \"image/gif\" or \"image/webp\"."));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::images::Attached);
+
+template <>
+inline constexpr auto description<plovern_lib::models::images::Sent> = [] {
+  using T = plovern_lib::models::images::Sent;
+  return record<T>("plovern_lib::models::images::Sent", closed,
+                   "An image as the window and the extension's panel send it with a chat message.",
+                   field("mediaType", &T::media_type, required,
+                         "\"image/jpeg\", \"image/png\", \"image/gif\" or \"image/webp\"."),
+                   field("data", &T::data, required, "Its bytes, in base64 (no \"data:\" prefix)."));
+}();
+PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::images::Sent);
 }  // namespace plovern_core::json

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "desktop/skills/handle.h"
-#include "desktop/writer/prompt.h"
 
 namespace plovern_lib::skills {
 
@@ -25,11 +24,9 @@ struct PromptSkills {
   std::optional<std::filesystem::path> scratch;  // where skill scripts may write; unset, so no turn runs them
 };
 
-// The enabled skills of the last pass whose folder is a directory (links
-// followed), in the server's order.
+// The enabled skills of the last pass whose folder is a directory, not a
+// link to one, in the server's order. The store's lock is held only while
+// its list is copied.
 PromptSkills skills_prompt_section(const SkillsStore& store);
-
-// "Skills"; only for a listing with at least one skill.
-prompt::Section render_skills_section(const PromptSkills& skills);
 
 }  // namespace plovern_lib::skills

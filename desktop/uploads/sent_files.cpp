@@ -18,6 +18,10 @@ namespace plovern_lib::uploads {
 
 namespace fs = std::filesystem;
 
+Result<std::vector<FileToSend>> read_file_to_send(const plovern_core::json::Json& value) {
+  return plovern_core::json::from_value<std::vector<FileToSend>>(value);
+}
+
 Result<std::vector<std::string>> decode_sent_files(const std::vector<FileToSend>& files) {
   if (files.size() > max_sent_files)
     return std::unexpected(fmt::format("a message carries at most {} files", max_sent_files));

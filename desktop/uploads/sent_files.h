@@ -16,6 +16,7 @@
 #include "desktop/result.h"
 #include "desktop/uploads/file_to_send.h"
 #include "desktop/uploads/sent_file.h"
+#include "json/json.h"
 
 namespace plovern_lib::uploads {
 
@@ -47,6 +48,10 @@ struct KeptSentFile {
   std::variant<NoText, TextKept, TextNotTaken> text;
   bool operator==(const KeptSentFile&) const = default;
 };
+
+// An array of objects holding exactly `name`, `mediaType` and `data`, all
+// strings, in order; the reader's reason otherwise.
+Result<std::vector<FileToSend>> read_file_to_send(const plovern_core::json::Json& value);
 
 // Every file's bytes in order, each file checked before any is kept: at most
 // 10 files, each with a plain name and standard base64 of 1 byte to 10 MiB.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/agent/sections.h"
 #include "desktop/models/activities.h"
 #include "desktop/models/notes.h"
 #include "desktop/models/proposals/proposal.h"
@@ -20,20 +21,6 @@ namespace plovern_lib::prompt {
 
 using models::activities::Activity;
 
-struct Section {
-  std::string heading;  // empty for the role text
-  std::string body;
-  std::string render() const;
-};
-
-// The texts with `by` between each two.
-std::string join_texts(const std::vector<std::string>& parts, std::string_view by);
-
-// Sections joined with a blank line between them.
-std::string join_sections(const std::vector<Section>& sections);
-
-// At most 300 characters; a longer text is cut there and gets "…".
-std::string clip_text(std::string_view text);
 // The UTC day, "%Y-%m-%d", or "an unknown date".
 std::string format_day(std::optional<std::int64_t> millis);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "desktop/agent/run.h"
+#include "desktop/agent/system_prompt.h"
 #include "desktop/cloud/requests.h"
 #include "desktop/fetch/images.h"
 #include "desktop/knowledge/store.h"
@@ -69,25 +70,14 @@ prompt::Section answer_section(const Leased& leased) {
   return prompt::answer_repost_section(leased.activity);
 }
 
-// "What you know about the user"; only for something kept.
-prompt::Section render_knowledge_section(const knowledge::KnowledgeInventory& kept) {
-  std::vector<std::string> lines;
-  for (const auto& file : kept.files) lines.push_back(fmt::format("- files/{}", file));
-  for (const auto& link : kept.links)
-    lines.push_back(fmt::format("- links/{}: {} ({})", link.file, link.title.value_or(link.url), link.url));
-  for (const auto& folder : kept.folders)
-    lines.push_back(fmt::format("- {} ({} files)", folder.path, folder.count));
-  return {"What you know about the user", prompt::join_texts(lines, "\n")};
-}
-
 std::string system_prompt(const LeadContext& context, const knowledge::KnowledgeInventory& kept,
                           const skills::PromptSkills& skills) {
   std::vector<prompt::Section> sections = {prompt::role_text(),          prompt::your_answer_section(),
                                            prompt::language_section(),   prompt::your_pick_section(),
                                            prompt::notes_rule_section(), prompt::truth_section()};
   for (auto& section : prompt::build_strategy_sections(context.brief)) sections.push_back(std::move(section));
-  if (!kept.empty()) sections.push_back(render_knowledge_section(kept));
-  if (!skills.entries.empty()) sections.push_back(skills::render_skills_section(skills));
+  if (!kept.empty()) sections.push_back(agent::knowledge_section(kept));
+  if (!skills.entries.empty()) sections.push_back(agent::skills_section(skills));
   return prompt::join_sections(sections);
 }
 

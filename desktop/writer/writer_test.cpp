@@ -306,9 +306,9 @@ TEST_F(Writer, AMirroredSkillIsListedAndItsFolderMayBeRead) {
   EXPECT_EQ(after("--add-dir"), (folder.path() / "skills").string());
   const std::string system = records[0]["prompt"];
   EXPECT_NE(system.find("# Skills"), std::string::npos);
-  EXPECT_NE(system.find("- pdf: Does pdf. (" + (folder.path() / "skills" / "pdf" / "SKILL.md").string() + ")"),
+  EXPECT_NE(system.find("\n- **pdf** (" + (folder.path() / "skills" / "pdf" / "SKILL.md").string() + "): Does pdf."),
             std::string::npos);
-  EXPECT_EQ(system.find("- off"), std::string::npos);
+  EXPECT_EQ(system.find("- **off**"), std::string::npos);
   EXPECT_TRUE(fs::is_directory(folder.path() / "skills" / "pdf"));
 }
 
