@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "desktop/agent/system_prompt.h"
 #include "desktop/knowledge/store.h"
 #include "desktop/platform/random.h"
 #include "desktop/remote/chats.h"
@@ -74,11 +75,10 @@ Result<Gathered> gather(ChatAgent& agent, const cloud::OrgSession& session, std:
 // The system prompt of the turn.
 std::string compose_system_prompt(const Gathered& got, const knowledge::KnowledgeInventory& view,
                                   const skills::PromptSkills& listed) {
-  (void)view;
-  std::vector<prompt::Section> sections;
-  if (got.settings.instructions) sections.push_back({"The user's instructions", *got.settings.instructions});
-  if (!listed.entries.empty()) sections.push_back(skills::render_skills_section(listed));
-  return prompt::join_sections(sections);
+  auto sections = turn_prompt_sections(got.settings.instructions, view);
+  for (auto& section : skills_prompt_sections(listed)) sections.push_back(std::move(section));
+  if (!got.repositories.empty()) sections.push_back(repositories_section(got.repositories));
+  return assemble_system_prompt(sections);
 }
 
 std::vector<fs::path> as_paths(const std::vector<std::string>& folders) {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "desktop/agent/run.h"
+#include "desktop/agent/tool_records.h"
 #include "desktop/tasks/pool.h"
 #include "json/record.h"
 
@@ -77,11 +78,16 @@ const std::set<std::string_view, std::less<>> publication_tools = {
     "get_publication",  "draft_publication",      "update_publication",       "schedule_publication",
     "unschedule_publication", "publish_now", "add_publication_medium", "remove_publication_medium"};
 
-std::optional<plovern_core::messages::Attachment> idea_attachment(std::string_view, std::int64_t) {
-  return std::nullopt;
+std::optional<plovern_core::messages::Attachment> idea_attachment(std::string_view content, std::int64_t now) {
+  auto idea = parse_idea(content);
+  if (!idea) return std::nullopt;
+  return plovern_core::messages::attached::Idea{idea_snapshot(*idea, now)};
 }
-std::optional<plovern_core::messages::Attachment> publication_attachment(std::string_view, std::int64_t) {
-  return std::nullopt;
+std::optional<plovern_core::messages::Attachment> publication_attachment(std::string_view content,
+                                                                         std::int64_t now) {
+  auto publication = parse_publication(content);
+  if (!publication) return std::nullopt;
+  return plovern_core::messages::attached::Publication{publication_snapshot(*publication, now)};
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/agent/chat_test_fixture.h"
+#include "desktop/remote/content_test_data.h"
 
 namespace plovern_lib::agent {
 namespace {
@@ -145,7 +146,7 @@ TEST_F(ChatTurnRun, EachLimitStopsTheTurn) {
     chatty.push_back(fake::sleep(milliseconds(100)));
   }
   EXPECT_EQ(run(chatty).error(), EngineError::timed_out(LimitKind::too_long, milliseconds(5000)));
-  EXPECT_EQ(describe_engine_error(EngineError::timed_out(LimitKind::went_quiet, chat_turn_limits.quiet)),
+  EXPECT_EQ(describe_engine_error(EngineError::timed_out(LimitKind::went_quiet, chat_limits.quiet)),
             describe_engine_error(EngineError::timed_out(LimitKind::went_quiet, std::chrono::minutes(5))));
   EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "prompts"));
   // The tool call that hung keeps the state it was made with.
@@ -185,6 +186,26 @@ TEST_F(ChatTurnRun, ToolMessagesAreStoredInOrder) {
   EXPECT_EQ(order, expected);
   // Once per tool event, the orphan included.
   EXPECT_EQ(chats_told.load(), 9);
+}
+
+TEST_F(ChatTurnRun, IdeaAndPublicationResultsKeepASnapshot) {
+  const auto idea = plovern_lib::testing::content::idea_json("i1", "Why we hire slowly");
+  const auto publication = plovern_lib::testing::content::publication_json("p1");
+  ASSERT_TRUE(run({lines::tool_use("t1", "mcp__plovern__add_idea", "{}"), lines::tool_result("t1", idea),
+                   lines::tool_use("t2", "mcp__plovern__add_idea", "{}"), lines::tool_result("t2", idea, true),
+                   lines::tool_use("t3", "mcp__plovern__publish_now", "{}"), lines::tool_result("t3", "Published."),
+                   lines::tool_use("t4", "mcp__plovern__get_publication", "{}"),
+                   lines::tool_result("t4", publication + "\n"), lines::tool_use("t5", "Read", "{}"),
+                   lines::tool_result("t5", idea), lines::answer("ok")}));
+  auto update = [&](int n) { return bodies("PUT", "/v1/orgs/o1/messages/tm" + std::to_string(n) + "/tool").at(0); };
+  EXPECT_EQ(update(1)["attachments"].dump(),
+            R"([{"kind":"idea","id":"i1","body":"Why we hire slowly","tags":[],"takenAt":1700}])");
+  EXPECT_EQ(update(2)["status"], "failed");
+  EXPECT_EQ(update(2)["attachments"].dump(), "[]");
+  EXPECT_EQ(update(3)["attachments"].dump(), "[]");
+  EXPECT_EQ(update(4)["attachments"][0]["kind"], "publication");
+  EXPECT_EQ(update(4)["attachments"][0]["takenAt"], 1700);
+  EXPECT_EQ(update(5)["attachments"].dump(), "[]");
 }
 
 TEST_F(ChatTurnRun, AFailedCreationLeavesItsResultUnstored) {

@@ -24,16 +24,12 @@
 
 namespace plovern_lib {
 
-// The three limits of a chat's turn.
-inline constexpr agent::RunLimits chat_turn_limits{std::chrono::minutes(5), std::chrono::minutes(15),
-                                                   std::chrono::minutes(60)};
-
 // Where a chat's turn finds what lies outside it; tests point these at their
 // own and shorten the limits.
 struct ChatSetup {
   std::optional<std::filesystem::path> claude;         // none: find_claude at the run
   std::optional<std::filesystem::path> prompt_folder;  // none: prompt_folder(data_folder)
-  agent::RunLimits limits = chat_turn_limits;
+  agent::RunLimits limits = agent::chat_limits;
   std::filesystem::path data_folder;  // the application's, for prompt_folder's fallback
   // Unix milliseconds, when a tool's result is kept as a snapshot.
   std::function<std::int64_t()> now = [] {

@@ -5,6 +5,7 @@
 #include "desktop/agent/chat_task.h"
 #include "desktop/agent/message_text.h"
 #include "desktop/agent/references.h"
+#include "desktop/agent/sections.h"
 #include "desktop/agent/tool_records.h"
 #include "desktop/pictures/sent_images.h"
 #include "desktop/remote/chats.h"
@@ -77,13 +78,13 @@ Result<Attachment> load_message_subject(AppState& state, const AttachmentRef& re
   const auto taken_at = std::max<std::int64_t>(state.clocks.system(), 0);
   switch (ref.kind) {
     case AttachmentKind::idea: {
-      auto idea = remote::fetch_idea(*session, ref.id, stop);
+      auto idea = remote::ideas::fetch_idea(*session, ref.id, stop);
       if (!idea) return std::unexpected(std::move(idea.error()));
       if (!*idea) return std::unexpected(std::string("that idea is gone: open another, or write without it"));
       return Attachment(messages::attached::Idea{agent::idea_snapshot(**idea, taken_at)});
     }
     case AttachmentKind::publication: {
-      auto publication = remote::fetch_publication(*session, ref.id, stop);
+      auto publication = remote::publications::fetch_publication(*session, ref.id, stop);
       if (!publication) return std::unexpected(std::move(publication.error()));
       if (!*publication) return std::unexpected(std::string("that post is gone: open another, or write without it"));
       return Attachment(messages::attached::Publication{agent::publication_snapshot(**publication, taken_at)});

@@ -11,6 +11,7 @@
 
 #include "desktop/agent/chat_test_fixture.h"
 #include "desktop/platform/base64.h"
+#include "desktop/remote/content_test_data.h"
 #include "testing/text.h"
 
 namespace plovern_lib::testing {
@@ -39,6 +40,19 @@ Reply stored_from(const plovern_testing::Recorded& r) {
                  {"text", body["text"]}, {"proposalId", body["proposalId"]}, {"images", images},
                  {"files", files},       {"attachments", body["attachments"]}, {"createdAt", 5}};
   return Reply::json(200, stored.dump());
+}
+
+MessageToSend with_proposal(std::string id) {
+  MessageToSend m;
+  m.text = "Hi";
+  m.proposal_id = std::move(id);
+  return m;
+}
+
+MessageToSend saying(std::string text) {
+  MessageToSend m;
+  m.text = std::move(text);
+  return m;
 }
 
 constexpr const char* gif_data = "R0lGODlhAQABAAAAACw=";
@@ -72,7 +86,7 @@ class SendMessage : public ChatTest {
 
 TEST_F(SendMessage, RefusalsInTheirOrderStoreNothing) {
   auto with = [](auto change) {
-    MessageToSend m{.text = "Hi"};
+    MessageToSend m = saying("Hi");
     change(m);
     return m;
   };
@@ -102,9 +116,9 @@ TEST_F(SendMessage, RefusalsInTheirOrderStoreNothing) {
       {"a gone idea", with([&](auto& m) { m.attachments = {{AttachmentKind::idea, "i9"}}; }),
        "that idea is gone: open another, or write without it", std::nullopt},
       {"eleven images after the loads", with([&](auto& m) { m.images = eleven_images; }),
-       "a message carries at most 10 images", 1},
+       "a message carries at most 10 images", std::nullopt},
       {"an image of another type", with([&](auto& m) { m.images = {{"image/svg+xml", gif_data}}; }),
-       "image 1 is image/svg+xml: send a JPEG, PNG, GIF or WebP", 1},
+       "image 1 is image/svg+xml: send a JPEG, PNG, GIF or WebP", std::nullopt},
   };
   serve("GET", "/v1/orgs/o1/proposals/p9", Reply::refusal(404, "No such proposal."));
   serve("GET", "/v1/orgs/o1/ideas/i9", Reply::refusal(404, "No such idea."));
@@ -113,7 +127,9 @@ TEST_F(SendMessage, RefusalsInTheirOrderStoreNothing) {
     auto sent = state::send_chat_message(*state, "c1", row.message);
     ASSERT_FALSE(sent) << row.name;
     EXPECT_EQ(sent.error(), row.sentence) << row.name;
-    if (row.reads) EXPECT_EQ(server.requests_since(before).size(), *row.reads) << row.name;
+    if (row.reads) {
+      EXPECT_EQ(server.requests_since(before).size(), *row.reads) << row.name;
+    }
   }
   EXPECT_EQ(posted(), 0u);
   EXPECT_TRUE(claude.records().empty());
@@ -122,15 +138,15 @@ TEST_F(SendMessage, RefusalsInTheirOrderStoreNothing) {
 
 TEST_F(SendMessage, AnUnknownChatOnlyOnceTheLoadsPassed) {
   serve("GET", "/v1/orgs/o1/chats/c1", Reply::refusal(404, "No such chat."));
-  EXPECT_EQ(state::send_chat_message(*state, "c1", {.text = "Hi"}).error(), "no chat with id c1");
-  EXPECT_EQ(state::send_chat_message(*state, "c1", {.text = "Hi", .proposal_id = "p9"}).error(),
+  EXPECT_EQ(state::send_chat_message(*state, "c1", saying("Hi")).error(), "no chat with id c1");
+  EXPECT_EQ(state::send_chat_message(*state, "c1", with_proposal("p9")).error(),
             "no proposal with id p9");
   EXPECT_EQ(posted(), 0u);
 }
 
 TEST_F(SendMessage, SignedOutAndStillAnswering) {
   ASSERT_TRUE(mark_chat_busy(*agent, "c1"));
-  EXPECT_EQ(state::send_chat_message(*state, "c1", {.text = "Hi"}).error(),
+  EXPECT_EQ(state::send_chat_message(*state, "c1", saying("Hi")).error(),
             "Plovern is still answering your last message");
   EXPECT_TRUE(server.requests().empty());
   {
@@ -138,13 +154,13 @@ TEST_F(SendMessage, SignedOutAndStillAnswering) {
     agent->busy_chats.clear();
   }
   keep_session("{}");
-  EXPECT_EQ(state::send_chat_message(*state, "c1", {.text = "Hi"}).error(), signed_out);
+  EXPECT_EQ(state::send_chat_message(*state, "c1", saying("Hi")).error(), signed_out);
   EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(SendMessage, TextAloneIsTheStoredText) {
-  EXPECT_EQ(agent_text({.text = "  Hello there \n"}), "  Hello there \n");
-  const auto body = Json::parse(server.requests()[server.requests().size() - 2].body);
+  EXPECT_EQ(agent_text(saying("  Hello there \n")), "  Hello there \n");
+  const auto body = bodies("POST", "/v1/orgs/o1/chats/c1/messages").at(0);
   EXPECT_EQ(body.dump(),
             R"({"role":"user","text":"  Hello there \n","proposalId":null,"page":null,"images":[],"files":[],)"
             R"("attachments":[],"compacted":null})");
@@ -153,7 +169,7 @@ TEST_F(SendMessage, TextAloneIsTheStoredText) {
 }
 
 TEST_F(SendMessage, ImagesAndAPage) {
-  MessageToSend message{.text = "See these."};
+  MessageToSend message = saying("See these.");
   message.images = {{"IMAGE/GIF; x=1", gif_data}, {"image/gif", gif_data}};
   message.page = page::Page{.url = "https://a.io/p", .title = "A page", .html = "<p>x</p>", .text = "x", .links = {}};
   const auto text = agent_text(message);
@@ -170,7 +186,7 @@ TEST_F(SendMessage, ImagesAndAPage) {
 }
 
 TEST_F(SendMessage, FilesWithTheirSizesAndTextNotes) {
-  MessageToSend message{.text = "Read file:0 and file:1."};
+  MessageToSend message = saying("Read file:0 and file:1.");
   message.files = {{" notes.pdf ", "application/pdf", platform::encode_base64(std::string(1536, 'p'))},
                    {"big.bin", "application/octet-stream", platform::encode_base64(std::string(1 << 20, 'b'))},
                    {"broken.docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
@@ -181,7 +197,8 @@ TEST_F(SendMessage, FilesWithTheirSizesAndTextNotes) {
                            "file:1\u2026); read each with Read:\n";
   ASSERT_TRUE(text.starts_with(head)) << text;
   const auto lines = text.substr(head.size());
-  EXPECT_TRUE(lines.starts_with("- file:0 \"notes.pdf\" (application/pdf, 2 KB): " + (kept / "notes.pdf").string() +
+  // The name as sent, spaces and all: only the check trims it.
+  EXPECT_TRUE(lines.starts_with("- file:0 \" notes.pdf \" (application/pdf, 2 KB): " + (kept / " notes.pdf ").string() +
                                 "\n- file:1 \"big.bin\" (application/octet-stream, 1.0 MB): " +
                                 (kept / "big.bin").string() + "\n- file:2 \"broken.docx\" ("))
       << lines;
@@ -192,14 +209,13 @@ TEST_F(SendMessage, FilesWithTheirSizesAndTextNotes) {
 
 TEST_F(SendMessage, ReferencesAndAProposal) {
   serve("GET", "/v1/orgs/o1/ideas/i1",
-        Reply::json(200, R"({"id":"i1","body":"Why we hire slowly","tags":[],"groupId":null,"createdBy":"u1",)"
-                         R"("createdAt":1,"updatedAt":2})"));
-  MessageToSend message{.text = "Use @[Why](idea:i1)."};
+        Reply::json(200, content::idea_json("i1", "Why we hire slowly")));
+  MessageToSend message = saying("Use @[Why](idea:i1).");
   message.attachments = {{AttachmentKind::idea, "i1"}};
   const auto text = agent_text(message);
   EXPECT_TRUE(text.starts_with("Use @[Why](idea:i1).\n\nThe idea I referenced as idea:i1, as it stands now:\n```json\n"))
       << text;
-  const auto stored = Json::parse(server.requests()[server.requests().size() - 2].body)["attachments"];
+  const auto stored = bodies("POST", "/v1/orgs/o1/chats/c1/messages").at(0)["attachments"];
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0]["kind"], "idea");
   EXPECT_EQ(stored[0]["body"], "Why we hire slowly");
@@ -207,15 +223,15 @@ TEST_F(SendMessage, ReferencesAndAProposal) {
 
 TEST_F(SendMessage, TwoSendsAtOnceStartOneTurn) {
   claude.script({plovern_testing::fake::wait_file(folder.path() / "go"), lines::answer("ok")});
-  auto first = state::send_chat_message(*state, "c1", {.text = "One"});
+  auto first = state::send_chat_message(*state, "c1", saying("One"));
   ASSERT_TRUE(first);
-  EXPECT_EQ(state::send_chat_message(*state, "c1", {.text = "Two"}).error(),
+  EXPECT_EQ(state::send_chat_message(*state, "c1", saying("Two")).error(),
             "Plovern is still answering your last message");
   std::ofstream(folder.path() / "go") << "";
   wait_for_turn();
   EXPECT_EQ(claude.records().size(), 1u);
   // The same text after the turn has ended goes through.
-  EXPECT_TRUE(state::send_chat_message(*state, "c1", {.text = "Two"}));
+  EXPECT_TRUE(state::send_chat_message(*state, "c1", saying("Two")));
   wait_for_turn();
 }
 

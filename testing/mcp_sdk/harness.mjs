@@ -22,6 +22,7 @@ import { ideaTools } from './ideas.mjs';
 import { visitTools } from './visits.mjs';
 import { publicationTools } from './publications.mjs';
 import { skillTools } from './skills.mjs';
+import { chatTools } from './chats.mjs';
 
 const exe = process.argv[2];
 
@@ -207,6 +208,7 @@ try {
   await visitTools(exe);
   await publicationTools(exe);
   await skillTools(exe);
+  await chatTools(exe);
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {
   failed = true;
