@@ -58,4 +58,45 @@ void thousand_tool_calls(benchmark::State& bench) {
 }
 BENCHMARK(thousand_tool_calls)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The stored message as the server answers a post, its files' ids given.
+Reply stored_send(const plovern_testing::Recorded& r) {
+  const auto body = Json::parse(r.body);
+  Json files = Json::array();
+  for (std::size_t i = 0; i < body["files"].size(); ++i)
+    files.push_back({{"id", fmt::format("f{}", i)}, {"name", body["files"][i]["name"]},
+                     {"mediaType", body["files"][i]["mediaType"]}, {"bytes", 10 << 20}});
+  Json images = Json::array();
+  for (std::size_t i = 0; i < body["images"].size(); ++i)
+    images.push_back({{"id", fmt::format("img{}", i)}, {"mediaType", "image/png"}});
+  return Reply::json(200, Json{{"id", "m1"}, {"chatId", "c1"}, {"role", "user"}, {"text", body["text"]},
+                               {"images", images}, {"files", files}, {"createdAt", 5}}.dump());
+}
+
+void send_ten_images_and_ten_files(benchmark::State& bench) {
+  auto s = signed_in();
+  s->server.on("GET", "/v1/orgs/o1/chats/c1",
+               Reply::json(200, R"({"chat":{"id":"c1","title":null,"createdAt":1,"updatedAt":2},"messages":[]})"));
+  s->server.on("POST", "/v1/orgs/o1/chats/c1/messages", &stored_send);
+  plovern_lib::testing::TestFolder folder;
+  s->state->knowledge->folder = folder.path() / "knowledge";
+  // No Claude Code here: each turn ends at once, its error stored.
+  s->state->agent->setup.claude = folder.path() / "no-claude";
+  state::MessageToSend message;
+  message.text = "Look at these.";
+  const auto image = platform::encode_base64(std::string(716'800, '\x89'));
+  const auto file = platform::encode_base64(std::string(10 << 20, 'f'));
+  for (int i = 0; i < 10; ++i) {
+    message.images.push_back({"image/png", image});
+    message.files.push_back({fmt::format("file{}.bin", i), "application/octet-stream", file});
+  }
+  for (auto _ : bench) {
+    auto sent = state::send_chat_message(*s->state, "c1", message);
+    if (!sent) bench.SkipWithError(sent.error().c_str());
+    bench.PauseTiming();
+    while (is_chat_answering(*s->state->agent, "c1")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    bench.ResumeTiming();
+  }
+}
+BENCHMARK(send_ten_images_and_ten_files)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
