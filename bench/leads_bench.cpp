@@ -5,6 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "desktop/state/leads.h"
 #include "desktop/state/test_state.h"
 
@@ -81,13 +84,17 @@ void list_leads(benchmark::State& bench, const char* regex, bool run_order) {
 }
 
 // Each call with an expression the snapshot has not met: the one pass of the
-// expression over every lead that the later pages and counts reuse.
-void list_leads_new_expression(benchmark::State& bench) {
+// expression over every lead that the later pages and counts reuse. The
+// anchor, in the same run, is the same expression on the old road, one search
+// per lead and text: a flag group naming `m` keeps it there, and means
+// nothing more in an expression without `^` or `$`.
+void list_leads_new_expression(benchmark::State& bench, bool old_road) {
   auto state = warm_state();
   std::size_t n = 0;
   for (auto _ : bench) {
     auto query = query_with("");
-    query.regex = fmt::format("(?i)fintech|payments|zz{}", n++);
+    query.regex = old_road ? fmt::format("(?i)(?m:fintech|payments|zz{})", n++)
+                           : fmt::format("(?i)fintech|payments|zz{}", n++);
     auto page = state::list_leads(*state, query);
     if (!page) bench.SkipWithError(page.error().c_str());
     benchmark::DoNotOptimize(page);
@@ -108,7 +115,13 @@ BENCHMARK_CAPTURE(list_leads, anchored_no_case, "(?i)^orvel", false)->Unit(bench
 BENCHMARK_CAPTURE(list_leads, alternatives, "fintech|payments", false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(list_leads, alternatives_run_order, "(?i)fintech|payments", true)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(list_leads_new_expression)->Unit(benchmark::kMicrosecond);
+// Wall time and the CPU time of every thread, min and median of the rounds.
+void first_calls(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(7);
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::ranges::min_element(v); });
+}
+BENCHMARK_CAPTURE(list_leads_new_expression, one_pass, false)->Apply(first_calls);
+BENCHMARK_CAPTURE(list_leads_new_expression, old_road_anchor, true)->Apply(first_calls);
 BENCHMARK_CAPTURE(count_leads, anchored_no_case, "(?i)^orvel")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(count_leads, alternatives, "(?i)fintech|payments")->Unit(benchmark::kMicrosecond);
 

@@ -1,9 +1,19 @@
 // Reading a large array of records through the record layer, beside parsing
-// the same text into a tree with nlohmann's parser alone.
+// the same text into a tree with nlohmann's parser alone, and (when the
+// build finds simdjson) beside simdjson's on-demand reader filling the same
+// records with the same checks.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#ifdef PLOVERN_HAVE_SIMDJSON
+#include <simdjson.h>
+#endif
 
 #include "json/record.h"
 #include "stages/reason.h"
@@ -42,7 +52,148 @@ void RecordLayerReadsReasons(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
 }
-BENCHMARK(RecordLayerReadsReasons)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecordLayerReadsReasons)->Unit(benchmark::kMillisecond)->Repetitions(7)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::ranges::min_element(v); });
+
+#ifdef PLOVERN_HAVE_SIMDJSON
+// The anchor: simdjson's on-demand reader filling the same records, with the
+// checks the record layer makes (the tag found wherever it stands, closed
+// records refusing unknown keys, no key twice, none missing, counts within
+// u32), failing by exception as the record layer does.
+namespace sj = simdjson::ondemand;
+namespace reason = plovern_core::stages::reason;
+
+struct Refused : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+template <std::size_t N, class Read>
+void closed_record(sj::object object, const std::array<std::string_view, N>& keys, Read&& read,
+                   std::string_view tag = {}) {
+  unsigned seen = 0;
+  bool tag_seen = false;
+  for (auto field : object) {
+    const std::string_view key = field.unescaped_key();
+    if (!tag.empty() && key == tag) {
+      if (std::exchange(tag_seen, true)) throw Refused("duplicate field");
+      continue;
+    }
+    std::size_t i = 0;
+    while (i < N && keys[i] != key) ++i;
+    if (i == N) throw Refused("unknown field");
+    if (seen & 1u << i) throw Refused("duplicate field");
+    seen |= 1u << i;
+    read(i, field.value());
+  }
+  if (seen != (1u << N) - 1) throw Refused("missing field");
+}
+
+std::uint32_t u32(sj::value value) {
+  const std::uint64_t n = value.get_uint64();
+  if (n > UINT32_MAX) throw Refused("invalid value");
+  return static_cast<std::uint32_t>(n);
+}
+
+reason::WindowCounts window_counts(sj::object object) {
+  reason::WindowCounts out;
+  constexpr std::array<std::string_view, 3> window_keys{"lead", "owner", "since"};
+  closed_record(object, window_keys, [&](std::size_t i, sj::value value) {
+    if (i == 0) {
+      constexpr std::array<std::string_view, 3> lead_keys{"replies", "reactions", "views"};
+      closed_record(value.get_object(), lead_keys, [&](std::size_t j, sj::value v) {
+        (j == 0 ? out.lead.replies : j == 1 ? out.lead.reactions : out.lead.views) = u32(v);
+      });
+    } else if (i == 1) {
+      constexpr std::array<std::string_view, 2> owner_keys{"comments", "reactions"};
+      closed_record(value.get_object(), owner_keys, [&](std::size_t j, sj::value v) {
+        (j == 0 ? out.owner.comments : out.owner.reactions) = u32(v);
+      });
+    } else {
+      out.since = value.get_int64();
+    }
+  }, "rule");
+  return out;
+}
+
+std::int64_t since_only(sj::object object) {
+  std::int64_t since = 0;
+  constexpr std::array<std::string_view, 1> since_keys{"since"};
+  closed_record(object, since_keys, [&](std::size_t, sj::value value) { since = value.get_int64(); }, "rule");
+  return since;
+}
+
+reason::Reason read_reason(sj::object object) {
+  const std::string_view rule = object.find_field_unordered("rule").get_string();
+  // The view lives in the parser's buffer until the next string: copied out.
+  const std::string tag(rule);
+  object.reset();
+  auto unit = [&]<class U>() -> reason::Reason {
+    for (auto field : object) (void)field.unescaped_key().value();  // other keys are passed over
+    return U{};
+  };
+  if (tag == "archived") return unit.operator()<reason::Archived>();
+  if (tag == "converted") return unit.operator()<reason::Converted>();
+  if (tag == "messaged") return unit.operator()<reason::Messaged>();
+  if (tag == "connected") return unit.operator()<reason::Connected>();
+  if (tag == "invitation-pending") {
+    reason::InvitationPending out;
+    out.since = since_only(object);
+    return out;
+  }
+  if (tag == "invitation-stale") {
+    reason::InvitationStale out;
+    out.since = since_only(object);
+    return out;
+  }
+  if (tag == "replied-and-returned") return reason::RepliedAndReturned{window_counts(object)};
+  if (tag == "noticed-effort") return reason::NoticedEffort{window_counts(object)};
+  if (tag == "engaged") return reason::Engaged{window_counts(object)};
+  if (tag == "unanswered") {
+    reason::Unanswered out;
+    constexpr std::array<std::string_view, 2> unanswered_keys{"comments", "since"};
+    closed_record(object, unanswered_keys, [&](std::size_t i, sj::value value) {
+      if (i == 0)
+        out.comments = u32(value);
+      else
+        out.since = value.get_int64();
+    }, "rule");
+    return out;
+  }
+  if (tag == "untouched") return unit.operator()<reason::Untouched>();
+  throw Refused("unknown variant");
+}
+
+void SimdjsonOnDemandFillsReasons(benchmark::State& state) {
+  sj::parser parser;
+  const simdjson::padded_string padded(text());
+  for (auto _ : state) {
+    std::vector<Reason> out;
+    try {
+      auto document = parser.iterate(padded);
+      for (auto element : document.get_array()) out.push_back(read_reason(element.get_object()));
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+    }
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
+}
+BENCHMARK(SimdjsonOnDemandFillsReasons)->Unit(benchmark::kMillisecond)->Repetitions(7)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::ranges::min_element(v); });
+
+// Both read the same text into the same records.
+void SimdjsonAndRecordLayerAgree(benchmark::State& state) {
+  sj::parser parser;
+  const simdjson::padded_string padded(text());
+  std::vector<Reason> ours = plovern_core::json::from_text<std::vector<Reason>>(text()).value(), theirs;
+  auto document = parser.iterate(padded);
+  for (auto element : document.get_array()) theirs.push_back(read_reason(element.get_object()));
+  if (ours != theirs) state.SkipWithError("the two readers disagree");
+  for (auto _ : state) benchmark::DoNotOptimize(ours);
+}
+BENCHMARK(SimdjsonAndRecordLayerAgree)->Iterations(1);
+#endif
+
 
 void NlohmannParseOnly(benchmark::State& state) {
   for (auto _ : state) {

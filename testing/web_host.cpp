@@ -14,6 +14,65 @@ namespace {
 
 constexpr std::size_t over_cap = 5'242'880 + 1;
 
+
+// Files for the asset library's fetch: lengths announced right, wrongly or
+// not at all, at and past its 100 MiB cap.
+template <class Count>
+void add_library_routes(httplib::Server& s, Count count) {
+  constexpr std::size_t cap = 104'857'600;
+  auto filler = [](std::size_t total) {
+    return [total](std::size_t offset, httplib::DataSink& sink) {
+      if (offset >= total) {
+        sink.done();
+        return true;
+      }
+      const std::string piece(std::min<std::size_t>(1 << 20, total - offset), 'a');
+      return sink.write(piece.data(), piece.size());
+    };
+  };
+  auto announced = [filler](std::size_t total) {
+    return [filler, total](std::size_t offset, std::size_t, httplib::DataSink& sink) { return filler(total)(offset, sink); };
+  };
+  s.Get("/library/exact.bin", [count, announced](const httplib::Request&, httplib::Response& res) {
+    count();
+    res.set_content_provider(cap, "application/octet-stream", announced(cap));
+  });
+  s.Get("/library/over.bin", [count, announced](const httplib::Request&, httplib::Response& res) {
+    count();
+    res.set_content_provider(cap + 1, "application/octet-stream", announced(cap + 1));
+  });
+  // Announces 2 GiB: only a fetch that stops at the announcement names it.
+  s.Get("/library/huge.bin", [count, announced](const httplib::Request&, httplib::Response& res) {
+    count();
+    res.set_content_provider(std::size_t{2} << 30, "application/octet-stream", announced(std::size_t{2} << 30));
+  });
+  s.Get("/library/chunked-over.bin", [count, filler](const httplib::Request&, httplib::Response& res) {
+    count();
+    res.set_chunked_content_provider("application/octet-stream", filler(cap + 1));
+  });
+  s.Get("/library/chunked.bin", [count, filler](const httplib::Request&, httplib::Response& res) {
+    count();
+    res.set_chunked_content_provider("application/octet-stream", filler(1000));
+  });
+  // Announces 1,000 bytes and sends 10.
+  s.Get("/library/short.bin", [count](const httplib::Request&, httplib::Response& res) {
+    count();
+    res.set_content_provider(1000, "application/octet-stream",
+                             [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                               if (offset > 0) return false;
+                               return sink.write("0123456789", 10);
+                             });
+  });
+  // Any name under /library/file/, typed as the query's "type" says ("-":
+  // an empty Content-Type).
+  s.Get(R"(/library/file/.*)", [count](const httplib::Request& req, httplib::Response& res) {
+    count();
+    const std::string type = req.has_param("type") ? req.get_param_value("type") : "text/plain";
+    res.body = "file bytes";
+    res.set_header("Content-Type", type == "-" ? "" : type);
+  });
+}
+
 }  // namespace
 
 const std::string& web_png() {
@@ -183,6 +242,7 @@ WebHost::WebHost() : impl_(std::make_unique<Impl>()) {
       return sink.write(piece.data(), piece.size());
     });
   });
+  add_library_routes(s, count);
   for (const auto& [from, to] : std::initializer_list<std::pair<const char*, const char*>>{
            {"/kept/to-login", "/account/LogIn?next=1"}, {"/kept/to-authwall", "/authwall"},
            {"/kept/to-ftp", "ftp://127.0.0.1/file"}})

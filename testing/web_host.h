@@ -19,6 +19,9 @@
 //   /no-type.jpg             JPEG bytes without a Content-Type
 //   /accented-type.jpg       JPEG bytes whose Content-Type is not plain ASCII
 //   /fail                    500, with JPEG bytes
+//   /library/...             files for the asset library: 100 MiB announced,
+//                            one byte more, 2 GiB, chunked past 100 MiB, a
+//                            short body, /library/file/{any name}?type=…
 //   /kept/...                pages for the knowledge: HTML, XHTML, text,
 //                            Markdown, a PDF, JSON, bodies at and past
 //                            10 MiB, 403, the user agent echoed, and

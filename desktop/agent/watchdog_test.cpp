@@ -18,7 +18,7 @@ const std::string result_t9 =
     R"({"type":"user","message":{"content":[{"type":"tool_result","tool_use_id":"t9","content":"ok"}]}})";
 
 TEST(Watchdog, Deadlines) {
-  const RunLimits chat{300s, 900s, 3600s};
+  const RunLimits chat = chat_limits;  // the chat turn's own
   const RunLimits question{300s, 900s, 900s};
   const struct {
     const char* name;

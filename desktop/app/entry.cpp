@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "desktop/mcp/bridge.h"
+#include "desktop/mcp/relay_hand_over.h"
 #include "desktop/platform/local_socket.h"
 #include "desktop/platform/paths.h"
 #include "desktop/result.h"
@@ -54,7 +55,7 @@ Result<platform::Fd> connect_to_app() {
 Result<void> run_mcp_bridge() {
   auto app = connect_to_app();
   if (!app) return std::unexpected(app.error());
-  return mcp::relay_bytes(STDIN_FILENO, STDOUT_FILENO, app->get());
+  return mcp::relay_mcp(STDIN_FILENO, STDOUT_FILENO, app->get());
 }
 
 Result<void> run_chrome_host() {

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -22,6 +23,7 @@ struct Transfer {
   HttpResponse response;
   bool headers_done = false;
   bool too_large = false;
+  std::optional<std::uint64_t> announced_length;
   std::optional<std::string> peer_refusal;
   std::stop_token stop;
   // Upload in pieces.
@@ -55,6 +57,18 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     }
   } else if (line.empty()) {
     if (t->response.status >= 200 || t->response.status == 101) t->headers_done = true;
+    if (t->request->refuse_long_announcement && t->response.status >= 200 && t->response.status <= 299) {
+      const auto length = t->response.header("Content-Length");
+      std::uint64_t announced = 0;
+      if (length && !length->empty() &&
+          std::from_chars(length->data(), length->data() + length->size(), announced).ptr ==
+              length->data() + length->size() &&
+          announced > t->request->max_body) {
+        t->too_large = true;
+        t->announced_length = announced;
+        return 0;  // aborts the transfer before the body
+      }
+    }
   } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
     std::string_view value = line.substr(colon + 1);
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
@@ -311,6 +325,7 @@ std::expected<HttpResponse, TransportFailure> conclude(CURL* h, CURLcode rc, Tra
     if (t.headers_done) failure.status = t.response.status;
     failure.stopped = rc == CURLE_ABORTED_BY_CALLBACK && t.stop.stop_requested();
     failure.too_large = t.too_large;
+    failure.announced_length = t.announced_length;
     failure.peer_refused = t.peer_refusal.has_value();
     if (failure.peer_refused)
       failure.text = *t.peer_refusal;
@@ -333,7 +348,11 @@ std::expected<HttpResponse, TransportFailure> conclude(CURL* h, CURLcode rc, Tra
 std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequest& request,
                                                                   std::stop_token stop) {
   CURL* h = pool_->take();
-  if (!h) return std::unexpected(TransportFailure{false, false, false, "the HTTP client could not start"});
+  if (!h) {
+    TransportFailure failure;
+    failure.text = "the HTTP client could not start";
+    return std::unexpected(std::move(failure));
+  }
   Transfer t;
   t.request = &request;
   t.stop = stop;
@@ -363,8 +382,9 @@ void HttpClient::perform_batch(Batch& batch, std::size_t in_flight, std::stop_to
         if (!request) return;
         CURL* h = pool_->take();
         if (!h) {
-          go_on = batch.done(*request, std::unexpected(TransportFailure{false, false, false,
-                                                                        "the HTTP client could not start"}));
+          TransportFailure failure;
+          failure.text = "the HTTP client could not start";
+          go_on = batch.done(*request, std::unexpected(std::move(failure)));
           continue;
         }
         auto t = std::make_unique<Transfer>();

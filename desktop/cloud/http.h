@@ -47,6 +47,9 @@ struct HttpRequest {
   UploadPieces* pieces = nullptr;
   std::chrono::milliseconds timeout{20'000};
   std::size_t max_body = max_answer_bytes;
+  // A 2xx answer whose Content-Length is over max_body fails before any of
+  // its body is read.
+  bool refuse_long_announcement = false;
   // Asked, once the connection is made or reused, whether the peer's
   // address ("127.0.0.1", "::1") may be talked to; a refusal aborts the
   // exchange and becomes the failure's text. None: every peer may.
@@ -75,6 +78,8 @@ struct TransportFailure {
   std::uint16_t status = 0;
   // `refuse_peer` refused the peer; the text is its sentence.
   bool peer_refused = false;
+  // The length an answer refused by `refuse_long_announcement` announced.
+  std::optional<std::uint64_t> announced_length;
 };
 
 struct HttpSettings {

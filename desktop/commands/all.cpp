@@ -40,6 +40,7 @@ Table metrics_commands();
 Table skills_commands();
 Table links_commands();
 Table chat_commands();
+Table asset_upload_commands();
 
 std::span<const Table> area_tables() {
   // One per line, the placeholders last.
@@ -77,6 +78,7 @@ std::span<const Table> area_tables() {
       metrics_commands(),
       links_commands(),
       chat_commands(),
+      asset_upload_commands(),
       later_commands(),
   });
   // clang-format on

@@ -1,5 +1,7 @@
 #include "desktop/commands/call_upload.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "files/mime.h"
@@ -39,12 +41,18 @@ std::string percent_decoded_name(std::string_view text) {
   return plovern_core::unicode::to_valid_utf8(bytes);
 }
 
-Result<CallUpload> read_call_upload(const shell::Call& call) {
+Result<std::string> read_text_header(const shell::Call& call, std::string_view name) {
+  const auto found = call.headers.find(name);
+  if (found == call.headers.end() || !printable_ascii(found->second, true))
+    return std::unexpected(fmt::format("say the file's {}", name));
+  return found->second;
+}
+
+Result<CallUpload> read_call_upload(shell::Call& call) {
   if (!call.body) return std::unexpected(std::string("send the file's bytes as the call's body"));
-  const auto name = call.headers.find("x-name");
-  if (name == call.headers.end() || !printable_ascii(name->second, true))
-    return std::unexpected(std::string("say the file's x-name"));
-  CallUpload upload{percent_decoded_name(name->second), {}, *call.body};
+  auto name = read_text_header(call, "x-name");
+  if (!name) return std::unexpected(std::move(name.error()));
+  CallUpload upload{percent_decoded_name(*name), {}, std::move(*call.body)};
   const auto mime = call.headers.find("x-mime");
   if (mime != call.headers.end() && !mime->second.empty() && printable_ascii(mime->second, false))
     upload.mime = mime->second;

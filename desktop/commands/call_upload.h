@@ -19,8 +19,13 @@ struct CallUpload {
 // The upload, or "send the file's bytes as the call's body" for a call with
 // JSON arguments, or "say the file's x-name" for a name missing or not
 // printable ASCII. The type is the name's when "x-mime" is missing, empty
-// or not printable ASCII.
-Result<CallUpload> read_call_upload(const shell::Call& call);
+// or not printable ASCII. The body moves into the upload: a file of a
+// gigabyte is never held twice.
+Result<CallUpload> read_call_upload(shell::Call& call);
+
+// A header's value when it is printable ASCII (tabs too), else "say the
+// file's {name}".
+Result<std::string> read_text_header(const shell::Call& call, std::string_view name);
 
 // "%" and two hexadecimal digits stand for that byte; any other "%" stays.
 // Ill-formed UTF-8 in what that gives is replaced.

@@ -64,14 +64,15 @@ TEST(CommandTable, OtherNamesAreNotTaken) {
 TEST(CommandTable, PlaceholdersAnswerThatTheirPartIsNotBuilt) {
   ManagedState managed;
   for (const char* name :
-        {"message_image", "claude_code", "add_asset_bytes", "send_message", "pick_picture"})
+        {"message_image", "claude_code", "send_message", "pick_picture"})
     EXPECT_EQ(shown(call_command(managed, name)), "error: This part of Plovern is not built yet.") << name;
 }
 
 TEST(CommandTable, WithoutTheAppsStateTheCommandIsRefusedNamingIt) {
   ManagedState managed;
   for (const char* name :
-       {"cancel_upload", "sessions", "status", "say", "runs", "run_details", "feed", "count_feed", "export_logs"})
+       {"cancel_upload", "sessions", "status", "say", "runs", "run_details", "feed", "count_feed", "export_logs",
+        "add_asset_bytes"})
     EXPECT_EQ(
         shown(call_command(managed, name, {{"id", "x"}})),
         fmt::format("error: The command `{}` needs the app's state (`state`), which is not ready.", name));

@@ -77,7 +77,9 @@ std::expected<OutboundAnswer, OutboundFailure> fetch_outbound_answer(cloud::Http
                                                                      const OutboundRequest& request,
                                                                      std::stop_token stop) {
   using Kind = OutboundFailure::Kind;
-  auto fail = [](Kind kind, std::string text) { return std::unexpected(OutboundFailure{kind, std::move(text)}); };
+  auto fail = [](Kind kind, std::string text) {
+    return std::unexpected(OutboundFailure{kind, std::move(text), std::nullopt, false});
+  };
   auto url = checked_address(request.url);
   if (!url) return fail(Kind::refused, std::move(url.error()));
   const auto deadline = std::chrono::steady_clock::now() + request.timeout;
@@ -89,14 +91,18 @@ std::expected<OutboundAnswer, OutboundFailure> fetch_outbound_answer(cloud::Http
     exchange.url = *url;
     exchange.timeout = left;
     exchange.max_body = request.max_bytes;
+    exchange.refuse_long_announcement = true;
     if (!request.user_agent.empty()) exchange.headers.emplace_back("User-Agent", request.user_agent);
     if (!request.allow_loopback) exchange.refuse_peer = &refuse_local_peer;
     auto answer = http.perform(exchange, stop);
     if (!answer) {
       auto& failure = answer.error();
       if (failure.too_large)
-        return fail(Kind::too_large, fmt::format("the body is larger than {} bytes", request.max_bytes));
-      return fail(Kind::transport, std::move(failure.text));
+        return std::unexpected(OutboundFailure{
+            Kind::too_large, fmt::format("the body is larger than {} bytes", request.max_bytes),
+            failure.announced_length, failure.after_headers});
+      return std::unexpected(OutboundFailure{Kind::transport, std::move(failure.text), std::nullopt,
+                                             failure.after_headers});
     }
     if (is_redirect(answer->status)) {
       const auto location = answer->header("location");

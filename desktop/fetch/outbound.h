@@ -2,7 +2,8 @@
 
 // The one fetcher for addresses that come from scraped content or an agent:
 // http and https only, each redirect followed by hand and checked again, at
-// most 10 of them, the size cap held while the body arrives, a short
+// most 10 of them, the size cap held while the body arrives (an answer
+// announcing more is refused before its body), a short
 // time-out, stoppable. Release builds also refuse to talk to this computer
 // (loopback) or the link-local network (where cloud metadata services
 // answer), checked on the address actually connected to, on every hop.
@@ -49,6 +50,10 @@ struct OutboundAnswer {
 struct OutboundFailure {
   enum class Kind : std::uint8_t { too_large, refused, transport } kind = Kind::transport;
   std::string text;
+  // A too large answer's announced length; none when it came without one.
+  std::optional<std::uint64_t> announced_length = std::nullopt;
+  // The answer's headers had come: the body broke off.
+  bool after_headers = false;
 };
 
 // The final answer after the redirects (2xx only unless `any_status`), or

@@ -1,5 +1,6 @@
 // The tools of the organisation's asset library. Their operations are not in this build yet, so
 // each row is a placeholder that keeps the name listed.
+#include "desktop/mcp/asset_add.h"
 #include "desktop/mcp/rows.h"
 #include "desktop/mcp/tools.h"
 
@@ -11,7 +12,7 @@ const Tool asset_tools_rows[] = {
     planned("get_asset"),
     planned("get_asset_link"),
     planned("view_asset"),
-    planned("add_asset"),
+    add_asset_tool(),
     planned("update_asset"),
     planned("remove_asset"),
     planned("download_asset"),

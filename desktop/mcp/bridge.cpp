@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "desktop/mcp/relay_hand_over.h"
 #include "desktop/platform/files.h"
 #include "desktop/platform/paths.h"
 #include "desktop/result.h"
@@ -27,10 +28,6 @@ namespace plovern_lib::mcp {
 namespace {
 
 using plovern_core::json::Json;
-
-std::string os_error(int code) {
-  return fmt::format("{} (os error {})", platform::error_text(code), code);
-}
 
 std::uint32_t little_endian(const char* p) {
   const auto* u = reinterpret_cast<const unsigned char*>(p);
@@ -175,22 +172,6 @@ Result<platform::Fd> connect_or_start_app(const std::filesystem::path& socket,
 }
 
 namespace {
-
-// Sets a descriptor non-blocking for the relay's time, as it was after.
-class NonBlocking {
- public:
-  explicit NonBlocking(int fd) : fd_(fd), flags_(::fcntl(fd, F_GETFL)) {
-    if (flags_ >= 0) ::fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
-  }
-  ~NonBlocking() {
-    if (flags_ >= 0) ::fcntl(fd_, F_SETFL, flags_);
-  }
-  NonBlocking(const NonBlocking&) = delete;
-  NonBlocking& operator=(const NonBlocking&) = delete;
-
- private:
-  int fd_, flags_;
-};
 
 // Turns the bytes read from one side into the bytes to write to the other;
 // `ended` at the end of that side's input.

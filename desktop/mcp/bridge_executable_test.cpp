@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -83,6 +86,8 @@ class Child {
     in_ = Fd();
   }
   int out() const { return out_.get(); }
+  int in() const { return in_.get(); }
+  void closes_output() { out_ = Fd(); }
   // Its exit code, with all it wrote on standard error.
   std::pair<int, std::string> ends() {
     std::string errors;
@@ -117,17 +122,12 @@ std::string le32(std::size_t n) {
           static_cast<char>(n >> 24 & 0xff)};
 }
 
-TEST(Executable, RelaysBurstsThroughBothRelaysAnsweringEachOnce) {
-  const char* exe = std::getenv("PLOVERN_EXECUTABLE");
-  if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
-  testing::TestFolder folder;
-  const fs::path home = folder.path() / "home";
-  fs::create_directories(home);
-  Child app(exe, home, {"--hidden"});
+// Waits until the application started with this runtime folder listens.
+bool app_listens(const fs::path& run) {
   // The socket's name carries the user name; any socket in the folder is the application's.
   auto listening = [&] {
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder.path() / "run", ec))
+    for (const auto& entry : fs::directory_iterator(run, ec))
       if (entry.path().filename().string().starts_with("net.tamrick.plovern.mcp.") &&
           platform::connect_socket(entry.path()))
         return true;
@@ -136,7 +136,17 @@ TEST(Executable, RelaysBurstsThroughBothRelaysAnsweringEachOnce) {
   for (const auto deadline = std::chrono::steady_clock::now() + 60s;
        !listening() && std::chrono::steady_clock::now() < deadline;)
     std::this_thread::sleep_for(50ms);
-  ASSERT_TRUE(listening());
+  return listening();
+}
+
+TEST(Executable, RelaysBurstsThroughBothRelaysAnsweringEachOnce) {
+  const char* exe = std::getenv("PLOVERN_EXECUTABLE");
+  if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
+  testing::TestFolder folder;
+  const fs::path home = folder.path() / "home";
+  fs::create_directories(home);
+  Child app(exe, home, {"--hidden"});
+  ASSERT_TRUE(app_listens(folder.path() / "run"));
 
   // Twenty rounds of 10,000 run in-process (Relays.*); the application's
   // session answers a ping in about 2 ms here, so one smaller round.
@@ -182,6 +192,57 @@ TEST(Executable, RelaysBurstsThroughBothRelaysAnsweringEachOnce) {
         EXPECT_EQ(relay.ends(), std::make_pair(0, std::string()));
       }
   ::kill(app.pid(), SIGTERM);
+  EXPECT_EQ(app.ends().first, 0);
+}
+
+// Whether a process holds the pipe that `fd` is one end of.
+bool holds_pipe(pid_t pid, int fd) {
+  struct stat about {};
+  if (::fstat(fd, &about) != 0) return false;
+  const std::string name = fmt::format("pipe:[{}]", about.st_ino);
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(fmt::format("/proc/{}/fd", pid), ec))
+    if (fs::read_symlink(entry.path(), ec).string() == name) return true;
+  return false;
+}
+
+TEST(Executable, TheMcpRelayHandsItsStreamsToTheAppAndEndsAsTheSessionDoes) {
+  const char* exe = std::getenv("PLOVERN_EXECUTABLE");
+  if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
+  std::signal(SIGPIPE, SIG_IGN);
+  testing::TestFolder folder;
+  const fs::path home = folder.path() / "home";
+  fs::create_directories(home);
+  Child app(exe, home, {"--hidden"});
+  const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n";
+  ASSERT_TRUE(app_listens(folder.path() / "run"));
+  struct Case {
+    const char* name;
+    std::function<void(Child&)> ending;
+    std::pair<int, std::string> ends;
+  };
+  const Case cases[] = {
+      {"the client closes its input", [](Child& relay) { relay.closes_input(); }, {0, ""}},
+      {"the client's output is gone while it still asks",
+       [&](Child& relay) {
+         relay.closes_output();
+         EXPECT_TRUE(platform::send_all(relay.in(), ping));
+       },
+       {1, "plovern --mcp: Broken pipe (os error 32)\n"}},
+      {"the application quits", [&](Child&) { ::kill(app.pid(), SIGTERM); }, {0, ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Child relay(exe, home, {"--mcp"});
+    platform::LineReader lines(relay.out(), 1 << 20);
+    ASSERT_TRUE(platform::send_all(relay.in(), ping));
+    EXPECT_EQ(lines.next(), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+    // The application itself now holds both of the client's pipes.
+    EXPECT_TRUE(holds_pipe(app.pid(), relay.in()));
+    EXPECT_TRUE(holds_pipe(app.pid(), relay.out()));
+    c.ending(relay);
+    EXPECT_EQ(relay.ends(), c.ends);
+  }
   EXPECT_EQ(app.ends().first, 0);
 }
 

@@ -13,8 +13,12 @@
 #include <deque>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "desktop/mcp/bridge.h"
+#include "desktop/mcp/relay_hand_over.h"
 #include "desktop/mcp/session.h"
 #include "desktop/tasks/pool.h"
 
@@ -82,20 +86,23 @@ class Outbox {
     std::lock_guard hold(lock_);
     return unsent_;
   }
-  // Sends what the socket takes without waiting; false when the socket failed.
-  bool send_some(int fd) {
+  // Sends what the socket or stream takes without waiting: 0, or the error
+  // number of a failed write (-1 for one that took nothing).
+  int send_some(int fd) {
     for (;;) {
       std::string_view bytes;
       {
         std::lock_guard hold(lock_);
-        if (queue_.empty()) return true;
+        if (queue_.empty()) return 0;
         // Only this thread takes lines off the front, and adding at the back
         // of a deque moves no element: the front stays put while it is sent.
         bytes = std::string_view(queue_.front()).substr(front_sent_);
       }
-      const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && errno == ENOTSOCK) n = ::write(fd, bytes.data(), bytes.size());
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+      if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : errno;
+      if (n == 0) return -1;
       std::lock_guard hold(lock_);
       unsent_ -= static_cast<std::size_t>(n);
       front_sent_ += static_cast<std::size_t>(n);
@@ -135,10 +142,30 @@ void refuse(platform::Fd client, std::size_t most) {
 
 }  // namespace
 
-void serve_mcp_connection(std::shared_ptr<Host> host, platform::Fd connection, std::stop_token stop,
-                          std::shared_ptr<tasks::Gate> calls, const ConnectionLimits& limits) {
-  const int fd = connection.get();
-  if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return;
+namespace {
+
+// What one session reads and writes: a socket (both the same), or the
+// relay's handed standard streams, with the relay's socket watched so that
+// the session ends with the relay.
+struct SessionStreams {
+  int in, out;
+  int relay = -1;
+};
+
+// How serving ended: the read or write failure that ended it, or, on the
+// socket's first line, the relay's hand-over with the two descriptors it sent.
+struct ServeEnd {
+  Result<void> outcome;
+  std::vector<platform::Fd> handed;
+};
+
+ServeEnd serve_streams(const std::shared_ptr<Host>& host, SessionStreams io, std::stop_token stop,
+                     std::shared_ptr<tasks::Gate> calls, const ConnectionLimits& limits, bool may_hand_over) {
+  const bool one = io.in == io.out;
+  NonBlocking in_guard(io.in);
+  std::optional<NonBlocking> out_guard;
+  if (!one) out_guard.emplace(io.out);
+  if (in_guard.failed() || (out_guard && out_guard->failed())) return {std::unexpected(os_error(errno)), {}};
   auto box = std::make_shared<Outbox>(limits.most_unsent_bytes);
   auto session = Session::make(host, [box](std::string line) { box->push(std::move(line)); }, std::move(calls));
   session->on_idle([box] { box->wake(); });
@@ -148,62 +175,108 @@ void serve_mcp_connection(std::shared_ptr<Host> host, platform::Fd connection, s
     Outbox& box;
     ~Closing() { box.close(); }
   } closing{*box};
+  std::vector<platform::Fd> received;
 
   platform::LineSplitter lines(longest_session_line);
   bool input_open = true;
   auto progress = Clock::now();
   Clock::time_point linger_end{};
+  const auto dropped = [&](std::string why) -> ServeEnd {
+    drop_client(*host, why, box->unsent());
+    return {};
+  };
   while (!stop.stop_requested()) {
     if (box->overflowed())
-      return drop_client(*host, "left more than " + std::to_string(limits.most_unsent_bytes) + " bytes of answers unread",
-                         box->unsent());
+      return dropped("left more than " + std::to_string(limits.most_unsent_bytes) + " bytes of answers unread");
     // Lines already read wait too while the client is behind: one read can
     // hold hundreds of requests, and answering them all at once would bury
     // a client that reads, only more slowly than they are answered.
     while (box->unsent() < limits.pause_reading_bytes) {
       auto line = lines.next();
       if (!line) break;
+      if (std::exchange(may_hand_over, false)) {
+        // Only the first line, and only with the relay's two descriptors.
+        if (*line == hand_over_request && received.size() == 2) return {{}, std::move(received)};
+        received.clear();
+      }
       session->handle_line(*line);
     }
     const std::size_t unsent = box->unsent();
     if (unsent == 0) progress = Clock::now();
-    if (!input_open && unsent == 0 && session->idle()) return;
+    if (!input_open && unsent == 0 && session->idle()) return {};
     const bool want_in = input_open && unsent < limits.pause_reading_bytes;
     auto deadline = Clock::time_point::max();
     if (unsent > 0) deadline = progress + limits.longest_stall;
     if (!input_open) deadline = std::min(deadline, linger_end);
-    pollfd polled[2] = {{fd, static_cast<short>((want_in ? POLLIN : 0) | (unsent > 0 ? POLLOUT : 0)), 0},
-                        {box->wake_fd(), POLLIN, 0}};
-    const int ready = ::poll(polled, 2, deadline == Clock::time_point::max() ? -1 : until(deadline));
-    if (ready < 0 && errno != EINTR) return;
-    if (polled[1].revents) box->drain_wakes();
+    // A socket is polled once for both ways; a hung-up pipe is polled only
+    // while it is read, or it would wake the poll for ever.
+    const short out_events = unsent > 0 ? POLLOUT : 0;
+    pollfd polled[4] = {
+        {want_in || one ? io.in : -1, static_cast<short>((want_in ? POLLIN : 0) | (one ? out_events : 0)), 0},
+        {one || out_events == 0 ? -1 : io.out, out_events, 0},
+        {box->wake_fd(), POLLIN, 0},
+        {io.relay, POLLIN, 0}};
+    const int ready = ::poll(polled, 4, deadline == Clock::time_point::max() ? -1 : until(deadline));
+    if (ready < 0 && errno != EINTR) return {std::unexpected(os_error(errno)), {}};
+    if (polled[2].revents) box->drain_wakes();
+    if (polled[3].revents) {
+      // The relay sends nothing after its hand-over: this is its end.
+      char ignored[256];
+      const ssize_t n = ::recv(io.relay, ignored, sizeof ignored, MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return {};
+    }
     const auto before = box->unsent();
     if (before > 0) {
-      if (!box->send_some(fd)) return;
+      if (const int failed = box->send_some(io.out)) {
+        // Once the client's input has ended, its output going too is just the client gone.
+        if (!input_open || one) return {};
+        return {std::unexpected(failed < 0 ? std::string("write zero byte into writer") : os_error(failed)), {}};
+      }
       if (box->unsent() < before) progress = Clock::now();
     }
     if (want_in && (polled[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       char chunk[65536];
-      const ssize_t n = ::read(fd, chunk, sizeof chunk);
-      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;
+      const ssize_t n = may_hand_over ? receive_with_fds(io.in, chunk, sizeof chunk, received)
+                                      : ::read(io.in, chunk, sizeof chunk);
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+        return {one ? Result<void>{} : std::unexpected(os_error(errno)), {}};
       if (n == 0) {
         input_open = false;
         linger_end = Clock::now() + limits.linger;
         if (auto last = lines.rest()) session->handle_line(*last);
       } else if (n > 0) {
         lines.append(std::string_view(chunk, static_cast<std::size_t>(n)));
-        if (lines.overflowed()) return;
+        if (lines.overflowed()) return {};
       }
-    } else if (polled[0].revents & (POLLHUP | POLLERR)) {
-      return;  // the client has gone: nothing it is owed can reach it
+    } else if (one && (polled[0].revents & (POLLHUP | POLLERR))) {
+      return {};  // the client has gone: nothing it is owed can reach it
     }
     const auto now = Clock::now();
     if (box->unsent() > 0 && now - progress > limits.longest_stall)
-      return drop_client(*host,
-                         "took none of its answers for " + std::to_string(limits.longest_stall.count()) + " ms",
-                         box->unsent());
-    if (!input_open && now >= linger_end) return;
+      return dropped("took none of its answers for " + std::to_string(limits.longest_stall.count()) + " ms");
+    if (!input_open && now >= linger_end) return {};
   }
+  return {};
+}
+
+}  // namespace
+
+void serve_mcp_connection(std::shared_ptr<Host> host, platform::Fd connection, std::stop_token stop,
+                          std::shared_ptr<tasks::Gate> calls, const ConnectionLimits& limits) {
+  const int fd = connection.get();
+  auto served = serve_streams(host, {fd, fd}, stop, calls, limits, true);
+  if (served.handed.size() != 2) return;
+  // The relay's standard streams: served here, the relay told the end.
+  if (!platform::send_all(fd, std::string(hand_over_taken) + "\n")) return;
+  ConnectionLimits handed = limits;
+  // The relay's process lasts no longer after its client's input ends than
+  // when it relays itself.
+  handed.linger = std::min(limits.linger, RelayTimes{}.linger);
+  auto outcome = serve_streams(host, {served.handed[0].get(), served.handed[1].get(), fd}, std::move(stop),
+                               std::move(calls), handed, false)
+                     .outcome;
+  served.handed.clear();
+  (void)platform::send_all(fd, session_end_line(outcome) + "\n");
 }
 
 std::shared_ptr<McpListener> McpListener::spawn(std::shared_ptr<Host> host, std::filesystem::path socket,

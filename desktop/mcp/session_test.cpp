@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
+#include <future>
 #include <deque>
 #include <thread>
 
 #include "desktop/log/log.h"
 #include "desktop/mcp/bridge.h"
+#include "desktop/mcp/relay_hand_over.h"
 #include "desktop/mcp/server.h"
 #include "desktop/mcp/tools.h"
 #include "desktop/state/test_state.h"
@@ -598,6 +601,190 @@ TEST(McpSession, AListingThatFitsIsOnePageWhateverTheCursor) {
     Json answer = client.ask(R"({"jsonrpc":"2.0","id":2,"method":"tools/list")" + std::string(params) + "}");
     EXPECT_EQ(answer["result"]["tools"].size(), 40u) << params;
     EXPECT_FALSE(answer["result"].contains("nextCursor"));
+  }
+}
+
+// The `--mcp` relay's two standard streams as pipes of a client's, and a
+// real session on the other end of the relay's socket.
+class HandOverRig {
+ public:
+  HandOverRig() {
+    int in[2], out[2], app[2];
+    if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) ||
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, app))
+      throw std::runtime_error("pipes");
+    client_in = platform::Fd(in[1]), relay_in = platform::Fd(in[0]);
+    relay_out = platform::Fd(out[1]), client_out = platform::Fd(out[0]);
+    relay_socket = platform::Fd(app[0]);
+    server_ = std::thread([this, host = host, theirs = platform::Fd(app[1])]() mutable {
+      serve_mcp_connection(host, std::move(theirs), stop.get_token());
+    });
+  }
+  ~HandOverRig() {
+    stop.request_stop();
+    relay_socket = platform::Fd();
+    if (server_.joinable()) server_.join();
+  }
+  // The relay's side once it has handed its streams over: they are no longer its.
+  Result<HandOverOutcome> hand_over() {
+    auto offered = offer_hand_over(relay_in.get(), relay_out.get(), relay_socket.get());
+    relay_in = platform::Fd();
+    relay_out = platform::Fd();
+    return offered;
+  }
+  std::optional<std::string> ping(int id) {
+    if (!platform::send_all(client_in.get(), fmt::format(R"({{"jsonrpc":"2.0","id":{},"method":"ping"}})", id) + "\n"))
+      return std::nullopt;
+    return lines().next();
+  }
+  platform::LineReader& lines() {
+    if (!lines_) lines_.emplace(client_out.get(), std::size_t{1} << 20);
+    return *lines_;
+  }
+  void server_ends() { server_.join(); }
+
+  std::shared_ptr<TestHost> host = std::make_shared<TestHost>();
+  std::stop_source stop;
+  platform::Fd client_in, relay_in, relay_out, client_out, relay_socket;
+
+ private:
+  std::thread server_;
+  std::optional<platform::LineReader> lines_;
+};
+
+std::string pong(int id) { return fmt::format(R"({{"jsonrpc":"2.0","id":{},"result":{{}}}})", id); }
+
+TEST(McpHandOver, TheSessionServesTheHandedStreamsAndTellsTheRelayHowItEnded) {
+  // As the executable does: a client gone is a failed write, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  struct Case {
+    const char* name;
+    std::function<void(HandOverRig&)> ending;
+    Result<void> outcome;
+  };
+  const Case cases[] = {
+      {"the client closes its input", [](HandOverRig& rig) { rig.client_in = platform::Fd(); }, {}},
+      {"the client asks, then closes its input at once: the answer still comes",
+       [](HandOverRig& rig) {
+         ASSERT_TRUE(platform::send_all(rig.client_in.get(), R"({"jsonrpc":"2.0","id":9,"method":"ping"})" "\n"));
+         rig.client_in = platform::Fd();
+         EXPECT_EQ(rig.lines().next(), pong(9));
+         EXPECT_FALSE(rig.lines().next());
+       },
+       {}},
+      {"the client's output is gone while it still asks",
+       [](HandOverRig& rig) {
+         rig.client_out = platform::Fd();
+         ASSERT_TRUE(platform::send_all(rig.client_in.get(), R"({"jsonrpc":"2.0","id":9,"method":"ping"})" "\n"));
+       },
+       std::unexpected(os_error(EPIPE))},
+      {"the application shuts down", [](HandOverRig& rig) { rig.stop.request_stop(); }, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HandOverRig rig;
+    auto offered = rig.hand_over();
+    ASSERT_TRUE(offered);
+    ASSERT_TRUE(offered->handed);
+    EXPECT_EQ(offered->for_client, "");
+    // The relay holds neither stream now: the session answers on them itself.
+    for (int id = 1; id <= 3; ++id) EXPECT_EQ(rig.ping(id), pong(id));
+    c.ending(rig);
+    EXPECT_EQ(wait_for_session_end(rig.relay_socket.get(), offered->after), c.outcome);
+  }
+}
+
+TEST(McpHandOver, TheRelayGoingEndsTheHandedSession) {
+  HandOverRig rig;
+  auto offered = rig.hand_over();
+  ASSERT_TRUE(offered && offered->handed);
+  EXPECT_EQ(rig.ping(1), pong(1));
+  rig.relay_socket = platform::Fd();
+  rig.server_ends();
+  // The session let go of the client's streams: its output ends.
+  EXPECT_FALSE(rig.lines().next());
+}
+
+TEST(McpHandOver, OnlyTheRelaysFirstLineWithTwoDescriptorsHandsOver) {
+  {
+    // The request without descriptors is an unknown method, and the session goes on.
+    HandOverRig rig;
+    ASSERT_TRUE(platform::send_all(rig.relay_socket.get(), std::string(hand_over_request) + "\n"));
+    platform::LineReader lines(rig.relay_socket.get(), 1 << 20);
+    EXPECT_EQ(Json::parse(lines.next().value()),
+              Json::parse(R"({"jsonrpc":"2.0","id":"plovern-hand-over","error":{"code":-32601,"message":"plovern/handOver"}})"));
+    ASSERT_TRUE(platform::send_all(rig.relay_socket.get(), R"({"jsonrpc":"2.0","id":2,"method":"ping"})" "\n"));
+    EXPECT_EQ(lines.next(), pong(2));
+  }
+  {
+    // Descriptors sent with any other line are not kept: the pipe they name ends.
+    HandOverRig rig;
+    ASSERT_TRUE(send_with_fds(rig.relay_socket.get(), R"({"jsonrpc":"2.0","id":1,"method":"ping"})",
+                              {rig.relay_out.get()}));
+    platform::LineReader lines(rig.relay_socket.get(), 1 << 20);
+    EXPECT_EQ(lines.next(), pong(1));
+    rig.relay_out = platform::Fd();
+    EXPECT_FALSE(rig.lines().next());
+  }
+  {
+    // The request as a later line is a method like any other.
+    HandOverRig rig;
+    ASSERT_TRUE(send_with_fds(rig.relay_socket.get(), R"({"jsonrpc":"2.0","id":1,"method":"ping"})", {}));
+    ASSERT_TRUE(send_with_fds(rig.relay_socket.get(), hand_over_request, {rig.relay_in.get(), rig.relay_out.get()}));
+    platform::LineReader lines(rig.relay_socket.get(), 1 << 20);
+    EXPECT_EQ(lines.next(), pong(1));
+    EXPECT_EQ(Json::parse(lines.next().value())["error"]["code"], -32601);
+  }
+}
+
+// An application from before the hand-over: it answers the request as the
+// unknown method it is, then echoes each line; or it refuses the client.
+TEST(McpHandOver, AnApplicationThatDoesNotTakeTheStreamsIsRelayedAsBefore) {
+  struct Case {
+    const char* name;
+    std::string first_answer;
+    bool echoes;
+    std::vector<std::string> client_reads;
+  };
+  const std::string refusal =
+      R"({"jsonrpc":"2.0","id":null,"error":{"code":-32000,"message":"Plovern serves at most 32 MCP clients at once. Close one and connect again."}})";
+  const Case cases[] = {
+      {"unknown method",
+       R"({"jsonrpc":"2.0","id":"plovern-hand-over","error":{"code":-32601,"message":"plovern/handOver"}})", true,
+       {"one", "two"}},
+      {"refused", refusal, false, {refusal}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int in[2], out[2], app[2];
+    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, app), 0);
+    platform::Fd client_in(in[1]), relay_in(in[0]), relay_out(out[1]), client_out(out[0]), relay_socket(app[0]);
+    std::thread old_app([&c, theirs = platform::Fd(app[1])] {
+      // A plain read: descriptors sent along are dropped unseen.
+      platform::LineReader lines(theirs.get(), 1 << 20);
+      if (lines.next() != hand_over_request) return;
+      if (!platform::send_all(theirs.get(), c.first_answer + "\n") || !c.echoes) return;
+      while (auto line = lines.next())
+        if (!platform::send_all(theirs.get(), *line + "\n")) return;
+    });
+    auto relayed = std::async(std::launch::async, [&] {
+      auto done = relay_mcp(relay_in.get(), relay_out.get(), relay_socket.get());
+      // The relay's process ends: the application sees its socket close.
+      relay_out = platform::Fd();
+      relay_socket = platform::Fd();
+      return done;
+    });
+    if (c.echoes) {
+      ASSERT_TRUE(platform::send_all(client_in.get(), "one\ntwo\n"));
+    }
+    platform::LineReader lines(client_out.get(), 1 << 20);
+    for (const auto& expected : c.client_reads) EXPECT_EQ(lines.next(), expected);
+    client_in = platform::Fd();
+    EXPECT_FALSE(lines.next());
+    EXPECT_TRUE(relayed.get());
+    old_app.join();
   }
 }
 

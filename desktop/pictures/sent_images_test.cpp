@@ -4,6 +4,8 @@
 
 #include "desktop/platform/base64.h"
 #include "desktop/uploads/sent_files.h"
+#include "json/record.h"
+#include "json/testing_support.h"
 
 namespace plovern_lib::pictures {
 namespace {
@@ -104,6 +106,22 @@ TEST(SentImages, CheckedInTurnTypeThenBase64ThenSize) {
        Result<std::vector<CheckedImage>>(std::unexpect, "a message carries at most 10 images")},
   };
   for (const auto& row : rows) EXPECT_EQ(check_sent_images(row.images), row.answer) << row.what;
+}
+
+// The three records' definitions as the send_message input and a chat
+// message's schema hold them.
+TEST(SentImages, RecordSchemasAsWrittenByHand) {
+  namespace json = plovern_core::json;
+  using json::testing_support::unordered;
+  const auto golden = json::testing_support::read_json_file("uploads/testdata/sent_record_schemas.json");
+  ASSERT_TRUE(golden.is_object());
+  const auto images = *json::root_schema<std::vector<Sent>>();
+  EXPECT_EQ(unordered(images.at("items")), unordered(Json{{"$ref", "#/$defs/Sent"}}));
+  EXPECT_EQ(unordered(images.at("$defs").at("Sent")), unordered(golden.at("Sent")));
+  EXPECT_EQ(unordered(json::root_schema<std::vector<uploads::FileToSend>>()->at("$defs").at("FileToSend")),
+            unordered(golden.at("FileToSend")));
+  EXPECT_EQ(unordered(json::root_schema<std::vector<uploads::SentFile>>()->at("$defs").at("SentFile")),
+            unordered(golden.at("SentFile")));
 }
 
 }  // namespace

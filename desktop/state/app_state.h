@@ -163,6 +163,13 @@ struct Uploads {
   std::mutex lock;
   std::map<std::string, std::shared_ptr<tasks::Cancel>> signals;
   std::set<std::string> cancelled;
+
+  // A new upload's signal under `id`: fired at once when the id was
+  // cancelled before it came; an earlier upload of the id is cancelled.
+  std::shared_ptr<tasks::Cancel> begin_upload(const std::string& id);
+  // Takes the id's entry out only while it is still `mine`, so an upload
+  // never removes the one that replaced it.
+  void end_upload(const std::string& id, const std::shared_ptr<tasks::Cancel>& mine);
 };
 
 // Files picked in a dialog, found again by their token.

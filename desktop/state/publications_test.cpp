@@ -188,14 +188,31 @@ TEST_F(Publications, CheckAgainstLimitsRowByRow) {
        {"there is no such publication: list_publications gives the org's"},
        {"*"}},  // the asset's read may be stopped before it goes out
   };
+  // A read that fails answers at once and stops the others, which may not go
+  // out at all, or may reach the server later, in this row or a later one.
+  std::vector<std::string> may_come_late;
   for (const auto& row : rows) {
     const std::size_t before = server.requests().size();
     EXPECT_EQ(shown(check(row.asked)), row.shown) << row.asked;
     if (row.requests == std::vector<std::string>{"*"}) continue;
     std::vector<std::string> sent;
     for (const auto& r : server.requests_since(before)) sent.push_back(r.method + " " + r.target);
-    std::ranges::sort(sent);
     auto wanted = row.requests;
+    const auto fails = [](const std::string& r) { return r.ends_with("/gone"); };
+    if (std::ranges::any_of(wanted, fails)) {
+      for (auto it = wanted.begin(); it != wanted.end();) {
+        if (fails(*it)) {
+          ++it;
+        } else {
+          may_come_late.push_back(*it);
+          it = wanted.erase(it);
+        }
+      }
+    }
+    for (const auto& late : may_come_late)
+      for (auto extra = std::ranges::count(sent, late) - std::ranges::count(wanted, late); extra > 0; --extra)
+        sent.erase(std::ranges::find(sent, late));
+    std::ranges::sort(sent);
     std::ranges::sort(wanted);
     EXPECT_EQ(sent, wanted) << row.asked;
   }

@@ -23,6 +23,7 @@ import { visitTools } from './visits.mjs';
 import { publicationTools } from './publications.mjs';
 import { skillTools } from './skills.mjs';
 import { chatTools } from './chats.mjs';
+import { addAssetTool } from './asset_add.mjs';
 
 const exe = process.argv[2];
 
@@ -209,6 +210,7 @@ try {
   await publicationTools(exe);
   await skillTools(exe);
   await chatTools(exe);
+  await addAssetTool(exe);
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {
   failed = true;

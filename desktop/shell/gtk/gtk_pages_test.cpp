@@ -121,6 +121,11 @@ class GtkPages : public updates::fixture::Updater {
 // One call from the page: its arguments as the page writes them, what the
 // cloud saw (in any order where `at_once`), the page's outcome exactly, and
 // the last change the page was told of afterwards.
+// The asset the stand-in makes of an upload.
+constexpr const char* pages_asset =
+    R"({"id":"a.1","kind":"file","name":"a b.txt","mime":"text/plain","bytes":3,"purpose":"content",)"
+    R"("source":"upload","tags":[],"createdBy":"u1","createdAt":1,"updatedAt":2})";
+
 struct PageRow {
   const char* command;
   std::string args;
@@ -150,6 +155,7 @@ TEST_F(GtkPages, SignedInCommandsThroughTheBridge) {
   server.on("POST", o + "/chats", Reply::json(200, pages_chat));
   server.on("GET", o + "/chats/c1", Reply::json(200, R"({"chat":)" + pages_chat + R"(,"messages":[]})"));
   server.on("POST", o + "/chats/c1/messages", Reply::json(200, pages_message));
+  server.on("POST", o + "/assets", Reply::json(200, pages_asset));
   strategies.publish(0, {{"style", {{"avoid", {"delve"}}}}});
   strategies.set_draft(0, {{"positioning", {{"category", "Payroll"}}}});
 
@@ -210,6 +216,20 @@ TEST_F(GtkPages, SignedInCommandsThroughTheBridge) {
          R"(SKILL.md"})"},
     };
     for (const auto& row : upload_rows) called(row);
+    // An upload into the library: the bytes go as they are, the page hears
+    // its progress and then that the library changed.
+    eval(*shell, "window.__progress = []; window.__plovern.listen('upload-progress', "
+                 "p => window.__progress.push(p)); true");
+    Json uploaded = parsed({"upload_asset_bytes",
+                            "new TextEncoder().encode('abc'), {headers: {'X-Upload': 'u1', 'X-Purpose': "
+                            "'content', 'X-Name': 'a%20b.txt'}}",
+                            {"POST " + o + "/assets?name=a%20b%2Etxt&purpose=content&source=upload abc"},
+                            "",
+                            R"(monitor-changed ["assets"])"});
+    EXPECT_EQ(uploaded["ok"]["outcome"], "added") << uploaded.dump();
+    EXPECT_EQ(uploaded["ok"]["asset"]["id"], "a.1") << uploaded.dump();
+    EXPECT_EQ(wait_for(*shell, "JSON.stringify(window.__progress)", Json(R"([{"upload":"u1","sent":3,"total":3}])").dump()),
+              Json(R"([{"upload":"u1","sent":3,"total":3}])").dump());
     EXPECT_EQ(server_.manifest_gets.load(), 1);
     EXPECT_EQ(server_.release_gets.load(), 1);
 

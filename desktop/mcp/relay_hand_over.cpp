@@ -1,0 +1,168 @@
+#include "desktop/mcp/relay_hand_over.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "desktop/mcp/bridge.h"
+#include "desktop/platform/files.h"
+#include "json/json.h"
+
+namespace plovern_lib::mcp {
+
+namespace {
+
+using plovern_core::json::Json;
+
+constexpr std::size_t most_fds = 4;
+
+// Reads from the socket until a whole line is held; false when the socket
+// ends first.
+Result<bool> read_line(int socket, std::string& held) {
+  while (held.find('\n') == std::string::npos) {
+    char buffer[4096];
+    const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (n < 0) return std::unexpected(os_error(errno));
+    if (n == 0) return false;
+    held.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+const Json* line_member(const Json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  auto found = object.find(key);
+  return found == object.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+NonBlocking::NonBlocking(int fd) : fd_(fd), flags_(::fcntl(fd, F_GETFL)) {
+  if (flags_ >= 0 && ::fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK) != 0) flags_ = -1;
+}
+
+NonBlocking::~NonBlocking() {
+  if (flags_ >= 0) ::fcntl(fd_, F_SETFL, flags_);
+}
+
+std::string os_error(int code) {
+  return fmt::format("{} (os error {})", platform::error_text(code), code);
+}
+
+std::string session_end_line(const Result<void>& outcome) {
+  Json params = Json::object();
+  if (!outcome) params["error"] = outcome.error();
+  return plovern_core::json::dump(Json{{"jsonrpc", "2.0"}, {"method", "plovern/sessionEnded"}, {"params", params}});
+}
+
+Result<void> send_with_fds(int socket, std::string_view line, const std::vector<int>& fds) {
+  std::string bytes(line);
+  bytes.push_back('\n');
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * most_fds)] = {};
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    iovec part{bytes.data() + sent, bytes.size() - sent};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    if (sent == 0 && !fds.empty()) {
+      message.msg_control = control;
+      message.msg_controllen = CMSG_SPACE(sizeof(int) * fds.size());
+      cmsghdr* header = CMSG_FIRSTHDR(&message);
+      header->cmsg_level = SOL_SOCKET;
+      header->cmsg_type = SCM_RIGHTS;
+      header->cmsg_len = CMSG_LEN(sizeof(int) * fds.size());
+      std::memcpy(CMSG_DATA(header), fds.data(), sizeof(int) * fds.size());
+    }
+    const ssize_t n = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{socket, POLLOUT, 0};
+      (void)::poll(&p, 1, -1);
+      continue;
+    }
+    if (n < 0) return std::unexpected(os_error(errno));
+    sent += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+ssize_t receive_with_fds(int socket, char* buffer, std::size_t size, std::vector<platform::Fd>& fds) {
+  iovec part{buffer, size};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * most_fds)];
+  msghdr message{};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  const ssize_t n = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
+  if (n < 0) return n;
+  for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+    if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) continue;
+    const std::size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+    for (std::size_t i = 0; i < count; ++i) {
+      int fd = -1;
+      std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof fd);
+      fds.emplace_back(fd);
+    }
+  }
+  return n;
+}
+
+Result<HandOverOutcome> offer_hand_over(int input, int output, int socket) {
+  if (auto sent = send_with_fds(socket, hand_over_request, {input, output}); !sent)
+    return std::unexpected(sent.error());
+  HandOverOutcome outcome;
+  std::string held;
+  auto got = read_line(socket, held);
+  if (!got) return std::unexpected(got.error());
+  if (!*got) {
+    // The application closed without an answer: whatever came is the client's.
+    outcome.for_client = std::move(held);
+    return outcome;
+  }
+  const auto end = held.find('\n');
+  std::string_view line(held.data(), end);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  const Json answer = Json::parse(line.begin(), line.end(), nullptr, false);
+  const Json* id = line_member(answer, "id");
+  if (!id || *id != "plovern-hand-over") {
+    // Not the answer (the application refusing the connection, say): the client's.
+    outcome.for_client = std::move(held);
+    return outcome;
+  }
+  outcome.handed = line_member(answer, "result") != nullptr;
+  // After an error answer nothing else was asked; after the hand-over what
+  // follows starts the end line.
+  if (outcome.handed) outcome.after = held.substr(end + 1);
+  return outcome;
+}
+
+Result<void> wait_for_session_end(int socket, std::string after) {
+  auto got = read_line(socket, after);
+  if (!got) return std::unexpected(got.error());
+  if (!*got) return {};
+  const std::string_view line(after.data(), after.find('\n'));
+  const Json ended = Json::parse(line.begin(), line.end(), nullptr, false);
+  const Json* params = line_member(ended, "params");
+  const Json* error = params ? line_member(*params, "error") : nullptr;
+  if (error && error->is_string()) return std::unexpected(error->get<std::string>());
+  return {};
+}
+
+Result<void> relay_mcp(int input, int output, int socket) {
+  auto offered = offer_hand_over(input, output, socket);
+  if (!offered) return std::unexpected(offered.error());
+  if (offered->handed) return wait_for_session_end(socket, std::move(offered->after));
+  if (!offered->for_client.empty() && !platform::send_all(output, offered->for_client))
+    return std::unexpected(os_error(errno));
+  return relay_bytes(input, output, socket);
+}
+
+}  // namespace plovern_lib::mcp

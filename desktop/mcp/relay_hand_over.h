@@ -1,0 +1,80 @@
+#pragma once
+
+// The `--mcp` relay's hand-over: once it has reached the application, the
+// relay sends its standard input and output over the socket (`SCM_RIGHTS`)
+// with one request line, and the application serves the client on them
+// directly, so a call no longer crosses the relay. The relay then only waits
+// on the socket for the session's end line, which carries the outcome it
+// exits with. An application that answers the request with an error (one
+// that predates it: an unknown method) is relayed as before; so is one that
+// closes the connection with a line for the client (a refusal).
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/platform/local_socket.h"
+#include "desktop/result.h"
+
+namespace plovern_lib::mcp {
+
+// The relay's first line on the socket, sent with its two descriptors.
+inline constexpr std::string_view hand_over_request =
+    R"({"jsonrpc":"2.0","id":"plovern-hand-over","method":"plovern/handOver"})";
+// The application's answer when it takes them.
+inline constexpr std::string_view hand_over_taken =
+    R"({"jsonrpc":"2.0","id":"plovern-hand-over","result":{}})";
+
+// The line the application sends on the socket when the handed session ends:
+// success, or the failed read or write that ended it.
+std::string session_end_line(const Result<void>& outcome);
+
+// Sets a descriptor non-blocking for a relay's or a session's time, as it
+// was after: a handed standard stream is shared with the client's side.
+class NonBlocking {
+ public:
+  explicit NonBlocking(int fd);
+  ~NonBlocking();
+  NonBlocking(const NonBlocking&) = delete;
+  NonBlocking& operator=(const NonBlocking&) = delete;
+  bool failed() const { return flags_ < 0; }
+
+ private:
+  int fd_, flags_;
+};
+
+// A failed system call's text, as the relays tell it.
+std::string os_error(int code);
+
+// Sends `line` and a line feed with `fds` attached to its first byte.
+Result<void> send_with_fds(int socket, std::string_view line, const std::vector<int>& fds);
+
+// One read from a socket, keeping the descriptors that come with it (closed
+// on exec); 0 at the end, -1 with errno on failure.
+ssize_t receive_with_fds(int socket, char* buffer, std::size_t size, std::vector<platform::Fd>& fds);
+
+// How the offer went: `handed` when the application took the descriptors;
+// else `for_client` holds bytes the application sent that were not its
+// answer to the offer (a refusal, say), to be passed on as they are.
+struct HandOverOutcome {
+  bool handed = false;
+  std::string for_client;
+  // After a hand-over: what came after the answer, the start of the end line.
+  std::string after;
+};
+
+// Offers `input` and `output` to the application on `socket` and waits for
+// its answer, as long as any answer is waited for.
+Result<HandOverOutcome> offer_hand_over(int input, int output, int socket);
+
+// After a hand-over: waits for the session's end line (given its start
+// `after`), then the session's outcome. The socket closing without one is
+// the application quitting: success.
+Result<void> wait_for_session_end(int socket, std::string after);
+
+// The `--mcp` relay on a connected socket: the hand-over, or the relay of
+// bytes when it cannot happen.
+Result<void> relay_mcp(int input, int output, int socket);
+
+}  // namespace plovern_lib::mcp
