@@ -41,6 +41,7 @@ Table metrics_commands();
 Table skills_commands();
 Table asset_commands();
 Table links_commands();
+Table chat_commands();
 Table asset_upload_commands();
 
 std::span<const Table> area_tables() {
@@ -79,6 +80,7 @@ std::span<const Table> area_tables() {
       publication_commands(),
       metrics_commands(),
       links_commands(),
+      chat_commands(),
       asset_upload_commands(),
       asset_commands(),
       later_commands(),

@@ -64,7 +64,7 @@ TEST(CommandTable, OtherNamesAreNotTaken) {
 TEST(CommandTable, PlaceholdersAnswerThatTheirPartIsNotBuilt) {
   ManagedState managed;
   for (const char* name :
-        {"message_image", "claude_code", "send_message", "pick_picture"})
+        {"asset_link", "tag_ref", "remove_ref", "pick_picture"})
     EXPECT_EQ(shown(call_command(managed, name)), "error: This part of Plovern is not built yet.") << name;
 }
 

@@ -10,17 +10,8 @@ namespace {
 // clang-format off
 constexpr Command later_rows[] = {
     // Claude Code agent and chats
-    not_built_stateless("claude_code"),
     // Command dispatch
-    not_built("open_message_file", "chatId", "fileId"),
-    not_built("delete_chat", "id"),
     // General commands
-    not_built("chats"),
-    not_built("start_chat"),
-    not_built("chat", "id"),
-    not_built("chat_changes", "id", "since"),
-    not_built("send_message", "chatId", "text", "proposalId", "attachments", "images", "files"),
-    not_built("message_image", "id"),
     // Commands for strategy, skills and metrics
     // Commands for content, publications, references and assets
 };

@@ -268,7 +268,8 @@ TEST(McpSession, ListsTheSetThatSuitsTheClient) {
   EXPECT_EQ(count(), 293u);  // no initialize yet
   client.initialize("plovern-extension");
   EXPECT_EQ(count(), 302u);
-  EXPECT_EQ(text_of(client.call("list_chats")), std::string(not_built_sentence));
+  // The tool itself answers (this state has no session).
+  EXPECT_EQ(text_of(client.call("list_chats")), "You're signed out. Sign in again.");
   client.initialize("Plovern-Extension");
   EXPECT_EQ(count(), 293u);
   Json missing = client.call("list_chats");

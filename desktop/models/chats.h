@@ -131,7 +131,8 @@ PLOVERN_JSON_CODEC_DECLARE(plovern_lib::models::chats::Image);
 template <>
 inline constexpr auto description<plovern_lib::models::ChatSince> = [] {
   using T = plovern_lib::models::ChatSince;
-  return record<T>("plovern_lib::models::ChatSince", closed,
+  // As an array: [after] or [after, refresh]; [] says nothing and is refused.
+  return record<T>("plovern_lib::models::ChatSince", closed.exact_array_form_to_defaulted(),
                    "What a reader of a chat already has, to read only what changed since: the window's and the\n"
                    "extension's chat as each answer and tool call comes.",
                    field("after", &T::after, optional,

@@ -1,5 +1,7 @@
 #include "desktop/remote/chats.h"
 
+#include <fmt/format.h>
+
 #include "desktop/cloud/requests.h"
 #include "json/record.h"
 
@@ -31,6 +33,18 @@ Json message_post_body(const MessageToPost& message) {
     attachments.push_back(models::messages::serialize_attachment(attachment));
   body["attachments"] = std::move(attachments);
   body["compacted"] = message.compacted ? json::to_json(*message.compacted) : Json(nullptr);
+  return body;
+}
+
+Json tool_update_body(const ToolUpdate& update) {
+  Json body = Json::object();
+  body["status"] = json::to_json(update.status);
+  body["output"] = update.output;
+  body["proposalId"] = update.proposal_id ? Json(*update.proposal_id) : Json(nullptr);
+  Json attachments = Json::array();
+  for (const auto& attachment : update.attachments)
+    attachments.push_back(models::messages::serialize_attachment(attachment));
+  body["attachments"] = std::move(attachments);
   return body;
 }
 
@@ -78,6 +92,38 @@ Result<models::messages::Message> post_chat_message(const cloud::OrgSession& ses
   const auto path = PathBuilder().word("chats").id(chat_id).word("messages").build();
   if (!path) return std::unexpected(std::string("No chat of yours has that id."));
   return cloud::post_org_json<models::messages::Message>(session, *path, message_post_body(message), stop);
+}
+
+Result<models::chats::Chat> create_chat(const cloud::OrgSession& session, std::stop_token stop) {
+  return cloud::post_org_json<models::chats::Chat>(session, "/chats", Json::object(), stop);
+}
+
+Result<void> save_chat_session(const cloud::OrgSession& session, std::string_view chat_id,
+                               const models::chats::Session& chat_session, std::stop_token stop) {
+  const auto path = PathBuilder().word("chats").id(chat_id).word("session").build();
+  if (!path) return std::unexpected(fmt::format("no chat with id {}", chat_id));
+  Json body = Json::object();
+  body["id"] = chat_session.id;
+  body["device"] = chat_session.device;
+  return cloud::send_org_request(session, cloud::Method::put, *path, std::move(body), stop);
+}
+
+Result<models::messages::Message> post_tool_message(const cloud::OrgSession& session, std::string_view chat_id,
+                                                    std::string_view name, const Json& input,
+                                                    std::stop_token stop) {
+  const auto path = PathBuilder().word("chats").id(chat_id).word("tools").build();
+  if (!path) return std::unexpected(fmt::format("no chat with id {}", chat_id));
+  Json body = Json::object();
+  body["name"] = std::string(name);
+  body["input"] = input;
+  return cloud::post_org_json<models::messages::Message>(session, *path, std::move(body), stop);
+}
+
+Result<void> update_tool_message(const cloud::OrgSession& session, std::string_view message_id,
+                                 const ToolUpdate& update, std::stop_token stop) {
+  const auto path = PathBuilder().word("messages").id(message_id).word("tool").build();
+  if (!path) return std::unexpected(std::string("there is no such message"));
+  return cloud::send_org_request(session, cloud::Method::put, *path, tool_update_body(update), stop);
 }
 
 Result<std::optional<models::chats::Image>> fetch_message_image(const cloud::OrgSession& session,

@@ -39,6 +39,18 @@ struct MessageToPost {
 // The body of a message post, its keys in the order the server reads them.
 plovern_core::json::Json message_post_body(const MessageToPost& message);
 
+// What a tool call's result updates of its tool message.
+struct ToolUpdate {
+  plovern_core::messages::ToolStatus status = plovern_core::messages::ToolStatus::done;
+  std::string output;
+  std::optional<std::string> proposal_id;
+  std::vector<plovern_core::messages::Attachment> attachments;  // none or one
+};
+
+// The body of a tool message's update: "status", "output", "proposalId",
+// "attachments".
+plovern_core::json::Json tool_update_body(const ToolUpdate& update);
+
 // GET /chats.
 Result<std::vector<models::chats::Chat>> fetch_chat_list(const cloud::OrgSession& session,
                                                          std::stop_token stop = {});
@@ -57,6 +69,19 @@ Result<bool> send_delete_chat(const cloud::OrgSession& session, std::string_view
 // POST /chats/{id}/messages: the message as stored.
 Result<models::messages::Message> post_chat_message(const cloud::OrgSession& session, std::string_view chat_id,
                                                     const MessageToPost& message, std::stop_token stop = {});
+// POST /chats with {}: the new, empty chat.
+Result<models::chats::Chat> create_chat(const cloud::OrgSession& session, std::stop_token stop = {});
+// PUT /chats/{id}/session with {"id", "device"}; an empty answer.
+Result<void> save_chat_session(const cloud::OrgSession& session, std::string_view chat_id,
+                               const models::chats::Session& chat_session, std::stop_token stop = {});
+// POST /chats/{id}/tools with {"name", "input"}: the tool message made for a
+// call that has started.
+Result<models::messages::Message> post_tool_message(const cloud::OrgSession& session, std::string_view chat_id,
+                                                    std::string_view name, const plovern_core::json::Json& input,
+                                                    std::stop_token stop = {});
+// PUT /messages/{id}/tool: the call's result; the answer has no body.
+Result<void> update_tool_message(const cloud::OrgSession& session, std::string_view message_id,
+                                 const ToolUpdate& update, std::stop_token stop = {});
 // GET /images/{id}; none when the server knows no such image.
 Result<std::optional<models::chats::Image>> fetch_message_image(const cloud::OrgSession& session,
                                                                 std::string_view image_id, std::stop_token stop = {});

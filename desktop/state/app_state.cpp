@@ -11,7 +11,7 @@ AppState::AppState(DatabaseHandle database_, std::shared_ptr<MonitorHandle> moni
       monitor(std::move(monitor_)),
       knowledge(std::move(knowledge_)),
       skills(std::move(skills_)),
-      agent(std::make_shared<Agent>()),
+      agent(std::make_shared<ChatAgent>()),
       notify_changed(notify_changed_ ? std::move(notify_changed_) : [](const Topics&) {}),
       workers(std::move(workers_)),
       set_login_item(std::move(set_login_item_)),
@@ -22,6 +22,7 @@ AppState::AppState(DatabaseHandle database_, std::shared_ptr<MonitorHandle> moni
   agent->knowledge = knowledge;
   agent->skills = skills;
   agent->notify_changed = notify_changed;
+  if (knowledge) agent->setup.data_folder = knowledge->folder.parent_path();
   extension.folder = std::move(extension_folder);
   extension.downloads = std::move(downloads);
 }

@@ -211,7 +211,7 @@ class AppState {
   const std::shared_ptr<MonitorHandle> monitor;
   const std::shared_ptr<KnowledgeStore> knowledge;
   const std::shared_ptr<SkillsStore> skills;
-  const std::shared_ptr<Agent> agent;
+  const std::shared_ptr<ChatAgent> agent;
   // Emits "monitor-changed"; callable from any task at any time (never empty).
   const ChangeNotifier notify_changed;
   const Workers workers;

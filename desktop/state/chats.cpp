@@ -7,6 +7,8 @@
 #include "desktop/uploads/sent_files.h"
 #include "json/record.h"
 
+PLOVERN_JSON_CODEC(plovern_lib::state::ChatView);
+PLOVERN_JSON_CODEC(plovern_lib::state::MessageImage);
 PLOVERN_JSON_CODEC(plovern_lib::state::ChatChanges);
 
 namespace plovern_lib::state {
@@ -29,6 +31,34 @@ Result<std::optional<ChatChanges>> chat_changes(AppState& state, std::string_vie
   return ChatChanges{.chat = std::move((*changed)->chat),
                      .messages = std::move((*changed)->messages),
                      .answering = is_chat_answering(*state.agent, chat_id)};
+}
+
+Result<std::optional<ChatView>> chat(AppState& state, std::string_view chat_id, std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  auto shown = remote::fetch_chat_shown(*session, chat_id, stop);
+  if (!shown) return std::unexpected(std::move(shown.error()));
+  if (!*shown) return std::optional<ChatView>{};
+  return ChatView{.chat = std::move((*shown)->chat),
+                  .messages = std::move((*shown)->messages),
+                  .answering = is_chat_answering(*state.agent, chat_id)};
+}
+
+Result<models::chats::Chat> start_chat(AppState& state, std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  auto made = remote::create_chat(*session, stop);
+  if (made) state.notify_changed({Topic::chats});
+  return made;
+}
+
+Result<MessageImage> message_image(AppState& state, std::string_view image_id, std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  auto image = remote::fetch_message_image(*session, image_id, stop);
+  if (!image) return std::unexpected(std::move(image.error()));
+  if (!*image) return std::unexpected(fmt::format("no image with id {}", image_id));
+  return MessageImage{std::move((*image)->media_type), std::move((*image)->data)};
 }
 
 Result<bool> delete_org_chat(AppState& state, std::string_view chat_id, std::stop_token stop) {

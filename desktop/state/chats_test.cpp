@@ -84,7 +84,7 @@ TEST_F(Chats, ChangesQueryAndAnswering) {
   }
   {
     std::lock_guard hold(state->agent->lock);
-    state->agent->answering.insert("c.1");
+    state->agent->busy_chats.insert("c.1");
   }
   auto changes = state::chat_changes(*state, "c.1", {});
   ASSERT_TRUE(changes && *changes);

@@ -23,6 +23,7 @@ import { refTools } from './refs.mjs';
 import { visitTools } from './visits.mjs';
 import { publicationTools } from './publications.mjs';
 import { skillTools } from './skills.mjs';
+import { chatTools } from './chats.mjs';
 import { addAssetTool } from './asset_add.mjs';
 import { researchTools } from './research.mjs';
 import { knowledgeTools } from './knowledge.mjs';
@@ -220,6 +221,7 @@ try {
   await visitTools(exe);
   await publicationTools(exe);
   await skillTools(exe);
+  await chatTools(exe);
   await addAssetTool(exe);
   await researchTools(exe);
   await knowledgeTools(exe);

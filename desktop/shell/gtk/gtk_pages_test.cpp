@@ -176,6 +176,11 @@ TEST_F(GtkPages, SignedInCommandsThroughTheBridge) {
   server.on("GET", o + "/issues",
             Reply::json(200, std::string(R"({"issues":[)") + pages_issue + R"(],"next":"i2"})"));
   server.on("PUT", o + "/issues/%2342", Reply::json(200, pages_issue));
+  const std::string pages_chat = R"({"id":"c1","title":null,"createdAt":1,"updatedAt":2})";
+  const std::string pages_message = R"({"id":"m1","chatId":"c1","role":"user","text":"Hi","images":[],"createdAt":5})";
+  server.on("POST", o + "/chats", Reply::json(200, pages_chat));
+  server.on("GET", o + "/chats/c1", Reply::json(200, R"({"chat":)" + pages_chat + R"(,"messages":[]})"));
+  server.on("POST", o + "/chats/c1/messages", Reply::json(200, pages_message));
   server.on("POST", o + "/assets", Reply::json(200, pages_asset));
   server.on("GET", o + "/me/settings",
             Reply::json(200, R"({"model":"claude-sonnet-5-5","effort":"high","autoReact":false,"autoRepost":false,)"
@@ -346,6 +351,23 @@ TEST_F(GtkPages, SignedInCommandsThroughTheBridge) {
     EXPECT_TRUE(shown.found);
     EXPECT_EQ(shown.title, "Upload files to Plovern");
     EXPECT_TRUE(shown.several);
+    // A chat started, then a message sent in it; the agent's turn goes on
+    // in the background, so only the send's own requests are checked.
+    called({"start_chat", "{}", {"POST " + o + "/chats {}"}, R"({"ok":)" + pages_chat + "}",
+            R"(monitor-changed ["chats"])"});
+    const auto before_send = server.requests().size();
+    const std::string sent =
+        call_from_page(*shell, "send_message", "{chatId: 'c1', text: 'Hi', attachments: [], images: [], files: []}");
+    EXPECT_EQ(sent, R"({"ok":{"id":"m1","chatId":"c1","role":"user","text":"Hi","toolInput":null,"toolStatus":null,)"
+                    R"("toolOutput":null,"proposalId":null,"images":[],"files":[],"page":null,"attachments":[],)"
+                    R"("compacted":null,"createdAt":5}})");
+    const auto send_seen = seen_since(before_send);
+    ASSERT_GE(send_seen.size(), 2u);
+    EXPECT_EQ(send_seen[0], "GET " + o + "/chats/c1 ");
+    EXPECT_TRUE(send_seen[1].starts_with("POST " + o + R"(/chats/c1/messages {"role":"user","text":"Hi",)"))
+        << send_seen[1];
+    EXPECT_EQ(call_from_page(*shell, "send_message", "{chatId: 'c1', text: ' ', attachments: [], images: []}"),
+              R"({"error":"invalid args `files` for command `send_message`: command send_message missing required key files"})");
   });
   EXPECT_EQ(code, 0);
   ::unsetenv("XDG_CONFIG_HOME");
