@@ -28,7 +28,6 @@ Table application_commands();
 Table strategy_commands();
 Table analytics_commands();
 Table content_commands();
-Table later_commands();
 Table lead_commands();
 Table company_commands();
 Table stage_commands();
@@ -45,7 +44,7 @@ Table chat_commands();
 Table asset_upload_commands();
 
 std::span<const Table> area_tables() {
-  // One per line, the placeholders last.
+  // One per line.
   // clang-format off
   static const auto tables = std::to_array<Table>({
       at_once_commands(),
@@ -83,7 +82,6 @@ std::span<const Table> area_tables() {
       chat_commands(),
       asset_upload_commands(),
       asset_commands(),
-      later_commands(),
   });
   // clang-format on
   return tables;

@@ -63,8 +63,7 @@ TEST(CommandTable, OtherNamesAreNotTaken) {
 
 TEST(CommandTable, PlaceholdersAnswerThatTheirPartIsNotBuilt) {
   ManagedState managed;
-  for (const char* name :
-        {"asset_link", "tag_ref", "remove_ref", "pick_picture"})
+  for (const char* name : {"pick_picture"})
     EXPECT_EQ(shown(call_command(managed, name)), "error: This part of Plovern is not built yet.") << name;
 }
 
