@@ -24,16 +24,6 @@ std::string ascii_lower(std::string_view s) {
   return out;
 }
 
-// The media type of a Content-Type; a missing one, or one that is not
-// visible ASCII (tab allowed), is HTML.
-std::string media_type(const std::optional<std::string>& header) {
-  if (!header) return "text/html";
-  for (const unsigned char c : *header)
-    if (c != '\t' && (c < 0x20 || c > 0x7e)) return "text/html";
-  const std::string_view value(*header);
-  return ascii_lower(unicode::trim(value.substr(0, value.find(';'))));
-}
-
 std::size_t visible_chars(std::string_view text) {
   std::size_t n = 0;
   for (std::size_t at = 0; at < text.size();) {
@@ -45,6 +35,14 @@ std::size_t visible_chars(std::string_view text) {
 }
 
 }  // namespace
+
+std::string page_media_type(const std::optional<std::string>& content_type) {
+  if (!content_type) return "text/html";
+  for (const unsigned char c : *content_type)
+    if (c != '\t' && (c < 0x20 || c > 0x7e)) return "text/html";
+  const std::string_view value(*content_type);
+  return ascii_lower(unicode::trim(value.substr(0, value.find(';'))));
+}
 
 bool is_sign_in_page(std::string_view url) {
   std::string_view rest = url;
@@ -95,7 +93,7 @@ Result<FetchedPage> fetch_page(const PageFetch& how, const std::string& url, std
       content_type = value;
       break;
     }
-  const auto type = media_type(content_type);
+  const auto type = page_media_type(content_type);
   FetchedPage page{url, std::nullopt, "md", {}, 0};
   if (type == "text/html" || type == "application/xhtml+xml") {
     const auto html = unicode::to_valid_utf8(answer->body);

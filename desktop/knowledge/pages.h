@@ -35,6 +35,11 @@ inline constexpr std::size_t least_page_text = 200;
 // holds "authwall", "login", "signin" or "sign-in".
 bool is_sign_in_page(std::string_view url);
 
+// The media type an answer's Content-Type names: the text before its first
+// ";", trimmed, ASCII lower-cased; "text/html" when there is no header or
+// its value holds other than visible ASCII and tabs.
+std::string page_media_type(const std::optional<std::string>& content_type);
+
 // What one fetch made of a page, before it is stored.
 struct FetchedPage {
   std::string url;

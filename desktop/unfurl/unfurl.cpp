@@ -156,14 +156,6 @@ std::optional<std::string> keep_page_text(std::string_view text) {
   return std::string(unicode::first_chars(trimmed, longest_kept_text));
 }
 
-std::string page_media_type(const std::optional<std::string>& content_type) {
-  if (!content_type) return "text/html";
-  for (const unsigned char c : *content_type)
-    if (c != '\t' && (c < 0x20 || c > 0x7e)) return "text/html";
-  const std::string_view value(*content_type);
-  return unicode::ascii_lower(unicode::trim(value.substr(0, value.find(';'))));
-}
-
 std::optional<std::string> site_of(const plovern_core::url::Url& address) {
   std::string_view host = address.host.text;
   while (host.starts_with("www.")) host.remove_prefix(4);

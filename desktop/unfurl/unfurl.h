@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/knowledge/pages.h"
 #include "json/describe.h"
 #include "url/url.h"
 
@@ -49,10 +50,8 @@ std::optional<std::string> clean_meta_value(std::string_view text);
 // than 200 characters that are not white space.
 std::optional<std::string> keep_page_text(std::string_view text);
 
-// The media type an answer's Content-Type names: the text before its first
-// ";", trimmed, ASCII lower-cased; "text/html" when there is no header or
-// its value holds other than visible ASCII and tabs.
-std::string page_media_type(const std::optional<std::string>& content_type);
+// A linked page's media type is read as a kept page's is.
+using knowledge::page_media_type;
 
 // The host without every leading "www."; none for an address without one.
 std::optional<std::string> site_of(const plovern_core::url::Url& address);
