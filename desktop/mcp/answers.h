@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "desktop/result.h"
 #include "json/describe.h"
 
 namespace plovern_lib::mcp {
@@ -19,6 +20,9 @@ struct Removed {
   bool removed = false;
   bool operator==(const Removed&) const = default;
 };
+
+// A removal's answer: whether it found its item, or the failure's sentence.
+Result<Removed> removed_answer(Result<bool> removed);
 
 struct Changed {
   bool changed = false;

@@ -46,9 +46,7 @@ Result<Asset> update_asset(AppState& state, const UpdateAssetArgs& args, std::st
   return state::change_asset(state, args.id, args.change, stop);
 }
 Result<Removed> remove_asset(AppState& state, const AssetArgs& args, std::stop_token stop) {
-  auto removed = state::delete_asset(state, args.id, stop);
-  if (!removed) return std::unexpected(std::move(removed.error()));
-  return Removed{*removed};
+  return removed_answer(state::delete_asset(state, args.id, stop));
 }
 Result<Downloaded> download_asset(AppState& state, const AssetArgs& args, std::stop_token stop) {
   auto path = state::download_asset(state, args.id, stop);

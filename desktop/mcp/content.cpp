@@ -43,11 +43,6 @@ using plovern_core::ideas::IdeaGroup;
 using plovern_core::ideas::IdeaPage;
 using remote::ideas::NewIdea;
 
-Result<Removed> removed_answer(Result<bool> removed) {
-  if (!removed) return std::unexpected(std::move(removed.error()));
-  return Removed{*removed};
-}
-
 Result<IdeaPage> list_ideas(AppState& state, const IdeasArgs& args, std::stop_token stop) {
   const cloud::IdeaFilter filter{args.group, args.tag, args.search};
   return state::ideas_page(state, filter, args.cursor, args.limit.value_or(default_page_limit), stop);

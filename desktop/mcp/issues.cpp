@@ -41,11 +41,6 @@ using remote::issues::NewIssue;
 constexpr const char* issue_description_refused =
     "An issue's description is changed with edit_issue: give only the pieces that change.";
 
-Result<Removed> removed_from(Result<bool> removed) {
-  if (!removed) return std::unexpected(std::move(removed.error()));
-  return Removed{*removed};
-}
-
 // A page size as asked: 50 when not given; the operation brings it into 1 to 100.
 std::uint32_t asked_size(std::optional<std::uint32_t> limit) {
   return limit.value_or(default_page_limit);
@@ -68,7 +63,7 @@ Result<Edited> edit_issue(AppState& state, const EditIssueArgs& args, std::stop_
   return state::edit_issue_description(state, args.issue, args.edits, stop);
 }
 Result<Removed> remove_issue(AppState& state, const IssueArgs& args, std::stop_token stop) {
-  return removed_from(state::delete_issue(state, args.issue, stop));
+  return removed_answer(state::delete_issue(state, args.issue, stop));
 }
 Result<IssueCommentPage> list_issue_comments(AppState& state, const CommentsArgs& args, std::stop_token stop) {
   return state::fetch_issue_comments(state, args.issue, args.cursor, asked_size(args.limit), stop);
@@ -80,7 +75,7 @@ Result<IssueComment> update_issue_comment(AppState& state, const EditCommentArgs
   return state::change_issue_comment(state, args.id, args.body, stop);
 }
 Result<Removed> remove_issue_comment(AppState& state, const CommentIdArgs& args, std::stop_token stop) {
-  return removed_from(state::delete_issue_comment(state, args.id, stop));
+  return removed_answer(state::delete_issue_comment(state, args.id, stop));
 }
 Result<IssueLabels> list_issue_labels(AppState& state, std::stop_token stop) {
   auto labels = state::fetch_issue_labels(state, stop);
@@ -94,7 +89,7 @@ Result<IssueLabel> rename_issue_label(AppState& state, const RenameLabelArgs& ar
   return state::change_issue_label_name(state, args.id, args.name, stop);
 }
 Result<Removed> remove_issue_label(AppState& state, const LabelArgs& args, std::stop_token stop) {
-  return removed_from(state::delete_issue_label(state, args.id, stop));
+  return removed_answer(state::delete_issue_label(state, args.id, stop));
 }
 
 }  // namespace

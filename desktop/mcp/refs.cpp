@@ -55,9 +55,7 @@ Result<Ref> tag_ref(AppState& state, const TagRefArgs& args, std::stop_token sto
   return state::set_ref_tags(state, args.ref_id, args.tag_ids, stop);
 }
 Result<Removed> remove_ref(AppState& state, const RefArgs& args, std::stop_token stop) {
-  auto removed = state::delete_ref(state, args.ref_id, stop);
-  if (!removed) return std::unexpected(std::move(removed.error()));
-  return Removed{*removed};
+  return removed_answer(state::delete_ref(state, args.ref_id, stop));
 }
 
 }  // namespace
