@@ -353,8 +353,8 @@ Result<void> set_up_app(App& app) {
   (void)login_item(*wanted);  // best effort
 
   step("paths");
-  auto resources = platform::resource_folder();
-  if (!resources) return std::unexpected(resources.error());
+  auto extension = platform::carried_extension_folder();
+  if (!extension) return std::unexpected(extension.error());
   auto downloads = platform::downloads_folder();
   if (!downloads) return std::unexpected(downloads.error());
 
@@ -369,7 +369,7 @@ Result<void> set_up_app(App& app) {
 
   step("app-state");
   auto state = std::make_shared<AppState>(*db, monitor, knowledge, skills, notifier, workers, login_item,
-                                          *resources / "extension", *downloads, version, updates, cloud);
+                                          *extension, *downloads, version, updates, cloud);
   state->background = Background{.record = std::move(*record)};
   state->live = live;
   state->diff_progress = progress;

@@ -109,6 +109,15 @@ Result<fs::path> resource_folder() {
   return exe->parent_path();
 }
 
+Result<fs::path> carried_extension_folder() {
+  if constexpr (build::dev_build) {
+    if (fs::path dir = environment("PLOVERN_EXTENSION_DIR"); !dir.empty()) return dir;
+  }
+  auto resources = resource_folder();
+  if (!resources) return std::unexpected(resources.error());
+  return *resources / "extension";
+}
+
 namespace {
 
 bool is_our_private_folder(const fs::path& folder) {

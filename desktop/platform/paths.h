@@ -36,6 +36,10 @@ std::filesystem::path read_download_dir(std::string_view user_dirs, const std::f
 // The running executable's path and folder.
 Result<std::filesystem::path> executable_path();
 Result<std::filesystem::path> resource_folder();
+// The Chrome extension the executable carries: "extension" in the resource
+// folder. Development builds honour PLOVERN_EXTENSION_DIR, so that tests can
+// hand the real executable a stand-in extension.
+Result<std::filesystem::path> carried_extension_folder();
 
 // The folder of the MCP socket and the single-instance guard. Development
 // builds honour PLOVERN_RUNTIME_DIR; otherwise /run/user/<uid> when it is a

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "plovern/build_settings.h"
 #include "testing/test_folder.h"
 
 namespace plovern_lib::platform {
@@ -61,6 +62,18 @@ TEST(Paths, ExecutableAndResourceFolder) {
   auto exe = executable_path();
   ASSERT_TRUE(exe);
   EXPECT_EQ(*resource_folder(), exe->parent_path());
+}
+
+TEST(Paths, CarriedExtensionBesideTheExecutableUnlessOverridden) {
+  ::unsetenv("PLOVERN_EXTENSION_DIR");
+  EXPECT_EQ(*carried_extension_folder(), *resource_folder() / "extension");
+  ::setenv("PLOVERN_EXTENSION_DIR", "/srv/stand-in", 1);
+  auto found = carried_extension_folder();
+  ::unsetenv("PLOVERN_EXTENSION_DIR");
+  if constexpr (build::dev_build)
+    EXPECT_EQ(*found, "/srv/stand-in");
+  else
+    EXPECT_EQ(*found, *resource_folder() / "extension");
 }
 
 }  // namespace

@@ -41,6 +41,95 @@ const inputs = {
   },
 };
 
+// The send's arguments and the records inside them, and the reader's
+// position of get_chat_changes, each as its record's table gives it.
+const example = '"https://www.linkedin.com/in/dana-whitlock/"';
+const strings = (...names) => Object.fromEntries(names.map(([name, description]) =>
+  [name, description === undefined ? { type: 'string' } : { description, type: 'string' }]));
+const closedRecord = (description, properties) => ({
+  ...(description ? { description } : {}), type: 'object', properties,
+  additionalProperties: false, required: Object.keys(properties),
+});
+const listOf = (description, name) => ({ description, type: 'array', items: { $ref: `#/$defs/${name}` }, default: [] });
+inputs.send_message = {
+  type: 'object',
+  properties: {
+    chatId: { type: 'string' },
+    text: { description: 'What the user wrote.', type: 'string' },
+    proposalId: {
+      description: 'The proposal the message carries, when the user asked to revise it; the agent is given\nall of it.',
+      type: ['string', 'null'],
+    },
+    attachments: listOf('The ideas and publications the message references (`@[Why we hire slowly](idea:i1)` in\n' +
+      'its text), at most 10, each kept with it as it stands now; the agent is given all of\nthem. None when left out.',
+    'AttachmentRef'),
+    page: {
+      description: 'The page open in Chrome as the user wrote, for the agent to read with the page tools.',
+      anyOf: [{ $ref: '#/$defs/Page' }, { type: 'null' }],
+    },
+    images: listOf('The images the user sent with it, at most 10, each at most 700 KB; none when left out.', 'Sent'),
+    files: listOf('The files the user sent with it, in the order its text names them (`@[Q3 deck.pdf]\n(file:0)`), at ' +
+      'most 10, each at most 10 MB; none when left out.', 'FileToSend'),
+  },
+  required: ['chatId', 'text'],
+  additionalProperties: false,
+  $defs: {
+    AttachmentRef: closedRecord('What the window asks to attach, before it is sent: which idea or publication, by its ' +
+      'id.\nThe desktop reads it then and keeps its snapshot ([`Attachment`]) with the message. In JSON:\n' +
+      '`{ "kind": "idea", "id": "530e9c90-…" }`.',
+    { kind: { $ref: '#/$defs/plovern_core::messages::AttachmentKind' }, id: { type: 'string' } }),
+    'plovern_core::messages::AttachmentKind': {
+      type: 'string', enum: ['idea', 'publication', 'lead', 'asset', 'channel', 'member', 'setting', 'strategy'],
+    },
+    Page: closedRecord('A page as the panel sends it (extension/src/page).', {
+      ...strings(['url', example], ['title', '"Dana Whitlock | LinkedIn"'],
+        ['html', 'All of it, as rendered: `document.documentElement.outerHTML`.'],
+        ['text', 'What it shows, as Chrome lays it out, one line per block: `document.body.innerText`.']),
+      links: { description: 'Every link on it, its address made absolute by Chrome.', type: 'array',
+        items: { $ref: '#/$defs/Link' } },
+    }),
+    Link: closedRecord(undefined,
+      strings(['text', 'What it shows: "Dana Whitlock"; empty for an icon.'], ['href', example])),
+    Sent: closedRecord('An image as the window and the extension\'s panel send it with a chat message.',
+      strings(['mediaType', '"image/jpeg", "image/png", "image/gif" or "image/webp".'],
+        ['data', 'Its bytes, in base64 (no "data:" prefix).'])),
+    FileToSend: closedRecord('A file to send with a message, its bytes in base64. In JSON:\n' +
+      '`{ "name": "Q3 deck.pdf", "mediaType": "application/pdf", "data": "JVBERi0…" }`.', strings(
+      ['name', 'Its name as the user\'s system gives it, with no folder: "Q3 deck.pdf".'],
+      ['mediaType', 'Its type, "application/pdf"; "application/octet-stream" when the system gives none.'],
+      ['data', 'Its bytes, in base64.'])),
+  },
+};
+// `since` may be left out: the whole chat is read, as from the default.
+inputs.get_chat_changes = {
+  type: 'object',
+  properties: {
+    chatId,
+    since: {
+      description: 'What was read of it already: the last message\'s id, and the tool calls still running.',
+      $ref: '#/$defs/ChatSince',
+      default: { after: null, refresh: [] },
+    },
+  },
+  required: ['chatId'],
+  additionalProperties: false,
+  $defs: {
+    ChatSince: {
+      description: 'What a reader of a chat already has, to read only what changed since: the window\'s and the\n' +
+        'extension\'s chat as each answer and tool call comes.',
+      type: 'object',
+      properties: {
+        after: { description: 'The id of the last message it has; none for none, which reads them all.', type: ['string', 'null'] },
+        refresh: {
+          description: 'The ids of the messages it has that may have changed since: its tool calls still\nrunning. At most 100.',
+          type: 'array', items: { type: 'string' }, default: [],
+        },
+      },
+      additionalProperties: false,
+    },
+  },
+};
+
 const chat = { id: 'c1', title: null, createdAt: 1, updatedAt: 2 };
 const message = {
   id: 'm1', chatId: 'c1', role: 'user', text: 'Hi', images: [{ id: 'i1', mediaType: 'image/png' }],
@@ -100,10 +189,12 @@ export async function chatTools(exe) {
       }
     }
     assert.match(byName.get('send_message').description, /^Writes in a chat, with the images the user sent/);
-    assert.deepEqual(byName.get('send_message').inputSchema.required, ['chatId', 'text']);
-    assert.deepEqual(Object.keys(byName.get('send_message').inputSchema.properties).filter((k) => k !== 'fields'),
-      ['chatId', 'text', 'proposalId', 'attachments', 'page', 'images', 'files']);
-    assert.deepEqual(byName.get('get_chat_changes').inputSchema.required, ['chatId']);
+    // Properties in declaration order (the goldens compare values, not order).
+    assert.deepEqual(Object.keys(byName.get('send_message').inputSchema.properties),
+      ['chatId', 'text', 'proposalId', 'attachments', 'page', 'images', 'files', 'fields']);
+    assert.deepEqual(Object.keys(byName.get('send_message').inputSchema.$defs.Page.properties),
+      ['url', 'title', 'html', 'text', 'links']);
+    assert.deepEqual(Object.keys(byName.get('get_chat_changes').inputSchema.properties), ['chatId', 'since', 'fields']);
     assert.deepEqual(Object.keys(byName.get('get_chat').outputSchema.properties), ['chat']);
     assert.deepEqual(Object.keys(byName.get('get_chat_changes').outputSchema.properties), ['changes']);
 

@@ -6,14 +6,15 @@ import { createServer } from 'node:http';
 // A 1x1 PNG's signature and header: enough for a picture's type.
 const png = Buffer.from('89504e470d0a1a0a0000000d49484452000000010000000108020000', 'hex');
 
-// One small stand-in server on 127.0.0.1: `answer(method, path, base)` gives the
-// JSON body of a request or undefined for a readable 404; `files` maps a path to
-// a body served as it is, with its type. Each request body is read before the
-// answer, as a real server would.
+// One small stand-in server on 127.0.0.1: `answer(method, path, base, body)` gives
+// the JSON body of a request or undefined for a readable 404; `files` maps a path
+// to a body served as it is, with its type. Each request body is read whole
+// before the answer, as a real server would, and handed on as text.
 export async function startStandIn(answer, files = {}) {
   let base = '';
   const server = createServer((req, res) => {
-    req.resume();
+    const chunks = [];
+    req.on('data', (chunk) => chunks.push(chunk));
     req.on('end', () => {
       const path = req.url.split('?')[0];
       const file = files[path];
@@ -22,7 +23,7 @@ export async function startStandIn(answer, files = {}) {
         res.end(file.body);
         return;
       }
-      const body = answer(req.method, path, base);
+      const body = answer(req.method, path, base, Buffer.concat(chunks).toString('utf8'));
       res.writeHead(body ? 200 : 404, { 'content-type': 'application/json' });
       res.end(JSON.stringify(body ?? { error: `No ${req.method} ${path} here.` }));
     });

@@ -5,9 +5,10 @@
 //   node harness.mjs <plovern>
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { AjvJsonSchemaValidator } from '@modelcontextprotocol/sdk/validation/ajv';
-import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools } from './app.mjs';
+import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools, callers } from './app.mjs';
 import { startCloud } from './cloud.mjs';
 import { reviewTools } from './review.mjs';
 import { bulkTools } from './bulk.mjs';
@@ -28,6 +29,7 @@ import { addAssetTool } from './asset_add.mjs';
 import { researchTools } from './research.mjs';
 import { knowledgeTools } from './knowledge.mjs';
 import { assetTools } from './assets.mjs';
+import { pageTools } from './pages.mjs';
 
 const exe = process.argv[2];
 
@@ -122,28 +124,56 @@ async function reviewSide() {
   }
 }
 
-// The five page tools and the extension's tools listed in both sets;
-// the extension's version check answers with no one signed in, and the
-// log-in switch and the extension's download answer too.
-async function pageAndExtensionTools(client, tools) {
+// A stand-in of the extension the executable carries, pointed at through
+// the development build's setting: its manifest and a file in a folder.
+function standInExtension(home) {
+  const folder = join(home.home, 'carried-extension');
+  mkdirSync(join(folder, 'panel'), { recursive: true });
+  writeFileSync(join(folder, 'manifest.json'), JSON.stringify({ manifest_version: 3, name: 'Plovern', version: '1.4.2' }));
+  writeFileSync(join(folder, 'panel', 'panel.js'), 'console.log("panel");\n');
+  home.env.PLOVERN_EXTENSION_DIR = folder;
+  return join(home.home, 'Downloads', 'Plovern Extension');
+}
+
+// The five page tools and the extension's tools listed in both sets, every
+// name in byte order; the extension's version check answers with the carried
+// version, and the log-in switch and the extension's download answer too.
+// The first download saves the copy, a later one replaces it; a folder of
+// that name holding something else is left as it is.
+async function pageAndExtensionTools(client, tools, saved) {
   const names = tools.map((t) => t.name);
   const pages = ['read_page', 'read_page_text', 'list_page_links', 'grep_page', 'read_page_html'];
-  // The list comes sorted by name; the router's own order is the table's.
-  for (const name of [...pages, 'research_profile', 'download_chrome_extension', 'check_extension', 'set_launch_at_login'])
+  assert.deepEqual(names, [...names].sort((a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b))), 'sorted by name');
+  assert.deepEqual(names.filter((n) => pages.includes(n)),
+    ['grep_page', 'list_page_links', 'read_page', 'read_page_html', 'read_page_text']);
+  for (const name of ['research_profile', 'download_chrome_extension', 'check_extension', 'set_launch_at_login'])
     assert.ok(names.includes(name), name);
-  const versions = await client.callTool({ name: 'check_extension', arguments: { version: '0.0.1' } });
-  assert.equal(versions.isError, false, JSON.stringify(versions));
-  assert.equal(versions.structuredContent.installed, '0.0.1');
-  assert.equal(versions.structuredContent.current, false);
-  const login = await client.callTool({ name: 'set_launch_at_login', arguments: { enabled: false } });
-  assert.deepEqual(login.structuredContent, { message: 'Saved.' }, JSON.stringify(login));
-  // A development build carries no extension beside its executable.
-  const saved = await client.callTool({ name: 'download_chrome_extension', arguments: {} });
-  if (saved.isError) assert.match(saved.content[0].text, /^could not save the Chrome extension: /);
-  else assert.match(saved.structuredContent.message, /^Saved to /);
+  const { ok, refused } = callers(client);
+  assert.deepEqual(await ok('check_extension', { version: '0.0.1' }), { bundled: '1.4.2', installed: '0.0.1', current: false });
+  assert.deepEqual(await ok('check_extension', { version: '1.4.2' }), { bundled: '1.4.2', installed: '1.4.2', current: true });
+  assert.deepEqual(await ok('set_launch_at_login', { enabled: false }), { message: 'Saved.' });
+
+  const earlier = existsSync(saved);
+  if (earlier) writeFileSync(join(saved, 'stale.js'), 'left from before');
+  assert.deepEqual(await ok('download_chrome_extension', {}), { message: `Saved to ${saved}. In Chrome: open ` +
+    'chrome://extensions, turn on Developer mode (top right), click Load unpacked and choose that folder. After a ' +
+    'later download, press reload on the extension\'s card instead.' });
+  assert.equal(JSON.parse(readFileSync(join(saved, 'manifest.json'), 'utf8')).version, '1.4.2');
+  assert.equal(readFileSync(join(saved, 'panel', 'panel.js'), 'utf8'), 'console.log("panel");\n');
+  assert.ok(!existsSync(join(saved, 'stale.js')), 'the earlier copy is replaced whole');
+  assert.deepEqual(readdirSync(dirname(saved)), ['Plovern Extension'], 'no temporary copy is left');
+  if (!earlier) return;
+  rmSync(saved, { recursive: true });
+  mkdirSync(saved);
+  writeFileSync(join(saved, 'manifest.json'), JSON.stringify({ name: 'Other', version: '9' }));
+  await refused('download_chrome_extension', {}, new RegExp('^could not save the Chrome extension: ' +
+    `${saved.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')} already holds something else; move it, then try again$`));
+  assert.deepEqual(JSON.parse(readFileSync(join(saved, 'manifest.json'), 'utf8')), { name: 'Other', version: '9' });
+  assert.deepEqual(readdirSync(saved), ['manifest.json']);
 }
 
 const home = makeHome();
+const savedExtension = standInExtension(home);
 let failed = false;
 try {
   assert.ok(!existsSync(home.socket), 'no application runs yet');
@@ -168,7 +198,7 @@ try {
     assert.equal(Object.keys(tool.inputSchema.properties).at(-1), 'fields', tool.name);
   }
 
-  await pageAndExtensionTools(client, tools);
+  await pageAndExtensionTools(client, tools, savedExtension);
 
   const logs = await client.callTool({ name: 'get_logs', arguments: { limit: 3 } });
   assert.equal(logs.isError, false, JSON.stringify(logs));
@@ -203,7 +233,7 @@ try {
   const extension = await connect(exe, home, 'plovern-extension');
   const panelTools = (await listAllTools(extension)).tools;
   assert.equal(panelTools.length, 302);
-  await pageAndExtensionTools(extension, panelTools);
+  await pageAndExtensionTools(extension, panelTools, savedExtension);
   await extension.close();
   await chromeHost();
   await reviewSide();
@@ -226,6 +256,7 @@ try {
   await researchTools(exe);
   await knowledgeTools(exe);
   await assetTools(exe);
+  await pageTools(exe);
   console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 } catch (e) {
   failed = true;
