@@ -2,7 +2,7 @@
 // cloud on 127.0.0.1: listed with their schemas and called once each with the
 // SDK's output validation on, every record of each answer filled.
 import assert from 'node:assert/strict';
-import { makeHome, connect, stopApp, waitGone, removeHome, testdata, assertListedAsGoldens } from './app.mjs';
+import { connect, testdata, assertListedAsGoldens, callers, familyHome, endFamily } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const analyticsToolNames = ['get_usage', 'get_coverage', 'get_analytics', 'get_costs'];
@@ -44,8 +44,7 @@ function answer(method, path) {
 
 export async function analyticsTools(exe) {
   const cloud = await startStandIn(answer);
-  const home = makeHome();
-  home.env.PLOVERN_CLOUD_URL = cloud.url;
+  const home = familyHome(cloud);
   try {
     const client = await connect(exe, home, 'claude-code');
     const { tools } = await client.listTools();
@@ -59,11 +58,7 @@ export async function analyticsTools(exe) {
     assert.ok(byName.get('get_analytics').outputSchema.properties.stage_moves, 'stage_moves keeps its underscore');
     assert.deepEqual(byName.get('get_usage').inputSchema.required, ['days']);
 
-    const ok = async (name, args) => {
-      const got = await client.callTool({ name, arguments: args });
-      assert.equal(got.isError, false, `${name}: ${JSON.stringify(got)}`);
-      return got.structuredContent;
-    };
+    const { ok } = callers(client);
     const usage = await ok('get_usage', { days: 7 });
     assert.equal(usage.research.length, 7);
     assert.equal(usage.budgetUsd, 2.5);
@@ -81,9 +76,6 @@ export async function analyticsTools(exe) {
     assert.equal(bad.isError, true);
     await client.close();
   } finally {
-    stopApp(home);
-    await waitGone(home.socket);
-    removeHome(home);
-    await cloud.close();
+    await endFamily(home, cloud);
   }
 }

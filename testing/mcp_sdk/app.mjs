@@ -53,14 +53,22 @@ export async function listAllTools(client) {
 }
 
 // The tools listed to `client`, by name, after checking that each of `names`
-// is there, takes an object and publishes an object output schema.
-export async function listedWithSchemas(client, names) {
+// is there, takes an object, and has no title, no annotations and no root
+// title or description on its schemas; those of `output` (all when left out)
+// publish an object output schema.
+export async function listedWithSchemas(client, names, { label = '', output = names } = {}) {
   const byName = new Map((await listAllTools(client)).tools.map((t) => [t.name, t]));
   for (const name of names) {
     const tool = byName.get(name);
-    assert.ok(tool, `${name} is listed`);
+    assert.ok(tool, `${name} is listed ${label}`);
+    assert.equal(tool.title, undefined, name);
+    assert.equal(tool.annotations, undefined, name);
     assert.equal(tool.inputSchema.type, 'object', name);
-    assert.equal(tool.outputSchema?.type, 'object', `${name} publishes its output schema`);
+    if (output.includes(name)) assert.equal(tool.outputSchema?.type, 'object', `${name} publishes its output schema`);
+    for (const schema of [tool.inputSchema, tool.outputSchema].filter(Boolean)) {
+      assert.equal(schema.title, undefined, `${name} has no root title`);
+      assert.equal(schema.description, undefined, `${name} has no root description`);
+    }
   }
   return byName;
 }
@@ -131,20 +139,62 @@ export function removeHome(home) {
   rmSync(home.home, { recursive: true, force: true });
 }
 
-// A tool call that must succeed, answering its structured result, and one
-// that must fail with a text matching `text`.
-export function callers(client) {
+// A tool call that must succeed, answering its structured result (its text
+// reading as the same record; with `sameText`, written exactly as JSON.stringify
+// writes it, which holds where no number has a fraction), and one that must
+// fail with a text matching `text`: a pattern, or the text's start.
+export function callers(client, { sameText = false } = {}) {
   const ok = async (name, args) => {
     const got = await client.callTool({ name, arguments: args });
     assert.equal(got.isError, false, `${name}: ${JSON.stringify(got)}`);
+    if (sameText) assert.equal(got.content[0].text, JSON.stringify(got.structuredContent), name);
+    else assert.deepEqual(JSON.parse(got.content[0].text), got.structuredContent, `${name} answers its record as text`);
     return got.structuredContent;
   };
   const refused = async (name, args, text) => {
     const got = await client.callTool({ name, arguments: args });
     assert.equal(got.isError, true, `${name}: ${JSON.stringify(got)}`);
-    assert.match(got.content[0].text, text);
+    if (text instanceof RegExp) assert.match(got.content[0].text, text, name);
+    else assert.ok(got.content[0].text.startsWith(text), `${name}: ${got.content[0].text}`);
   };
   return { ok, refused };
+}
+
+// A pattern of exactly `text`.
+export function exactly(text) {
+  return new RegExp(`^${text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`);
+}
+
+// A home for a family's application, pointed at its stand-in cloud; endFamily
+// ends both.
+export function familyHome(standIn) {
+  const home = makeHome();
+  home.env.PLOVERN_CLOUD_URL = standIn.url;
+  return home;
+}
+
+// A family's tools as the extension's panel and the agent list them: each of
+// `names` alike in both sets and in name order among themselves, checked as
+// listedWithSchemas checks them. Answers the agent's client, left open, and
+// its listing by name.
+export async function listedToBoth(exe, home, names, label, output = names) {
+  const extension = await connect(exe, home, 'plovern-extension');
+  const inPanel = new Map((await listAllTools(extension)).tools.map((t) => [t.name, t]));
+  await extension.close();
+  const client = await connect(exe, home, 'claude-code');
+  const byName = await listedWithSchemas(client, names, { output });
+  const sorted = [...names].sort();
+  for (const listed of [[...byName.keys()], [...inPanel.keys()]])
+    assert.deepEqual(listed.filter((n) => names.includes(n)), sorted, `${label}, in name order`);
+  for (const name of names) assert.deepEqual(inPanel.get(name), byName.get(name), `${name} in both sets`);
+  return { client, byName };
+}
+
+// A listed tool's input schema without the `fields` the server adds last to each.
+export function inputOf(tool) {
+  const { fields, ...properties } = tool.inputSchema.properties;
+  assert.ok(fields, `${tool.name} takes fields`);
+  return { ...tool.inputSchema, properties };
 }
 
 // Stops the application a family started and removes its home, then its stand-in.

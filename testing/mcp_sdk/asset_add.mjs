@@ -5,7 +5,7 @@
 // results, unread and unstored.
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
-import { makeHome, connect, stopApp, waitGone, removeHome } from './app.mjs';
+import { connect, stopApp, waitGone, removeHome, familyHome } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 const asset = {
@@ -44,8 +44,7 @@ export async function addAssetTool(exe) {
     return routes[`${method} ${path}`];
   });
   const web = await startWebHost();
-  const home = makeHome();
-  home.env.PLOVERN_CLOUD_URL = cloud.url;
+  const home = familyHome(cloud);
   try {
     const client = await connect(exe, home, 'claude-code');
     const added = await client.callTool({

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools, listedWithSchemas } from './app.mjs';
+import { familyHome, listedToBoth, inputOf, callers, endFamily } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const assetToolNames = [
@@ -47,29 +47,12 @@ export async function assetTools(exe) {
     '/v1/orgs/o1/assets/a9/file': { type: 'application/pdf', body: Buffer.from('%PDF') },
   };
   const cloud = await startStandIn(answer, files);
-  const home = makeHome();
-  home.env.PLOVERN_CLOUD_URL = cloud.url;
+  const home = familyHome(cloud);
   try {
-    const extension = await connect(exe, home, 'plovern-extension');
-    const extensionNames = (await listAllTools(extension)).tools.map((t) => t.name);
-    await extension.close();
-    const client = await connect(exe, home, 'claude-code');
     const withOutput = assetToolNames.filter((n) => n !== 'view_asset' && n !== 'add_asset');
-    const byName = await listedWithSchemas(client, withOutput);
-    const sorted = [...assetToolNames].sort();
-    for (const listed of [[...byName.keys()], extensionNames])
-      assert.deepEqual(listed.filter((n) => assetToolNames.includes(n)), sorted, 'the eight, in name order');
+    const { client, byName } = await listedToBoth(exe, home, assetToolNames, 'the eight', withOutput);
     assert.equal(byName.get('view_asset').outputSchema, undefined);
-    for (const name of assetToolNames) {
-      const tool = byName.get(name);
-      assert.equal(tool.title, undefined, name);
-      assert.equal(tool.annotations, undefined, name);
-    }
-    const input = (name) => {
-      const { fields, ...properties } = byName.get(name).inputSchema.properties;
-      assert.ok(fields, name);
-      return { ...byName.get(name).inputSchema, properties };
-    };
+    const input = (name) => inputOf(byName.get(name));
     assert.deepEqual(input('list_assets'), golden('assets_args_input'));
     assert.deepEqual(input('update_asset'), golden('update_asset_args_input'));
     for (const name of ['get_asset', 'get_asset_link', 'view_asset', 'remove_asset', 'download_asset'])
@@ -80,12 +63,7 @@ export async function assetTools(exe) {
     assert.deepEqual(byName.get('download_asset').outputSchema, golden('downloaded_output'));
     assert.deepEqual(byName.get('remove_asset').outputSchema, golden('removed_output'));
 
-    const ok = async (name, args) => {
-      const got = await client.callTool({ name, arguments: args });
-      assert.equal(got.isError, false, `${name}: ${JSON.stringify(got)}`);
-      assert.deepEqual(JSON.parse(got.content[0].text), got.structuredContent, name);
-      return got.structuredContent;
-    };
+    const { ok, refused } = callers(client);
     const page = await ok('list_assets', { kind: 'image', shipped: true, limit: 500 });
     assert.deepEqual(page.assets.map((a) => a.id), ['a1', 'd1']);
     assert.equal(page.next, null);
@@ -109,11 +87,6 @@ export async function assetTools(exe) {
     assert.equal(JSON.parse(viewed.content[0].text).id, 'a1');
     assert.deepEqual(viewed.content[1], { type: 'image', data: png.toString('base64'), mimeType: 'image/png' });
 
-    const refused = async (name, args, text) => {
-      const got = await client.callTool({ name, arguments: args });
-      assert.equal(got.isError, true, name);
-      assert.ok(got.content[0].text.startsWith(text), `${name}: ${got.content[0].text}`);
-    };
     await refused('view_asset', { id: 'd1' },
       'deck.pdf is a file: only an image can be looked at; its name, note and alt text say what it is');
     await refused('get_asset', { id: 'a9' }, "there is no such asset: list_assets gives the library's");
@@ -124,9 +97,6 @@ export async function assetTools(exe) {
     await refused('list_assets', { limits: 5 }, 'failed to deserialize parameters: ');
     await client.close();
   } finally {
-    stopApp(home);
-    await waitGone(home.socket);
-    removeHome(home);
-    await cloud.close();
+    await endFamily(home, cloud);
   }
 }

@@ -3,7 +3,7 @@
 // is listed with its schemas, and one tool of each family is called with the
 // SDK's output validation on.
 import assert from 'node:assert/strict';
-import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools } from './app.mjs';
+import { connect, listAllTools, familyHome, endFamily } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const bulkToolNames = [
@@ -50,8 +50,7 @@ function answer(method, path) {
 
 export async function bulkTools(exe) {
   const cloud = await startStandIn(answer);
-  const home = makeHome();
-  home.env.PLOVERN_CLOUD_URL = cloud.url;
+  const home = familyHome(cloud);
   try {
     const client = await connect(exe, home, 'claude-code');
     const { tools } = await listAllTools(client);
@@ -96,9 +95,6 @@ export async function bulkTools(exe) {
     }
     await client.close();
   } finally {
-    stopApp(home);
-    await waitGone(home.socket);
-    removeHome(home);
-    await cloud.close();
+    await endFamily(home, cloud);
   }
 }

@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools } from './app.mjs';
+import { connect, listAllTools, callers, familyHome, endFamily } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const chatToolNames = [
@@ -155,8 +155,7 @@ function answer(method, path) {
 
 export async function chatTools(exe) {
   const cloud = await startStandIn(answer);
-  const home = makeHome();
-  home.env.PLOVERN_CLOUD_URL = cloud.url;
+  const home = familyHome(cloud);
   // The opener the application finds first: it notes what it was asked to open.
   const bin = join(home.home, 'bin');
   mkdirSync(bin);
@@ -198,11 +197,7 @@ export async function chatTools(exe) {
     assert.deepEqual(Object.keys(byName.get('get_chat').outputSchema.properties), ['chat']);
     assert.deepEqual(Object.keys(byName.get('get_chat_changes').outputSchema.properties), ['changes']);
 
-    const ok = async (name, args) => {
-      const got = await client.callTool({ name, arguments: args });
-      assert.equal(got.isError, false, `${name}: ${JSON.stringify(got)}`);
-      return got.structuredContent;
-    };
+    const { ok } = callers(client);
     assert.deepEqual((await ok('list_chats', {})).chats, [chat]);
     assert.deepEqual(await ok('start_chat', {}), chat);
     assert.equal((await ok('get_chat', { chatId: 'c1' })).chat.answering, false);
@@ -221,9 +216,6 @@ export async function chatTools(exe) {
     assert.equal(refused.content[0].text, 'write something to send');
     await client.close();
   } finally {
-    stopApp(home);
-    await waitGone(home.socket);
-    removeHome(home);
-    await cloud.close();
+    await endFamily(home, cloud);
   }
 }

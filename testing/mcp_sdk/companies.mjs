@@ -2,7 +2,7 @@
 // cloud on 127.0.0.1: listed in both tool sets with their schemas, and each
 // called with the SDK's output validation on.
 import assert from 'node:assert/strict';
-import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools } from './app.mjs';
+import { connect, listedWithSchemas, callers, familyHome, endFamily } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const companyToolNames = [
@@ -38,30 +38,15 @@ function answer(method, path) {
 
 export async function companyTools(exe) {
   const cloud = await startStandIn(answer);
-  const home = makeHome();
-  home.env.PLOVERN_CLOUD_URL = cloud.url;
+  const home = familyHome(cloud);
   try {
     for (const name of ['claude-code', 'plovern-extension']) {
       const client = await connect(exe, home, name);
-      const byName = new Map((await listAllTools(client)).tools.map((t) => [t.name, t]));
-      for (const tool of companyToolNames) {
-        assert.ok(byName.get(tool), `${tool} is listed to ${name}`);
-        assert.equal(byName.get(tool).outputSchema?.type, 'object', `${tool} publishes its output schema`);
-      }
+      await listedWithSchemas(client, companyToolNames, { label: `to ${name}` });
       await client.close();
     }
     const client = await connect(exe, home, 'claude-code');
-    const call = (name, args) => client.callTool({ name, arguments: args });
-    const ok = async (name, args) => {
-      const got = await call(name, args);
-      assert.equal(got.isError, false, `${name}: ${JSON.stringify(got)}`);
-      return got.structuredContent;
-    };
-    const refused = async (name, args, text) => {
-      const got = await call(name, args);
-      assert.equal(got.isError, true, `${name}: ${JSON.stringify(got)}`);
-      assert.match(got.content[0].text, text);
-    };
+    const { ok, refused } = callers(client);
 
     for (const limit of [0, 1000, undefined]) {
       const page = await ok('list_companies', limit === undefined ? {} : { limit });
@@ -90,9 +75,6 @@ export async function companyTools(exe) {
     await refused('look_up_company', { id: 'c1' }, /^add your Apify API token in Settings first$/);
     await client.close();
   } finally {
-    stopApp(home);
-    await waitGone(home.socket);
-    removeHome(home);
-    await cloud.close();
+    await endFamily(home, cloud);
   }
 }

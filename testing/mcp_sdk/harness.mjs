@@ -8,7 +8,7 @@ import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { AjvJsonSchemaValidator } from '@modelcontextprotocol/sdk/validation/ajv';
-import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools, callers } from './app.mjs';
+import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools, callers, exactly, familyHome, endFamily } from './app.mjs';
 import { startCloud } from './cloud.mjs';
 import { reviewTools } from './review.mjs';
 import { bulkTools } from './bulk.mjs';
@@ -78,8 +78,7 @@ async function chromeHost() {
 // each answer checked by the SDK against the tool's output schema.
 async function reviewSide() {
   const cloud = await startCloud();
-  const side = makeHome();
-  side.env.PLOVERN_CLOUD_URL = cloud.url;
+  const side = familyHome(cloud);
   try {
     const client = await connect(exe, side, 'claude-code');
     const names = new Set((await listAllTools(client)).tools.map((t) => t.name));
@@ -89,38 +88,29 @@ async function reviewSide() {
       'update_lead_note', 'get_importance_levels', 'set_importance_levels', 'list_tags', 'add_tag', 'update_tag',
       'set_priority_tags', 'remove_tag', 'set_activity_importance', 'set_activity_tags'])
       assert.ok(names.has(name), name);
-    const ok = async (name, args) => {
-      const answer = await client.callTool({ name, arguments: args });
-      assert.equal(answer.isError, false, `${name}: ${JSON.stringify(answer)}`);
-      return answer;
-    };
-    assert.deepEqual((await ok('count_activity', {})).structuredContent, { high: 1, medium: 2, low: 3 });
-    assert.equal((await ok('get_activity_item', { activityId: 'a1' })).structuredContent.item.likes, 3);
-    const proposal = await ok('get_activity_proposal', { activityId: 'a1' });
-    assert.equal(proposal.structuredContent.choices[0].pick, true);
-    const card = await ok('get_proposal', { proposalId: 'p1' });
-    assert.equal(card.structuredContent.activity.id, 'a1');
-    assert.equal((await ok('get_lead_notes', { leadId: 'l1' })).structuredContent.notes.length, 1);
-    assert.equal((await ok('list_tags', {})).structuredContent.tags[0].priority, null);
+    const { ok, refused } = callers(client);
+    assert.deepEqual(await ok('count_activity', {}), { high: 1, medium: 2, low: 3 });
+    assert.equal((await ok('get_activity_item', { activityId: 'a1' })).item.likes, 3);
+    assert.equal((await ok('get_activity_proposal', { activityId: 'a1' })).choices[0].pick, true);
+    assert.equal((await ok('get_proposal', { proposalId: 'p1' })).activity.id, 'a1');
+    assert.equal((await ok('get_lead_notes', { leadId: 'l1' })).notes.length, 1);
+    assert.equal((await ok('list_tags', {})).tags[0].priority, null);
 
     // Pictures as image blocks after a text block, and no structured content.
-    const media = await ok('view_activity_media', { activityId: 'a1' });
+    const media = await client.callTool({ name: 'view_activity_media', arguments: { activityId: 'a1' } });
+    assert.equal(media.isError, false, JSON.stringify(media));
     assert.equal(media.structuredContent, undefined);
     assert.equal(JSON.parse(media.content[0].text).attached, 2);
     assert.deepEqual(media.content.slice(1).map((b) => [b.type, b.mimeType, b.data]),
       [['image', 'image/png', cloud.png.toString('base64')], ['image', 'image/png', cloud.png.toString('base64')]]);
 
     // Checked before any request.
-    const revised = await client.callTool({ name: 'revise_proposal', arguments:
-      { proposalId: 'p1', choices: [{ text: 'a', reason: '' }, { text: 'b', reason: '' }], pick: 1 } });
-    assert.equal(revised.isError, true);
-    assert.equal(revised.content[0].text, '2 choices instead of 3');
+    await refused('revise_proposal',
+      { proposalId: 'p1', choices: [{ text: 'a', reason: '' }, { text: 'b', reason: '' }], pick: 1 },
+      exactly('2 choices instead of 3'));
     await client.close();
   } finally {
-    stopApp(side);
-    await waitGone(side.socket);
-    removeHome(side);
-    await cloud.close();
+    await endFamily(side, cloud);
   }
 }
 
@@ -166,8 +156,8 @@ async function pageAndExtensionTools(client, tools, saved) {
   rmSync(saved, { recursive: true });
   mkdirSync(saved);
   writeFileSync(join(saved, 'manifest.json'), JSON.stringify({ name: 'Other', version: '9' }));
-  await refused('download_chrome_extension', {}, new RegExp('^could not save the Chrome extension: ' +
-    `${saved.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')} already holds something else; move it, then try again$`));
+  await refused('download_chrome_extension', {}, exactly(
+    `could not save the Chrome extension: ${saved} already holds something else; move it, then try again`));
   assert.deepEqual(JSON.parse(readFileSync(join(saved, 'manifest.json'), 'utf8')), { name: 'Other', version: '9' });
   assert.deepEqual(readdirSync(saved), ['manifest.json']);
 }

@@ -5,7 +5,7 @@
 // match the tool's output schema fails the call in the client).
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools, listedWithSchemas } from './app.mjs';
+import { familyHome, listedToBoth, inputOf, callers, endFamily } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const ideaToolNames = [
@@ -58,32 +58,10 @@ function answer(method, path) {
 
 export async function ideaTools(exe) {
   const cloud = await startStandIn(answer);
-  const home = makeHome();
-  home.env.PLOVERN_CLOUD_URL = cloud.url;
+  const home = familyHome(cloud);
   try {
-    const extension = await connect(exe, home, 'plovern-extension');
-    const extensionNames = (await listAllTools(extension)).tools.map((t) => t.name);
-    await extension.close();
-    const client = await connect(exe, home, 'claude-code');
-    const byName = await listedWithSchemas(client, ideaToolNames);
-    const sorted = [...ideaToolNames].sort();
-    for (const listed of [[...byName.keys()], extensionNames])
-      assert.deepEqual(listed.filter((n) => ideaToolNames.includes(n)), sorted, 'the twenty, in name order');
-    for (const name of ideaToolNames) {
-      const tool = byName.get(name);
-      assert.equal(tool.title, undefined, name);
-      assert.equal(tool.annotations, undefined, name);
-      for (const schema of [tool.inputSchema, tool.outputSchema]) {
-        assert.equal(schema.title, undefined, name);
-        assert.equal(schema.description, undefined, name);
-      }
-    }
-    // The server adds `fields` last to every input schema.
-    const input = (name) => {
-      const { fields, ...properties } = byName.get(name).inputSchema.properties;
-      assert.ok(fields, name);
-      return { ...byName.get(name).inputSchema, properties };
-    };
+    const { client, byName } = await listedToBoth(exe, home, ideaToolNames, 'the twenty');
+    const input = (name) => inputOf(byName.get(name));
     assert.deepEqual(input('list_ideas'), golden('list_ideas_input'));
     assert.deepEqual(input('add_idea'), golden('new_idea_input'));
     assert.deepEqual(input('list_idea_groups'), golden('no_arguments_input'));
@@ -99,12 +77,7 @@ export async function ideaTools(exe) {
     assert.deepEqual(byName.get('get_idea').outputSchema, byName.get('move_idea').outputSchema);
     assert.deepEqual(byName.get('list_idea_groups').outputSchema, byName.get('reorder_idea_groups').outputSchema);
 
-    const ok = async (name, args) => {
-      const got = await client.callTool({ name, arguments: args });
-      assert.equal(got.isError, false, `${name}: ${JSON.stringify(got)}`);
-      assert.deepEqual(JSON.parse(got.content[0].text), got.structuredContent, name);
-      return got.structuredContent;
-    };
+    const { ok, refused } = callers(client);
     const page = await ok('list_ideas', { tag: 't1', limit: 500 });
     assert.equal(page.next, 'i2');
     assert.equal(page.ideas[0].issues[1].assigneeId, null);
@@ -133,11 +106,6 @@ export async function ideaTools(exe) {
     assert.deepEqual(await ok('rename_content_tag', { id: 't1', name: 'Hiring' }), tag);
     assert.deepEqual(await ok('remove_content_tag', { id: 't9' }), { removed: false });
 
-    const refused = async (name, args, text) => {
-      const got = await client.callTool({ name, arguments: args });
-      assert.equal(got.isError, true, name);
-      assert.ok(got.content[0].text.startsWith(text), `${name}: ${got.content[0].text}`);
-    };
     await refused('get_idea', { id: 'i9' }, 'no such idea');
     await refused('rename_idea_group', { id: 'g9', name: 'x' }, 'no such group');
     await refused('add_idea', { body: 'b', tagIds: null }, 'failed to deserialize parameters: ');
@@ -146,9 +114,6 @@ export async function ideaTools(exe) {
       "Edit 1's old text isn't in it: read it again, and give the piece exactly as it stands.");
     await client.close();
   } finally {
-    stopApp(home);
-    await waitGone(home.socket);
-    removeHome(home);
-    await cloud.close();
+    await endFamily(home, cloud);
   }
 }

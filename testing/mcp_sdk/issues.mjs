@@ -1,11 +1,11 @@
 // The issue and project tools through the SDK client, against a small
-// stand-in cloud on 127.0.0.1: all twenty are listed in both tool sets, a few
-// schemas match hand-written goldens, and each tool is called with the SDK's
-// output validation on (a structured answer that does not match the tool's
+// stand-in cloud on 127.0.0.1: all twenty are listed, in name order, in both
+// tool sets, a few schemas match hand-written goldens, and each tool is called
+// with the SDK's output validation on (a structured answer that does not match the tool's
 // output schema fails the call in the client).
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools } from './app.mjs';
+import { familyHome, listedToBoth, inputOf, callers, endFamily } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const issueToolNames = [
@@ -62,45 +62,17 @@ function answer(method, path) {
 
 export async function issueTools(exe) {
   const cloud = await startStandIn(answer);
-  const home = makeHome();
-  home.env.PLOVERN_CLOUD_URL = cloud.url;
+  const home = familyHome(cloud);
   try {
-    const extension = await connect(exe, home, 'plovern-extension');
-    const extensionNames = new Set((await listAllTools(extension)).tools.map((t) => t.name));
-    await extension.close();
-    const client = await connect(exe, home, 'claude-code');
-    const { tools } = await listAllTools(client);
-    const byName = new Map(tools.map((t) => [t.name, t]));
-    for (const name of issueToolNames) {
-      const tool = byName.get(name);
-      assert.ok(tool, `${name} is listed`);
-      assert.ok(extensionNames.has(name), `${name} is in the extension's set`);
-      assert.equal(tool.title, undefined, name);
-      assert.equal(tool.annotations, undefined, name);
-      for (const schema of [tool.inputSchema, tool.outputSchema]) {
-        assert.equal(schema?.type, 'object', name);
-        assert.equal(schema.title, undefined, name);
-        assert.equal(schema.description, undefined, name);
-      }
-    }
-    // The server adds `fields` last to every input schema.
-    const input = (name) => {
-      const { fields, ...properties } = byName.get(name).inputSchema.properties;
-      assert.ok(fields, name);
-      return { ...byName.get(name).inputSchema, properties };
-    };
+    const { client, byName } = await listedToBoth(exe, home, issueToolNames, 'the twenty');
+    const input = (name) => inputOf(byName.get(name));
     assert.deepEqual(input('list_issues'), golden('list_issues_input'));
     assert.deepEqual(input('update_issue'), golden('update_issue_input'));
     assert.deepEqual(byName.get('get_issue').outputSchema, golden('issue_output'));
     assert.deepEqual(byName.get('list_projects').outputSchema, golden('project_page_output'));
     assert.deepEqual(byName.get('list_issue_labels').outputSchema, golden('issue_labels_output'));
 
-    const ok = async (name, args) => {
-      const got = await client.callTool({ name, arguments: args });
-      assert.equal(got.isError, false, `${name}: ${JSON.stringify(got)}`);
-      assert.deepEqual(JSON.parse(got.content[0].text), got.structuredContent, name);
-      return got.structuredContent;
-    };
+    const { ok, refused } = callers(client);
     assert.equal((await ok('list_issues', { filter: { statuses: ['todo'] }, limit: 500 })).next, 'i3');
     assert.equal((await ok('get_issue', { issue: '42' })).parent.number, 12);
     assert.equal((await ok('add_issue', { title: 'T' })).description, null);
@@ -123,11 +95,6 @@ export async function issueTools(exe) {
     assert.equal((await ok('edit_project', { id: 'j1', edits: [] })).hunks.length, 0);
     assert.deepEqual(await ok('remove_project', { id: 'j1' }), { removed: true });
 
-    const refused = async (name, args, text) => {
-      const got = await client.callTool({ name, arguments: args });
-      assert.equal(got.isError, true, name);
-      assert.ok(got.content[0].text.startsWith(text), `${name}: ${got.content[0].text}`);
-    };
     await refused('update_issue', { issue: '42', change: { description: null } },
       "An issue's description is changed with edit_issue: give only the pieces that change.");
     await refused('update_project', { id: 'j1', change: { description: 'D' } },
@@ -137,9 +104,6 @@ export async function issueTools(exe) {
     await refused('list_projects', { statuses: ['Planned'] }, 'failed to deserialize parameters: ');
     await client.close();
   } finally {
-    stopApp(home);
-    await waitGone(home.socket);
-    removeHome(home);
-    await cloud.close();
+    await endFamily(home, cloud);
   }
 }

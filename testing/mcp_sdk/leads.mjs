@@ -2,7 +2,7 @@
 // cloud on 127.0.0.1: listed with their schemas, `list_leads` walked by its
 // cursor, and one call of each family with the SDK's output validation on.
 import assert from 'node:assert/strict';
-import { makeHome, connect, stopApp, waitGone, removeHome, listedWithSchemas, testdata, assertListedAsGoldens } from './app.mjs';
+import { connect, listedWithSchemas, testdata, assertListedAsGoldens, callers, familyHome, endFamily } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const leadToolNames = [
@@ -44,8 +44,7 @@ function answer(method, path) {
 
 export async function leadTools(exe) {
   const cloud = await startStandIn(answer);
-  const home = makeHome();
-  home.env.PLOVERN_CLOUD_URL = cloud.url;
+  const home = familyHome(cloud);
   try {
     const client = await connect(exe, home, 'claude-code');
     const byName = await listedWithSchemas(client, leadToolNames);
@@ -57,11 +56,7 @@ export async function leadTools(exe) {
     const counts = byName.get('count_leads').outputSchema;
     for (const key of ['all', 'fresh', 'active', 'quiet', 'dormant']) assert.ok(counts.properties[key], key);
 
-    const ok = async (name, args) => {
-      const got = await client.callTool({ name, arguments: args });
-      assert.equal(got.isError, false, `${name}: ${JSON.stringify(got)}`);
-      return got.structuredContent;
-    };
+    const { ok } = callers(client);
 
     // Every lead once, in order, a page at a time.
     const seen = [];
@@ -97,9 +92,6 @@ export async function leadTools(exe) {
     assert.equal(bad.isError, true);
     await client.close();
   } finally {
-    stopApp(home);
-    await waitGone(home.socket);
-    removeHome(home);
-    await cloud.close();
+    await endFamily(home, cloud);
   }
 }

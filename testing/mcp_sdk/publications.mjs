@@ -5,7 +5,7 @@
 // schema fails the call in the client).
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools } from './app.mjs';
+import { familyHome, listedToBoth, inputOf, callers, endFamily } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const publicationToolNames = [
@@ -70,36 +70,10 @@ function answer(method, path) {
 
 export async function publicationTools(exe) {
   const cloud = await startStandIn(answer);
-  const home = makeHome();
-  home.env.PLOVERN_CLOUD_URL = cloud.url;
+  const home = familyHome(cloud);
   try {
-    const extension = await connect(exe, home, 'plovern-extension');
-    const extensionTools = (await listAllTools(extension)).tools;
-    await extension.close();
-    const client = await connect(exe, home, 'claude-code');
-    const { tools } = await listAllTools(client);
-    // Registered in this order; listed in byte order of the names.
-    const listedOrder = (all) => all.map((t) => t.name).filter((n) => publicationToolNames.includes(n));
-    assert.deepEqual(listedOrder(tools), [...publicationToolNames].sort());
-    assert.deepEqual(listedOrder(extensionTools), [...publicationToolNames].sort());
-    const byName = new Map(tools.map((t) => [t.name, t]));
-    for (const name of publicationToolNames) {
-      const tool = byName.get(name);
-      assert.equal(tool.title, undefined, name);
-      assert.equal(tool.annotations, undefined, name);
-      for (const schema of [tool.inputSchema, tool.outputSchema]) {
-        assert.equal(schema?.type, 'object', name);
-        assert.equal(schema.title, undefined, name);
-        assert.equal(schema.description, undefined, name);
-      }
-      assert.deepEqual(extensionTools.find((t) => t.name === name), tool, name);
-    }
-    // The server adds `fields` last to every input schema.
-    const input = (name) => {
-      const { fields, ...properties } = byName.get(name).inputSchema.properties;
-      assert.ok(fields, name);
-      return { ...byName.get(name).inputSchema, properties };
-    };
+    const { client, byName } = await listedToBoth(exe, home, publicationToolNames, 'the publication tools');
+    const input = (name) => inputOf(byName.get(name));
     for (const name of ['get_publication', 'publish_now', 'unschedule_publication', 'get_publication_metrics',
       'delete_publication'])
       assert.deepEqual(input(name), golden('publication_args_input'), name);
@@ -118,12 +92,7 @@ export async function publicationTools(exe) {
     assert.deepEqual(byName.get('edit_publication').outputSchema, byName.get('edit_issue').outputSchema);
     assert.deepEqual(byName.get('delete_publication').outputSchema, byName.get('remove_issue').outputSchema);
 
-    const ok = async (name, args) => {
-      const got = await client.callTool({ name, arguments: args });
-      assert.equal(got.isError, false, `${name}: ${JSON.stringify(got)}`);
-      assert.deepEqual(JSON.parse(got.content[0].text), got.structuredContent, name);
-      return got.structuredContent;
-    };
+    const { ok, refused } = callers(client);
     assert.deepEqual(await ok('list_publications', { status: 'pending', after: '2026-10-26T00:00:00+03:00',
       before: '2026-11-02T00:00:00+03:00', cursor: 'p2' }), { publications: [listed], next: 'p0' });
     assert.deepEqual(await ok('get_publication', { publicationId: 'p1' }), publication);
@@ -150,11 +119,6 @@ export async function publicationTools(exe) {
     assert.deepEqual(await ok('delete_publication', { publicationId: 'p1' }), { removed: true });
     assert.deepEqual(await ok('delete_publication', { publicationId: 'p9' }), { removed: false });
 
-    const refused = async (name, args, text) => {
-      const got = await client.callTool({ name, arguments: args });
-      assert.equal(got.isError, true, name);
-      assert.ok(got.content[0].text.startsWith(text), `${name}: ${got.content[0].text}`);
-    };
     await refused('update_publication', { publicationId: 'p1', change: { content: null, firstComment: '' } },
       "A post's text and first comment are changed with edit_publication: give only the pieces that change.");
     await refused('get_publication', { id: 'p1' }, 'failed to deserialize parameters: ');
@@ -165,9 +129,6 @@ export async function publicationTools(exe) {
     await refused('get_channel_stats', {}, 'failed to deserialize parameters: ');
     await client.close();
   } finally {
-    stopApp(home);
-    await waitGone(home.socket);
-    removeHome(home);
-    await cloud.close();
+    await endFamily(home, cloud);
   }
 }

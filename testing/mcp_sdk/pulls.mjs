@@ -3,7 +3,7 @@
 // tool sets with its schemas (a few against hand-written goldens), and each
 // tool of a thin table is called with the SDK's output validation on.
 import assert from 'node:assert/strict';
-import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools, testdata, assertListedAsGoldens } from './app.mjs';
+import { familyHome, listedToBoth, inputOf, callers, endFamily, testdata, assertListedAsGoldens } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const pullToolNames = [
@@ -80,13 +80,6 @@ function answer(method, path) {
   return routes[`${method} ${path}`];
 }
 
-// The input schema without the `fields` argument the server adds to every tool.
-function ownInput(tool) {
-  const schema = structuredClone(tool.inputSchema);
-  delete schema.properties.fields;
-  return schema;
-}
-
 const schema2020 = 'https://json-schema.org/draft/2020-12/schema';
 const goldens = {
   search_pull_requests: {
@@ -107,38 +100,21 @@ const goldens = {
 
 export async function pullTools(exe) {
   const cloud = await startStandIn(answer);
-  const home = makeHome();
-  home.env.PLOVERN_CLOUD_URL = cloud.url;
+  const home = familyHome(cloud);
   try {
-    const client = await connect(exe, home, 'claude-code');
-    const listed = (await listAllTools(client)).tools;
-    const byName = new Map(listed.map((t) => [t.name, t]));
     const names = [...pullToolNames, ...annotationToolNames, ...githubToolNames];
-    for (const name of names) {
-      const tool = byName.get(name);
-      assert.ok(tool, `${name} is listed`);
-      assert.equal(tool.inputSchema.type, 'object', name);
-      assert.equal(tool.outputSchema?.type, 'object', `${name} publishes its output schema`);
-      assert.equal(tool.title, undefined, name);
-      assert.equal(tool.annotations, undefined, name);
-      assert.equal(tool.inputSchema.title, undefined, `${name}: no root title`);
-      assert.equal(tool.outputSchema.title, undefined, `${name}: no root title`);
-    }
-    const extension = await connect(exe, home, 'plovern-extension');
-    const inPanel = new Map((await listAllTools(extension)).tools.map((t) => [t.name, t]));
-    for (const name of names) assert.deepEqual(inPanel.get(name), byName.get(name), `${name} in both sets`);
-    await extension.close();
+    const { client, byName } = await listedToBoth(exe, home, names, 'the pull request, annotation and GitHub tools');
 
     // Hand-written goldens.
     assertListedAsGoldens(byName, testdata('pull_tool_schemas'));
-    const search = ownInput(byName.get('search_pull_requests'));
+    const search = inputOf(byName.get('search_pull_requests'));
     assert.deepEqual(search.properties.filter, goldens.search_pull_requests.properties.filter);
     assert.deepEqual(search.properties.cursor, goldens.search_pull_requests.properties.cursor);
     assert.deepEqual(search.properties.limit, goldens.search_pull_requests.properties.limit);
     assert.equal(search.additionalProperties, false);
     assert.equal(search.required, undefined);
     const link = byName.get('link_pull_request');
-    assert.deepEqual(ownInput(link).required, goldens.link_pull_request_required);
+    assert.deepEqual(inputOf(link).required, goldens.link_pull_request_required);
     assert.deepEqual(link.inputSchema.properties.pull.description,
       'The PR: its `url` ("acme/app#118", or its address on github.com), or the `repositoryId`\n' +
       'and `number` search_pull_requests gave it.');
@@ -154,7 +130,7 @@ export async function pullTools(exe) {
     assert.deepEqual(byName.get('list_repositories').inputSchema, byName.get('read_diff_progress').inputSchema,
       'the shared empty schema');
     assert.equal(byName.get('list_repositories').inputSchema.additionalProperties, undefined);
-    const addLayer = ownInput(byName.get('add_repository_layer'));
+    const addLayer = inputOf(byName.get('add_repository_layer'));
     assert.deepEqual(Object.keys(addLayer.properties), ['repository', 'name', 'description', 'place']);
     assert.deepEqual(addLayer.required, ['repository', 'name', 'description']);
     assert.deepEqual(addLayer.properties.place, { type: ['integer', 'null'], format: 'uint64', minimum: 0,
@@ -206,17 +182,10 @@ export async function pullTools(exe) {
       ['set_github_token', { token: 'github_pat_x' }, (s) => assert.equal(s.message, 'Saved.')],
     ];
     assert.deepEqual(calls.map(([name]) => name).sort(), [...names].sort(), 'one call of each tool');
-    for (const [name, args, check] of calls) {
-      const got = await client.callTool({ name, arguments: args });
-      assert.equal(got.isError, false, `${name}: ${JSON.stringify(got)}`);
-      check(got.structuredContent);
-      assert.equal(got.content[0].text, JSON.stringify(got.structuredContent), name);
-    }
+    const { ok } = callers(client, { sameText: true });
+    for (const [name, args, check] of calls) check(await ok(name, args));
     await client.close();
   } finally {
-    stopApp(home);
-    await waitGone(home.socket);
-    removeHome(home);
-    await cloud.close();
+    await endFamily(home, cloud);
   }
 }

@@ -5,7 +5,7 @@
 // tool is called with the SDK's output validation on.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools, listedWithSchemas } from './app.mjs';
+import { familyHome, listedToBoth, inputOf, callers, endFamily } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const refToolNames = [
@@ -49,32 +49,10 @@ function answer(method, path) {
 
 export async function refTools(exe) {
   const cloud = await startStandIn(answer, { '/careers.html': { type: 'text/html', body: pageHtml } });
-  const home = makeHome();
-  home.env.PLOVERN_CLOUD_URL = cloud.url;
+  const home = familyHome(cloud);
   try {
-    const extension = await connect(exe, home, 'plovern-extension');
-    const extensionNames = (await listAllTools(extension)).tools.map((t) => t.name);
-    await extension.close();
-    const client = await connect(exe, home, 'claude-code');
-    const byName = await listedWithSchemas(client, refToolNames);
-    const sorted = [...refToolNames].sort();
-    for (const listed of [[...byName.keys()], extensionNames])
-      assert.deepEqual(listed.filter((n) => refToolNames.includes(n)), sorted, 'the eight, in name order');
-    for (const name of refToolNames) {
-      const tool = byName.get(name);
-      assert.equal(tool.title, undefined, name);
-      assert.equal(tool.annotations, undefined, name);
-      for (const schema of [tool.inputSchema, tool.outputSchema]) {
-        assert.equal(schema.title, undefined, name);
-        assert.equal(schema.description, undefined, name);
-      }
-    }
-    // The server adds `fields` last to every input schema.
-    const input = (name) => {
-      const { fields, ...properties } = byName.get(name).inputSchema.properties;
-      assert.ok(fields, name);
-      return { ...byName.get(name).inputSchema, properties };
-    };
+    const { client, byName } = await listedToBoth(exe, home, refToolNames, 'the eight');
+    const input = (name) => inputOf(byName.get(name));
     assert.deepEqual(input('get_ref'), golden('ref_args_input'));
     assert.deepEqual(input('remove_ref'), golden('ref_args_input'));
     assert.deepEqual(input('update_ref'), golden('update_ref_input'));
@@ -112,12 +90,7 @@ export async function refTools(exe) {
       'NewActivityRef'])
       assert.equal(toAdd.$defs[name].additionalProperties, false, name);
 
-    const ok = async (name, args) => {
-      const got = await client.callTool({ name, arguments: args });
-      assert.equal(got.isError, false, `${name}: ${JSON.stringify(got)}`);
-      assert.deepEqual(JSON.parse(got.content[0].text), got.structuredContent, name);
-      return got.structuredContent;
-    };
+    const { ok, refused } = callers(client);
     const page = await ok('list_refs', { kind: 'linkedin-post', limit: 500 });
     assert.equal(page.next, 'r0');
     assert.deepEqual(page.refs[0].media[1], { kind: 'video', coverUrl: null, assetId: null });
@@ -134,11 +107,6 @@ export async function refTools(exe) {
     assert.deepEqual(await ok('remove_ref', { refId: 'r1' }), { removed: true });
     assert.deepEqual(await ok('remove_ref', { refId: 'r9' }), { removed: false });
 
-    const refused = async (name, args, text) => {
-      const got = await client.callTool({ name, arguments: args });
-      assert.equal(got.isError, true, name);
-      assert.ok(got.content[0].text.startsWith(text), `${name}: ${got.content[0].text}`);
-    };
     await refused('get_ref', { refId: 'r9' }, "there is no such ref: list_refs gives the org's");
     await refused('read_ref', { refId: 'r1' }, 'that ref has no page kept');
     await refused('add_refs', {}, 'give the posts, activities, links, texts or files to save');
@@ -147,9 +115,6 @@ export async function refTools(exe) {
     await refused('remove_ref', { refId: 'r1', id: 'r1' }, 'failed to deserialize parameters: unknown field `id`');
     await client.close();
   } finally {
-    stopApp(home);
-    await waitGone(home.socket);
-    removeHome(home);
-    await cloud.close();
+    await endFamily(home, cloud);
   }
 }

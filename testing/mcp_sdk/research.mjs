@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { makeHome, connect, listAllTools, callers, endFamily } from './app.mjs';
+import { connect, listAllTools, callers, endFamily, familyHome } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -40,8 +40,7 @@ export async function researchTools(exe) {
     return undefined;
   };
   const cloud = await startStandIn(answer);
-  const home = makeHome();
-  home.env.PLOVERN_CLOUD_URL = cloud.url;
+  const home = familyHome(cloud);
   home.env.PLOVERN_APIFY_URL = `${cloud.url}/v2`;
   try {
     for (const name of ['claude-code', 'plovern-extension']) {

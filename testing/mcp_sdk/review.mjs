@@ -3,7 +3,7 @@
 // called with the SDK's output validation on (a structured answer that does
 // not match the tool's output schema fails the call in the client).
 import assert from 'node:assert/strict';
-import { makeHome, connect, stopApp, waitGone, removeHome, listedWithSchemas } from './app.mjs';
+import { connect, listedWithSchemas, familyHome, endFamily } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const reviewToolNames = [
@@ -51,8 +51,7 @@ function answer(method, path) {
 
 export async function reviewTools(exe) {
   const cloud = await startStandIn(answer);
-  const home = makeHome();
-  home.env.PLOVERN_CLOUD_URL = cloud.url;
+  const home = familyHome(cloud);
   try {
     const client = await connect(exe, home, 'claude-code');
     const byName = await listedWithSchemas(client, reviewToolNames);
@@ -93,9 +92,6 @@ export async function reviewTools(exe) {
     assert.equal(refused.content[0].text, "only a lead's post or comment can be engaged with");
     await client.close();
   } finally {
-    stopApp(home);
-    await waitGone(home.socket);
-    removeHome(home);
-    await cloud.close();
+    await endFamily(home, cloud);
   }
 }

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools } from './app.mjs';
+import { connect, listedWithSchemas, callers, familyHome, endFamily } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const skillToolNames = [
@@ -58,21 +58,11 @@ export async function skillTools(exe) {
   const cloud = await startStandIn(answer, {
     '/v1/orgs/o1/skills/s1/versions/v1': { type: 'application/zip', body: archive },
   });
-  const home = makeHome();
-  home.env.PLOVERN_CLOUD_URL = cloud.url;
+  const home = familyHome(cloud);
   try {
     for (const clientName of ['claude-code', 'plovern-extension']) {
       const client = await connect(exe, home, clientName);
-      const { tools } = await listAllTools(client);
-      const byName = new Map(tools.map((t) => [t.name, t]));
-      for (const name of skillToolNames) {
-        const tool = byName.get(name);
-        assert.ok(tool, `${name} is listed to ${clientName}`);
-        assert.equal(tool.title, undefined, name);
-        assert.equal(tool.annotations, undefined, name);
-        assert.equal(tool.outputSchema?.type, 'object', `${name} publishes its output schema`);
-        assert.equal(tool.outputSchema.description, undefined, `${name} has no root description`);
-      }
+      const byName = await listedWithSchemas(client, skillToolNames, { label: `to ${clientName}` });
       const input = (name) => {
         const schema = structuredClone(byName.get(name).inputSchema);
         delete schema.properties?.fields;
@@ -100,11 +90,7 @@ export async function skillTools(exe) {
     }
 
     const client = await connect(exe, home, 'claude-code');
-    const ok = async (name, args) => {
-      const got = await client.callTool({ name, arguments: args });
-      assert.equal(got.isError, false, `${name}: ${JSON.stringify(got)}`);
-      return got.structuredContent;
-    };
+    const { ok } = callers(client);
     assert.equal((await ok('list_skills', {})).skills[0].name, 'pdf');
     const used = await ok('use_skill', { name: 'pdf' });
     assert.deepEqual([used.files.map((f) => f.path), used.folder], [['SKILL.md', 'ref/notes.md'], null]);
@@ -121,9 +107,6 @@ export async function skillTools(exe) {
     assert.match(bad.content[0].text, /^failed to deserialize parameters: /);
     await client.close();
   } finally {
-    stopApp(home);
-    await waitGone(home.socket);
-    removeHome(home);
-    await cloud.close();
+    await endFamily(home, cloud);
   }
 }

@@ -3,7 +3,7 @@
 // descriptions and schemas against the goldens the C++ tests read, and each
 // called once with the SDK's output validation on.
 import assert from 'node:assert/strict';
-import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools, testdata, assertListedAsGoldens } from './app.mjs';
+import { connect, listedWithSchemas, testdata, assertListedAsGoldens, callers, familyHome, endFamily } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const stageToolNames = [
@@ -54,31 +54,20 @@ function answer(method, path) {
 
 export async function stageTools(exe) {
   const cloud = await startStandIn(answer);
-  const home = makeHome();
-  home.env.PLOVERN_CLOUD_URL = cloud.url;
+  const home = familyHome(cloud);
   try {
     for (const clientName of ['claude-code', 'plovern-extension']) {
       const client = await connect(exe, home, clientName);
-      const { tools } = await listAllTools(client);
-      const byName = new Map(tools.map((t) => [t.name, t]));
-      for (const name of stageToolNames) {
-        const tool = byName.get(name);
-        assert.ok(tool, `${name} is listed to ${clientName}`);
-        assert.equal(tool.inputSchema.type, 'object', name);
-        assert.equal(tool.outputSchema?.type, 'object', `${name} publishes its output schema`);
-        assert.equal(tool.description, descriptions[name], `${name} is described`);
-      }
+      const byName = await listedWithSchemas(client, stageToolNames, { label: `to ${clientName}` });
+      for (const name of stageToolNames)
+        assert.equal(byName.get(name).description, descriptions[name], `${name} is described`);
       assertListedAsGoldens(byName, golden, `to ${clientName}`);
       assert.match(byName.get('record_connections').description, /"I connected with Wenna"/);
       await client.close();
     }
 
     const client = await connect(exe, home, 'claude-code');
-    const ok = async (name, args) => {
-      const got = await client.callTool({ name, arguments: args });
-      assert.equal(got.isError, false, `${name}: ${JSON.stringify(got)}`);
-      return got.structuredContent;
-    };
+    const { ok } = callers(client);
     const rule = await ok('get_stage_rule', {});
     assert.deepEqual(rule, { warm: { windowDays: 30, signals: 2, comments: 3 }, cold: { comments: 5, silenceDays: 45 }, inviteDays: 30 });
     assert.equal((await ok('preview_stage_rule', { stageRule: rule })).counts[0].proposed, 2);
@@ -133,9 +122,6 @@ export async function stageTools(exe) {
     assert.equal(bad.isError, true);
     await client.close();
   } finally {
-    stopApp(home);
-    await waitGone(home.socket);
-    removeHome(home);
-    await cloud.close();
+    await endFamily(home, cloud);
   }
 }

@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { readFileSync } from 'node:fs';
-import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools } from './app.mjs';
+import { connect, listAllTools, callers, exactly, familyHome, endFamily } from './app.mjs';
 
 const golden = JSON.parse(readFileSync(new URL('./strategy_listing.json', import.meta.url), 'utf8'));
 
@@ -72,8 +72,7 @@ async function startStrategyCloud() {
 
 export async function strategyTools(exe) {
   const cloud = await startStrategyCloud();
-  const home = makeHome();
-  home.env.PLOVERN_CLOUD_URL = cloud.url;
+  const home = familyHome(cloud);
   try {
     const client = await connect(exe, home, 'claude-code');
     const { tools } = await listAllTools(client);
@@ -98,17 +97,8 @@ export async function strategyTools(exe) {
       assert.deepEqual(Object.keys(tool.outputSchema.properties), want.answers, want.name);
     }
 
-    const ok = async (name, args) => {
-      const got = await client.callTool({ name, arguments: args });
-      assert.equal(got.isError, false, `${name}: ${JSON.stringify(got)}`);
-      assert.deepEqual(JSON.parse(got.content[0].text), got.structuredContent, name);
-      return got.structuredContent;
-    };
-    const refused = async (name, args, text) => {
-      const got = await client.callTool({ name, arguments: args });
-      assert.equal(got.isError, true, name);
-      assert.equal(got.content[0].text, text, name);
-    };
+    const { ok, refused: refusedLike } = callers(client);
+    const refused = (name, args, text) => refusedLike(name, args, exactly(text));
     assert.equal((await ok('get_org_strategy', {})).version, null);
     assert.equal((await ok('get_org_strategy_draft', { ignored: 1 })).draft, null);
     assert.equal((await ok('update_org_strategy_draft', { designSystem: ['a1'] })).draft.strategy.designSystem[0], 'a1');
@@ -142,9 +132,6 @@ export async function strategyTools(exe) {
     assert.match(unread.content[0].text, /^failed to deserialize parameters: unknown variant `post`/);
     await client.close();
   } finally {
-    stopApp(home);
-    await waitGone(home.socket);
-    removeHome(home);
-    await cloud.close();
+    await endFamily(home, cloud);
   }
 }

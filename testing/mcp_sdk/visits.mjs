@@ -4,7 +4,7 @@
 // each called with the SDK's output validation on.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools } from './app.mjs';
+import { connect, listedWithSchemas, callers, familyHome, endFamily } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 export const visitToolNames = [
@@ -67,19 +67,11 @@ function input(tool) {
 
 export async function visitTools(exe) {
   const cloud = await startStandIn(answer);
-  const home = makeHome();
-  home.env.PLOVERN_CLOUD_URL = cloud.url;
+  const home = familyHome(cloud);
   try {
     for (const name of ['claude-code', 'plovern-extension']) {
       const client = await connect(exe, home, name);
-      const byName = new Map((await listAllTools(client)).tools.map((t) => [t.name, t]));
-      for (const tool of visitToolNames) {
-        const listed = byName.get(tool);
-        assert.ok(listed, `${tool} is listed to ${name}`);
-        assert.equal(listed.outputSchema?.type, 'object', `${tool} publishes its output schema`);
-        assert.equal(listed.annotations, undefined, `${tool} has no annotations`);
-        assert.equal(listed.title, undefined, `${tool} has no title`);
-      }
+      const byName = await listedWithSchemas(client, visitToolNames, { label: `to ${name}` });
       const tool = (n) => byName.get(n);
       assert.deepEqual(tool('count_visits').outputSchema, golden('member_visits_output'));
       assert.deepEqual(tool('count_member_visits').outputSchema, golden('member_visits_output'));
@@ -96,12 +88,7 @@ export async function visitTools(exe) {
     }
 
     const client = await connect(exe, home, 'claude-code');
-    const ok = async (name, args) => {
-      const got = await client.callTool({ name, arguments: args });
-      assert.equal(got.isError, false, `${name}: ${JSON.stringify(got)}`);
-      assert.equal(got.content[0].text, JSON.stringify(got.structuredContent), name);
-      return got.structuredContent;
-    };
+    const { ok } = callers(client, { sameText: true });
     const visit = { id: '6f1c3a2e-8b4d-4f0a-9c1e-2d7b5a9e3f60', url: 'https://www.linkedin.com/in/a',
       source: 'plovern', origin: 'window', visitedAt: 1795348800000 };
     assert.deepEqual(await ok('record_visits', { visits: [visit] }), { recorded: 1 });
@@ -127,9 +114,6 @@ export async function visitTools(exe) {
     assert.ok(!refused.content[0].text.includes('pub_SECRET'), refused.content[0].text);
     await client.close();
   } finally {
-    stopApp(home);
-    await waitGone(home.socket);
-    removeHome(home);
-    await cloud.close();
+    await endFamily(home, cloud);
   }
 }
