@@ -38,9 +38,13 @@ export async function connect(exe, home, name) {
   return client;
 }
 
+// The clients whose tools were listed, so that the SDK holds their output schemas.
+const listedClients = new WeakSet();
+
 // Every page of the tool listing: the extension's is paged to fit Chrome's
 // frame. The SDK keeps the output schemas of the page it listed last only.
 export async function listAllTools(client) {
+  listedClients.add(client);
   const tools = [];
   let cursor;
   for (let page = 0; page < 10; page++) {
@@ -142,17 +146,25 @@ export function removeHome(home) {
 // A tool call that must succeed, answering its structured result (its text
 // reading as the same record; with `sameText`, written exactly as JSON.stringify
 // writes it, which holds where no number has a fraction), and one that must
-// fail with a text matching `text`: a pattern, or the text's start.
+// fail with a text matching `text`: a pattern, or the text's start. The SDK
+// checks an answer against the output schema of a tool it has listed only, so
+// the first call lists them unless they were.
 export function callers(client, { sameText = false } = {}) {
+  let listing;
+  const call = async (name, args) => {
+    if (!listedClients.has(client)) listing ??= listAllTools(client);
+    await listing;
+    return client.callTool({ name, arguments: args });
+  };
   const ok = async (name, args) => {
-    const got = await client.callTool({ name, arguments: args });
+    const got = await call(name, args);
     assert.equal(got.isError, false, `${name}: ${JSON.stringify(got)}`);
     if (sameText) assert.equal(got.content[0].text, JSON.stringify(got.structuredContent), name);
     else assert.deepEqual(JSON.parse(got.content[0].text), got.structuredContent, `${name} answers its record as text`);
     return got.structuredContent;
   };
   const refused = async (name, args, text) => {
-    const got = await client.callTool({ name, arguments: args });
+    const got = await call(name, args);
     assert.equal(got.isError, true, `${name}: ${JSON.stringify(got)}`);
     if (text instanceof RegExp) assert.match(got.content[0].text, text, name);
     else assert.ok(got.content[0].text.startsWith(text), `${name}: ${got.content[0].text}`);

@@ -5,7 +5,7 @@
 // results, unread and unstored.
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
-import { connect, stopApp, waitGone, removeHome, familyHome } from './app.mjs';
+import { connect, stopApp, waitGone, removeHome, familyHome, callers } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 const asset = {
@@ -47,13 +47,9 @@ export async function addAssetTool(exe) {
   const home = familyHome(cloud);
   try {
     const client = await connect(exe, home, 'claude-code');
-    const added = await client.callTool({
-      name: 'add_asset',
-      arguments: { url: `${web.url}/logo.png`, purpose: 'design-system', note: 'Primary logo' },
-    });
-    assert.equal(added.isError, false, JSON.stringify(added));
-    assert.equal(added.structuredContent.note, 'Primary logo');
-    assert.deepEqual(JSON.parse(added.content[0].text), added.structuredContent);
+    const { ok } = callers(client);
+    const added = await ok('add_asset', { url: `${web.url}/logo.png`, purpose: 'design-system', note: 'Primary logo' });
+    assert.equal(added.note, 'Primary logo');
     assert.deepEqual(stored, ['POST /v1/orgs/o1/assets', 'PUT /v1/orgs/o1/assets/a1']);
 
     const over = await client.callTool({ name: 'add_asset', arguments: { url: `${web.url}/over.bin`, purpose: 'content' } });

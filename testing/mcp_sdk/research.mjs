@@ -58,10 +58,9 @@ export async function researchTools(exe) {
     }
 
     const client = await connect(exe, home, 'claude-code');
-    const got = await client.callTool({ name: 'research_profile',
-      arguments: { profile: 'linkedin.com/in/Mira-Kestel', posts: 5, comments: 5, within: 'any' } });
-    assert.equal(got.isError, false, JSON.stringify(got));
-    const found = got.structuredContent;
+    const { ok, refused: refusedTool } = callers(client);
+    const found = await ok('research_profile',
+      { profile: 'linkedin.com/in/Mira-Kestel', posts: 5, comments: 5, within: 'any' });
     assert.equal(found.profileUrl, 'https://www.linkedin.com/in/mira-kestel');
     assert.deepEqual(found.details, { firstName: 'Mira', headline: 'Head of Payments' });
     assert.equal(found.posts.length, 2);
@@ -73,7 +72,6 @@ export async function researchTools(exe) {
     assert.equal(seen.filter((s) => s === 'POST /v1/orgs/o1/researches').length, 1);
 
     const before = seen.length;
-    const { refused: refusedTool } = callers(client);
     const refused = (args, text) => refusedTool('research_profile', args, text);
     await refused({ profile: 'linkedin.com/company/tovik' }, /^not a LinkedIn profile: linkedin\.com\/company\/tovik$/);
     await refused({ profile: 'linkedin.com/in/a', details: false }, /^ask for the profile's details, its posts or its comments$/);
