@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 #include <unordered_map>
 
@@ -86,10 +87,25 @@ LeadsSnapshot::LeadsSnapshot(std::vector<Lead> leads_in, std::vector<RankedLead>
   for (std::uint32_t i = 0; i < ranked.size(); ++i) index[ranked[i].lead_id] = i;
   ranked_at.reserve(leads.size());
   lowered.reserve(leads.size());
+  // The distinct texts met so far by hash, open addressed: a slot holds a
+  // text's place plus one, or 0 when free, and is never more than half full.
+  std::vector<std::uint32_t> slots(std::bit_ceil(std::max<std::size_t>(16, leads.size() * 8)));
+  const std::size_t mask = slots.size() - 1;
+  auto place_of = [&](std::string_view text) -> std::pair<std::uint32_t, bool> {
+    for (std::size_t i = std::hash<std::string_view>{}(text) & mask;; i = (i + 1) & mask) {
+      if (slots[i] == 0) {
+        slots[i] = static_cast<std::uint32_t>(text_at.size()) + 1;
+        text_at.push_back(static_cast<std::uint32_t>(texts.size()));
+        texts.append(text).push_back('\n');
+        return {slots[i] - 1, true};
+      }
+      const std::uint32_t t = slots[i] - 1;
+      const std::size_t end = t + 1 < text_at.size() ? text_at[t + 1] : texts.size();
+      if (std::string_view(texts).substr(text_at[t], end - text_at[t] - 1) == text) return {t, false};
+    }
+  };
   // Each lead's texts by their place among the distinct ones, a lead once
   // under a text it holds twice.
-  std::unordered_map<std::string_view, std::uint32_t> distinct;
-  distinct.reserve(leads.size() * 2);
   std::vector<std::uint32_t> last_lead;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> held;  // (text, lead)
   held.reserve(leads.size() * 4);
@@ -104,16 +120,15 @@ LeadsSnapshot::LeadsSnapshot(std::vector<Lead> leads_in, std::vector<RankedLead>
       broken.push_back(at);
     } else {
       any_text(lead, [&](std::string_view text) {
-        auto [found, added] = distinct.try_emplace(text, static_cast<std::uint32_t>(text_at.size()));
+        const auto [place, added] = place_of(text);
         if (added) {
-          text_at.push_back(static_cast<std::uint32_t>(texts.size()));
-          texts.append(text).push_back('\n');
           last_lead.push_back(at);
-          held.emplace_back(found->second, at);
-        } else if (last_lead[found->second] != at) {
-          last_lead[found->second] = at;
-          held.emplace_back(found->second, at);
+        } else if (last_lead[place] == at) {
+          return false;
+        } else {
+          last_lead[place] = at;
         }
+        held.emplace_back(place, at);
         return false;
       });
     }
