@@ -24,15 +24,12 @@ const char* const roles[] = {"Recruiter",  "Head of Payments", "CTO",      "Fint
                              "HR partner", "Sales lead",       "Engineer", "Designer"};
 const char* const places[] = {"Cairo, Egypt", "Berlin, Germany", "Lagos, Nigeria", "Lisbon, Portugal"};
 
-std::shared_ptr<AppState> warm_state() {
-  auto store = std::make_unique<cloud::MemorySessionStore>();
-  (void)store->save(cloud::Saved{"tok", "o1"});
-  auto conn = std::make_shared<cloud::CloudConnection>(
-      "http://127.0.0.1:9", [](cloud::LogLevel, std::string_view, std::string_view, const Json&) {});
-  auto client = std::make_shared<CloudClient>(conn, "bench", std::move(store));
-  auto state = testing::make_test_state(client);
-  state->clocks.steady = [] { return std::chrono::steady_clock::time_point{}; };
+struct BenchLeads {
+  std::vector<models::leads::Lead> leads;
+  std::vector<remote::leads::Candidate> candidates;
+};
 
+BenchLeads bench_leads() {
   std::vector<models::leads::Lead> leads;
   std::vector<remote::leads::Candidate> candidates;
   for (std::size_t i = 0; i < lead_count; ++i) {
@@ -57,6 +54,18 @@ std::shared_ptr<AppState> warm_state() {
     c.tags = {fmt::format("a{}", i % 9)};
     candidates.push_back(std::move(c));
   }
+  return {std::move(leads), std::move(candidates)};
+}
+
+std::shared_ptr<AppState> warm_state() {
+  auto store = std::make_unique<cloud::MemorySessionStore>();
+  (void)store->save(cloud::Saved{"tok", "o1"});
+  auto conn = std::make_shared<cloud::CloudConnection>(
+      "http://127.0.0.1:9", [](cloud::LogLevel, std::string_view, std::string_view, const Json&) {});
+  auto client = std::make_shared<CloudClient>(conn, "bench", std::move(store));
+  auto state = testing::make_test_state(client);
+  state->clocks.steady = [] { return std::chrono::steady_clock::time_point{}; };
+  auto [leads, candidates] = bench_leads();
   auto ranked = state::ranked_leads(std::move(candidates), {"a3", "a1"}, now, monitor::computer_local_day());
   auto snapshot =
       std::make_shared<search::LeadsSnapshot>(std::move(leads), std::move(ranked), state->clocks.steady());
@@ -99,6 +108,37 @@ void list_leads_new_expression(benchmark::State& bench, bool old_road) {
     if (!page) bench.SkipWithError(page.error().c_str());
     benchmark::DoNotOptimize(page);
   }
+  // What the snapshot keeps for the one pass, beside the bytes of the leads'
+  // texts themselves (each with its line break).
+  const auto& kept = *state->leads.snapshot;
+  const std::size_t index = kept.texts.capacity() + sizeof(std::uint32_t) * (kept.text_at.capacity() +
+                                                                             kept.leads_at.capacity() +
+                                                                             kept.text_leads.capacity() +
+                                                                             kept.broken.capacity());
+  std::size_t texts = 0;
+  for (const auto& lead : kept.leads) {
+    texts += lead.linkedin_url.size() + 1;
+    for (const auto* field : {&lead.name, &lead.headline, &lead.location}) texts += *field ? (*field)->size() + 1 : 0;
+  }
+  bench.counters["kept_KiB"] = static_cast<double>(index) / 1024;
+  bench.counters["texts_KiB"] = static_cast<double>(texts) / 1024;
+}
+
+// Making the snapshot of leads already read, once for each time they are
+// read: the texts lower-cased and the distinct ones joined.
+void make_snapshot(benchmark::State& bench) {
+  const auto made = bench_leads();
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    auto leads = made.leads;
+    bench.ResumeTiming();
+    auto snapshot = std::make_unique<search::LeadsSnapshot>(std::move(leads), std::vector<search::RankedLead>{},
+                                                            std::chrono::steady_clock::time_point{});
+    benchmark::DoNotOptimize(snapshot->texts.data());
+    bench.PauseTiming();
+    snapshot.reset();
+    bench.ResumeTiming();
+  }
 }
 
 void count_leads(benchmark::State& bench, const char* regex) {
@@ -122,6 +162,7 @@ void first_calls(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK_CAPTURE(list_leads_new_expression, one_pass, false)->Apply(first_calls);
 BENCHMARK_CAPTURE(list_leads_new_expression, old_road_anchor, true)->Apply(first_calls);
+BENCHMARK(make_snapshot)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(count_leads, anchored_no_case, "(?i)^orvel")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(count_leads, alternatives, "(?i)fintech|payments")->Unit(benchmark::kMicrosecond);
 

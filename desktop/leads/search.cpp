@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 #include <unordered_map>
 
@@ -29,9 +30,10 @@ namespace {
 // An agent's expression may not make the engine use more than this.
 constexpr std::int64_t regex_memory = 8 << 20;
 
-// How many leads one part of an expression's first pass takes, and the most
-// parts run at once.
+// How many leads, or bytes of their texts, one part of an expression's first
+// pass takes, and the most parts run at once.
 constexpr std::size_t leads_per_part = 2048;
+constexpr std::size_t bytes_per_part = 128 << 10;
 constexpr std::size_t most_parts = 8;
 
 constexpr std::array<std::string_view, 12> query_keys = {"profiles",   "search", "regex",    "tiers",
@@ -85,30 +87,71 @@ LeadsSnapshot::LeadsSnapshot(std::vector<Lead> leads_in, std::vector<RankedLead>
   for (std::uint32_t i = 0; i < ranked.size(); ++i) index[ranked[i].lead_id] = i;
   ranked_at.reserve(leads.size());
   lowered.reserve(leads.size());
-  joined_at.reserve(leads.size() + 1);
+  // The distinct texts met so far by hash, open addressed: a slot holds a
+  // text's place plus one, or 0 when free, and is never more than half full.
+  std::vector<std::uint32_t> slots(std::bit_ceil(std::max<std::size_t>(16, leads.size() * 8)));
+  const std::size_t mask = slots.size() - 1;
+  auto place_of = [&](std::string_view text) -> std::pair<std::uint32_t, bool> {
+    for (std::size_t i = std::hash<std::string_view>{}(text) & mask;; i = (i + 1) & mask) {
+      if (slots[i] == 0) {
+        slots[i] = static_cast<std::uint32_t>(text_at.size()) + 1;
+        text_at.push_back(static_cast<std::uint32_t>(texts.size()));
+        texts.append(text).push_back('\n');
+        return {slots[i] - 1, true};
+      }
+      const std::uint32_t t = slots[i] - 1;
+      const std::size_t end = t + 1 < text_at.size() ? text_at[t + 1] : texts.size();
+      if (std::string_view(texts).substr(text_at[t], end - text_at[t] - 1) == text) return {t, false};
+    }
+  };
+  // Each lead's texts by their place among the distinct ones, a lead once
+  // under a text it holds twice.
+  std::vector<std::uint32_t> last_lead;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> held;  // (text, lead)
+  held.reserve(leads.size() * 4);
   for (std::uint32_t at = 0; at < leads.size(); ++at) {
     const Lead& lead = leads[at];
-    joined_at.push_back(joined.size());
-    const std::size_t before = joined.size();
+    std::size_t bytes = 0;
     const bool broke = any_text(lead, [&](std::string_view text) {
-      if (text.find('\n') != text.npos) return true;
-      joined.append(text).push_back('\n');
-      return false;
+      bytes += text.size() + 1;
+      return text.find('\n') != text.npos;
     });
-    if (broke) {
-      joined.resize(before);
+    if (broke || texts.size() + bytes > std::numeric_limits<std::uint32_t>::max()) {
       broken.push_back(at);
+    } else {
+      any_text(lead, [&](std::string_view text) {
+        const auto [place, added] = place_of(text);
+        if (added) {
+          last_lead.push_back(at);
+        } else if (last_lead[place] == at) {
+          return false;
+        } else {
+          last_lead[place] = at;
+        }
+        held.emplace_back(place, at);
+        return false;
+      });
     }
     auto found = index.find(lead.id);
     ranked_at.push_back(found == index.end() ? std::nullopt : std::optional(found->second));
-    std::vector<std::string> texts;
+    std::vector<std::string> lowered_texts;
     any_text(lead, [&](std::string_view text) {
-      texts.push_back(unicode::to_lower(text));
+      lowered_texts.push_back(unicode::to_lower(text));
       return false;
     });
-    lowered.push_back(std::move(texts));
+    lowered.push_back(std::move(lowered_texts));
   }
-  joined_at.push_back(joined.size());
+  text_at.push_back(static_cast<std::uint32_t>(texts.size()));
+  texts.shrink_to_fit();
+  text_at.shrink_to_fit();
+  broken.shrink_to_fit();
+  // The leads of each text, by a count of them: `held` is in lead order.
+  leads_at.assign(text_at.size(), 0);
+  for (const auto& [text, lead] : held) ++leads_at[text + 1];
+  for (std::size_t t = 1; t < leads_at.size(); ++t) leads_at[t] += leads_at[t - 1];
+  text_leads.resize(held.size());
+  std::vector<std::uint32_t> fill(leads_at.begin(), leads_at.end() - 1);
+  for (const auto& [text, lead] : held) text_leads[fill[text]++] = lead;
 }
 
 bool one_pass_keeps_meaning(std::string_view pattern) {
@@ -124,32 +167,30 @@ bool one_pass_keeps_meaning(std::string_view pattern) {
   return true;
 }
 
-void LeadsSnapshot::match_part(const RE2& regex, const RE2* lines, std::size_t start, std::size_t end,
-                               std::vector<std::uint8_t>& out) const {
-  if (!lines) {
-    for (std::size_t i = start; i < end; ++i)
-      out[i] = any_text(leads[i], [&](std::string_view text) { return RE2::PartialMatch(text, regex); });
-    return;
-  }
-  // Each lead's texts are lines of the part's text; a match belongs to the
-  // lead whose bytes it starts in, and the search goes on at the next lead.
-  const std::size_t first = joined_at[start];
-  const std::size_t last = joined_at[end];
-  const re2::StringPiece part =
-      last > first ? re2::StringPiece(joined.data() + first, last - first - 1) : re2::StringPiece();
-  const auto from = joined_at.begin() + static_cast<std::ptrdiff_t>(start);
-  const auto to = joined_at.begin() + static_cast<std::ptrdiff_t>(end) + 1;
+void LeadsSnapshot::match_leads(const RE2& regex, std::size_t start, std::size_t end,
+                                std::vector<std::uint8_t>& out) const {
+  for (std::size_t i = start; i < end; ++i)
+    out[i] = any_text(leads[i], [&](std::string_view text) { return RE2::PartialMatch(text, regex); });
+}
+
+void LeadsSnapshot::match_texts(const RE2& lines, std::size_t start, std::size_t end,
+                                std::vector<std::uint8_t>& out) const {
+  // Each text is a line of the part's text; a match belongs to the text it
+  // starts in, and the search goes on at the next text.
+  const std::size_t first = text_at[start];
+  const std::size_t last = text_at[end];
+  if (last == first) return;
+  const re2::StringPiece part(texts.data() + first, last - first - 1);
+  const auto from = text_at.begin() + static_cast<std::ptrdiff_t>(start);
+  const auto to = text_at.begin() + static_cast<std::ptrdiff_t>(end) + 1;
   std::size_t at = 0;
   re2::StringPiece found;
-  while (last > first && at <= part.size() && lines->Match(part, at, part.size(), RE2::UNANCHORED, &found, 1)) {
+  while (at <= part.size() && lines.Match(part, at, part.size(), RE2::UNANCHORED, &found, 1)) {
     const std::size_t hit = first + static_cast<std::size_t>(found.data() - part.data());
-    const auto lead = std::upper_bound(from, to, hit) - 1;
-    out[static_cast<std::size_t>(lead - joined_at.begin())] = 1;
-    at = *(lead + 1) - first;
+    const auto text = std::upper_bound(from, to, hit) - 1;
+    out[static_cast<std::size_t>(text - text_at.begin())] = 1;
+    at = *(text + 1) - first;
   }
-  auto broken_from = std::lower_bound(broken.begin(), broken.end(), start);
-  for (; broken_from != broken.end() && *broken_from < end; ++broken_from)
-    out[*broken_from] = any_text(leads[*broken_from], [&](std::string_view text) { return RE2::PartialMatch(text, regex); });
 }
 
 std::shared_ptr<const std::vector<std::uint8_t>> LeadsSnapshot::regex_matches(const RE2& regex) const {
@@ -159,28 +200,58 @@ std::shared_ptr<const std::vector<std::uint8_t>> LeadsSnapshot::regex_matches(co
       if (pattern == regex.pattern()) return matches;
   }
   // Run without the lock: two callers of one new expression may both run it.
-  // A big snapshot is cut into parts run at once; each part writes only its
-  // own bytes.
   auto matches = std::make_shared<std::vector<std::uint8_t>>(leads.size());
-  const std::size_t parts = std::clamp<std::size_t>(leads.size() / leads_per_part, 1, most_parts);
-  const std::size_t per_part = (leads.size() + parts - 1) / parts;
-  const bool one_pass = one_pass_keeps_meaning(regex.pattern());
+  std::optional<RE2> lines;
+  if (one_pass_keeps_meaning(regex.pattern())) {
+    RE2::Options options = regex.options();
+    options.set_never_nl(true);
+    lines.emplace("(?m)" + regex.pattern(), options);
+    if (!lines->ok()) lines.reset();
+  }
   std::vector<std::move_only_function<int()>> jobs;
-  for (std::size_t start = 0; start < leads.size(); start += per_part)
-    jobs.push_back([&, start, out = matches.get()] {
-      // Its own copy: threads sharing one expression contend on its cache.
-      const RE2 own(regex.pattern(), regex.options());
-      std::optional<RE2> lines;
-      if (one_pass) {
-        RE2::Options options = regex.options();
-        options.set_never_nl(true);
-        lines.emplace("(?m)" + regex.pattern(), options);
-        if (!lines->ok()) lines.reset();
-      }
-      match_part(own, lines ? &*lines : nullptr, start, std::min(leads.size(), start + per_part), *out);
-      return 0;
-    });
-  tasks::wait_all(std::move(jobs));
+  if (!lines) {
+    // A big snapshot is cut into parts run at once; each part writes only
+    // its own bytes, with its own copy of the expression: threads sharing
+    // one contend on its cache.
+    const std::size_t parts = std::clamp<std::size_t>(leads.size() / leads_per_part, 1, most_parts);
+    const std::size_t per_part = (leads.size() + parts - 1) / parts;
+    for (std::size_t start = 0; start < leads.size(); start += per_part)
+      jobs.push_back([&, start, out = matches.get()] {
+        const RE2 own(regex.pattern(), regex.options());
+        match_leads(own, start, std::min(leads.size(), start + per_part), *out);
+        return 0;
+      });
+    tasks::wait_all(std::move(jobs));
+  } else {
+    // The texts are cut into parts of about equal bytes, run at once over
+    // one compiled expression: the few searches a part makes (one, and one
+    // more for each text matched) barely meet on its cache, and the
+    // expression is compiled and its states built once.
+    const std::size_t count = text_at.size() - 1;
+    std::vector<std::uint8_t> hits(count);
+    const std::size_t parts = std::clamp<std::size_t>(texts.size() / bytes_per_part, 1, most_parts);
+    std::size_t start = 0;
+    for (std::size_t k = 1; k <= parts; ++k) {
+      const std::size_t end =
+          k == parts ? count
+                     : static_cast<std::size_t>(
+                           std::lower_bound(text_at.begin(), text_at.end() - 1, texts.size() / parts * k) -
+                           text_at.begin());
+      if (end <= start) continue;
+      jobs.push_back([&, start, end] {
+        match_texts(*lines, start, end, hits);
+        return 0;
+      });
+      start = end;
+    }
+    if (!jobs.empty()) tasks::wait_all(std::move(jobs));
+    auto& out = *matches;
+    for (std::size_t t = 0; t < count; ++t)
+      if (hits[t])
+        for (std::uint32_t k = leads_at[t]; k < leads_at[t + 1]; ++k) out[text_leads[k]] = 1;
+    for (std::uint32_t at : broken)
+      out[at] = any_text(leads[at], [&](std::string_view text) { return RE2::PartialMatch(text, regex); });
+  }
   std::lock_guard lock(lock_);
   matched_.emplace_back(regex.pattern(), matches);
   if (matched_.size() > kept_expressions) matched_.pop_front();

@@ -92,12 +92,16 @@ struct LeadsSnapshot {
   // lower-cased.
   std::vector<std::optional<std::uint32_t>> ranked_at;
   std::vector<std::vector<std::string>> lowered;
-  // The four texts of every lead, each followed by a line break, in lead
-  // order, so that an expression runs over many leads in one search; lead i
-  // holds [joined_at[i], joined_at[i + 1]). A lead whose own texts hold a
-  // line break has no bytes there and is listed in `broken` instead.
-  std::string joined;
-  std::vector<std::size_t> joined_at;
+  // The leads' distinct texts, each once and followed by a line break, so
+  // that an expression runs over many leads in one search and over a text
+  // many leads share once. Text t holds [text_at[t], text_at[t + 1]) of
+  // `texts`, and the leads holding it are text_leads[leads_at[t] ..
+  // leads_at[t + 1]), in lead order. A lead whose own texts hold a line
+  // break gives none and is listed in `broken` instead.
+  std::string texts;
+  std::vector<std::uint32_t> text_at;
+  std::vector<std::uint32_t> leads_at;
+  std::vector<std::uint32_t> text_leads;
   std::vector<std::uint32_t> broken;
   // The session it was read with, so no other session is served it.
   std::string org;
@@ -115,10 +119,12 @@ struct LeadsSnapshot {
  private:
   static constexpr std::size_t kept_expressions = 8;
   // The matches of the leads [start, end) into `out`, one search of `regex`
-  // per lead and text, or one pass of `lines` (the expression in multi-line
-  // mode, never matching a line break) over the part's joined texts.
-  void match_part(const re2::RE2& regex, const re2::RE2* lines, std::size_t start, std::size_t end,
-                  std::vector<std::uint8_t>& out) const;
+  // per lead and text: the road of an expression whose meaning the one pass
+  // over `texts` would change.
+  void match_leads(const re2::RE2& regex, std::size_t start, std::size_t end, std::vector<std::uint8_t>& out) const;
+  // Which of the texts [start, end) `lines` (the expression in multi-line
+  // mode, never matching a line break) matches, into `out`, in one pass.
+  void match_texts(const re2::RE2& lines, std::size_t start, std::size_t end, std::vector<std::uint8_t>& out) const;
   // Guards matched: (pattern, matches), the latest last.
   mutable std::mutex lock_;
   mutable std::deque<std::pair<std::string, std::shared_ptr<const std::vector<std::uint8_t>>>> matched_;

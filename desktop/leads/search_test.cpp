@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "desktop/state/leads.h"
 #include "json/cases.h"
 #include "json/record.h"
+#include "testing/text.h"
 
 namespace plovern_lib::search {
 namespace {
@@ -232,6 +234,23 @@ TEST(LeadsQuery, AnExpressionOverManyLeadsRunsOnceInParts) {
   EXPECT_EQ(ids_of(page_of(*compile_lead_query(query), snapshot)), std::vector<std::string>{"4999"});
 }
 
+// The snapshot's matches of an expression are those of each lead alone.
+void expect_each_lead_as_alone(const LeadsSnapshot& snapshot, const std::string& regex) {
+  Query query;
+  query.regex = regex;
+  auto prepared = compile_lead_query(query);
+  ASSERT_TRUE(prepared) << regex;
+  const auto matches = snapshot.regex_matches(*prepared->regex);
+  std::size_t differ = 0, hits = 0;
+  for (std::size_t i = 0; i < snapshot.leads.size(); ++i) {
+    const bool alone = matches_lead_query(*prepared, snapshot.leads[i], nullptr);
+    hits += alone;
+    if (alone != static_cast<bool>((*matches)[i]) && differ++ < 3)
+      ADD_FAILURE() << regex << ": lead " << i << " alone " << alone;
+  }
+  EXPECT_EQ(differ, 0u) << regex << " (" << hits << " leads match)";
+}
+
 TEST(LeadsQuery, OnePassOverJoinedTextsFindsTheLeadsEachTextAloneWould) {
   // Texts with edges that a line break could blur: empty ones, missing ones,
   // word and non-word ends, a line break inside a text, non-ASCII letters.
@@ -263,20 +282,41 @@ TEST(LeadsQuery, OnePassOverJoinedTextsFindsTheLeadsEachTextAloneWould) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(one_pass_keeps_meaning(c.regex), c.one_pass) << c.regex;
-    Query query;
-    query.regex = c.regex;
-    auto prepared = compile_lead_query(query);
-    ASSERT_TRUE(prepared) << c.regex;
-    const auto matches = snapshot.regex_matches(*prepared->regex);
-    std::size_t differ = 0, hits = 0;
-    for (std::size_t i = 0; i < snapshot.leads.size(); ++i) {
-      const bool alone = matches_lead_query(*prepared, snapshot.leads[i], nullptr);
-      hits += alone;
-      if (alone != static_cast<bool>((*matches)[i]) && differ++ < 3)
-        ADD_FAILURE() << c.regex << ": lead " << i << " alone " << alone;
-    }
-    EXPECT_EQ(differ, 0u) << c.regex << " (" << hits << " leads match)";
+    expect_each_lead_as_alone(snapshot, c.regex);
   }
+}
+
+TEST(LeadsQuery, OnePassOverSeveralPartsAndSharedTexts) {
+  // Enough bytes of texts for the pass to be cut into parts, with texts many
+  // leads share, a lead holding one text twice, and leads whose texts hold a
+  // line break scattered among the others.
+  const std::vector<std::string> headlines = {"Head of Payments", "CTO", "", "Payments", "fintech founder"};
+  std::vector<Lead> leads(6'000);
+  for (std::size_t i = 0; i < leads.size(); ++i) {
+    leads[i].id = std::to_string(i);
+    leads[i].linkedin_url =
+        "https://www.linkedin.com/in/" + plovern_lib::testing::repeat("ab", 30) + "-x" + std::to_string(i);
+    leads[i].headline = headlines[i % headlines.size()];
+    leads[i].name = i % 3 ? "Cairo" : "Lena " + std::to_string(i);
+    leads[i].location = "Cairo";
+    if (i % 997 == 0) leads[i].name = "Cairo\nPayments";
+  }
+  const LeadsSnapshot snapshot(std::move(leads), {}, {});
+  // Each text once, each lead once under it.
+  // Addresses, headlines, "Cairo" and the names of a third; 7 leads broken.
+  EXPECT_EQ(snapshot.text_at.size() - 1, (6'000u - 7) + 5 + 1 + (2'000 - 3));
+  const auto cairo = std::ranges::find(snapshot.text_at, snapshot.texts.find("Cairo\n"));
+  ASSERT_NE(cairo, snapshot.text_at.end());
+  const auto t = static_cast<std::size_t>(cairo - snapshot.text_at.begin());
+  EXPECT_EQ(snapshot.leads_at[t + 1] - snapshot.leads_at[t], 6'000u - 7);
+  const std::vector<std::uint32_t> under(snapshot.text_leads.begin() + snapshot.leads_at[t],
+                                         snapshot.text_leads.begin() + snapshot.leads_at[t + 1]);
+  EXPECT_TRUE(std::ranges::is_sorted(under) && std::ranges::adjacent_find(under) == under.end());
+  EXPECT_EQ(snapshot.broken, (std::vector<std::uint32_t>{0, 997, 1994, 2991, 3988, 4985, 5982}));
+  EXPECT_GT(snapshot.texts.size(), 512u << 10);
+  for (const char* regex : {"Payments", "^Payments$", "(?i)^head|founder$", "x[0-9]+$", "^https", "^$", "$",
+                            "x5999$", "x0$|x3000$", "^Cairo$", "(?i)cairo.payments", "o\\nP", "\\APayments"})
+    expect_each_lead_as_alone(snapshot, regex);
 }
 
 TEST(QueryRecord, Reading) {
