@@ -5,7 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
@@ -322,6 +324,86 @@ constexpr auto keys_of(const std::tuple<F...>& fields) {
   return keys_of(fields, std::index_sequence_for<F...>{});
 }
 
+// Whether two texts of `size` bytes are equal: short ones, as most keys are,
+// in two overlapping word loads each rather than through memcmp.
+inline bool same_bytes(const char* a, const char* b, std::size_t size) {
+  if (size >= 8 && size <= 16) {
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + size - 8, 8);
+    std::memcpy(&b1, b + size - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (size >= 4 && size < 8) {
+    std::uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + size - 4, 4);
+    std::memcpy(&b1, b + size - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (size < 4) {
+    for (std::size_t i = 0; i < size; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  return std::memcmp(a, b, size) == 0;
+}
+
+// Which of a record's N keys a key read is: found through a small hash of its
+// length and first byte, then compared once, rather than compared with each
+// key in turn. Of equal keys the first is found.
+template <std::size_t N>
+class KeyIndex {
+ public:
+  constexpr explicit KeyIndex(const std::array<std::string_view, N>& keys) : keys_(keys) {
+    std::array<std::uint16_t, slots + 1> ends{};
+    for (std::string_view k : keys_) ++ends[slot_of(k) + 1];
+    for (std::size_t s = 0; s < slots; ++s) ends[s + 1] = static_cast<std::uint16_t>(ends[s + 1] + ends[s]);
+    starts_ = ends;
+    for (std::size_t i = 0; i < N; ++i) order_[ends[slot_of(keys_[i])]++] = static_cast<std::uint16_t>(i);
+  }
+  // The key's place among the record's, or N.
+  std::size_t find(std::string_view key) const {
+    const std::size_t s = slot_of(key);
+    for (std::size_t j = starts_[s]; j < starts_[s + 1]; ++j) {
+      const std::size_t i = order_[j];
+      if (keys_[i].size() == key.size() && same_bytes(keys_[i].data(), key.data(), key.size())) return i;
+    }
+    return N;
+  }
+
+ private:
+  static constexpr std::size_t slots = N == 0 ? 1 : std::bit_ceil(2 * N);
+  static constexpr std::size_t slot_of(std::string_view key) {
+    const std::size_t first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
+    return (key.size() * 31 + first) & (slots - 1);
+  }
+  std::array<std::string_view, N> keys_{};
+  std::array<std::uint16_t, slots + 1> starts_{};
+  std::array<std::uint16_t, N> order_{};
+};
+
+// The index of a record's keys, for a record with no flattened field.
+template <class R>
+inline constexpr auto key_index = KeyIndex<std::tuple_size_v<std::remove_cvref_t<decltype(description<R>.fields)>>>(
+    keys_of(description<R>.fields));
+
+// A source that matches keys with each field's in turn (the reader kept to
+// compare the text reader with) is given no key index.
+template <class Src>
+concept KeysInTurn = requires { Src::keys_in_turn; };
+
+template <class Src, class R>
+constexpr auto key_index_for() {
+  using Index = KeyIndex<std::tuple_size_v<std::remove_cvref_t<decltype(description<R>.fields)>>>;
+  if constexpr (KeysInTurn<Src> || has_flattened_tuple(description<R>.fields))
+    return static_cast<const Index*>(nullptr);
+  else
+    return &key_index<R>;
+}
+
 // The JSON keys of the fields, those of flattened records in their place.
 template <class... F>
 void collect_keys(const std::tuple<F...>& fields, std::vector<std::string_view>& keys) {
@@ -451,6 +533,13 @@ bool read_inner_key(Src& src, R& inner_out, std::string_view key, std::uint64_t&
 }
 
 template <class Src, class T, class F>
+void read_named_field(Src& src, T& out, const F& f, std::string_view key, std::uint64_t& seen) {
+  if (seen) src.fail_key(fmt::format("duplicate field `{}`", key));
+  seen = 1;
+  read_field_value(src, out, f);
+}
+
+template <class Src, class T, class F>
 bool read_one_key(Src& src, T& out, const F& f, std::string_view key, std::uint64_t& seen,
                   const FlatTag* tag) {
   if constexpr (is_flattened_union<F>()) {
@@ -470,9 +559,7 @@ bool read_one_key(Src& src, T& out, const F& f, std::string_view key, std::uint6
     return read_inner_key(src, out.*(f.member), key, seen);
   } else {
     if (key != f.key) return false;
-    if (seen) src.fail_key(fmt::format("duplicate field `{}`", key));
-    seen = 1;
-    read_field_value(src, out, f);
+    read_named_field(src, out, f, key, seen);
     return true;
   }
 }
@@ -482,6 +569,17 @@ bool read_known_key(Src& src, T& out, const std::tuple<F...>& fields, std::strin
                     std::array<std::uint64_t, sizeof...(F)>& seen, const FlatTag* tags,
                     std::index_sequence<I...>) {
   return (read_one_key(src, out, std::get<I>(fields), key, seen[I], tags ? &tags[I] : nullptr) || ...);
+}
+
+// The same through the record's key index.
+template <class Src, class T, class... F, std::size_t... I>
+bool read_indexed_key(Src& src, T& out, const std::tuple<F...>& fields, std::string_view key,
+                      std::array<std::uint64_t, sizeof...(F)>& seen, const KeyIndex<sizeof...(F)>& index,
+                      std::index_sequence<I...>) {
+  const std::size_t at = index.find(key);
+  if (at == sizeof...(F)) return false;
+  (void)((at == I && (read_named_field(src, out, std::get<I>(fields), key, seen[I]), true)) || ...);
+  return true;
 }
 
 template <class F>
@@ -533,24 +631,26 @@ void check_all_present(const Src& src, T& out, const std::tuple<F...>& fields,
   (check_flattened_present(src, out, std::get<I>(fields), seen[I], tags ? &tags[I] : nullptr), ...);
 }
 
-// Reads the object form of a record's fields into `out`. `skip_key` is a
-// union's tag, already read, which stands among the keys.
+// Reads the members of an object whose start `cursor` has read into the
+// record's fields. `skip_key` is a union's tag, which stands among the keys:
+// already read (`tag_read`), it may not come again. `index`, when given,
+// finds the field a key names.
 template <class Src, class T, class... F, std::size_t... I>
-void read_object(Src& src, T& out, const std::tuple<F...>& fields, bool closed, std::string_view skip_key,
-                 std::index_sequence<I...> seq) {
+void read_members(Src& src, typename Src::Cursor& cursor, T& out, const std::tuple<F...>& fields, bool closed,
+                  std::string_view skip_key, bool tag_read, const FlatTag* tag_list,
+                  [[maybe_unused]] const KeyIndex<sizeof...(F)>* index, std::index_sequence<I...> seq) {
   [[maybe_unused]] std::array<std::uint64_t, sizeof...(F)> seen{};
-  constexpr bool carries_union = flattened_unions<F...>() > 0;
-  static_assert(flattened_unions<F...>() <= 1, "a record flattens at most one tagged union");
-  [[maybe_unused]] std::array<FlatTag, carries_union ? sizeof...(F) : 0> tags{};
-  if constexpr (carries_union) (scan_field_tag(src, out, std::get<I>(fields), tags[I]), ...);
-  const FlatTag* tag_list = carries_union ? tags.data() : nullptr;
-  auto cursor = src.begin_object();
   std::string_view key;
   while (src.next_key(cursor, key)) {
-    if constexpr (sizeof...(F) > 0) {
+    if constexpr (has_flattened<F...>()) {
       if (read_known_key(src, out, fields, key, seen, tag_list, seq)) continue;
+    } else if constexpr (sizeof...(F) > 0) {
+      if (index ? read_indexed_key(src, out, fields, key, seen, *index, seq)
+                : read_known_key(src, out, fields, key, seen, tag_list, seq))
+        continue;
     }
     if (!skip_key.empty() && key == skip_key) {
+      if (tag_read) src.fail_key(fmt::format("duplicate field `{}`", key));
       src.skip_value();
       continue;
     }
@@ -572,6 +672,20 @@ void read_object(Src& src, T& out, const std::tuple<F...>& fields, bool closed, 
     src.skip_value();
   }
   check_all_present(src, out, fields, seen, tag_list, seq);
+}
+
+// Reads the object form of a record's fields into `out`. `skip_key` is a
+// union's tag, already read, which stands among the keys.
+template <class Src, class T, class... F, std::size_t... I>
+void read_object(Src& src, T& out, const std::tuple<F...>& fields, bool closed, std::string_view skip_key,
+                 std::index_sequence<I...> seq, const KeyIndex<sizeof...(F)>* index = nullptr) {
+  constexpr bool carries_union = flattened_unions<F...>() > 0;
+  static_assert(flattened_unions<F...>() <= 1, "a record flattens at most one tagged union");
+  [[maybe_unused]] std::array<FlatTag, carries_union ? sizeof...(F) : 0> tags{};
+  if constexpr (carries_union) (scan_field_tag(src, out, std::get<I>(fields), tags[I]), ...);
+  const FlatTag* tag_list = carries_union ? tags.data() : nullptr;
+  auto cursor = src.begin_object();
+  read_members(src, cursor, out, fields, closed, skip_key, false, tag_list, index, seq);
 }
 
 // The elements of an array form after those already read through `cursor`.
@@ -710,7 +824,7 @@ struct RecordCodec {
   static void read(Src& src, T& out, const FieldOptions&) {
     switch (src.peek()) {
       case Kind::object:
-        detail::read_object(src, out, d.fields, d.flags.closed, {}, seq);
+        detail::read_object(src, out, d.fields, d.flags.closed, {}, seq, detail::key_index_for<Src, T>());
         return;
       case Kind::array:
         if constexpr (array_form) {
@@ -851,9 +965,38 @@ void read_variant(Src& src, U& out, const Var& var, bool union_closed, std::stri
     constexpr const auto& rd = description<R>;
     read_object(src, static_cast<R&>(value), rd.fields,
                 (union_closed || rd.flags.closed) && !var.ignores_unknown, tag,
-                std::make_index_sequence<std::tuple_size_v<decltype(rd.fields)>>{});
+                std::make_index_sequence<std::tuple_size_v<decltype(rd.fields)>>{}, key_index_for<Src, R>());
   }
   out = U(std::move(value));
+}
+
+// The variant's fields after its tag, the object's first key, read on
+// through `cursor`. False, with nothing read, when the variant is not read
+// so: a variant with a flattened field, or with a field named like the tag
+// (which takes the tag's value when the object is read from its start).
+template <class Src, class U, class Var>
+bool read_variant_on(Src& src, typename Src::Cursor& cursor, U& out, const Var& var, bool union_closed,
+                     std::string_view tag) {
+  using V = typename Var::alternative;
+  using R = typename Var::carried;
+  V value{};
+  if constexpr (std::is_void_v<R>) {
+    read_members(src, cursor, value, std::tuple<>{}, union_closed && !var.ignores_unknown, tag, true, nullptr,
+                 nullptr, std::index_sequence<>{});
+  } else {
+    constexpr const auto& rd = description<R>;
+    if constexpr (has_flattened_tuple(rd.fields)) {
+      return false;
+    } else {
+      constexpr std::size_t n = std::tuple_size_v<std::remove_cvref_t<decltype(rd.fields)>>;
+      if (key_index<R>.find(tag) != n) return false;
+      read_members(src, cursor, static_cast<R&>(value), rd.fields,
+                   (union_closed || rd.flags.closed) && !var.ignores_unknown, tag, true, nullptr, &key_index<R>,
+                   std::make_index_sequence<n>{});
+    }
+  }
+  out = U(std::move(value));
+  return true;
 }
 
 // The rest of a union's array form, after its tag: the variant's fields.
@@ -896,11 +1039,15 @@ struct UnionCodec {
         d.variants);
     return out;
   }();
+  static constexpr detail::KeyIndex<count> name_index{names};
 
   template <class Src>
   static void read(Src& src, U& out, const FieldOptions&) {
     if (d.flags.tagged_array && src.peek() == Kind::array) return read_array(src, out);
     if (src.peek() != Kind::object) src.fail_invalid_type(fmt::format("internally tagged enum {}", d.name()));
+    if constexpr (requires(typename Src::Cursor& c) { src.tag_first(d.tag, c); }) {
+      if (read_tag_first(src, out)) return;
+    }
     const std::string tag = src.find_tag(d.tag);
     const bool matched = std::apply(
         [&](const auto&... v) {
@@ -910,6 +1057,37 @@ struct UnionCodec {
         },
         d.variants);
     if (!matched) src.fail(unknown_variant(tag, names));
+  }
+
+  // With the tag first, the object is read in one pass. A failure on the way
+  // is one the whole object's scan for its tag (find_tag) may precede: the
+  // scan runs then, from the object's start, and its failure wins. False,
+  // with the source back at the object's start, when the tag is not first or
+  // its variant is not read in one pass.
+  template <class Src>
+  static bool read_tag_first(Src& src, U& out) {
+    const auto start = src.mark();
+    typename Src::Cursor cursor;
+    const std::optional<std::string_view> tag = src.tag_first(d.tag, cursor);
+    if (!tag) return false;
+    const std::size_t named = name_index.find(*tag);
+    bool read = false;
+    try {
+      std::apply(
+          [&](const auto&... v) {
+            std::size_t i = 0;
+            (void)((i++ == named &&
+                    (read = detail::read_variant_on(src, cursor, out, v, d.flags.closed, d.tag), true)) ||
+                   ...);
+          },
+          d.variants);
+    } catch (...) {
+      src.rewind(start);
+      (void)src.find_tag(d.tag);
+      throw;
+    }
+    if (!read) src.rewind(start);
+    return read;
   }
 
   // [tag, field values...]

@@ -9,76 +9,8 @@
 #include <variant>
 
 #include "json/cases.h"
+#include "json/flatten_sample.h"
 #include "json/record.h"
-
-namespace plovern_core::json::flatten_probe {
-struct Inner {
-  std::string a;
-  std::optional<std::string> b;
-  bool operator==(const Inner&) const = default;
-};
-struct Closed {
-  std::string id;
-  Inner inner;
-  int n = 0;
-  bool operator==(const Closed&) const = default;
-};
-struct Point {
-  int x = 0;
-  int y = 0;
-  bool operator==(const Point&) const = default;
-};
-struct Nothing {
-  bool operator==(const Nothing&) const = default;
-};
-struct Strict {
-  bool operator==(const Strict&) const = default;
-};
-struct Shape : std::variant<Nothing, Point, Strict> {
-  using variant::variant;
-};
-// A carrier of a flattened union, the union standing between its own fields.
-struct Drawn {
-  std::string id;
-  Shape shape;
-  std::optional<std::string> note;
-  int at = 0;
-  bool operator==(const Drawn&) const = default;
-};
-}  // namespace plovern_core::json::flatten_probe
-
-namespace plovern_core::json {
-namespace fp = flatten_probe;
-template <>
-inline constexpr auto description<fp::Inner> = record<fp::Inner>("plovern_core::probe::Inner", closed,
-                                                                 "Dropped.",
-                                                                 field("a", &fp::Inner::a, required, "A."),
-                                                                 field("b", &fp::Inner::b, optional));
-template <>
-inline constexpr auto description<fp::Closed> = record<fp::Closed>("plovern_core::probe::Closed", closed,
-                                                                   "Closed.",
-                                                                   field("id", &fp::Closed::id, required),
-                                                                   flatten(&fp::Closed::inner),
-                                                                   field("n", &fp::Closed::n, defaulted));
-template <>
-inline constexpr auto description<fp::Point> = record<fp::Point>("plovern_core::probe::Point", closed,
-                                                                 "A point.",
-                                                                 field("x", &fp::Point::x, required),
-                                                                 field("y", &fp::Point::y, required));
-template <>
-inline constexpr auto description<fp::Shape> = tagged_union<fp::Shape>("plovern_core::probe::Shape", "kind",
-                                                                       closed.tagged_array_form(), "A shape.",
-                                                                       unit<fp::Nothing>("nothing").lenient(),
-                                                                       variant<fp::Point>("point"),
-                                                                       unit<fp::Strict>("strict"));
-template <>
-inline constexpr auto description<fp::Drawn> = [] {
-  using T = fp::Drawn;
-  return record<T>("plovern_core::probe::Drawn", open, "Drawn.", field("id", &T::id, required),
-                   flatten(&T::shape), field("note", &T::note, optional, "A note."),
-                   field("at", &T::at, required));
-}();
-}  // namespace plovern_core::json
 
 namespace plovern_core::json::flatten_probe {
 namespace {
@@ -126,6 +58,39 @@ TEST(TaggedUnion, LenientVariantAndArrayForm) {
   const auto too_long = from_value<Shape>(Json::parse(R"(["strict", 1])"));
   ASSERT_FALSE(too_long);
   EXPECT_EQ(too_long.error(), "invalid length 2, expected fewer elements in array");
+}
+
+// A union whose tag comes first is read in one pass, yet fails as a reader
+// that first scans the whole object for its tag would: a fault in the object's
+// text or a second tag is named before any fault of the variant's fields.
+TEST(TaggedUnion, TagFirstFailsAsTheWholeObjectsScanWould) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* error;  // with its place
+  } tag_first_cases[] = {
+      {"read in one pass", R"({"kind":"point","x":1,"y":2})", ""},
+      {"a field's fault", R"({"kind":"point","x":"1","y":2})",
+       "invalid type: string \"1\", expected i32 at line 1 column 23"},
+      {"the text's fault after it wins", R"({"kind":"point","x":"1","y":2,})", "trailing comma at line 1 column 31"},
+      {"a second tag wins", R"({"kind":"point","z":1,"kind":"point"})",
+       "duplicate field `kind` at line 1 column 28"},
+      {"a missing field", R"({"kind":"point","x":1})", "missing field `y` at line 1 column 22"},
+      {"an unknown variant after the whole object", R"({"kind":"circle","x":1})",
+       "unknown variant `circle`, expected one of `nothing`, `point`, `strict` at line 1 column 23"},
+      {"an unknown variant after the text's fault", R"({"kind":"circle","x":1 2})",
+       "expected `,` or `}` at line 1 column 24"},
+      {"a tag of the wrong type", R"({"kind":1,"x":1})",
+       "invalid type: integer `1`, expected variant identifier at line 1 column 9"},
+      {"a strict unit", R"({"kind":"strict","x":1})", "unknown field `x`, there are no fields at line 1 column 20"},
+      {"a lenient unit", R"({"kind":"nothing","x":{"y":[1,2]}})", ""},
+  };
+  for (const auto& c : tag_first_cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = from_text<Shape>(c.text);
+    EXPECT_EQ(r ? std::string() : r.error(), c.error);
+  }
+  EXPECT_EQ(*from_text<Shape>(R"({"kind":"point","y":2,"x":1})"), Shape(Point{1, 2}));
 }
 
 TEST(TaggedUnion, InlineClosedRecordKeepsItsDescriptionWithoutAVariantText) {

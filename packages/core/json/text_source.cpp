@@ -1,5 +1,6 @@
 #include "json/text_source.h"
 
+#include <algorithm>
 #include <charconv>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,15 +17,27 @@ namespace plovern_core::json {
 
 namespace {
 bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Whether the text is valid UTF-8: its ASCII start is passed over sixteen
+// bytes at a time, the rest checked by the full decoder.
+bool valid_utf8(std::string_view text) {
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  for (; at + 16 <= text.size(); at += 16)
+    if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at)))) break;
+#endif
+  return unicode::is_valid_utf8(text.substr(at));
+}
 }  // namespace
 
-TextSource::TextSource(std::string_view text) : text_(text), text_valid_(unicode::is_valid_utf8(text)) {}
+TextSource::TextSource(std::string_view text) : text_(text), text_valid_(valid_utf8(text)) {}
 
 bool TextSource::strings_valid(std::string_view bytes) const {
   return text_valid_ || unicode::is_valid_utf8(bytes);
 }
 
-std::size_t TextSource::string_stop(std::size_t from) const {
+inline std::size_t TextSource::string_stop(std::size_t from) const {
   const char* const data = text_.data();
   const std::size_t size = text_.size();
   std::size_t at = from;
@@ -57,25 +70,21 @@ void TextSource::fail(std::string message) const {
   throw ReadError{std::move(message)};
 }
 
+void TextSource::fail_at(std::size_t pos, const char* message) {
+  pos_ = pos;
+  fail(message);
+}
+
 void TextSource::skip_ws() {
   while (pos_ < text_.size() && is_ws(text_[pos_])) ++pos_;
 }
 
-Kind TextSource::peek() {
+Kind TextSource::peek_after_space() {
   skip_ws();
   if (at_end()) fail("EOF while parsing a value");
-  switch (cur()) {
-    case 'n': return Kind::null;
-    case 't':
-    case 'f': return Kind::boolean;
-    case '"': return Kind::string;
-    case '[': return Kind::array;
-    case '{': return Kind::object;
-    case '-':
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9': return Kind::number;
-    default: ++pos_; fail("expected value");
-  }
+  const std::uint8_t kind = value_starts[static_cast<unsigned char>(cur())];
+  if (kind == not_a_start) fail_at(pos_ + 1, "expected value");
+  return static_cast<Kind>(kind);
 }
 
 void TextSource::parse_ident(std::string_view rest) {
@@ -104,55 +113,44 @@ bool TextSource::read_bool() {
 
 Number TextSource::read_number() {
   peek();
+  const char* const text = text_.data();
+  const std::size_t size = text_.size();
   const std::size_t start = pos_;
-  bool negative = false;
-  if (cur() == '-') {
-    negative = true;
-    ++pos_;
-    if (at_end()) fail("EOF while parsing a value");
-  }
-  if (cur() < '0' || cur() > '9') {
-    ++pos_;
-    fail("invalid number");
-  }
+  std::size_t at = pos_;
+  const bool negative = text[at] == '-';
+  if (negative && ++at == size) fail_at(at, "EOF while parsing a value");
+  if (!is_digit(text[at])) fail_at(at + 1, "invalid number");
   bool overflow = false;
   std::uint64_t magnitude = 0;
-  if (cur() == '0') {
-    ++pos_;
-    if (!at_end() && cur() >= '0' && cur() <= '9') {
-      ++pos_;
-      fail("invalid number");
-    }
+  if (text[at] == '0') {
+    ++at;
+    if (at < size && is_digit(text[at])) fail_at(at + 1, "invalid number");
   } else {
-    while (!at_end() && cur() >= '0' && cur() <= '9') {
-      const std::uint64_t digit = static_cast<std::uint64_t>(cur() - '0');
+    // Nineteen digits always fit in 64 bits; past them each one is checked.
+    const std::size_t sure = std::min(size, at + 19);
+    while (at < sure && is_digit(text[at])) magnitude = magnitude * 10 + static_cast<std::uint64_t>(text[at++] - '0');
+    for (; at < size && is_digit(text[at]); ++at) {
+      const std::uint64_t digit = static_cast<std::uint64_t>(text[at] - '0');
       if (magnitude > (UINT64_MAX - digit) / 10) overflow = true;
       if (!overflow) magnitude = magnitude * 10 + digit;
-      ++pos_;
     }
   }
   bool is_float = overflow;
-  if (!at_end() && cur() == '.') {
+  if (at < size && text[at] == '.') {
     is_float = true;
-    ++pos_;
-    if (at_end()) fail("EOF while parsing a value");
-    if (cur() < '0' || cur() > '9') {
-      ++pos_;
-      fail("invalid number");
-    }
-    while (!at_end() && cur() >= '0' && cur() <= '9') ++pos_;
+    if (++at == size) fail_at(at, "EOF while parsing a value");
+    if (!is_digit(text[at])) fail_at(at + 1, "invalid number");
+    while (at < size && is_digit(text[at])) ++at;
   }
-  if (!at_end() && (cur() == 'e' || cur() == 'E')) {
+  if (at < size && (text[at] == 'e' || text[at] == 'E')) {
     is_float = true;
-    ++pos_;
-    if (!at_end() && (cur() == '+' || cur() == '-')) ++pos_;
-    if (at_end()) fail("EOF while parsing a value");
-    if (cur() < '0' || cur() > '9') {
-      ++pos_;
-      fail("invalid number");
-    }
-    while (!at_end() && cur() >= '0' && cur() <= '9') ++pos_;
+    ++at;
+    if (at < size && (text[at] == '+' || text[at] == '-')) ++at;
+    if (at == size) fail_at(at, "EOF while parsing a value");
+    if (!is_digit(text[at])) fail_at(at + 1, "invalid number");
+    while (at < size && is_digit(text[at])) ++at;
   }
+  pos_ = at;
   Number n;
   if (!is_float) {
     if (!negative) {
@@ -168,8 +166,8 @@ Number TextSource::read_number() {
     }
   }
   n.kind = Number::Kind::floating;
-  const auto read = std::from_chars(text_.data() + start, text_.data() + pos_, n.f);
-  if (read.ec != std::errc() || read.ptr != text_.data() + pos_) {
+  const auto read = std::from_chars(text + start, text + pos_, n.f);
+  if (read.ec != std::errc() || read.ptr != text + pos_) {
     // Past the range (or below it) strtod says what the value is.
     std::string digits(text_.substr(start, pos_ - start));
     char* end = nullptr;
@@ -232,22 +230,24 @@ void TextSource::append_escape() {
 }
 
 std::string_view TextSource::parse_string_body() {
-  // pos_ is just past the opening quote.
+  // pos_ is just past the opening quote. Most strings hold no escape.
   const std::size_t start = pos_;
-  // Fast path: no escape before the closing quote.
-  pos_ = string_stop(pos_);
-  if (pos_ < text_.size()) {
-    const auto c = static_cast<unsigned char>(text_[pos_]);
-    if (c == '"') {
-      std::string_view body = text_.substr(start, pos_ - start);
-      ++pos_;
-      if (!strings_valid(body)) fail("invalid unicode code point");
-      return body;
-    }
-    if (c < 0x20) {
-      ++pos_;
-      fail("control character (\\u0000-\\u001F) found while parsing a string");
-    }
+  const std::size_t stop = string_stop(start);
+  if (stop < text_.size() && text_[stop] == '"') {
+    pos_ = stop + 1;
+    const std::string_view body(text_.data() + start, stop - start);
+    if (!text_valid_ && !unicode::is_valid_utf8(body)) fail("invalid unicode code point");
+    return body;
+  }
+  pos_ = stop;
+  return parse_escaped_string(start);
+}
+
+std::string_view TextSource::parse_escaped_string(std::size_t start) {
+  // pos_ is at the first backslash or control character after `start`, or at the end.
+  if (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) < 0x20) {
+    ++pos_;
+    fail("control character (\\u0000-\\u001F) found while parsing a string");
   }
   if (at_end()) fail("EOF while parsing a string");
   scratch_.assign(text_.substr(start, pos_ - start));
@@ -305,38 +305,32 @@ TextSource::Cursor TextSource::begin_object() {
 bool TextSource::next_key(Cursor& cursor, std::string_view& key) {
   skip_ws();
   if (at_end()) fail("EOF while parsing an object");
-  if (cur() == '}') {
+  char c = cur();
+  if (c == '}') {
     ++pos_;
     --depth_;
     return false;
   }
   if (!cursor.first) {
-    if (cur() != ',') {
-      ++pos_;
-      fail("expected `,` or `}`");
-    }
+    if (c != ',') fail_at(pos_ + 1, "expected `,` or `}`");
     ++pos_;
     skip_ws();
     if (at_end()) fail("EOF while parsing a value");
-    if (cur() == '}') {
-      ++pos_;
-      fail("trailing comma");
-    }
+    c = cur();
+    if (c == '}') fail_at(pos_ + 1, "trailing comma");
   }
   cursor.first = false;
-  if (cur() != '"') {
-    ++pos_;
-    fail("key must be a string");
-  }
+  if (c != '"') fail_at(pos_ + 1, "key must be a string");
   ++pos_;
   key = parse_string_body();
   key_end_ = pos_;
+  if (pos_ < text_.size() && text_[pos_] == ':') {
+    ++pos_;
+    return true;
+  }
   skip_ws();
   if (at_end()) fail("EOF while parsing an object");
-  if (cur() != ':') {
-    ++pos_;
-    fail("expected `:`");
-  }
+  if (cur() != ':') fail_at(pos_ + 1, "expected `:`");
   ++pos_;
   return true;
 }
@@ -512,6 +506,19 @@ std::string TextSource::find_tag(std::string_view tag) {
 void TextSource::rewind_after_tag() {
   pos_ = tag_mark_;
   depth_ = tag_depth_;
+}
+
+std::optional<std::string_view> TextSource::tag_first(std::string_view tag, Cursor& cursor) {
+  const Mark start = mark();
+  cursor = begin_object();
+  std::string_view key;
+  if (next_key(cursor, key) && key == tag) {
+    if (peek() != Kind::string) fail_invalid_type("variant identifier");
+    ++pos_;
+    return parse_string_body();
+  }
+  rewind(start);
+  return std::nullopt;
 }
 
 void TextSource::fail_invalid_type(std::string_view expected) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -29,7 +31,13 @@ class TextSource {
 
   explicit TextSource(std::string_view text);
 
-  Kind peek();
+  Kind peek() {
+    if (pos_ < text_.size()) {
+      const std::uint8_t kind = value_starts[static_cast<unsigned char>(text_[pos_])];
+      if (kind != not_a_start) return static_cast<Kind>(kind);
+    }
+    return peek_after_space();
+  }
   void read_null();
   bool read_bool();
   Number read_number();
@@ -53,6 +61,26 @@ class TextSource {
   std::string find_tag(std::string_view tag);
   void rewind_after_tag();
 
+  // A place in the text to come back to, with the reader's state there.
+  struct Mark {
+    std::size_t pos;
+    int depth;
+    int secrecy;
+  };
+  Mark mark() const { return {pos_, depth_, secrecy.depth}; }
+  void rewind(const Mark& mark) {
+    pos_ = mark.pos;
+    depth_ = mark.depth;
+    secrecy.depth = mark.secrecy;
+  }
+  // For an internally tagged union read in one pass: when the object that
+  // comes next has `tag` as its first key, reads up to that key's value,
+  // which must be a string, and gives it (valid until the next string is
+  // read); `cursor` then reads the keys after it. Otherwise goes back to the
+  // object's start and gives nothing. Its failures are those find_tag()
+  // would meet first.
+  std::optional<std::string_view> tag_first(std::string_view tag, Cursor& cursor);
+
   [[noreturn]] void fail(std::string message) const;
   // A failure about the key just read names the key's place, not the colon's.
   [[noreturn]] void fail_key(std::string message);
@@ -67,6 +95,23 @@ class TextSource {
   friend std::expected<Json, std::string> read_value(std::string_view, const Json::parser_callback_t&);
   bool at_end() const { return pos_ >= text_.size(); }
   char cur() const { return text_[pos_]; }
+  static constexpr std::uint8_t not_a_start = 0xFF;
+  // The kind of value each byte starts, not_a_start for white space and
+  // anything else.
+  static constexpr std::array<std::uint8_t, 256> value_starts = [] {
+    std::array<std::uint8_t, 256> out{};
+    out.fill(not_a_start);
+    out['n'] = static_cast<std::uint8_t>(Kind::null);
+    out['t'] = out['f'] = static_cast<std::uint8_t>(Kind::boolean);
+    out['"'] = static_cast<std::uint8_t>(Kind::string);
+    out['['] = static_cast<std::uint8_t>(Kind::array);
+    out['{'] = static_cast<std::uint8_t>(Kind::object);
+    out['-'] = static_cast<std::uint8_t>(Kind::number);
+    for (char c = '0'; c <= '9'; ++c) out[static_cast<unsigned char>(c)] = static_cast<std::uint8_t>(Kind::number);
+    return out;
+  }();
+  Kind peek_after_space();
+  [[noreturn]] void fail_at(std::size_t pos, const char* message);
   void skip_ws();
   void enter();
   void parse_ident(std::string_view rest);
@@ -81,6 +126,7 @@ class TextSource {
   bool strings_valid(std::string_view bytes) const;
   // The place of the first '"', '\\' or control character from `from`, or the end.
   std::size_t string_stop(std::size_t from) const;
+  std::string_view parse_escaped_string(std::size_t start);
 
   std::string_view text_;
   bool text_valid_ = false;
