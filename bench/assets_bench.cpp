@@ -1,7 +1,7 @@
-// The asset library's two large reads against the stand-in cloud on
+// The asset library's large reads against the stand-in cloud on
 // 127.0.0.1: "bytes=0-" of a 64 MiB file through the window's scheme (its
 // blocks fetched on the fan-out into the state's cache, the answer pointing
-// into them), and a 1 GiB download into a temporary Downloads folder in
+// into them), a 96 MiB file asked without a Range, and a 1 GiB download into a temporary Downloads folder in
 // 1 MiB parts. Each reports the most block requests the stand-in saw at
 // once and the peak resident memory above where the run started. The
 // stand-in runs in a child process, so that peak is this process's alone;
@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "desktop/cloud/client.h"
@@ -136,8 +137,9 @@ void report(benchmark::State& run, Stand& stand, long start_kb, std::uint64_t si
   run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * size));
 }
 
-void BM_SchemeOpenRangeOf64MiB(benchmark::State& run) {
-  const std::uint64_t size = 64 * mib;
+// The scheme's answer to a request for asset a1: `range` "bytes=0-"
+// answers 206, none 200, the whole file either way.
+void read_through_scheme(benchmark::State& run, std::uint64_t size, std::optional<std::string> range) {
   Stand stand(size);
   scheme::CloudSource source(stand.state->cloud, [&](std::string_view id, std::optional<std::string_view> range) {
     return state::read_asset_bytes(*stand.state, id, range);
@@ -146,13 +148,26 @@ void BM_SchemeOpenRangeOf64MiB(benchmark::State& run) {
   reset_peak();
   for (auto _ : run) {
     stand.forget_blocks();
-    auto answer = scheme::serve_scheme_request(&source, {"/a1", {{"Range", "bytes=0-"}}});
-    if (answer.status != 206 || answer.body.size() != size) run.SkipWithError("the range did not come whole");
+    scheme::Request request{"/a1", {}};
+    if (range) request.headers.emplace_back("Range", *range);
+    auto answer = scheme::serve_scheme_request(&source, request);
+    if (answer.status != (range ? 206 : 200) || answer.body.size() != size)
+      run.SkipWithError("the file did not come whole");
     benchmark::DoNotOptimize(answer);
   }
   report(run, stand, start_kb, size);
 }
+
+void BM_SchemeOpenRangeOf64MiB(benchmark::State& run) {
+  read_through_scheme(run, 64 * mib, "bytes=0-");
+}
 BENCHMARK(BM_SchemeOpenRangeOf64MiB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Past the client's 64 MiB answer cap, and no Range: by blocks all the same.
+void BM_SchemeNoRangeOf96MiB(benchmark::State& run) {
+  read_through_scheme(run, 96 * mib, std::nullopt);
+}
+BENCHMARK(BM_SchemeNoRangeOf96MiB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DownloadOf1GiB(benchmark::State& run) {
   const std::uint64_t size = 1024 * mib;
