@@ -1,17 +1,23 @@
-// The asset library's two large reads against the stand-in cloud on
+// The asset library's large reads against the stand-in cloud on
 // 127.0.0.1: "bytes=0-" of a 64 MiB file through the window's scheme (its
-// blocks fetched on the fan-out into the state's cache), and a 1 GiB
-// download into a temporary Downloads folder in 1 MiB parts. Each reports
-// the most block requests the stand-in saw at once and the process's peak
-// resident memory above where the run started (the stand-in's own answers,
-// made in this process, included).
+// blocks fetched on the fan-out into the state's cache, the answer pointing
+// into them), a 96 MiB file asked without a Range, and a 1 GiB download into a temporary Downloads folder in
+// 1 MiB parts. Each reports the most block requests the stand-in saw at
+// once and the peak resident memory above where the run started. The
+// stand-in runs in a child process, so that peak is this process's alone;
+// the stand-in's own peak is reported beside it.
 
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <optional>
 #include <string>
 
 #include "desktop/cloud/client.h"
@@ -29,9 +35,9 @@ using namespace plovern_lib;
 
 constexpr std::uint64_t mib = 1'048'576;
 
-// Kilobytes of the process's resident memory: now, or its peak.
-long memory_kb(std::string_view which) {
-  std::ifstream in("/proc/self/status");
+// Kilobytes of a process's resident memory: now, or its peak.
+long memory_kb(std::string_view which, const std::string& process = "self") {
+  std::ifstream in("/proc/" + process + "/status");
   std::string line;
   while (std::getline(in, line))
     if (line.starts_with(which)) return std::stol(line.substr(which.size()));
@@ -42,27 +48,74 @@ void reset_peak() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-struct Stand {
-  plovern_testing::CloudServer server{24};
-  std::shared_ptr<AppState> state;
+// What the stand-in's process shares with the benchmark.
+struct Shared {
   std::atomic<int> in_flight{0};
   std::atomic<int> most{0};
+  std::atomic<int> port{0};
+};
 
-  explicit Stand(std::uint64_t size) {
+// The stand-in cloud serving one file, in a child process of its own.
+class StandIn {
+ public:
+  explicit StandIn(std::uint64_t size) {
+    void* memory = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    shared_ = new (memory) Shared();
+    int fds[2];
+    if (::pipe(fds) != 0) std::abort();
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::close(fds[1]);
+      serve(size, fds[0]);
+      ::_exit(0);
+    }
+    ::close(fds[0]);
+    stop_ = fds[1];
+    while (shared_->port.load() == 0) ::usleep(1000);
+  }
+  ~StandIn() {
+    ::close(stop_);  // the child's wait ends
+    ::waitpid(child_, nullptr, 0);
+    ::munmap(shared_, sizeof(Shared));
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(shared_->port.load()); }
+  int most_in_flight() const { return shared_->most.load(); }
+  double peak_mib() const { return static_cast<double>(memory_kb("VmHWM:", std::to_string(child_))) / 1024.0; }
+
+ private:
+  void serve(std::uint64_t size, int until) {
+    plovern_testing::CloudServer server{24};
     auto file = plovern_testing::serve_file({.size = size, .content_type = "video/mp4"});
-    server.on("GET", "/v1/orgs/o1/assets/a1/file", [this, file](const plovern_testing::Recorded& r) {
-      const int now = ++in_flight;
-      int seen = most.load();
-      while (now > seen && !most.compare_exchange_weak(seen, now)) {
+    Shared& shared = *shared_;
+    server.on("GET", "/v1/orgs/o1/assets/a1/file", [&shared, file](const plovern_testing::Recorded& r) {
+      const int now = ++shared.in_flight;
+      int seen = shared.most.load();
+      while (now > seen && !shared.most.compare_exchange_weak(seen, now)) {
       }
       auto reply = file(r);
-      --in_flight;
+      --shared.in_flight;
       return reply;
     });
     server.on("GET", "/v1/orgs/o1/assets/a1",
               plovern_testing::Reply::json(
                   200, R"({"id":"a1","kind":"video","name":"film.mp4","mime":"video/mp4","bytes":1,)"
                        R"("purpose":"content","source":"upload","tags":[],"createdBy":"u","createdAt":1,"updatedAt":1})"));
+    shared.port = server.port();
+    char byte = 0;
+    while (::read(until, &byte, 1) > 0) {
+    }
+    server.stop();
+  }
+  Shared* shared_ = nullptr;
+  pid_t child_ = -1;
+  int stop_ = -1;
+};
+
+struct Stand {
+  StandIn server;
+  std::shared_ptr<AppState> state;
+
+  explicit Stand(std::uint64_t size) : server(size) {
     auto store = std::make_unique<cloud::MemorySessionStore>();
     (void)store->save(cloud::Saved{"tok", "o1"});
     auto conn = std::make_shared<cloud::CloudConnection>(
@@ -77,14 +130,16 @@ struct Stand {
 };
 
 void report(benchmark::State& run, Stand& stand, long start_kb, std::uint64_t size) {
-  run.counters["most_in_flight"] = stand.most.load();
+  run.counters["most_in_flight"] = stand.server.most_in_flight();
   run.counters["peak_MiB_above_start"] = static_cast<double>(memory_kb("VmHWM:") - start_kb) / 1024.0;
+  run.counters["stand_in_peak_MiB"] = stand.server.peak_mib();
   run.counters["file_MiB"] = static_cast<double>(size) / mib;
   run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * size));
 }
 
-void BM_SchemeOpenRangeOf64MiB(benchmark::State& run) {
-  const std::uint64_t size = 64 * mib;
+// The scheme's answer to a request for asset a1: `range` "bytes=0-"
+// answers 206, none 200, the whole file either way.
+void read_through_scheme(benchmark::State& run, std::uint64_t size, std::optional<std::string> range) {
   Stand stand(size);
   scheme::CloudSource source(stand.state->cloud, [&](std::string_view id, std::optional<std::string_view> range) {
     return state::read_asset_bytes(*stand.state, id, range);
@@ -93,13 +148,26 @@ void BM_SchemeOpenRangeOf64MiB(benchmark::State& run) {
   reset_peak();
   for (auto _ : run) {
     stand.forget_blocks();
-    auto answer = scheme::serve_scheme_request(&source, {"/a1", {{"Range", "bytes=0-"}}});
-    if (answer.status != 206 || answer.body.size() != size) run.SkipWithError("the range did not come whole");
+    scheme::Request request{"/a1", {}};
+    if (range) request.headers.emplace_back("Range", *range);
+    auto answer = scheme::serve_scheme_request(&source, request);
+    if (answer.status != (range ? 206 : 200) || answer.body.size() != size)
+      run.SkipWithError("the file did not come whole");
     benchmark::DoNotOptimize(answer);
   }
   report(run, stand, start_kb, size);
 }
+
+void BM_SchemeOpenRangeOf64MiB(benchmark::State& run) {
+  read_through_scheme(run, 64 * mib, "bytes=0-");
+}
 BENCHMARK(BM_SchemeOpenRangeOf64MiB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Past the client's 64 MiB answer cap, and no Range: by blocks all the same.
+void BM_SchemeNoRangeOf96MiB(benchmark::State& run) {
+  read_through_scheme(run, 96 * mib, std::nullopt);
+}
+BENCHMARK(BM_SchemeNoRangeOf96MiB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DownloadOf1GiB(benchmark::State& run) {
   const std::uint64_t size = 1024 * mib;

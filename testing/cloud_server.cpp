@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -60,10 +61,47 @@ std::string file_bytes(std::uint64_t from, std::uint64_t count) {
   return out;
 }
 
+void ContentHash::mix(std::uint64_t word) {
+  state_ = (state_ ^ word) * 1099511628211ull;
+  state_ ^= state_ >> 29;
+}
+
+void ContentHash::add(std::string_view bytes) {
+  length_ += bytes.size();
+  while (pending_ > 0 && pending_ < 8 && !bytes.empty()) {
+    tail_[pending_++] = static_cast<unsigned char>(bytes.front());
+    bytes.remove_prefix(1);
+  }
+  if (pending_ == 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, tail_, 8);
+    mix(word);
+    pending_ = 0;
+  }
+  while (bytes.size() >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data(), 8);
+    mix(word);
+    bytes.remove_prefix(8);
+  }
+  for (const char c : bytes) tail_[pending_++] = static_cast<unsigned char>(c);
+}
+
+std::uint64_t ContentHash::value() const {
+  ContentHash end = *this;
+  for (std::size_t i = 0; i < pending_; ++i) end.mix(tail_[i]);
+  end.mix(length_);
+  return end.state_;
+}
+
 Handler serve_file(ServedFile file) {
   return [file](const Recorded& r) {
     const std::string size = std::to_string(file.size);
-    auto whole = [&] { return Reply::text(200, file_bytes(0, file.size), file.content_type); };
+    auto whole = [&] {
+      Reply reply = Reply::text(200, "", file.content_type);
+      reply.generated_length = file.size;
+      return reply;
+    };
     auto range = r.header("Range");
     if (!range || file.mode == ServedFile::Mode::ignores_range) return whole();
     unsigned long long first = 0, last = 0;
@@ -79,7 +117,9 @@ Handler serve_file(ServedFile file) {
     last = std::min<unsigned long long>(last, file.size - 1);
     std::uint64_t count = last - first + 1;
     if (file.mode == ServedFile::Mode::short_block && first / 1048576 == file.short_block) --count;
-    Reply part = Reply::text(206, file_bytes(first, count), file.content_type);
+    Reply part = Reply::text(206, "", file.content_type);
+    part.generated_from = first;
+    part.generated_length = count;
     part.headers.emplace_back("Content-Range",
                               "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
                                   (file.mode == ServedFile::Mode::star_total ? std::string("*") : size));
@@ -111,7 +151,41 @@ struct CloudServer::Impl {
   bool released = false;
   bool stopping = false;
 
-  void answer(const httplib::Request& req, httplib::Response& res) {
+  // PUT bodies past this are counted, not kept.
+  std::optional<std::uint64_t> count_over;
+
+  // A PUT's body read here: kept, or counted and hashed as it passes.
+  void answer_put(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+    std::optional<std::uint64_t> over;
+    {
+      std::lock_guard lock(mutex);
+      over = count_over;
+    }
+    const auto length = req.get_header_value<std::uint64_t>("Content-Length");
+    std::string body;
+    std::optional<Recorded::Counted> counted;
+    if (over && length > *over) {
+      ContentHash hash;
+      std::uint64_t bytes = 0;
+      read([&](const char* data, std::size_t n) {
+        hash.add(std::string_view(data, n));
+        bytes += n;
+        return true;
+      });
+      counted = Recorded::Counted{bytes, hash.value()};
+    } else {
+      read([&](const char* data, std::size_t n) {
+        body.append(data, n);
+        return true;
+      });
+    }
+    answer(req, res, std::move(body), counted);
+  }
+
+  void answer(const httplib::Request& req, httplib::Response& res) { answer(req, res, req.body, std::nullopt); }
+
+  void answer(const httplib::Request& req, httplib::Response& res, std::string received,
+              std::optional<Recorded::Counted> counted) {
     // Answers are sent exactly as programmed: a Range header reaches the
     // test's handler, and httplib must not slice the reply again.
     const_cast<httplib::Request&>(req).ranges.clear();
@@ -119,7 +193,8 @@ struct CloudServer::Impl {
     rec.method = req.method;
     rec.target = req.target;
     for (const auto& [k, v] : req.headers) rec.headers.emplace_back(k, v);
-    rec.body = req.body;
+    rec.body = std::move(received);
+    rec.counted = counted;
     Handler handler;
     {
       std::lock_guard lock(mutex);
@@ -144,6 +219,16 @@ struct CloudServer::Impl {
     }
     res.status = reply.status;
     for (const auto& [k, v] : reply.headers) res.set_header(k, v);
+    if (reply.generated_length) {
+      const std::uint64_t from = reply.generated_from;
+      res.set_content_provider(static_cast<std::size_t>(*reply.generated_length), reply.content_type,
+                               [from](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 const std::size_t n = std::min<std::size_t>(length, 262'144);
+                                 const std::string piece = file_bytes(from + offset, n);
+                                 return sink.write(piece.data(), piece.size());
+                               });
+      return;
+    }
     if (!reply.cut_at) {
       res.set_content(reply.body, reply.content_type.c_str());
       return;
@@ -186,7 +271,10 @@ CloudServer::CloudServer(std::size_t threads, const TlsFiles* tls)
   for (const char* pattern : {".*"}) {
     s.Get(pattern, handler);
     s.Post(pattern, handler);
-    s.Put(pattern, handler);
+    // A PUT's body is read by the stand-in itself, so a large one need not be kept.
+    s.Put(pattern, [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+      impl_->answer_put(req, res, read);
+    });
     s.Delete(pattern, handler);
     s.Patch(pattern, handler);
     s.Options(pattern, handler);
@@ -269,6 +357,11 @@ std::size_t CloudServer::count(std::string_view method, std::string_view raw_pat
 bool CloudServer::wait_for_requests(std::size_t n, std::chrono::milliseconds limit) const {
   std::unique_lock lock(impl_->mutex);
   return impl_->changed.wait_for(lock, limit, [&] { return impl_->requests.size() >= n; });
+}
+
+void CloudServer::count_bodies_over(std::uint64_t bytes) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->count_over = bytes;
 }
 
 void CloudServer::release_held() {

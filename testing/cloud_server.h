@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,14 @@ struct Recorded {
   // Header names as sent (ordered by name, case-insensitively).
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // A body the stand-in counted and hashed as it arrived instead of keeping
+  // it (see CloudServer::count_bodies_over); `body` is then empty.
+  struct Counted {
+    std::uint64_t bytes = 0;
+    std::uint64_t hash = 0;
+    bool operator==(const Counted&) const = default;
+  };
+  std::optional<Counted> counted;
 
   // The raw path (the target before "?").
   std::string path() const;
@@ -56,6 +65,11 @@ struct Reply {
   std::optional<std::size_t> cut_at = std::nullopt;
   // After cut_at bytes, wait until the server stops instead of closing.
   bool stall = false;
+  // Sent instead of `body`: this many bytes of a served file (file_bytes)
+  // from `generated_from`, made as they go out, so a large answer takes no
+  // memory.
+  std::optional<std::uint64_t> generated_length = std::nullopt;
+  std::uint64_t generated_from = 0;
 
   static Reply json(int status, std::string body);
   static Reply text(int status, std::string body, std::string content_type = "text/html");
@@ -82,6 +96,21 @@ struct ServedFile {
 };
 // `count` bytes of a served file from offset `from`.
 std::string file_bytes(std::uint64_t from, std::uint64_t count);
+
+// A hash of bytes taken in pieces of any size (the same bytes cut another
+// way hash the same), quick enough for a GiB.
+class ContentHash {
+ public:
+  void add(std::string_view bytes);
+  std::uint64_t value() const;
+
+ private:
+  void mix(std::uint64_t word);
+  std::uint64_t state_ = 14695981039346656037ull;
+  std::uint64_t length_ = 0;
+  unsigned char tail_[8] = {};
+  std::size_t pending_ = 0;
+};
 // The handler serving it; a Range it cannot read gets the whole file.
 Handler serve_file(ServedFile file);
 
@@ -112,6 +141,10 @@ class CloudServer {
   // Waits (up to `limit`) until at least n requests have arrived.
   bool wait_for_requests(std::size_t n,
                          std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) const;
+  // PUT bodies longer than `bytes` are counted and hashed as they arrive,
+  // never kept (Recorded::counted); a stand-in for GiB uploads.
+  void count_bodies_over(std::uint64_t bytes);
+
   // Lets every held answer go (and those held later, until hold_again()).
   void release_held();
   void hold_again();

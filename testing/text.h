@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,10 @@ namespace plovern_lib::testing {
 // The whole file as bytes; empty when it cannot be read.
 inline std::string read_text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  // Copied a buffer at a time: a large file reads quickly under the sanitizers.
+  std::ostringstream out;
+  if (in) out << in.rdbuf();
+  return std::move(out).str();
 }
 
 inline std::string repeat(std::string_view piece, std::size_t times) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+
 namespace plovern_lib::cloud {
 
 namespace {
@@ -13,6 +15,26 @@ std::optional<std::string> visible(std::optional<std::string> value) {
     if (!(b == '\t' || (b >= 0x20 && b <= 0x7E))) return std::nullopt;
   }
   return value;
+}
+
+// The one part of a Range "bytes=a-b" written plainly (digits only).
+std::optional<HttpRequest::Part> closed_part(std::string_view range) {
+  constexpr std::string_view unit = "bytes=";
+  if (!range.starts_with(unit)) return std::nullopt;
+  range.remove_prefix(unit.size());
+  const auto dash = range.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  auto number = [](std::string_view text) -> std::optional<std::uint64_t> {
+    std::uint64_t value = 0;
+    if (text.empty() || text.front() < '0' || text.front() > '9' ||
+        std::from_chars(text.data(), text.data() + text.size(), value).ptr != text.data() + text.size())
+      return std::nullopt;
+    return value;
+  };
+  const auto first = number(range.substr(0, dash));
+  const auto last = number(range.substr(dash + 1));
+  if (!first || !last || *last < *first) return std::nullopt;
+  return HttpRequest::Part{*first, *last};
 }
 
 }  // namespace
@@ -29,7 +51,11 @@ std::expected<HttpRequest, CloudError> bytes_request(CloudConnection& conn, std:
   request.url = conn.base() + std::string(path);
   request.timeout = conn.http().settings().bytes_timeout;
   request.headers.emplace_back("Authorization", "Bearer " + std::string(token));
-  if (range) request.headers.emplace_back("Range", std::string(*range));
+  if (range) {
+    request.headers.emplace_back("Range", std::string(*range));
+    // A server that ignores Range sends the whole file: only the part is held.
+    request.part_of_whole = closed_part(*range);
+  }
   return request;
 }
 
@@ -53,7 +79,8 @@ std::expected<CloudFile, CloudError> bytes_outcome(CloudConnection& conn, std::s
   if (response->status >= 400 && response->status <= 599 && !sized_416)
     return fail(map_refusal(response->status, response->body));
   CloudFile file{response->status, visible(response->header("Content-Type")),
-                 visible(response->header("Content-Range")), std::move(response->body)};
+                 visible(response->header("Content-Range")), std::move(response->body),
+                 response->whole_length};
   log_answer(conn, Method::get, path, start, file.status, file.bytes.size());
   return file;
 }
@@ -71,6 +98,26 @@ std::expected<CloudFile, CloudError> fetch_cloud_bytes(CloudConnection& conn, st
     return std::unexpected(std::move(request.error()));
   }
   return detail::bytes_outcome(conn, path, start, conn.http().perform(*request, stop));
+}
+
+std::expected<CloudFile, CloudError> stream_cloud_bytes(CloudConnection& conn, std::string_view path,
+                                                        std::string_view token,
+                                                        const std::function<bool(std::string_view)>& take,
+                                                        std::stop_token stop) {
+  const auto start = conn.now();
+  auto request = detail::bytes_request(conn, path, token, std::nullopt);
+  if (!request) {
+    log_api_failed(conn, Method::get, path, start, request.error());
+    return std::unexpected(std::move(request.error()));
+  }
+  std::uint64_t taken = 0;
+  request->take_body = [&](std::string_view piece) {
+    taken += piece.size();
+    return take(piece);
+  };
+  auto file = detail::bytes_outcome(conn, path, start, conn.http().perform(*request, stop));
+  if (file) file->whole_size = taken;
+  return file;
 }
 
 std::expected<CloudAnswer, CloudError> send_cloud_upload(CloudConnection& conn, Method method,

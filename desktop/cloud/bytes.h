@@ -20,6 +20,11 @@ struct CloudFile {
   std::optional<std::string> content_type;
   std::optional<std::string> content_range;
   std::string bytes;
+  // A 200 to a Range "bytes=a-b" (a server that ignores Range), of which
+  // only bytes a to b were held as the whole file passed: the whole's
+  // length. `bytes` is then that part. For a streamed read, the count of
+  // bytes taken.
+  std::optional<std::uint64_t> whole_size;
 };
 
 // GET base + path with the bearer token and, when given, a Range header
@@ -28,6 +33,14 @@ std::expected<CloudFile, CloudError> fetch_cloud_bytes(CloudConnection& conn, st
                                                        std::string_view token,
                                                        std::optional<std::string_view> range = std::nullopt,
                                                        std::stop_token stop = {});
+
+// fetch_cloud_bytes of the whole file (no Range), whose body is handed to
+// `take` piece by piece as it arrives and never held; `take` answering
+// false aborts it. The answer's `whole_size` is the count of bytes taken.
+std::expected<CloudFile, CloudError> stream_cloud_bytes(CloudConnection& conn, std::string_view path,
+                                                        std::string_view token,
+                                                        const std::function<bool(std::string_view)>& take,
+                                                        std::stop_token stop = {});
 
 namespace detail {
 // The GET of fetch_cloud_bytes, and the reading of its exchange (logged);

@@ -25,6 +25,10 @@ struct Transfer {
   bool too_large = false;
   // The body reached the cap of a request that keeps what it holds.
   bool kept_at_cap = false;
+  // Body bytes that went past, and whether the part asked of a whole file
+  // is held (the transfer then ends early).
+  std::uint64_t passed = 0;
+  bool part_held = false;
   std::optional<std::uint64_t> announced_length;
   std::optional<std::string> peer_refusal;
   std::stop_token stop;
@@ -39,6 +43,15 @@ int on_prereq(void* user, char* peer_ip, char*, int, int) {
   auto* t = static_cast<Transfer*>(user);
   t->peer_refusal = t->request->refuse_peer(peer_ip ? peer_ip : "");
   return t->peer_refusal ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+}
+
+std::optional<std::uint64_t> decimal_header(const HttpResponse& response, std::string_view name) {
+  const auto text = response.header(name);
+  std::uint64_t value = 0;
+  if (!text || text->empty() ||
+      std::from_chars(text->data(), text->data() + text->size(), value).ptr != text->data() + text->size())
+    return std::nullopt;
+  return value;
 }
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -60,12 +73,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   } else if (line.empty()) {
     if (t->response.status >= 200 || t->response.status == 101) t->headers_done = true;
     if (t->request->refuse_long_announcement && t->response.status >= 200 && t->response.status <= 299) {
-      const auto length = t->response.header("Content-Length");
-      std::uint64_t announced = 0;
-      if (length && !length->empty() &&
-          std::from_chars(length->data(), length->data() + length->size(), announced).ptr ==
-              length->data() + length->size() &&
-          announced > t->request->max_body) {
+      const auto announced = decimal_header(t->response, "Content-Length");
+      if (announced && *announced > t->request->max_body) {
         t->too_large = true;
         t->announced_length = announced;
         return 0;  // aborts the transfer before the body
@@ -80,9 +89,41 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   return n;
 }
 
+// A 200 where a part was asked: the part's bytes are kept, the rest only
+// counted.
+std::size_t on_whole_of_part(Transfer& t, const char* data, std::size_t n) {
+  const HttpRequest::Part& part = *t.request->part_of_whole;
+  const std::uint64_t begin = t.passed;
+  t.passed += n;
+  const std::uint64_t from = std::max(begin, part.first);
+  const std::uint64_t to = std::min(t.passed, part.last + 1);
+  if (from < to) {
+    if (to - from > t.request->max_body - std::min(t.request->max_body, t.response.body.size())) {
+      t.too_large = true;
+      return 0;
+    }
+    t.response.body.append(data + (from - begin), to - from);
+  }
+  if (t.passed > part.last) {
+    // The rest need not pass when the answer says how long it is, and
+    // says so of the bytes as they come (no content coding).
+    const auto length = decimal_header(t.response, "Content-Length");
+    if (length && *length >= t.passed && !t.response.header("Content-Encoding")) {
+      t.response.whole_length = *length;
+      t.part_held = true;
+      return 0;  // ends the transfer; conclude() keeps the answer
+    }
+  }
+  return n;
+}
+
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::size_t n = size * count;
+  const std::uint16_t status = t->response.status;
+  if (t->request->take_body && status >= 200 && status <= 299)
+    return t->request->take_body(std::string_view(data, n)) ? n : 0;
+  if (t->request->part_of_whole && status == 200) return on_whole_of_part(*t, data, n);
   if (t->request->keep_at_cap) {
     t->response.body.append(data, n);
     if (t->response.body.size() < t->request->max_body) return n;
@@ -327,7 +368,7 @@ std::expected<HttpResponse, TransportFailure> conclude(CURL* h, CURLcode rc, Tra
   curl_slist_free_all(t.header_list);
   t.header_list = nullptr;
 
-  if (rc == CURLE_WRITE_ERROR && t.kept_at_cap) return std::move(t.response);
+  if (rc == CURLE_WRITE_ERROR && (t.kept_at_cap || t.part_held)) return std::move(t.response);
   if (rc != CURLE_OK) {
     TransportFailure failure;
     failure.after_headers = t.headers_done;
@@ -349,6 +390,7 @@ std::expected<HttpResponse, TransportFailure> conclude(CURL* h, CURLcode rc, Tra
   long code = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
   t.response.status = static_cast<std::uint16_t>(code);
+  if (t.request->part_of_whole && t.response.status == 200) t.response.whole_length = t.passed;
   return std::move(t.response);
 }
 

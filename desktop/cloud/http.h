@@ -54,6 +54,20 @@ struct HttpRequest {
   // A 2xx answer whose Content-Length is over max_body fails before any of
   // its body is read.
   bool refuse_long_announcement = false;
+  // Where a part of a file was asked but the answer is a 200 carrying the
+  // whole file (a server that ignores Range): only bytes `first` to `last`
+  // of it are held, the rest counted as it passes, and once the part is held
+  // and the answer's Content-Length gives the whole's length the transfer
+  // ends there. The answer's `whole_length` then says how long the whole is.
+  struct Part {
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+  };
+  std::optional<Part> part_of_whole;
+  // Takes a 2xx answer's body piece by piece as it arrives instead of
+  // holding it (`max_body` then does not apply); answering false aborts
+  // the exchange.
+  std::function<bool(std::string_view piece)> take_body;
   // Asked, once the connection is made or reused, whether the peer's
   // address ("127.0.0.1", "::1") may be talked to; a refusal aborts the
   // exchange and becomes the failure's text. None: every peer may.
@@ -65,6 +79,8 @@ struct HttpResponse {
   // The final answer's headers, names as sent.
   Headers headers;
   std::string body;
+  // Set for a 200 read with `part_of_whole`: the whole body's length.
+  std::optional<std::uint64_t> whole_length;
 
   // First header of that name (case-insensitive).
   std::optional<std::string> header(std::string_view name) const;

@@ -183,6 +183,64 @@ TEST_F(AssetUploadCommands, ChosenFilesAreListedUnderTokensAndAddedOnce) {
   EXPECT_EQ(call("add_chosen_file", {{"token", "t"}}).substr(0, 26), "error: invalid args `purpo");
 }
 
+TEST_F(AssetUploadCommands, AFileOfExactlyOneGibibyteGoesUpInParts) {
+  // The largest file taken, sent in parts the stand-in counts and hashes as
+  // they arrive rather than keeps. Marks at the parts' edges show each
+  // byte went in its place.
+  constexpr std::uint64_t gib = 1'073'741'824, part = 52'428'800;
+  const auto exact = sparse_file(files.path() / "exact.mov", gib);
+  {
+    std::fstream out(exact, std::ios::in | std::ios::out | std::ios::binary);
+    for (const std::uint64_t at : {std::uint64_t{0}, part - 1, part, 10 * part + 7, 20 * part})
+      out.seekp(static_cast<std::streamoff>(at)).put(static_cast<char>('a' + at % 26));
+  }
+  const std::string uploads = std::string(org_assets) + "/uploads", upload = uploads + "/a%2E1";
+  server.on("POST", uploads, Reply::json(200, R"({"asset":"a.1","upload":"up 1"})"));
+  for (int k = 1; k <= 21; ++k)
+    server.on("PUT", upload + "/" + std::to_string(k),
+              Reply::json(200, R"({"part":)" + std::to_string(k) + R"(,"etag":"e)" + std::to_string(k) + "\"}"));
+  server.on("POST", upload, Reply::json(200, asset_answer("a.1")));
+  server.count_bodies_over(1u << 20);
+
+  shell.script_file_choices(std::vector<std::filesystem::path>{exact});
+  const auto chosen = Json::parse(call("choose_files", {{"media", true}}));
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_EQ(chosen[0]["bytes"], gib);
+  EXPECT_EQ(call("add_chosen_file", {{"token", chosen[0]["token"]}, {"purpose", "content"}}), added_outcome);
+
+  // What each part should hold, read from the file in the same spans.
+  std::vector<plovern_testing::Recorded::Counted> expected;
+  std::ifstream in(exact, std::ios::binary);
+  std::string buffer(1u << 20, '\0');
+  for (std::uint64_t at = 0; at < gib; at += part) {
+    plovern_testing::ContentHash hash;
+    const std::uint64_t length = std::min(part, gib - at);
+    for (std::uint64_t done = 0; done < length;) {
+      const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - done));
+      in.read(buffer.data(), static_cast<std::streamsize>(n));
+      hash.add(std::string_view(buffer.data(), n));
+      done += n;
+    }
+    expected.push_back({length, hash.value()});
+  }
+  std::vector<plovern_testing::Recorded::Counted> sent;
+  std::vector<std::string> targets;
+  for (const auto& r : server.requests()) {
+    if (r.method != "PUT") continue;
+    targets.push_back(r.target);
+    sent.push_back(r.counted.value_or(plovern_testing::Recorded::Counted{}));
+  }
+  ASSERT_EQ(expected.size(), 21u);
+  EXPECT_EQ(expected.back().bytes, gib - 20 * part);
+  EXPECT_TRUE(sent == expected);
+  ASSERT_EQ(targets.size(), 21u);
+  EXPECT_EQ(targets.front(), upload + "/1?upload=up%201");
+  EXPECT_EQ(targets.back(), upload + "/21?upload=up%201");
+  const auto events = progress_events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), Json({{"upload", chosen[0]["token"]}, {"sent", gib}, {"total", gib}}));
+}
+
 TEST_F(AssetUploadCommands, PickAssetsAddsWhatItCanAndNamesEveryFailure) {
   const auto a = file("a.txt", "abc"), b = file("b.png", "png");
   const auto big = sparse_file(files.path() / "big.mp4", 1'073'741'825);

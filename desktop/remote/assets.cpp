@@ -79,6 +79,16 @@ Result<cloud::CloudFile> fetch_asset_file_part(const cloud::OrgSession& session,
       cloud::fetch_cloud_bytes(session.client->connection(), *path, session.token, range, stop));
 }
 
+Result<cloud::CloudFile> stream_asset_file(const cloud::OrgSession& session, std::string_view id,
+                                           const std::function<bool(std::string_view)>& take,
+                                           std::stop_token stop) {
+  auto path = asset_file_path(session, id);
+  if (!path) return std::unexpected(cloud::server_failed_sentence(404));
+  return cloud::forget_session_if_signed_out(
+      *session.client, session.token,
+      cloud::stream_cloud_bytes(session.client->connection(), *path, session.token, take, stop));
+}
+
 void fetch_asset_file_parts(const cloud::OrgSession& session, std::string_view id,
                             std::span<const std::string> ranges, const FilePartDone& done, std::stop_token stop) {
   auto path = asset_file_path(session, id);

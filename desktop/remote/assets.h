@@ -60,6 +60,12 @@ Result<cloud::CloudFile> fetch_asset_file_part(const cloud::OrgSession& session,
                                                std::optional<std::string_view> range,
                                                std::stop_token stop = {});
 
+// GET /assets/{id}/file without a Range, its body handed to `take` as it
+// arrives and never held (`take` answering false aborts it).
+Result<cloud::CloudFile> stream_asset_file(const cloud::OrgSession& session, std::string_view id,
+                                           const std::function<bool(std::string_view)>& take,
+                                           std::stop_token stop = {});
+
 // GET /assets/{id}/file once for each Range header, at most 8 at once on
 // the fan-out. Each answer (a 416 naming the size included) goes to `done`
 // with its index as it completes, a failure as its sentence (a signed-out

@@ -54,11 +54,18 @@ Result<FileBlock> read_block_answer(std::uint64_t number, FetchedFile answer) {
   FileBlock block;
   block.content_type = std::move(answer.content_type);
   if (answer.status == 200) {
-    // The server sent the whole file: keep only the asked part.
-    block.total = answer.body.size();
-    if (offset < answer.body.size()) {
-      block.bytes = answer.body.substr(offset, block_size);
+    // The server sent the whole file: keep only the asked part. A fetch that
+    // held only that part as it passed says how long the whole was.
+    if (answer.whole_size) {
+      block.total = *answer.whole_size;
+      const std::uint64_t expected = offset >= block.total ? 0 : std::min(block_size, block.total - offset);
+      if (answer.body.size() != expected) return std::unexpected(std::string(part_short_sentence));
+      block.bytes = std::move(answer.body).take();
+      return block;
     }
+    const std::string whole = std::move(answer.body).take();
+    block.total = whole.size();
+    if (offset < whole.size()) block.bytes = whole.substr(offset, block_size);
     return block;
   }
   if (answer.status != 206 && answer.status != 416) {
@@ -78,14 +85,16 @@ Result<FileBlock> read_block_answer(std::uint64_t number, FetchedFile answer) {
   // Every block but the last is whole; the last holds the rest of the file.
   const std::uint64_t expected = offset >= *total ? 0 : std::min(block_size, *total - offset);
   if (answer.body.size() != expected) return std::unexpected(std::string(part_short_sentence));
-  block.bytes = std::move(answer.body);
+  block.bytes = std::move(answer.body).take();
   return block;
 }
 
 Result<FetchedFile> read_file_range(std::optional<std::string_view> range,
                                                         const FileReader& whole, const BlockReader& blocks) {
-  if (!range) return whole(std::nullopt);
-  const auto asked = read_byte_range(*range);
+  // Without a range the whole file goes by blocks too, as from its first
+  // byte: a file past the client's answer cap still reads, and shares the
+  // cache with the ranges the window asks next.
+  const auto asked = range ? read_byte_range(*range) : ByteRange{ByteRange::Form::from, 0, 0, 0};
   if (!asked) return whole(range);
 
   const std::uint64_t first_block = asked->form == ByteRange::Form::last ? 0 : asked->start / block_size;
@@ -105,7 +114,7 @@ Result<FetchedFile> read_file_range(std::optional<std::string_view> range,
   const std::uint64_t size = head->front()->total;
   const auto content_type = head->front()->content_type;
   auto past_end = [&] { return FetchedFile{416, {}, std::nullopt, fmt::format("bytes */{}", size)}; };
-  if (size == 0) return past_end();
+  if (size == 0) return range ? past_end() : FetchedFile{200, {}, content_type, std::nullopt};
 
   std::uint64_t first = 0, last = size - 1;
   switch (asked->form) {
@@ -136,20 +145,22 @@ Result<FetchedFile> read_file_range(std::optional<std::string_view> range,
   if (!parts) return std::unexpected(std::move(parts.error()));
   if (parts->size() != numbers.size()) return std::unexpected(std::string(part_short_sentence));
 
-  std::string joined;
-  joined.reserve(last - first + 1);
+  // The answer points into the blocks it was read from, which it keeps
+  // alive; nothing is copied.
+  Body joined;
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     if (!(*parts)[i]) return std::unexpected(std::string(part_short_sentence));
-    const FileBlock& block = *(*parts)[i];
+    const SharedBlock& block = (*parts)[i];
     // Every block must describe the same file as the first one.
-    if (block.total != size) return std::unexpected(std::string(part_short_sentence));
+    if (block->total != size) return std::unexpected(std::string(part_short_sentence));
     const std::uint64_t offset = numbers[i] * block_size;
     const std::uint64_t from = first > offset ? first - offset : 0;
-    const std::uint64_t to = std::min<std::uint64_t>(block.bytes.size(), last + 1 - offset);
+    const std::uint64_t to = std::min<std::uint64_t>(block->bytes.size(), last + 1 - offset);
     if (to < from) return std::unexpected(std::string(part_short_sentence));
-    joined.append(block.bytes, from, to - from);
+    joined.append(block, std::string_view(block->bytes).substr(from, to - from));
   }
   if (joined.size() != last - first + 1) return std::unexpected(std::string(part_short_sentence));
+  if (!range && first == 0 && last == size - 1) return FetchedFile{200, std::move(joined), content_type, std::nullopt};
   return FetchedFile{206, std::move(joined), content_type, fmt::format("bytes {}-{}/{}", first, last, size)};
 }
 

@@ -62,15 +62,17 @@ std::string block_range_header(std::uint64_t number);
 // blocks are shared: a cache may hold them too.
 using SharedBlock = std::shared_ptr<const FileBlock>;
 using BlockReader = std::function<Result<std::vector<SharedBlock>>(std::span<const std::uint64_t>)>;
-// One plain request for the file, with the Range header passed on when given.
+// One plain request for the file, with a Range header it does not take apart.
 using FileReader =
     std::function<Result<FetchedFile>(std::optional<std::string_view> range)>;
 
-// The asset file's answer for the window: whole without a range, 206 from
-// blocks for a range it takes apart, 416 for one that starts past the end,
-// and the server's own answer for a range it does not take apart. A range
-// over the cap is refused before anything is joined, but for an open one,
-// which answers its first slice.
+// The asset file's answer for the window: 206 from blocks for a range it
+// takes apart, 416 for one that starts past the end, and the server's own
+// answer for a range it does not take apart. Without a range the file is
+// read by blocks as from its first byte, and answered 200 whole. A range
+// over the cap is refused before anything is joined, but for an open one
+// (or none), which answers its first slice. The answer's body shares the
+// blocks' bytes.
 Result<FetchedFile> read_file_range(std::optional<std::string_view> range,
                                                         const FileReader& whole, const BlockReader& blocks);
 

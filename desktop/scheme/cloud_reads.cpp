@@ -17,7 +17,7 @@ std::string no_such_file() {
 
 FetchedFile from_cloud_file(cloud::CloudFile file) {
   return FetchedFile{file.status, std::move(file.bytes), std::move(file.content_type),
-                     std::move(file.content_range)};
+                     std::move(file.content_range), file.whole_size};
 }
 
 Result<FetchedFile> read_member_picture(const std::shared_ptr<cloud::CloudClient>& client,

@@ -89,7 +89,7 @@ TEST_F(SchemeCloud, UnreachableServer) {
   server.stop();
   Answer got = serve("/pictures/u_1");
   EXPECT_EQ(got.status, 404);
-  EXPECT_TRUE(got.body.starts_with("Plovern couldn't reach its server, check your connection: ")) << got.body;
+  EXPECT_TRUE(got.body.joined().starts_with("Plovern couldn't reach its server, check your connection: ")) << got.body;
 }
 
 TEST_F(SchemeCloud, AssetWholeAndByBlocks) {

@@ -37,7 +37,7 @@ struct Request {
 struct Answer {
   std::uint16_t status = 200;
   Headers headers;
-  std::string body;
+  Body body;
   bool operator==(const Answer&) const = default;
 };
 

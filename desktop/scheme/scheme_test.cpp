@@ -354,3 +354,37 @@ TEST(Scheme, EmptyFileRangeIs416) {
 
 }  // namespace
 }  // namespace plovern_lib::scheme
+
+namespace plovern_lib::scheme {
+namespace {
+
+TEST(SchemeBody, BytesCompareHoweverTheyAreCutAndPiecesStayShared) {
+  auto block = std::make_shared<const std::string>("abcdefgh");
+  const std::string_view bytes(*block);
+  Body cut;
+  cut.append(block, bytes.substr(0, 3));
+  cut.append(block, bytes.substr(3, 1));
+  cut.append(block, bytes.substr(4));
+  Body other;
+  other.append(block, bytes.substr(0, 6));
+  other.append(block, bytes.substr(6));
+  EXPECT_EQ(cut, other);
+  EXPECT_EQ(cut, std::string("abcdefgh"));
+  EXPECT_NE(cut, std::string("abcdefgX"));
+  EXPECT_NE(cut, std::string("abcdefg"));
+  EXPECT_EQ(Body(), Body(""));
+  // The pieces point into the block and keep it: nothing was copied.
+  EXPECT_EQ(cut.pieces().front().bytes.data(), block->data());
+  EXPECT_EQ(block.use_count(), 6);
+  EXPECT_EQ(std::move(cut).take(), "abcdefgh");
+  // A body of one string it alone holds gives that string up.
+  std::string text(1000, 'x');
+  const char* held = nullptr;
+  Body one(std::move(text));
+  held = one.pieces().front().bytes.data();
+  const std::string taken = std::move(one).take();
+  EXPECT_EQ(taken.data(), held);
+}
+
+}  // namespace
+}  // namespace plovern_lib::scheme

@@ -119,7 +119,7 @@ Result<AssetImage> view_asset(AppState& state, std::string_view id, std::stop_to
   }
   auto file = read_asset_bytes(state, id, std::nullopt, stop);
   if (!file) return std::unexpected(std::move(file.error()));
-  return AssetImage{std::move(*asset), std::move(file->body), std::move(*media_type)};
+  return AssetImage{std::move(*asset), std::move(file->body).take(), std::move(*media_type)};
 }
 
 namespace {
@@ -190,9 +190,10 @@ class PartialFile {
   int fd_ = -1;
 };
 
-// The first MiB of the file; a server that ignores the range sends it whole.
+// The first MiB of the file. A server that ignores the range sends the
+// whole file, of which only that MiB is held.
 struct Opening {
-  std::optional<std::string> whole;  // a 200: the whole file
+  bool ignores_range = false;
   scheme::FileBlock first;
 };
 
@@ -210,11 +211,7 @@ Result<Opening> read_opening(const cloud::OrgSession& session, std::string_view 
   auto& file = *answer;
   if (!file) return std::unexpected(std::move(file.error()));
   Opening opening;
-  if (file->status == 200) {
-    opening.first.total = file->bytes.size();
-    opening.whole = std::move(file->bytes);
-    return opening;
-  }
+  opening.ignores_range = file->status == 200;
   auto block = scheme::read_block_answer(0, scheme::from_cloud_file(std::move(*file)));
   if (!block) return std::unexpected(std::move(block.error()));
   opening.first = std::move(*block);
@@ -262,6 +259,33 @@ std::expected<void, RestFailure> write_rest(const cloud::OrgSession& session, st
   return {};
 }
 
+// From a server that ignores Range: the whole file in one request, each
+// piece written at its offset as it arrives.
+std::expected<void, RestFailure> write_whole(const cloud::OrgSession& session, std::string_view id,
+                                             std::uint64_t total, PartialFile& file, std::stop_token stop) {
+  std::uint64_t at = 0;
+  std::optional<RestFailure> failure;
+  auto got = remote::assets::stream_asset_file(
+      session, id,
+      [&](std::string_view piece) {
+        if (piece.size() > total - std::min(total, at)) {
+          failure = RestFailure{false, std::string(scheme::part_short_sentence)};
+          return false;
+        }
+        if (auto written = file.write_at(at, piece); !written) {
+          failure = RestFailure{true, std::move(written.error())};
+          return false;
+        }
+        at += piece.size();
+        return true;
+      },
+      stop);
+  if (failure) return std::unexpected(std::move(*failure));
+  if (!got) return std::unexpected(RestFailure{false, std::move(got.error())});
+  if (at != total) return std::unexpected(RestFailure{false, std::string(scheme::part_short_sentence)});
+  return {};
+}
+
 }  // namespace
 
 Result<fs::path> download_asset_to_folder(AppState& state, std::string_view id, std::stop_token stop) {
@@ -301,15 +325,14 @@ Result<fs::path> download_asset_to_folder(AppState& state, std::string_view id, 
   const std::string name = download_file_name(record->name);
   PartialFile file;
   if (auto made = file.create(folder, name); !made) return could_not_save(made.error());
-  if (opening->whole) {
-    if (auto written = file.write_at(0, *opening->whole); !written) return could_not_save(written.error());
-  } else {
-    if (auto written = file.write_at(0, opening->first.bytes); !written) return could_not_save(written.error());
-    opening->first.bytes = {};
-    if (auto rest = write_rest(*session, id, opening->first.total, file, stop); !rest) {
-      if (rest.error().writing) return could_not_save(rest.error().text);
-      return std::unexpected(std::move(rest.error().text));
-    }
+  if (auto written = file.write_at(0, opening->first.bytes); !written) return could_not_save(written.error());
+  opening->first.bytes = {};
+  const std::uint64_t total = opening->first.total;
+  auto rest = opening->ignores_range && total > scheme::block_size ? write_whole(*session, id, total, file, stop)
+                                                                   : write_rest(*session, id, total, file, stop);
+  if (!rest) {
+    if (rest.error().writing) return could_not_save(rest.error().text);
+    return std::unexpected(std::move(rest.error().text));
   }
   auto placed = file.place(folder, name);
   if (!placed) return could_not_save(placed.error());

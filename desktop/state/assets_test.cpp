@@ -196,10 +196,21 @@ TEST_F(AssetLibrary, DownloadsComeInPartsWrittenAtTheirOffsets) {
   ASSERT_TRUE(path) << path.error();
   EXPECT_EQ(testing::read_text(*path), file_bytes(0, size));
   EXPECT_EQ(server.count("GET", "/v1/orgs/o1/assets/big/file"), 6u);
-  // A server ignoring the range: the whole file in one answer.
-  offer("whole", "w.bin", {.size = 2 * asset_mib + 1, .mode = ServedFile::Mode::ignores_range});
-  EXPECT_EQ(testing::read_text(state::download_asset_to_folder(*state, "whole").value()), file_bytes(0, 2 * asset_mib + 1));
-  EXPECT_EQ(server.count("GET", "/v1/orgs/o1/assets/whole/file"), 1u);
+  // A server ignoring the range: the first answer stops after its first
+  // MiB, then the whole file comes in one answer, written as it arrives
+  // (past the client's 64 MiB cap on what it holds).
+  for (const std::uint64_t whole_size : {2 * asset_mib + 1, 65 * asset_mib + 1}) {
+    const std::string id = "whole" + std::to_string(whole_size);
+    offer(id, "w.bin", {.size = whole_size, .mode = ServedFile::Mode::ignores_range});
+    const auto before = server.requests().size();
+    auto saved_path = state::download_asset_to_folder(*state, id);
+    ASSERT_TRUE(saved_path) << whole_size << ": " << saved_path.error();
+    EXPECT_TRUE(testing::read_text(*saved_path) == file_bytes(0, whole_size)) << whole_size;
+    std::vector<std::string> ranges;
+    for (const auto& r : server.requests_since(before))
+      if (r.path().ends_with("/file")) ranges.push_back(r.header("Range").value_or("(none)"));
+    EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=0-1048575", "(none)"})) << whole_size;
+  }
   // An empty file.
   offer("none", "empty.txt", {.size = 0});
   EXPECT_EQ(testing::read_text(state::download_asset_to_folder(*state, "none").value()), "");

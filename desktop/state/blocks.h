@@ -36,8 +36,8 @@ Result<std::vector<scheme::SharedBlock>> fetch_blocks(BlockCache& cache, const c
                                                       std::span<const std::uint64_t> indexes,
                                                       std::stop_token stop = {});
 
-// The answer to the window's Range header (none: the whole file in one
-// plain request; a range not taken apart: passed on unchanged).
+// The answer to the window's Range header (none: the whole file, by blocks;
+// a range not taken apart: passed on unchanged).
 Result<scheme::FetchedFile> download_in_blocks(BlockCache& cache, const cloud::OrgSession& session,
                                                std::string_view asset_id,
                                                std::optional<std::string_view> range,

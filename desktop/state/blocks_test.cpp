@@ -59,7 +59,8 @@ TEST_F(Blocks, RangesOfATenByteFile) {
   };
   const std::string b0 = block(0);
   const std::vector<Row> rows = {
-      {std::nullopt, 200, 0, 10, std::nullopt, {"(none)"}},
+      // Without a range the whole file still goes by blocks, answered 200.
+      {std::nullopt, 200, 0, 10, std::nullopt, {b0}},
       {"bytes=0-1", 206, 0, 2, "bytes 0-1/10", {b0}},
       {"bytes=0-0", 206, 0, 1, "bytes 0-0/10", {b0}},
       {"bytes=5-", 206, 5, 5, "bytes 5-9/10", {b0}},
@@ -238,6 +239,12 @@ TEST_F(Blocks, RangesOverTheCap) {
   auto tail = read("big", "bytes=157286000-");
   ASSERT_TRUE(tail);
   EXPECT_EQ(tail->content_range, "bytes 157286000-157286399/157286400");
+  // Without a range it answers as an open range from the first byte.
+  auto none = read("big", std::nullopt);
+  ASSERT_TRUE(none) << none.error();
+  EXPECT_EQ(none->status, 206);
+  EXPECT_EQ(none->content_range, "bytes 0-8388607/157286400");
+  EXPECT_EQ(none->body.size(), 8 * block_mib);
   // A closed range or a suffix over the cap is refused after the first block alone.
   for (const char* range : {"bytes=0-104857600", "bytes=-104857601"}) {
     forget_blocks();
@@ -245,6 +252,51 @@ TEST_F(Blocks, RangesOverTheCap) {
     EXPECT_EQ(read("big", std::string_view(range)).error(), "the range asks for 101 MB: one read is at most 100 MB")
         << range;
     EXPECT_EQ(ranges_since(before).size(), 1u) << range;
+  }
+}
+
+TEST_F(Blocks, FilesPastTheClientsAnswerCap) {
+  const std::uint64_t size = 65 * block_mib + 3;
+  serve("big", {.size = size, .content_type = "video/mp4"});
+  serve("whole", {.size = size, .mode = ServedFile::Mode::ignores_range});
+  // Without a range: every block once, none of them a plain request, the
+  // answer whole.
+  auto before = server.requests().size();
+  auto all = read("big", std::nullopt);
+  ASSERT_TRUE(all) << all.error();
+  EXPECT_EQ(all->status, 200);
+  EXPECT_EQ(all->content_range, std::nullopt);
+  EXPECT_EQ(all->content_type, "video/mp4");
+  EXPECT_TRUE(all->body == file_bytes(0, size));
+  const auto sent = ranges_since(before);
+  EXPECT_EQ(sent.size(), 66u);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "(none)"), 0);
+  // The answer points into the cached blocks instead of copying them.
+  {
+    std::shared_ptr<BlockSlot> last;
+    {
+      std::lock_guard lock(state->blocks.lock);
+      last = state->blocks.slots.at({"o1", "big", 65});
+    }
+    std::lock_guard lock(last->lock);
+    ASSERT_FALSE(all->body.pieces().empty());
+    EXPECT_EQ(all->body.pieces().back().owner.get(), last->block.get());
+  }
+  // A server ignoring Range sends the whole file for every block; only the
+  // block is kept of it.
+  struct Row {
+    const char* range;
+    std::uint64_t first, count;
+  };
+  const std::vector<Row> ignored_rows = {{"bytes=0-9", 0, 10}, {"bytes=-10", size - 10, 10}, {"bytes=68157440-", size - 3, 3}};
+  for (const auto& row : ignored_rows) {
+    auto part = read("whole", std::string_view(row.range));
+    ASSERT_TRUE(part) << row.range << ": " << part.error();
+    EXPECT_EQ(part->status, 206) << row.range;
+    EXPECT_EQ(part->body, file_bytes(row.first, row.count)) << row.range;
+    EXPECT_EQ(part->content_range, "bytes " + std::to_string(row.first) + "-" +
+                                       std::to_string(row.first + row.count - 1) + "/" + std::to_string(size))
+        << row.range;
   }
 }
 

@@ -416,12 +416,19 @@ class GtkShell final : public Shell {
   }
 
   static void finish_scheme_request(WebKitURISchemeRequest* request, scheme::Answer answer) {
-    auto* data = new std::string(std::move(answer.body));
-    GBytes* body = g_bytes_new_with_free_func(
-        data->data(), data->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, data);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+    // Each piece of the body goes to WebKit as it is, holding a share of
+    // what owns it (a range read points into the block cache).
+    GInputStream* stream = g_memory_input_stream_new();
+    for (const auto& piece : answer.body.pieces()) {
+      auto* owner = new std::shared_ptr<const void>(piece.owner);
+      GBytes* bytes = g_bytes_new_with_free_func(
+          piece.bytes.data(), piece.bytes.size(),
+          [](gpointer p) { delete static_cast<std::shared_ptr<const void>*>(p); }, owner);
+      g_memory_input_stream_add_bytes(G_MEMORY_INPUT_STREAM(stream), bytes);
+      g_bytes_unref(bytes);
+    }
     WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
     webkit_uri_scheme_response_set_status(response, answer.status, nullptr);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     for (const auto& [name, value] : answer.headers) {
@@ -433,7 +440,6 @@ class GtkShell final : public Shell {
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
-    g_bytes_unref(body);
   }
 
   static void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
