@@ -96,7 +96,10 @@ std::size_t settled_children(const GumboVector& kids) {
     if (!(n->parse_flags & GUMBO_INSERTION_FOSTER_PARENTED) && source_offset(n) < source_offset(last)) break;
     --end;
   }
-  if (end > 0 && is_gumbo_text(static_cast<const GumboNode*>(kids.data[end - 1]))) --end;
+  const bool table_last = is_gumbo_element(last) && last->v.element.tag == GUMBO_TAG_TABLE;
+  if ((table_last || end + 1 < kids.length) && end > 0 &&
+      is_gumbo_text(static_cast<const GumboNode*>(kids.data[end - 1])))
+    --end;
   return end;
 }
 
@@ -110,7 +113,8 @@ class Writer {
 
   // The Markdown of a tree parsed from a leading piece of a page, as far as
   // the rest of the page cannot change it: the body's settled children,
-  // then down its last child while that is a plain container. Written in
+  // then down its last child while that is a plain container and every
+  // child before it was written. Written in
   // the same steps as the whole page's walk, so the text is a leading part
   // of the whole page's.
   void settled(const GumboNode* root) {
@@ -131,7 +135,8 @@ class Writer {
       const std::size_t end = settled_children(kids);
       for (std::size_t i = 0; i < end; ++i) node(static_cast<const GumboNode*>(kids.data[i]), depth + 1);
       open = nullptr;
-      if (kids.length == 0 || depth + 1 >= deepest_followed) break;
+      // The walk goes on only where every child before the last was written.
+      if (kids.length == 0 || end + 1 != kids.length || depth + 1 >= deepest_followed) break;
       const auto* last = static_cast<const GumboNode*>(kids.data[kids.length - 1]);
       if (is_gumbo_element(last) && is_plain_container(last->v.element.tag)) open = last;
     }

@@ -236,6 +236,8 @@ TEST(Unfurl, LeadingPartsThatTheRestChanges) {
       "<html><head><title>t</title></head>  <body>" + words + "</body></html>after " + words + "<p>" + words,
       "<body><math><mi>" + words + "</mi><![CDATA[" + words + "<p>]]></math><p>" + words,
       "<body><blockquote><p>" + words + "</p><p>" + words + "</p></blockquote><h2>" + words + "</h2>",
+      "lead &amp; text<body><div><main><p>" + words + "</p><p>" + words + "</p></main></div>",
+      "<body>\n<div>\n<p>" + words + "</p>\n<p>" + words + "</p>\n<div>" + words + "</div></div>",
   };
   // Each followed by as much again, so that the first piece read may end
   // anywhere in it.
