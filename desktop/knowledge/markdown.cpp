@@ -50,6 +50,11 @@ const char* gumbo_attribute(const GumboElement& e, const char* name) {
   return a ? a->value : nullptr;
 }
 
+// An attribute's value as the parser gives it, ill-formed bytes replaced.
+std::string valid_text(std::string_view value) {
+  return unicode::is_valid_utf8(value) ? std::string(value) : unicode::to_valid_utf8(value);
+}
+
 // Nested deeper than this, elements count only for their text: a page
 // cannot run the converter out of stack.
 constexpr int deepest = 200;
@@ -211,13 +216,13 @@ class Writer {
         if (!href || !*href) return children(e, depth);
         raw("[");
         children(e, depth);
-        return raw(std::string("](") + href + ")");
+        return raw("](" + valid_text(href) + ")");
       }
       case GUMBO_TAG_IMG: {
         const char* src = gumbo_attribute(e, "src");
         if (!src || !*src) return;
         const char* alt = gumbo_attribute(e, "alt");
-        return raw(std::string("![") + (alt ? alt : "") + "](" + src + ")");
+        return raw("![" + valid_text(alt ? alt : "") + "](" + valid_text(src) + ")");
       }
       case GUMBO_TAG_TR:
         line();
@@ -277,6 +282,9 @@ class Writer {
     out_ += s;
   }
   void text(std::string_view s) {
+    // The parser can give ill-formed bytes for an out-of-range numeric
+    // character reference: the Markdown holds U+FFFD in their place.
+    if (!unicode::is_valid_utf8(s)) return text(unicode::to_valid_utf8(s));
     if (pre_) {
       for (char c : s) {
         if (c == '\n') {

@@ -192,10 +192,23 @@ void expect_start_of_whole(std::string_view html, std::size_t chars, std::size_t
   EXPECT_GE(plovern_core::unicode::count_chars(*start), chars) << html;
 }
 
+TEST(Unfurl, OutOfRangeCharacterReferencesReadAsReplacements) {
+  // The parser gives ill-formed bytes for these; the kept text holds U+FFFD.
+  const std::string words = " " + page_words;
+  for (const std::string_view reference : {"&#xD8003999999999999999999999999999999", "&#99999999999999999999;"}) {
+    const std::string html = "<body><p>" + std::string(reference) + words + "<a href=\"/" + std::string(reference) +
+                             "\">l</a><pre>" + std::string(reference) + "</pre>";
+    const auto link = read_page(address("https://acme.com/"), "text/html", html, std::nullopt);
+    ASSERT_TRUE(link.page) << reference;
+    EXPECT_TRUE(plovern_core::unicode::is_valid_utf8(*link.page)) << reference;
+    EXPECT_TRUE(link.page->starts_with("\ufffd")) << reference;
+  }
+}
+
 TEST(Unfurl, ALongPageKeepsTheWholeConversionsStart) {
   // Kept text past the cap, on a page whose body is wrapped in open
   // containers, as most pages are: only its start is converted.
-  std::string html = "<html><head><title>Long</title></head><body><div id=\"app\"><main><p>Lead</p>";
+  std::string html = "<html><head><title>Long</title></head>\n<body>\n<div id=\"app\">\n<main>\n<p>Lead</p>\n";
   const std::string paragraph = "<p>Caf\u00e9 <b>bold</b> and <a href=\"/x\">a link</a> \U0001F600 words.</p>\n";
   while (html.size() < 4 * first_page_read) html += paragraph;
   html += "</main></div></body></html>";
