@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "desktop/knowledge/markdown.h"
 #include "desktop/unfurl/unfurl.h"
 #include "url/url.h"
 
@@ -41,5 +42,13 @@ void BM_UnfurlMetaOnly(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(plovern_lib::unfurl::read_page_meta(page));
 }
 BENCHMARK(BM_UnfurlMetaOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// For comparison: the same page's Markdown written whole, as the page was
+// read before only its kept start was converted.
+void BM_UnfurlWholePageMarkdown(benchmark::State& state) {
+  const std::string page = big_page();
+  for (auto _ : state) benchmark::DoNotOptimize(plovern_lib::knowledge::convert_html_to_markdown(page));
+}
+BENCHMARK(BM_UnfurlWholePageMarkdown)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Reads arbitrary bytes as a fetched HTML page for a link reference: the link
 // keeps the address asked for, every value read is valid UTF-8 and within
 // its cap, a picture is an http or https address, and a meta content reads
-// as the HTML converter reads it even where the converter is skipped.
+// as the HTML converter reads it even where the converter is skipped. A
+// page converted from a leading piece gives the start of its whole
+// conversion.
 
 #include <cstdint>
 #include <cstdlib>
@@ -39,9 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_value(link.image_url, unfurl::longest_meta_value, "picture");
   check_value(link.page, unfurl::longest_kept_text, "page");
   if (link.image_url && !plovern_core::url::parse(*link.image_url)) fault("picture does not parse", *link.image_url);
+  // Its Markdown from a leading piece: the whole conversion's start, long
+  // enough.
+  const std::string html = unicode::to_valid_utf8(body);
+  {
+    const std::size_t chars = size ? 1 + data[0] % 64 : 1;
+    const auto whole = plovern_lib::knowledge::convert_html_to_markdown(html);
+    const auto start = plovern_lib::knowledge::convert_html_to_markdown_start(html, chars, 1 + size / 4);
+    if (whole && start && *start != *whole &&
+        (!whole->starts_with(*start) || unicode::count_chars(*start) < chars))
+      fault("a leading piece's Markdown is not the whole page's start", *start);
+  }
   // The input as one content value: it reads as the converter reads it,
   // whether or not the converter is skipped for it.
-  const std::string html = unicode::to_valid_utf8(body);
   if (html.find_first_of("\">") == std::string::npos) {
     const auto pairs = unfurl::read_page_meta("<meta name=\"k\" content=\"" + html + "\">");
     if (pairs.size() != 1) fault("one meta element", html);

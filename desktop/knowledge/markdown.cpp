@@ -50,13 +50,102 @@ const char* gumbo_attribute(const GumboElement& e, const char* name) {
   return a ? a->value : nullptr;
 }
 
+// An attribute's value as the parser gives it, ill-formed bytes replaced.
+std::string valid_text(std::string_view value) {
+  return unicode::is_valid_utf8(value) ? std::string(value) : unicode::to_valid_utf8(value);
+}
+
 // Nested deeper than this, elements count only for their text: a page
 // cannot run the converter out of stack.
 constexpr int deepest = 200;
 
+// The open elements a leading piece's walk goes down into: plain
+// containers, which the writer opens with at most a blank line and keeps no
+// state for. Whatever the rest of the page holds, the parser only adds to
+// them, so their children before the last stay as written. Formatting
+// elements are not among them (a misnested end tag later re-wraps what
+// they hold), nor tables (stray content is moved in front of them).
+bool is_plain_container(GumboTag tag) {
+  switch (tag) {
+    case GUMBO_TAG_DIV: case GUMBO_TAG_SECTION: case GUMBO_TAG_ARTICLE: case GUMBO_TAG_MAIN:
+    case GUMBO_TAG_HEADER: case GUMBO_TAG_ASIDE: case GUMBO_TAG_P: case GUMBO_TAG_SPAN:
+    case GUMBO_TAG_FIGURE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_gumbo_element(const GumboNode* n) { return n->type == GUMBO_NODE_ELEMENT; }
+
+bool is_gumbo_text(const GumboNode* n) {
+  return n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_WHITESPACE || n->type == GUMBO_NODE_CDATA;
+}
+
+std::size_t source_offset(const GumboNode* n) {
+  if (n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE) return n->v.element.start_pos.offset;
+  if (n->type == GUMBO_NODE_DOCUMENT) return 0;
+  return n->v.text.start_pos.offset;
+}
+
+// How many of an open element's first children are settled. The last one
+// may still be open, or hold text that goes on. Content moved in front of
+// an open table sits before it, from later in the source, and more may come
+// there, or be joined to a text just before.
+std::size_t settled_children(const GumboVector& kids) {
+  if (kids.length == 0) return 0;
+  const auto* last = static_cast<const GumboNode*>(kids.data[kids.length - 1]);
+  std::size_t end = kids.length - 1;
+  while (end > 0) {
+    const auto* n = static_cast<const GumboNode*>(kids.data[end - 1]);
+    if (!(n->parse_flags & GUMBO_INSERTION_FOSTER_PARENTED) && source_offset(n) < source_offset(last)) break;
+    --end;
+  }
+  const bool table_last = is_gumbo_element(last) && last->v.element.tag == GUMBO_TAG_TABLE;
+  if ((table_last || end + 1 < kids.length) && end > 0 &&
+      is_gumbo_text(static_cast<const GumboNode*>(kids.data[end - 1])))
+    --end;
+  return end;
+}
+
+// Open elements are followed down this far at most, well above the depth
+// where the writer gives only text.
+constexpr int deepest_followed = 64;
+
 class Writer {
  public:
   std::string take() { return std::string(unicode::trim(out_)); }
+
+  // The Markdown of a tree parsed from a leading piece of a page, as far as
+  // the rest of the page cannot change it: the body's settled children,
+  // then down its last child while that is a plain container and every
+  // child before it was written. Written in
+  // the same steps as the whole page's walk, so the text is a leading part
+  // of the whole page's.
+  void settled(const GumboNode* root) {
+    if (!is_gumbo_element(root) || root->v.element.tag != GUMBO_TAG_HTML) return;
+    block();
+    const GumboNode* body = nullptr;
+    for (unsigned i = 0; i < root->v.element.children.length && !body; ++i) {
+      const auto* n = static_cast<const GumboNode*>(root->v.element.children.data[i]);
+      if (is_gumbo_element(n) && n->v.element.tag == GUMBO_TAG_BODY)
+        body = n;
+      else
+        node(n, 1);
+    }
+    int depth = 1;
+    for (const GumboNode* open = body; open; ++depth) {
+      if (is_block(open->v.element.tag)) block();
+      const GumboVector& kids = open->v.element.children;
+      const std::size_t end = settled_children(kids);
+      for (std::size_t i = 0; i < end; ++i) node(static_cast<const GumboNode*>(kids.data[i]), depth + 1);
+      open = nullptr;
+      // The walk goes on only where every child before the last was written.
+      if (kids.length == 0 || end + 1 != kids.length || depth + 1 >= deepest_followed) break;
+      const auto* last = static_cast<const GumboNode*>(kids.data[kids.length - 1]);
+      if (is_gumbo_element(last) && is_plain_container(last->v.element.tag)) open = last;
+    }
+  }
 
   void node(const GumboNode* n, int depth) {
     if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_CDATA) return text(n->v.text.text);
@@ -127,13 +216,13 @@ class Writer {
         if (!href || !*href) return children(e, depth);
         raw("[");
         children(e, depth);
-        return raw(std::string("](") + href + ")");
+        return raw("](" + valid_text(href) + ")");
       }
       case GUMBO_TAG_IMG: {
         const char* src = gumbo_attribute(e, "src");
         if (!src || !*src) return;
         const char* alt = gumbo_attribute(e, "alt");
-        return raw(std::string("![") + (alt ? alt : "") + "](" + src + ")");
+        return raw("![" + valid_text(alt ? alt : "") + "](" + valid_text(src) + ")");
       }
       case GUMBO_TAG_TR:
         line();
@@ -193,6 +282,9 @@ class Writer {
     out_ += s;
   }
   void text(std::string_view s) {
+    // The parser can give ill-formed bytes for an out-of-range numeric
+    // character reference: the Markdown holds U+FFFD in their place.
+    if (!unicode::is_valid_utf8(s)) return text(unicode::to_valid_utf8(s));
     if (pre_) {
       for (char c : s) {
         if (c == '\n') {
@@ -248,6 +340,52 @@ Result<std::string> convert_html_to_markdown(std::string_view html) {
   Writer writer;
   writer.node(parsed->root, 0);
   return writer.take();
+}
+
+namespace {
+
+// A frameset given once the body holds only empty elements takes the body
+// out of the page: a leading piece of such a page says nothing of the rest.
+bool holds_frameset(std::string_view html) {
+  constexpr std::string_view word = "<frameset";
+  for (std::size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
+    if (html.size() - at < word.size()) return false;
+    bool same = true;
+    for (std::size_t i = 1; i < word.size() && same; ++i)
+      same = (html[at + i] | 0x20) == word[i];
+    if (same) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Result<std::string> convert_html_to_markdown_start(std::string_view html, std::size_t chars,
+                                                   std::size_t first_read) {
+  // A piece ends just before a "<": text running up to the end of the piece
+  // reads as it does in the whole page, and a construct cut in two lies
+  // within the part that is not written.
+  std::size_t read = std::max<std::size_t>(first_read, 1);
+  for (int tries = 0; tries < 2 && read <= html.size() / 2; ++tries) {
+    if (tries == 0 && holds_frameset(html)) break;
+    const std::size_t cut = html.rfind('<', read);
+    if (cut == std::string_view::npos || cut == 0) {
+      read *= 4;
+      continue;
+    }
+    std::unique_ptr<GumboOutput, Parsed> parsed(gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), cut));
+    if (!parsed) break;
+    Writer writer;
+    writer.settled(parsed->root);
+    std::string text = writer.take();
+    const std::size_t got = unicode::count_chars(text);
+    if (got >= chars) return text;
+    // The next piece is sized from the characters this one gave.
+    const double wanted = got ? static_cast<double>(read) * static_cast<double>(chars) / static_cast<double>(got) * 1.25
+                              : static_cast<double>(read) * 4;
+    read = wanted > static_cast<double>(html.size()) ? html.size() : std::max(read * 2, static_cast<std::size_t>(wanted));
+  }
+  return convert_html_to_markdown(html);
 }
 
 std::optional<std::string> read_html_title(std::string_view html) {

@@ -17,6 +17,14 @@ namespace plovern_lib::knowledge {
 // The Markdown, or the converter's failure.
 Result<std::string> convert_html_to_markdown(std::string_view html);
 
+// The start of the page's Markdown, from as little of the page as it takes:
+// either the whole of convert_html_to_markdown's answer, or a leading part of
+// it holding at least `chars` characters. Only a part of the page that the
+// rest of it can no longer change is written; the first try reads about
+// `first_read` bytes, and a page that gives too little is converted whole.
+Result<std::string> convert_html_to_markdown_start(std::string_view html, std::size_t chars,
+                                                   std::size_t first_read);
+
 // The page's title (the text of its first title element, converted and its
 // white space runs made single blanks), or none.
 std::optional<std::string> read_html_title(std::string_view html);

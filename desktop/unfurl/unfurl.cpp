@@ -96,6 +96,18 @@ std::optional<std::string> picture_address(const std::optional<std::string>& giv
   return clean_meta_value(parsed->href());
 }
 
+// The page's Markdown as kept, converted only as far as the kept part
+// reaches. A leading part that keeps nothing may yet be followed by enough
+// words, so then the page is converted whole.
+std::optional<std::string> page_text(std::string_view html) {
+  auto markdown = knowledge::convert_html_to_markdown_start(html, longest_kept_text, first_page_read);
+  if (!markdown) return std::nullopt;
+  auto kept = keep_page_text(*markdown);
+  if (kept || unicode::count_chars(*markdown) < longest_kept_text) return kept;
+  markdown = knowledge::convert_html_to_markdown(html);
+  return markdown ? keep_page_text(*markdown) : std::nullopt;
+}
+
 void read_html(NewLink& link, const plovern_core::url::Url& address, std::string_view body) {
   const std::string html = unicode::to_valid_utf8(body);
   const auto pairs = read_page_meta(html);
@@ -103,7 +115,7 @@ void read_html(NewLink& link, const plovern_core::url::Url& address, std::string
   if (!link.title)
     if (auto title = knowledge::read_html_title(html)) link.title = clean_meta_value(*title);
   // The page's text is kept whether or not the page says anything of itself.
-  if (auto markdown = knowledge::convert_html_to_markdown(html)) link.page = keep_page_text(*markdown);
+  link.page = page_text(html);
   if (pairs.empty()) return;
   if (auto site = cleaned(first_keyed(pairs, {"og:site_name"}))) link.site = std::move(site);
   link.image_url = picture_address(cleaned(first_keyed(pairs, {"og:image", "og:image:url", "twitter:image"})), address);

@@ -40,6 +40,9 @@ struct MetaPair {
 inline constexpr std::size_t longest_meta_value = 2'048;
 inline constexpr std::size_t least_kept_text = 200;
 inline constexpr std::size_t longest_kept_text = 500'000;
+// How much of a page is parsed at first for its text: enough for the kept
+// characters on a page of plain paragraphs, a little of a large page.
+inline constexpr std::size_t first_page_read = 2 * longest_kept_text;
 
 // The pairs in the page's order.
 std::vector<MetaPair> read_page_meta(std::string_view html);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "desktop/knowledge/markdown.h"
 #include "testing/text.h"
 #include "unicode/unicode.h"
 #include "url/url.h"
@@ -174,6 +177,124 @@ TEST(Unfurl, APageWithoutMetaKeepsItsTextAndTitle) {
   EXPECT_EQ(link.image_url, std::nullopt);
   EXPECT_EQ(link.description, std::nullopt);
   EXPECT_TRUE(link.page);
+}
+
+// A leading part's Markdown is the whole page's start: the whole answer, or
+// a leading part of it with at least `chars` characters. Counts the
+// leading parts in `parts`.
+void expect_start_of_whole(std::string_view html, std::size_t chars, std::size_t first_read, int& parts) {
+  const auto whole = knowledge::convert_html_to_markdown(html);
+  const auto start = knowledge::convert_html_to_markdown_start(html, chars, first_read);
+  ASSERT_TRUE(whole && start);
+  if (*start == *whole) return;
+  ++parts;
+  EXPECT_TRUE(whole->starts_with(*start)) << html << "\nread " << first_read << "\n" << *start;
+  EXPECT_GE(plovern_core::unicode::count_chars(*start), chars) << html;
+}
+
+TEST(Unfurl, OutOfRangeCharacterReferencesReadAsReplacements) {
+  // The parser gives ill-formed bytes for these; the kept text holds U+FFFD.
+  const std::string words = " " + page_words;
+  for (const std::string_view reference : {"&#xD8003999999999999999999999999999999", "&#99999999999999999999;"}) {
+    const std::string html = "<body><p>" + std::string(reference) + words + "<a href=\"/" + std::string(reference) +
+                             "\">l</a><pre>" + std::string(reference) + "</pre>";
+    const auto link = read_page(address("https://acme.com/"), "text/html", html, std::nullopt);
+    ASSERT_TRUE(link.page) << reference;
+    EXPECT_TRUE(plovern_core::unicode::is_valid_utf8(*link.page)) << reference;
+    EXPECT_TRUE(link.page->starts_with("\ufffd")) << reference;
+  }
+}
+
+TEST(Unfurl, ALongPageKeepsTheWholeConversionsStart) {
+  // Kept text past the cap, on a page whose body is wrapped in open
+  // containers, as most pages are: only its start is converted.
+  std::string html = "<html><head><title>Long</title></head>\n<body>\n<div id=\"app\">\n<main>\n<p>Lead</p>\n";
+  const std::string paragraph = "<p>Caf\u00e9 <b>bold</b> and <a href=\"/x\">a link</a> \U0001F600 words.</p>\n";
+  while (html.size() < 4 * first_page_read) html += paragraph;
+  html += "</main></div></body></html>";
+  const auto whole = knowledge::convert_html_to_markdown(html);
+  ASSERT_TRUE(whole);
+  const auto start = knowledge::convert_html_to_markdown_start(html, longest_kept_text, first_page_read);
+  ASSERT_TRUE(start);
+  EXPECT_LT(start->size(), whole->size() / 2);
+  EXPECT_TRUE(whole->starts_with(*start));
+  const auto link = read_page(address("https://acme.com/long"), "text/html", html, std::nullopt);
+  ASSERT_TRUE(link.page);
+  EXPECT_EQ(*link.page, plovern_core::unicode::first_chars(*whole, longest_kept_text));
+  EXPECT_EQ(link.title, "Long");
+}
+
+TEST(Unfurl, LeadingPartsThatTheRestChanges) {
+  // Pages where later markup moves or re-wraps what came before: content
+  // moved in front of an open table, misnested formatting, a frameset
+  // taking the body away, constructs cut in two, text holding "<".
+  const std::string words = repeat("word ", 8);
+  const std::string rows[] = {
+      "<body><p>" + words + "</p><table><tr><td>cell " + words + "</td></tr>stray " + words + "<p>more</p></table>",
+      "<body><div><p>" + words + "</p><table><tr><td>x</td></tr>moved " + words + "</table></div>after",
+      "<body>lead <table>foster " + words + "<tr><td>c</td></tr>again " + words + "</table>",
+      "<body><b>bold " + words + "<p>para " + words + "</b>tail " + words + "</p>",
+      "<body><div><b>" + words + "<div>inner " + words + "</b>" + words + "</div></div>",
+      "<body><a href=\"/a\">" + words + "<div>" + words + "<a href=\"/b\">second</a>" + words + "</div>",
+      "<body><i>" + words + "<p>" + words + "<i>" + words + "<p>" + words + "</i></i>" + words,
+      "<body>" + repeat("<a href=\"/a\"></a>", 20) + "<frameset><frame src=\"x\"></frameset>",
+      "<body><div><p>" + words + "<!-- a <b> comment " + words + " -->" + words + "</p></div>",
+      "<body><div><p>" + words + "</p><script>if (a<b) x = '<p>" + words + "';</script><p>" + words + "</p></div>",
+      "<body><p>" + words + " 1 < 2 &amp &not " + words + "&notin; a<b</p><p>" + words + "</p>",
+      "<body><pre>" + words + "\n\n  " + words + "</pre><ul><li>" + words + "<li>" + words + "</ul>" + words,
+      "<body><div><span>" + words + "<span>" + words + "</span>" + words + "</span><p>" + words + "</div>",
+      "<body><textarea>" + words + "<p>" + words + "</textarea><p>" + words,
+      "<body><p title=\"a<b\">" + words + "</p><p title='c<d'>" + words + "</p>" + words,
+      "<body><table><tr><td>" + words + "</table><p>" + words + "</p><table><td>" + words + "</td>x<b>y</table>",
+      "<html><head><title>t</title></head>  <body>" + words + "</body></html>after " + words + "<p>" + words,
+      "<body><math><mi>" + words + "</mi><![CDATA[" + words + "<p>]]></math><p>" + words,
+      "<body><blockquote><p>" + words + "</p><p>" + words + "</p></blockquote><h2>" + words + "</h2>",
+      "lead &amp; text<body><div><main><p>" + words + "</p><p>" + words + "</p></main></div>",
+      "<body>\n<div>\n<p>" + words + "</p>\n<p>" + words + "</p>\n<div>" + words + "</div></div>",
+  };
+  // Each followed by as much again, so that the first piece read may end
+  // anywhere in it.
+  std::size_t read_in_part = 0;
+  for (const auto& row : rows) {
+    const std::string html = row + repeat("<p>tail</p>", row.size() / 11 + 1);
+    int parts = 0;
+    for (std::size_t read = 1; read <= html.size(); ++read)
+      for (const std::size_t chars : {std::size_t{1}, std::size_t{20}, std::size_t{60}}) {
+        expect_start_of_whole(html, chars, read, parts);
+        if (::testing::Test::HasFailure()) return;
+      }
+    if (parts) ++read_in_part;
+    // A frameset keeps the page whole.
+    if (html.find("<frameset>") != std::string::npos) {
+      EXPECT_EQ(parts, 0);
+    }
+  }
+  EXPECT_GE(read_in_part, std::size(rows) - 3);
+}
+
+TEST(Unfurl, LeadingPartsOfMixedPages) {
+  // Pages strung together from pieces that open, close and misnest
+  // elements, read from every place.
+  const std::string_view pieces[] = {
+      "<div>", "</div>", "<p>", "</p>", "<b>", "</b>", "<i>", "</i>", "<a href=\"/l\">", "</a>", "<table>",
+      "</table>", "<tr>", "<td>", "</td>", "text ", "more words ", "1 < 2 ", "&amp; ", "<ul>", "<li>", "</ul>",
+      "<span>", "</span>", "<br>", "<h3>", "</h3>", "<!-- c -->", "<script>x<y</script>", "<pre>", "</pre>",
+      "<blockquote>", "</blockquote>", "<section>", "</section>", "<select><option>o", "</select>", "<form>",
+      "</form>", "<font>", "</font>", "<nobr>", "<code>", "</code>", "<img src=\"i\">", "<hr>", "<caption>",
+      "<template>", "</template>", "</body>", "<body>", "<svg>", "</svg>", "<frameset>", "<th>", "<dl><dt>",
+  };
+  std::mt19937 random(50);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  int parts = 0;
+  for (int page = 0; page < 150; ++page) {
+    std::string html = "<body>";
+    for (int i = 0; i < 40; ++i) html += pieces[pick(random)];
+    for (std::size_t read = 1; read <= html.size(); read += 3) {
+      expect_start_of_whole(html, 10, read, parts);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+  EXPECT_GT(parts, 100);
 }
 
 }  // namespace
