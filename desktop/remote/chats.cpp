@@ -62,8 +62,9 @@ void append_text(std::string& out, std::string_view text) {
     out += '"';
   } else if (plovern_core::unicode::is_valid_utf8(text)) {
     json::append_json_string(out, text);
+  } else {
+    append_value(out, Json(std::string(text)));
   }
-  else append_value(out, Json(std::string(text)));
 }
 
 void append_key(std::string& out, std::string_view key) {

@@ -159,6 +159,36 @@ TEST_F(SendMessage, SignedOutAndStillAnswering) {
   EXPECT_TRUE(server.requests().empty());
 }
 
+TEST_F(SendMessage, APostTheServerRefusesStartsNoTurn) {
+  struct Row {
+    const char* name;
+    Reply reply;
+    std::string sentence;
+  };
+  const Row rows[] = {
+      {"a refusal", Reply::refusal(409, "The chat moved on."), "The chat moved on."},
+      {"a server failure", Reply::json(500, "{}"), "Plovern's server failed (500). Try again."},
+      {"an answer of another shape", Reply::json(200, "[]"), "the server answered 200 OK in an unexpected shape"},
+      {"signed out", Reply::json(401, "{}"), signed_out},
+  };
+  for (const auto& row : rows) {
+    serve("POST", "/v1/orgs/o1/chats/c1/messages", row.reply);
+    EXPECT_EQ(state::send_chat_message(*state, "c1", saying("Hi")).error(), row.sentence) << row.name;
+    EXPECT_FALSE(is_chat_answering(*agent, "c1")) << row.name;
+  }
+  EXPECT_TRUE(claude.records().empty());
+  // The body went as JSON, with the member's token.
+  const auto posts = bodies("POST", "/v1/orgs/o1/chats/c1/messages");
+  EXPECT_EQ(posts.size(), 4u);
+  const auto last = server.requests().back();
+  EXPECT_EQ(last.header("Content-Type"), "application/json");
+  EXPECT_EQ(last.header("Authorization"), "Bearer tok");
+  // The member was signed out: the session is gone, and nothing more is sent.
+  const auto sent = server.requests().size();
+  EXPECT_EQ(state::send_chat_message(*state, "c1", saying("Hi")).error(), signed_out);
+  EXPECT_EQ(server.requests().size(), sent);
+}
+
 TEST_F(SendMessage, TextAloneIsTheStoredText) {
   EXPECT_EQ(agent_text(saying("  Hello there \n")), "  Hello there \n");
   const auto body = bodies("POST", "/v1/orgs/o1/chats/c1/messages").at(0);
