@@ -1,7 +1,8 @@
 // A chat's heavy paths against the stand-in cloud: 1,000 tool calls through
 // the tool-message writer (a created message and its result each, every
 // other one a publication read back as its snapshot), and a send carrying
-// ten 700 KB images and ten 10 MB files up to the start of its turn.
+// ten 700 KB images and ten 10 MB files up to the start of its turn, the
+// files kept on disk.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -11,6 +12,7 @@
 
 #include "desktop/agent/chat_turn.h"
 #include "desktop/platform/base64.h"
+#include "desktop/remote/chats.h"
 #include "desktop/state/chat_send.h"
 #include "desktop/state/test_state.h"
 #include "testing/cloud_server.h"
@@ -58,30 +60,25 @@ void thousand_tool_calls(benchmark::State& bench) {
 }
 BENCHMARK(thousand_tool_calls)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The stored message as the server answers a post, its files' ids given.
-Reply stored_send(const plovern_testing::Recorded& r) {
-  const auto body = Json::parse(r.body);
+// The stored message as the server answers the post of ten images and ten
+// files, their ids given. It is written once: the server's own reading of
+// the 133 MB body is no cost of the send.
+std::string stored_send() {
   Json files = Json::array();
-  for (std::size_t i = 0; i < body["files"].size(); ++i)
-    files.push_back({{"id", fmt::format("f{}", i)}, {"name", body["files"][i]["name"]},
-                     {"mediaType", body["files"][i]["mediaType"]}, {"bytes", 10 << 20}});
   Json images = Json::array();
-  for (std::size_t i = 0; i < body["images"].size(); ++i)
+  for (int i = 0; i < 10; ++i) {
+    files.push_back({{"id", fmt::format("f{}", i)}, {"name", fmt::format("file{}.bin", i)},
+                     {"mediaType", "application/octet-stream"}, {"bytes", 10 << 20}});
     images.push_back({{"id", fmt::format("img{}", i)}, {"mediaType", "image/png"}});
-  return Reply::json(200, Json{{"id", "m1"}, {"chatId", "c1"}, {"role", "user"}, {"text", body["text"]},
-                               {"images", images}, {"files", files}, {"createdAt", 5}}.dump());
+  }
+  return Json{{"id", "m1"}, {"chatId", "c1"}, {"role", "user"}, {"text", "Look at these."},
+              {"images", images}, {"files", files}, {"createdAt", 5}}.dump();
 }
 
-void send_ten_images_and_ten_files(benchmark::State& bench) {
-  auto s = signed_in();
-  s->server.on("GET", "/v1/orgs/o1/chats/c1",
-               Reply::json(200, R"({"chat":{"id":"c1","title":null,"createdAt":1,"updatedAt":2},"messages":[]})"));
-  s->server.on("POST", "/v1/orgs/o1/chats/c1/messages", &stored_send);
-  plovern_lib::testing::TestFolder folder;
-  s->state->knowledge->folder = folder.path() / "knowledge";
-  // No Claude Code here: each turn ends at once, its error stored.
-  s->state->agent->setup.claude = folder.path() / "no-claude";
-  state::MessageToSend message;
+// A message as sent (or posted): ten images of 700 KB and ten files of 10 MB.
+template <class Message>
+Message ten_images_and_ten_files() {
+  Message message;
   message.text = "Look at these.";
   const auto image = platform::encode_base64(std::string(716'800, '\x89'));
   const auto file = platform::encode_base64(std::string(10 << 20, 'f'));
@@ -89,8 +86,25 @@ void send_ten_images_and_ten_files(benchmark::State& bench) {
     message.images.push_back({"image/png", image});
     message.files.push_back({fmt::format("file{}.bin", i), "application/octet-stream", file});
   }
+  return message;
+}
+
+void send_ten_images_and_ten_files(benchmark::State& bench) {
+  auto s = signed_in();
+  s->server.on("GET", "/v1/orgs/o1/chats/c1",
+               Reply::json(200, R"({"chat":{"id":"c1","title":null,"createdAt":1,"updatedAt":2},"messages":[]})"));
+  s->server.on("POST", "/v1/orgs/o1/chats/c1/messages", Reply::json(200, stored_send()));
+  plovern_lib::testing::TestFolder folder;
+  s->state->knowledge->folder = folder.path() / "knowledge";
+  // No Claude Code here: each turn ends at once, its error stored.
+  s->state->agent->setup.claude = folder.path() / "no-claude";
+  const auto message = ten_images_and_ten_files<state::MessageToSend>();
   for (auto _ : bench) {
-    auto sent = state::send_chat_message(*s->state, "c1", message);
+    // A caller hands over the message it read; the copy is made beforehand.
+    bench.PauseTiming();
+    auto handed = message;
+    bench.ResumeTiming();
+    auto sent = state::send_chat_message(*s->state, "c1", std::move(handed));
     if (!sent) bench.SkipWithError(sent.error().c_str());
     bench.PauseTiming();
     while (is_chat_answering(*s->state->agent, "c1")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -98,5 +112,21 @@ void send_ten_images_and_ten_files(benchmark::State& bench) {
   }
 }
 BENCHMARK(send_ten_images_and_ten_files)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The anchor: the same message posted alone, with nothing checked, decoded
+// or kept and no turn; what the stand-in's reading of the body costs any
+// send of it.
+void post_the_same_message_alone(benchmark::State& bench) {
+  auto s = signed_in();
+  s->server.on("POST", "/v1/orgs/o1/chats/c1/messages", Reply::json(200, stored_send()));
+  const auto post = ten_images_and_ten_files<remote::MessageToPost>();
+  auto session = cloud::require_org_session(s->state->cloud);
+  if (!session) bench.SkipWithError(session.error().c_str());
+  for (auto _ : bench) {
+    auto posted = remote::post_chat_message(*session, "c1", post);
+    if (!posted) bench.SkipWithError(posted.error().c_str());
+  }
+}
+BENCHMARK(post_the_same_message_alone)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

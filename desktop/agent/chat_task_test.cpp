@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "desktop/agent/chat_test_fixture.h"
+#include "desktop/log/log.h"
 
 namespace plovern_lib::agent {
 namespace {
@@ -131,6 +134,23 @@ TEST_F(ChatTask_, APreparationFailureRunsNoClaudeCode) {
     EXPECT_EQ(last(), Said("error", c.sentence));
     expect_cleared();
   }
+}
+
+TEST_F(ChatTask_, AFaultInTheTurnEndsItWithItsSentence) {
+  const bool own_log = !logs::log_is_open() && logs::open_log(folder.path());
+  // The clock a tool's result is stamped with throws, on the tool-message writer's job.
+  agent->setup.now = []() -> std::int64_t { throw std::runtime_error("the clock stopped"); };
+  claude.script({lines::tool_use("t1", "list_leads", "{}"), lines::tool_result("t1", "[]"), lines::answer("Done.")});
+  run_task();
+  EXPECT_EQ(last(), Said("error", "Plovern failed unexpectedly: the clock stopped"));
+  EXPECT_EQ(server.count("PUT", "/v1/orgs/o1/chats/c1/session"), 0u);  // the answer never counted
+  EXPECT_FALSE(is_chat_answering(*agent, "c1"));
+  EXPECT_EQ(chats_told.load(), 2);  // the tool call's message, then the mark's going
+  if (!own_log) GTEST_SKIP() << "the process's log is another test's";
+  const auto failed = logged("task-failed");
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].level, logs::Level::error);
+  EXPECT_EQ(failed[0].message, "Plovern failed unexpectedly: the clock stopped");
 }
 
 TEST_F(ChatTask_, SignedOutStoresNothingButClearsTheMark) {

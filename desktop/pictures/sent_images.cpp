@@ -23,14 +23,11 @@ Result<std::vector<CheckedImage>> check_sent_images(const std::vector<models::im
     if (!type)
       return std::unexpected(
           fmt::format("image {} is {}: send a JPEG, PNG, GIF or WebP", number, images[i].media_type));
-    std::size_t size = 0;
-    {
-      const auto bytes = platform::decode_base64(images[i].data);
-      if (!bytes) return std::unexpected(fmt::format("image {} is not valid base64", number));
-      size = bytes->size();
-    }  // the bytes go here: only their count is needed
-    if (size > max_sent_image_bytes)
-      return std::unexpected(fmt::format("image {} is {} KB; at most {} KB", number, (size + 1023) / 1024,
+    // Only the bytes' count is needed: the text is checked and measured, never decoded.
+    const auto size = platform::decoded_base64_size(images[i].data);
+    if (!size) return std::unexpected(fmt::format("image {} is not valid base64", number));
+    if (*size > max_sent_image_bytes)
+      return std::unexpected(fmt::format("image {} is {} KB; at most {} KB", number, (*size + 1023) / 1024,
                                          max_sent_image_bytes / 1024));
     out.push_back({images[i].data, std::move(*type)});
   }

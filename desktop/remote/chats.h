@@ -38,6 +38,9 @@ struct MessageToPost {
 
 // The body of a message post, its keys in the order the server reads them.
 plovern_core::json::Json message_post_body(const MessageToPost& message);
+// The same body as the text the request sends, written straight from the
+// message (its base64 copied once, never held as a JSON value).
+std::string message_post_text(const MessageToPost& message);
 
 // What a tool call's result updates of its tool message.
 struct ToolUpdate {

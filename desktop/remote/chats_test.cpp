@@ -128,6 +128,14 @@ TEST(ChatAnswers, PostedBodies) {
             R"("attachments":[{"kind":"idea","id":"i1","body":"# Why","tags":["Hiring"],"takenAt":7},)"
             R"({"kind":"strategy","id":"voice.tone","title":"Voice › Tone","data":["warm"],"takenAt":8}],)"
             R"("compacted":null})");
+  // The text sent is the body as the JSON request writes it, whatever the strings hold.
+  MessageToPost odd = full;
+  odd.text = "Tab\there, \"quoted\" \\ and \x01, caf\xc3\xa9, cut \xc3";
+  odd.images = {{"image/png", "iVBO\x7f\n"}, {"\xff", ""}};
+  odd.files.push_back({"na\"me\xe2\x82", "text/plain", "eA=="});
+  odd.proposal_id = "p\x80";
+  for (const auto& message : std::vector<MessageToPost>{plain, compaction, full, odd})
+    EXPECT_EQ(message_post_text(message), message_post_body(message).dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 TEST(ChatAnswers, WindowFormOfAMessageWithoutItsOptionalMembers) {

@@ -143,18 +143,15 @@ Result<Message> send_chat_message(AppState& state, std::string_view chat_id, Mes
   post.role = messages::Role::user;
   post.text = message.text;
   post.proposal_id = message.proposal_id;
-  for (const auto& image : *images) post.images.push_back({image.media_type, image.data});
+  for (auto& image : *images) post.images.push_back({std::move(image.media_type), std::move(image.data)});
   post.files = std::move(message.files);
   post.attachments = std::move(loaded->subjects);
   auto stored = remote::post_chat_message(*session, chat_id, post, stop);
   if (!stored) return std::unexpected(std::move(stored.error()));
 
-  std::vector<uploads::KeptSentFile> kept_files;
-  for (std::size_t i = 0; i < stored->files.size() && i < decoded->size(); ++i) {
-    auto kept = uploads::keep_sent_file(state.knowledge->folder, chat_id, stored->id, stored->files[i], (*decoded)[i]);
-    if (!kept) return std::unexpected(std::move(kept.error()));
-    kept_files.push_back(std::move(*kept));
-  }
+  auto kept = uploads::keep_sent_files(state.knowledge->folder, chat_id, stored->id, stored->files, *decoded);
+  if (!kept) return std::unexpected(std::move(kept.error()));
+  auto kept_files = std::move(*kept);
   std::vector<std::string> parts{stored->text};
   if (loaded->proposal) parts.push_back(std::move(*loaded->proposal));
   if (!references.empty()) parts.push_back(prompt::join_texts(references, "\n\n"));
@@ -165,7 +162,7 @@ Result<Message> send_chat_message(AppState& state, std::string_view chat_id, Mes
 
   if (!mark_chat_busy(*state.agent, chat_id)) return std::unexpected(std::string(still_answering));
   std::vector<models::Image> turn_images;
-  for (auto& image : *images) turn_images.push_back({std::move(image.data), std::move(image.media_type)});
+  for (auto& image : post.images) turn_images.push_back({std::move(image.data), std::move(image.media_type)});
   agent::start_chat_task(agent::ChatTask{std::string(chat_id), std::move(text), std::move(turn_images),
                                          !kept_files.empty(), BusyMark(state.agent, std::string(chat_id))},
                          state.agent);

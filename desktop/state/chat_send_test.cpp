@@ -12,6 +12,7 @@
 #include "desktop/agent/chat_test_fixture.h"
 #include "desktop/platform/base64.h"
 #include "desktop/remote/content_test_data.h"
+#include "desktop/remote/test_cards.h"
 #include "testing/text.h"
 
 namespace plovern_lib::testing {
@@ -158,6 +159,36 @@ TEST_F(SendMessage, SignedOutAndStillAnswering) {
   EXPECT_TRUE(server.requests().empty());
 }
 
+TEST_F(SendMessage, APostTheServerRefusesStartsNoTurn) {
+  struct Row {
+    const char* name;
+    Reply reply;
+    std::string sentence;
+  };
+  const Row rows[] = {
+      {"a refusal", Reply::refusal(409, "The chat moved on."), "The chat moved on."},
+      {"a server failure", Reply::json(500, "{}"), "Plovern's server failed (500). Try again."},
+      {"an answer of another shape", Reply::json(200, "[]"), "the server answered 200 OK in an unexpected shape"},
+      {"signed out", Reply::json(401, "{}"), signed_out},
+  };
+  for (const auto& row : rows) {
+    serve("POST", "/v1/orgs/o1/chats/c1/messages", row.reply);
+    EXPECT_EQ(state::send_chat_message(*state, "c1", saying("Hi")).error(), row.sentence) << row.name;
+    EXPECT_FALSE(is_chat_answering(*agent, "c1")) << row.name;
+  }
+  EXPECT_TRUE(claude.records().empty());
+  // The body went as JSON, with the member's token.
+  const auto posts = bodies("POST", "/v1/orgs/o1/chats/c1/messages");
+  EXPECT_EQ(posts.size(), 4u);
+  const auto last = server.requests().back();
+  EXPECT_EQ(last.header("Content-Type"), "application/json");
+  EXPECT_EQ(last.header("Authorization"), "Bearer tok");
+  // The member was signed out: the session is gone, and nothing more is sent.
+  const auto sent = server.requests().size();
+  EXPECT_EQ(state::send_chat_message(*state, "c1", saying("Hi")).error(), signed_out);
+  EXPECT_EQ(server.requests().size(), sent);
+}
+
 TEST_F(SendMessage, TextAloneIsTheStoredText) {
   EXPECT_EQ(agent_text(saying("  Hello there \n")), "  Hello there \n");
   const auto body = bodies("POST", "/v1/orgs/o1/chats/c1/messages").at(0);
@@ -219,6 +250,219 @@ TEST_F(SendMessage, ReferencesAndAProposal) {
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0]["kind"], "idea");
   EXPECT_EQ(stored[0]["body"], "Why we hire slowly");
+}
+
+TEST_F(SendMessage, AProposalAndEachSnapshotKind) {
+  const std::string org = "/v1/orgs/o1";
+  serve("GET", org + "/proposals/p1",
+        Reply::json(200, R"({"id":"p1","activityId":"a1","kind":"reply","status":"written","choices":[],)"
+                         R"("suggestion":null,"error":null,"createdAt":1,"updatedAt":2})"));
+  serve("GET", org + "/activities/a1", Reply::json(200, cards::card_activity_json("a1", "comment")));
+  serve("GET", org + "/leads/l1/notes",
+        Reply::json(200, R"({"notes":[{"id":"n1","leadId":"l1","text":"Met at the fair","createdAt":3}]})"));
+  serve("GET", org + "/leads/all",
+        Reply::json(200, R"({"leads":[{"id":"l1","ownerId":"u1","linkedinUrl":"https://li/l1","name":"Dana",)"
+                         R"("headline":"Founder","createdAt":1}]})"));
+  serve("GET", org + "/runs/candidates", Reply::json(200, R"({"leads":[]})"));
+  serve("GET", org + "/tags", Reply::json(200, R"({"tags":[]})"));
+  serve("GET", org + "/assets/a1", Reply::json(200, content::asset_json("a1")));
+  serve("GET", org + "/channels",
+        Reply::json(200, R"({"channels":[{"platform":"bluesky","platformId":"bluesky-3","username":"acme"}]})"));
+  serve("GET", org + "/members",
+        Reply::json(200, R"({"members":[{"userId":"u2","email":"dana@acme.test","name":"Dana","pictureAt":null,)"
+                         R"("role":"admin","createdAt":1}]})"));
+  serve("GET", org + "/me/strategy", Reply::json(200, R"({"strategy":{"role":"Founder"},"version":null})"));
+  serve("GET", "/v1/me", Reply::json(200, R"({"id":"u1","email":"m1@x.io","name":"Ann","pictureAt":null})"));
+  state->clocks.system = [] { return std::int64_t{1'795'348'800'000}; };
+  struct Row {
+    const char* name;
+    MessageToSend message;
+    std::string text;  // what the agent is given, whole
+  };
+  auto referencing = [](AttachmentKind kind, std::string id) {
+    MessageToSend m = saying("About this.");
+    m.attachments = {{kind, std::move(id)}};
+    return m;
+  };
+  const Row rows[] = {
+      {"a proposal", with_proposal("p1"), R"(Hi
+
+The proposal I mean (id p1), with the activity it answers and my notes about the lead:
+```json
+{
+  "proposal": {
+    "id": "p1",
+    "activityId": "a1",
+    "kind": "reply",
+    "status": "written",
+    "choices": [],
+    "suggestion": null,
+    "error": null,
+    "createdAt": 1,
+    "updatedAt": 2
+  },
+  "activity": {
+    "id": "a1",
+    "leadId": "l1",
+    "leadName": null,
+    "leadUrl": "https://in/l1",
+    "leadPicture": null,
+    "leadStage": null,
+    "leadTags": [],
+    "kind": "comment",
+    "url": "https://p/1",
+    "text": null,
+    "occurredAt": null,
+    "target": null,
+    "media": {
+      "images": [],
+      "card": null
+    },
+    "summary": null,
+    "importance": null,
+    "tags": [],
+    "engagement": null,
+    "createdAt": 5,
+    "settledAt": null,
+    "snoozedUntil": null,
+    "archivedAt": null,
+    "proposalId": null,
+    "proposalStatus": null
+  },
+  "leadNotes": [
+    {
+      "id": "n1",
+      "leadId": "l1",
+      "text": "Met at the fair",
+      "createdAt": 3
+    }
+  ]
+}
+```)"},
+      {"a lead", referencing(AttachmentKind::lead, "l1"), R"(About this.
+
+The lead I referenced as lead:l1, as it stands now:
+```json
+{
+  "kind": "lead",
+  "id": "l1",
+  "title": "Dana",
+  "data": {
+    "id": "l1",
+    "ownerId": "u1",
+    "linkedinUrl": "https://li/l1",
+    "name": "Dana",
+    "pictureUrl": null,
+    "headline": "Founder",
+    "location": null,
+    "createdAt": 1,
+    "removedAt": null,
+    "archivedAt": null,
+    "tagIds": [],
+    "companyTagIds": [],
+    "stage": null
+  },
+  "takenAt": 1795348800000
+}
+```)"},
+      {"an asset", referencing(AttachmentKind::asset, "a1"), R"(About this.
+
+The asset I referenced as asset:a1, as it stands now:
+```json
+{
+  "kind": "asset",
+  "id": "a1",
+  "title": "team.png",
+  "data": {
+    "id": "a1",
+    "kind": "image",
+    "name": "team.png",
+    "mime": "image/png",
+    "bytes": 5,
+    "purpose": "content",
+    "shippedAt": null,
+    "note": null,
+    "alt": null,
+    "source": "upload",
+    "sourceUrl": null,
+    "tags": [],
+    "inUse": null,
+    "createdBy": "u1",
+    "createdAt": 1,
+    "updatedAt": 2
+  },
+  "takenAt": 1795348800000
+}
+```)"},
+      {"a channel, titled by its user name", referencing(AttachmentKind::channel, "bluesky-3"), R"(About this.
+
+The channel I referenced as channel:bluesky-3, as it stands now:
+```json
+{
+  "kind": "channel",
+  "id": "bluesky-3",
+  "title": "acme",
+  "data": {
+    "platform": "bluesky",
+    "platformId": "bluesky-3",
+    "displayName": null,
+    "username": "acme",
+    "profileImageUrl": null,
+    "profileUrl": null,
+    "connectionStatus": null,
+    "owner": null
+  },
+  "takenAt": 1795348800000
+}
+```)"},
+      {"a member", referencing(AttachmentKind::member, "u2"), R"(About this.
+
+The member I referenced as member:u2, as it stands now:
+```json
+{
+  "kind": "member",
+  "id": "u2",
+  "title": "dana@acme.test",
+  "data": {
+    "userId": "u2",
+    "email": "dana@acme.test",
+    "name": "Dana",
+    "pictureAt": null,
+    "role": "admin",
+    "createdAt": 1
+  },
+  "takenAt": 1795348800000
+}
+```)"},
+      {"a setting", referencing(AttachmentKind::setting, "engine"), R"(About this.
+
+The setting I referenced as setting:engine, as it stands now:
+```json
+{
+  "kind": "setting",
+  "id": "engine",
+  "title": "AI engine",
+  "data": {
+    "model": "claude-sonnet-5-5",
+    "effort": "high"
+  },
+  "takenAt": 1795348800000
+}
+```)"},
+      {"a part of the strategy", referencing(AttachmentKind::strategy, "mine/role"), R"(About this.
+
+The strategy I referenced as strategy:mine/role, as it stands now:
+```json
+{
+  "kind": "strategy",
+  "id": "mine/role",
+  "title": "My strategy › Role",
+  "data": "Founder",
+  "takenAt": 1795348800000
+}
+```)"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(agent_text(row.message), row.text) << row.name;
 }
 
 TEST_F(SendMessage, TwoSendsAtOnceStartOneTurn) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "desktop/cloud/typed.h"
@@ -9,6 +10,7 @@
 #include "desktop/platform/base64.h"
 #include "desktop/platform/files.h"
 #include "desktop/platform/safe_names.h"
+#include "desktop/tasks/joins.h"
 #include "json/record.h"
 #include "unicode/unicode.h"
 
@@ -22,23 +24,32 @@ Result<std::vector<FileToSend>> read_file_to_send(const plovern_core::json::Json
   return plovern_core::json::from_value<std::vector<FileToSend>>(value);
 }
 
+namespace {
+
+// One file's check and bytes; `number` counts from 1.
+Result<std::string> decode_sent_file(const FileToSend& file, std::size_t number) {
+  const auto name = plovern_core::unicode::trim(file.name);
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string_view::npos)
+    return std::unexpected(fmt::format("file {}, {}, names a folder or nothing", number, name));
+  auto bytes = platform::decode_base64(file.data);
+  if (!bytes) return std::unexpected(fmt::format("file {}, {}, is not valid base64", number, name));
+  if (bytes->empty() || bytes->size() > max_sent_file_bytes)
+    return std::unexpected(fmt::format("file {}, {}, is empty or over 10 MB", number, name));
+  return std::move(*bytes);
+}
+
+}  // namespace
+
 Result<std::vector<std::string>> decode_sent_files(const std::vector<FileToSend>& files) {
   if (files.size() > max_sent_files)
     return std::unexpected(fmt::format("a message carries at most {} files", max_sent_files));
-  std::vector<std::string> decoded;
-  decoded.reserve(files.size());
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const auto number = i + 1;
-    const auto name = plovern_core::unicode::trim(files[i].name);
-    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string_view::npos)
-      return std::unexpected(fmt::format("file {}, {}, names a folder or nothing", number, name));
-    auto bytes = platform::decode_base64(files[i].data);
-    if (!bytes) return std::unexpected(fmt::format("file {}, {}, is not valid base64", number, name));
-    if (bytes->empty() || bytes->size() > max_sent_file_bytes)
-      return std::unexpected(fmt::format("file {}, {}, is empty or over 10 MB", number, name));
-    decoded.push_back(std::move(*bytes));
-  }
-  return decoded;
+  if (files.empty()) return std::vector<std::string>{};
+  // Up to 100 MB of base64: the files are decoded at once, and the first
+  // failing one in order answers, as if they were taken one by one.
+  std::vector<tasks::Job<std::string, std::string>> each;
+  for (std::size_t i = 0; i < files.size(); ++i)
+    each.emplace_back([&files, i](std::stop_token) { return decode_sent_file(files[i], i + 1); });
+  return tasks::all_succeed(std::move(each), {}, tasks::FirstFailure::listed);
 }
 
 std::optional<fs::path> sent_file_path(const fs::path& folder, std::string_view chat_id,
@@ -75,6 +86,17 @@ Result<KeptSentFile> keep_sent_file(const fs::path& folder, std::string_view cha
   }
   if (auto written = platform::replace_file(*path, bytes, 0644); !written) return failed(written.error());
   return kept;
+}
+
+Result<std::vector<KeptSentFile>> keep_sent_files(const fs::path& folder, std::string_view chat_id,
+                                                  std::string_view message_id, const std::vector<SentFile>& files,
+                                                  const std::vector<std::string>& bytes) {
+  const std::size_t count = std::min(files.size(), bytes.size());
+  if (count == 0) return std::vector<KeptSentFile>{};
+  std::vector<tasks::Job<KeptSentFile, std::string>> each;
+  for (std::size_t i = 0; i < count; ++i)
+    each.emplace_back([&, i](std::stop_token) { return keep_sent_file(folder, chat_id, message_id, files[i], bytes[i]); });
+  return tasks::all_succeed(std::move(each), {}, tasks::FirstFailure::listed);
 }
 
 }  // namespace plovern_lib::uploads

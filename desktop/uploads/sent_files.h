@@ -74,4 +74,11 @@ std::optional<std::filesystem::path> sent_file_path(const std::filesystem::path&
 Result<KeptSentFile> keep_sent_file(const std::filesystem::path& folder, std::string_view chat_id,
                                     std::string_view message_id, const SentFile& file, std::string_view bytes);
 
+// keep_sent_file for each stored file and its bytes, paired in order (as
+// many as both lists hold), written at once; the first failing one in order
+// answers.
+Result<std::vector<KeptSentFile>> keep_sent_files(const std::filesystem::path& folder, std::string_view chat_id,
+                                                  std::string_view message_id, const std::vector<SentFile>& files,
+                                                  const std::vector<std::string>& bytes);
+
 }  // namespace plovern_lib::uploads

@@ -42,6 +42,8 @@ TEST(SentFiles, Decoding) {
       {{file("big", most + "x")}, "file 1, big, is empty or over 10 MB"},
       // The first failure wins, before any later file is looked at.
       {{file("", "x"), file("e", "")}, "file 1, , names a folder or nothing"},
+      // Decoded at once, still answered in order.
+      {{file("a", "x"), FileToSend{"b", "t", "QQ"}, file("", "x"), file("e", "")}, "file 2, b, is not valid base64"},
   };
   for (const auto& c : cases) {
     const auto decoded = decode_sent_files(c.files);
@@ -121,6 +123,33 @@ TEST(SentFiles, Keeping) {
   const auto blocked = keep_sent_file(k, "blocked", "m1", {"f", "a.txt", "t", 1}, "x");
   ASSERT_FALSE(blocked);
   EXPECT_TRUE(blocked.error().starts_with("a.txt could not be kept for the agent: ")) << blocked.error();
+}
+
+TEST(SentFiles, KeepingSeveralAtOnce) {
+  plovern_lib::testing::TestFolder folder;
+  const auto k = folder.path() / "knowledge";
+  std::vector<SentFile> sent;
+  std::vector<std::string> bytes;
+  for (int i = 0; i < 10; ++i) {
+    sent.push_back({"f" + std::to_string(i), "file" + std::to_string(i) + ".txt", "text/plain", 2});
+    bytes.push_back("b" + std::to_string(i));
+  }
+  const auto kept = keep_sent_files(k, "c1", "m1", sent, bytes);
+  ASSERT_TRUE(kept) << kept.error();
+  ASSERT_EQ(kept->size(), 10u);
+  for (std::size_t i = 0; i < 10; ++i) {
+    EXPECT_EQ((*kept)[i].id, sent[i].id);
+    EXPECT_EQ(read((*kept)[i].path), bytes[i]);
+  }
+  // Only what both lists hold is kept.
+  EXPECT_EQ(keep_sent_files(k, "c1", "m2", sent, {"x"})->size(), 1u);
+  EXPECT_TRUE(keep_sent_files(k, "c1", "m3", {}, bytes)->empty());
+  // Of two that cannot be kept, the first in order answers.
+  sent[3].name = "../a";
+  sent[7].name = ".";
+  const auto failed = keep_sent_files(k, "c1", "m4", sent, bytes);
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().starts_with("../a could not be kept for the agent")) << failed.error();
 }
 
 }  // namespace
