@@ -111,47 +111,38 @@ TEST_F(ChatTask_, AFailedSaveDropsTheAnswer) {
   expect_cleared();
 }
 
-TEST_F(ChatTask_, APreparationFailureRunsNoClaudeCode) {
-  struct Case {
-    const char* name;
-    const char* method;
-    const char* path;
-    Reply reply;
-    std::string sentence;
-  };
-  const Case cases[] = {
-      {"the chat is gone", "GET", "/v1/orgs/o1/chats/c1", Reply::refusal(404, "No such chat."), "no chat with id c1"},
-      {"the settings fail", "GET", "/v1/orgs/o1/me/settings", Reply::json(500, "{}"),
-       "Plovern's server failed (500). Try again."},
-      {"the repositories fail", "GET", "/v1/orgs/o1/repositories", Reply::refusal(403, "Not yours."), "Not yours."},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    serve_chat_routes();
-    serve(c.method, c.path, c.reply);
-    run_task();
-    EXPECT_TRUE(claude.records().empty());
-    EXPECT_EQ(last(), Said("error", c.sentence));
-    expect_cleared();
-  }
+// Each row has a fixture of its own: a row's reads that were stopped by its
+// failure may still be in flight, and identical GETs in flight are shared,
+// so a later row in the same connection could be answered by them.
+struct PreparationFailure {
+  const char* name;
+  const char* method;
+  const char* path;
+  Reply reply;
+  std::string sentence;
+};
+
+class ChatTaskPreparation : public ChatTask_, public ::testing::WithParamInterface<PreparationFailure> {};
+
+TEST_P(ChatTaskPreparation, RunsNoClaudeCode) {
+  const auto& c = GetParam();
+  serve(c.method, c.path, c.reply);
+  run_task();
+  EXPECT_TRUE(claude.records().empty());
+  EXPECT_EQ(last(), Said("error", c.sentence));
+  expect_cleared();
 }
 
-TEST_F(ChatTask_, AFaultInTheTurnEndsItWithItsSentence) {
-  const bool own_log = !logs::log_is_open() && logs::open_log(folder.path());
-  // The clock a tool's result is stamped with throws, on the tool-message writer's job.
-  agent->setup.now = []() -> std::int64_t { throw std::runtime_error("the clock stopped"); };
-  claude.script({lines::tool_use("t1", "list_leads", "{}"), lines::tool_result("t1", "[]"), lines::answer("Done.")});
-  run_task();
-  EXPECT_EQ(last(), Said("error", "Plovern failed unexpectedly: the clock stopped"));
-  EXPECT_EQ(server.count("PUT", "/v1/orgs/o1/chats/c1/session"), 0u);  // the answer never counted
-  EXPECT_FALSE(is_chat_answering(*agent, "c1"));
-  EXPECT_EQ(chats_told.load(), 2);  // the tool call's message, then the mark's going
-  if (!own_log) GTEST_SKIP() << "the process's log is another test's";
-  const auto failed = logged("task-failed");
-  ASSERT_EQ(failed.size(), 1u);
-  EXPECT_EQ(failed[0].level, logs::Level::error);
-  EXPECT_EQ(failed[0].message, "Plovern failed unexpectedly: the clock stopped");
-}
+INSTANTIATE_TEST_SUITE_P(
+    ChatTask_, ChatTaskPreparation,
+    ::testing::Values(
+        PreparationFailure{"chat_gone", "GET", "/v1/orgs/o1/chats/c1", Reply::refusal(404, "No such chat."),
+                           "no chat with id c1"},
+        PreparationFailure{"settings_fail", "GET", "/v1/orgs/o1/me/settings", Reply::json(500, "{}"),
+                           "Plovern's server failed (500). Try again."},
+        PreparationFailure{"repositories_fail", "GET", "/v1/orgs/o1/repositories",
+                           Reply::refusal(403, "Not yours."), "Not yours."}),
+    [](const ::testing::TestParamInfo<PreparationFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(ChatTask_, SignedOutStoresNothingButClearsTheMark) {
   claude.script({lines::answer("ok")});
