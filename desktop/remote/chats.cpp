@@ -13,31 +13,6 @@ namespace json = plovern_core::json;
 using cloud::PathBuilder;
 using json::Json;
 
-Json message_post_body(const MessageToPost& message) {
-  Json body = Json::object();
-  body["role"] = json::to_json(message.role);
-  body["text"] = message.text;
-  body["proposalId"] = message.proposal_id ? Json(*message.proposal_id) : Json(nullptr);
-  body["page"] = message.page ? models::messages::page_ref_to_value(*message.page) : Json(nullptr);
-  Json images = Json::array();
-  for (const auto& image : message.images) {
-    Json one = Json::object();
-    one["mediaType"] = image.media_type;
-    one["data"] = image.data;
-    images.push_back(std::move(one));
-  }
-  body["images"] = std::move(images);
-  Json files = Json::array();
-  for (const auto& file : message.files) files.push_back(json::to_json(file));
-  body["files"] = std::move(files);
-  Json attachments = Json::array();
-  for (const auto& attachment : message.attachments)
-    attachments.push_back(models::messages::serialize_attachment(attachment));
-  body["attachments"] = std::move(attachments);
-  body["compacted"] = message.compacted ? json::to_json(*message.compacted) : Json(nullptr);
-  return body;
-}
-
 namespace {
 
 // A value as the request's writer writes it.

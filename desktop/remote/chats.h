@@ -36,9 +36,8 @@ struct MessageToPost {
   std::optional<plovern_core::messages::Compacted> compacted;
 };
 
-// The body of a message post, its keys in the order the server reads them.
-plovern_core::json::Json message_post_body(const MessageToPost& message);
-// The same body as the text the request sends, written straight from the
+// The body of a message post as the text the request sends, its keys in the
+// order the server reads them, written straight from the
 // message (its base64 copied once, never held as a JSON value).
 std::string message_post_text(const MessageToPost& message);
 

@@ -97,17 +97,44 @@ TEST(ChatAnswers, ChatSinceThroughBothReaders) {
       << schema.dump(2);
 }
 
+// The post's body as the JSON request would write it: the reference the
+// text written straight from the message must equal.
+Json json_written_post_body(const MessageToPost& message) {
+  Json body = Json::object();
+  body["role"] = plovern_core::json::to_json(message.role);
+  body["text"] = message.text;
+  body["proposalId"] = message.proposal_id ? Json(*message.proposal_id) : Json(nullptr);
+  body["page"] = message.page ? models::messages::page_ref_to_value(*message.page) : Json(nullptr);
+  Json images = Json::array();
+  for (const auto& image : message.images) {
+    Json one = Json::object();
+    one["mediaType"] = image.media_type;
+    one["data"] = image.data;
+    images.push_back(std::move(one));
+  }
+  body["images"] = std::move(images);
+  Json files = Json::array();
+  for (const auto& file : message.files) files.push_back(plovern_core::json::to_json(file));
+  body["files"] = std::move(files);
+  Json attachments = Json::array();
+  for (const auto& attachment : message.attachments)
+    attachments.push_back(models::messages::serialize_attachment(attachment));
+  body["attachments"] = std::move(attachments);
+  body["compacted"] = message.compacted ? plovern_core::json::to_json(*message.compacted) : Json(nullptr);
+  return body;
+}
+
 TEST(ChatAnswers, PostedBodies) {
   MessageToPost plain;
   plain.text = "Hello";
-  EXPECT_EQ(message_post_body(plain).dump(),
+  EXPECT_EQ(message_post_text(plain),
             R"({"role":"user","text":"Hello","proposalId":null,"page":null,"images":[],"files":[],)"
             R"("attachments":[],"compacted":null})");
   MessageToPost compaction;
   compaction.role = messages::Role::compaction;
   compaction.text = "So far.";
   compaction.compacted = messages::Compacted{26666, 6760};
-  EXPECT_EQ(message_post_body(compaction).dump(),
+  EXPECT_EQ(message_post_text(compaction),
             R"({"role":"compaction","text":"So far.","proposalId":null,"page":null,"images":[],"files":[],)"
             R"("attachments":[],"compacted":{"before":26666,"after":6760}})");
   messages::Attachment idea{messages::attached::Idea{{"i1", "# Why", {"Hiring"}, 7}}};
@@ -120,7 +147,7 @@ TEST(ChatAnswers, PostedBodies) {
                            .files = {{"deck.pptx", "application/octet-stream", "UEsD"}},
                            .attachments = {idea, strategy},
                            .compacted = {}};
-  EXPECT_EQ(message_post_body(full).dump(),
+  EXPECT_EQ(message_post_text(full),
             R"({"role":"user","text":"See file:0","proposalId":"p1",)"
             R"("page":{"title":"Maya | LinkedIn","url":"https://x.test/in/maya"},)"
             R"("images":[{"mediaType":"image/png","data":"iVBO"}],)"
@@ -135,7 +162,7 @@ TEST(ChatAnswers, PostedBodies) {
   odd.files.push_back({"na\"me\xe2\x82", "text/plain", "eA=="});
   odd.proposal_id = "p\x80";
   for (const auto& message : std::vector<MessageToPost>{plain, compaction, full, odd})
-    EXPECT_EQ(message_post_text(message), message_post_body(message).dump(-1, ' ', false, Json::error_handler_t::replace));
+    EXPECT_EQ(message_post_text(message), json_written_post_body(message).dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 TEST(ChatAnswers, WindowFormOfAMessageWithoutItsOptionalMembers) {
