@@ -59,7 +59,10 @@ BENCHMARK(RecordLayerReadsReasons)->Unit(benchmark::kMillisecond)->Repetitions(7
 // The anchor: simdjson's on-demand reader filling the same records, with the
 // checks the record layer makes (the tag found wherever it stands, closed
 // records refusing unknown keys, no key twice, none missing, counts within
-// u32), failing by exception as the record layer does.
+// u32), failing by exception as the record layer does. It is written as fast
+// as idiomatic on-demand code is: keys compared where they stand in the text
+// (unescaped only when none matches so), the tag's view kept rather than
+// copied, and an object whose tag comes first read in one pass.
 namespace sj = simdjson::ondemand;
 namespace reason = plovern_core::stages::reason;
 
@@ -67,25 +70,44 @@ struct Refused : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Which of `keys` the field's key is, or N.
+template <std::size_t N>
+std::size_t key_place(sj::field& field, const std::array<std::string_view, N>& keys) {
+  const sj::raw_json_string raw = field.key();
+  for (std::size_t i = 0; i < N; ++i)
+    if (raw.unsafe_is_equal(keys[i])) return i;
+  // A key written with escapes names its field once unescaped.
+  const std::string_view key = field.unescaped_key();
+  for (std::size_t i = 0; i < N; ++i)
+    if (key == keys[i]) return i;
+  return N;
+}
+
+// Reads the fields from `at` to the object's end: keys[i]'s value through
+// read(i, value), a key given twice refused, an unknown one refused when the
+// record is `closed` (passed over otherwise), and at the end every key of
+// `required` (a mask) seen. `seen` holds the keys read before `at`.
 template <std::size_t N, class Read>
-void closed_record(sj::object object, const std::array<std::string_view, N>& keys, Read&& read,
-                   std::string_view tag = {}) {
-  unsigned seen = 0;
-  bool tag_seen = false;
-  for (auto field : object) {
-    const std::string_view key = field.unescaped_key();
-    if (!tag.empty() && key == tag) {
-      if (std::exchange(tag_seen, true)) throw Refused("duplicate field");
+void read_fields(sj::object_iterator at, sj::object_iterator end, const std::array<std::string_view, N>& keys,
+                 unsigned required, bool closed, Read&& read, unsigned seen = 0) {
+  for (; at != end; ++at) {
+    sj::field field = *at;
+    const std::size_t i = key_place(field, keys);
+    if (i == N) {
+      if (closed) throw Refused("unknown field");
       continue;
     }
-    std::size_t i = 0;
-    while (i < N && keys[i] != key) ++i;
-    if (i == N) throw Refused("unknown field");
     if (seen & 1u << i) throw Refused("duplicate field");
     seen |= 1u << i;
     read(i, field.value());
   }
-  if (seen != (1u << N) - 1) throw Refused("missing field");
+  if ((seen & required) != required) throw Refused("missing field");
+}
+
+template <std::size_t N, class Read>
+void read_record(sj::value value, const std::array<std::string_view, N>& keys, Read&& read) {
+  sj::object object = value.get_object();
+  read_fields(object.begin(), object.end(), keys, (1u << N) - 1, true, read);
 }
 
 std::uint32_t u32(sj::value value) {
@@ -94,41 +116,80 @@ std::uint32_t u32(sj::value value) {
   return static_cast<std::uint32_t>(n);
 }
 
-reason::WindowCounts window_counts(sj::object object) {
+// A variant's fields with the union's tag among them, last in `keys`:
+// passed over where it stands, refused when given twice.
+struct Variant {
+  sj::object_iterator at, end;
+  unsigned tag_seen;  // 1 when the tag was read first
+  template <std::size_t N, class Read>
+  void read(const std::array<std::string_view, N>& keys, bool closed, Read&& read) const {
+    constexpr unsigned tag_bit = 1u << (N - 1);
+    read_fields(at, end, keys, tag_bit - 1, closed, [&](std::size_t i, sj::value v) {
+      if (i + 1 < N) read(i, v);
+    }, tag_seen ? tag_bit : 0);
+  }
+};
+
+reason::WindowCounts window_counts(const Variant& fields) {
   reason::WindowCounts out;
-  constexpr std::array<std::string_view, 3> window_keys{"lead", "owner", "since"};
-  closed_record(object, window_keys, [&](std::size_t i, sj::value value) {
-    if (i == 0) {
-      constexpr std::array<std::string_view, 3> lead_keys{"replies", "reactions", "views"};
-      closed_record(value.get_object(), lead_keys, [&](std::size_t j, sj::value v) {
+  constexpr std::array<std::string_view, 4> keys{"lead", "owner", "since", "rule"};
+  constexpr std::array<std::string_view, 3> lead_keys{"replies", "reactions", "views"};
+  constexpr std::array<std::string_view, 2> owner_keys{"comments", "reactions"};
+  fields.read(keys, true, [&](std::size_t i, sj::value value) {
+    if (i == 0)
+      read_record(value, lead_keys, [&](std::size_t j, sj::value v) {
         (j == 0 ? out.lead.replies : j == 1 ? out.lead.reactions : out.lead.views) = u32(v);
       });
-    } else if (i == 1) {
-      constexpr std::array<std::string_view, 2> owner_keys{"comments", "reactions"};
-      closed_record(value.get_object(), owner_keys, [&](std::size_t j, sj::value v) {
+    else if (i == 1)
+      read_record(value, owner_keys, [&](std::size_t j, sj::value v) {
         (j == 0 ? out.owner.comments : out.owner.reactions) = u32(v);
       });
-    } else {
+    else
       out.since = value.get_int64();
-    }
-  }, "rule");
+  });
   return out;
 }
 
-std::int64_t since_only(sj::object object) {
+std::int64_t since_only(const Variant& fields) {
   std::int64_t since = 0;
-  constexpr std::array<std::string_view, 1> since_keys{"since"};
-  closed_record(object, since_keys, [&](std::size_t, sj::value value) { since = value.get_int64(); }, "rule");
+  constexpr std::array<std::string_view, 2> keys{"since", "rule"};
+  fields.read(keys, true, [&](std::size_t, sj::value value) { since = value.get_int64(); });
   return since;
 }
 
 reason::Reason read_reason(sj::object object) {
-  const std::string_view rule = object.find_field_unordered("rule").get_string();
-  // The view lives in the parser's buffer until the next string: copied out.
-  const std::string tag(rule);
-  object.reset();
+  constexpr std::array<std::string_view, 1> tag_key{"rule"};
+  sj::object_iterator at = object.begin();
+  const sj::object_iterator end = object.end();
+  std::string_view tag;
+  bool tag_first = false;
+  if (at != end) {
+    sj::field first = *at;
+    if (key_place(first, tag_key) == 0) {
+      tag = first.value().get_string();
+      tag_first = true;
+      ++at;
+    }
+  }
+  if (!tag_first) {
+    // The tag stands later: found first, then the fields read from the start.
+    object.reset();
+    bool found = false;
+    for (sj::object_iterator it = object.begin(); it != end; ++it) {
+      sj::field f = *it;
+      if (key_place(f, tag_key) == 0) {
+        tag = f.value().get_string();
+        found = true;
+        break;
+      }
+    }
+    if (!found) throw Refused("missing field");
+    object.reset();
+    at = object.begin();
+  }
+  const Variant fields{at, end, tag_first ? 1u : 0u};
   auto unit = [&]<class U>() -> reason::Reason {
-    for (auto field : object) (void)field.unescaped_key().value();  // other keys are passed over
+    fields.read(tag_key, false, [](std::size_t, sj::value) {});  // other keys are passed over
     return U{};
   };
   if (tag == "archived") return unit.operator()<reason::Archived>();
@@ -137,26 +198,26 @@ reason::Reason read_reason(sj::object object) {
   if (tag == "connected") return unit.operator()<reason::Connected>();
   if (tag == "invitation-pending") {
     reason::InvitationPending out;
-    out.since = since_only(object);
+    out.since = since_only(fields);
     return out;
   }
   if (tag == "invitation-stale") {
     reason::InvitationStale out;
-    out.since = since_only(object);
+    out.since = since_only(fields);
     return out;
   }
-  if (tag == "replied-and-returned") return reason::RepliedAndReturned{window_counts(object)};
-  if (tag == "noticed-effort") return reason::NoticedEffort{window_counts(object)};
-  if (tag == "engaged") return reason::Engaged{window_counts(object)};
+  if (tag == "replied-and-returned") return reason::RepliedAndReturned{window_counts(fields)};
+  if (tag == "noticed-effort") return reason::NoticedEffort{window_counts(fields)};
+  if (tag == "engaged") return reason::Engaged{window_counts(fields)};
   if (tag == "unanswered") {
     reason::Unanswered out;
-    constexpr std::array<std::string_view, 2> unanswered_keys{"comments", "since"};
-    closed_record(object, unanswered_keys, [&](std::size_t i, sj::value value) {
+    constexpr std::array<std::string_view, 3> keys{"comments", "since", "rule"};
+    fields.read(keys, true, [&](std::size_t i, sj::value value) {
       if (i == 0)
         out.comments = u32(value);
       else
         out.since = value.get_int64();
-    }, "rule");
+    });
     return out;
   }
   if (tag == "untouched") return unit.operator()<reason::Untouched>();

@@ -1,12 +1,14 @@
 #include "json/text_source.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -19,13 +21,33 @@ namespace {
 bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
+// Whether the eight bytes at `at` are all digits, and if so their value.
+bool eight_digits(const char* at, std::uint64_t& value) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  std::uint64_t v;
+  std::memcpy(&v, at, 8);
+  // Each byte is a digit when its high half is 3 and adding 6 keeps it so.
+  constexpr std::uint64_t highs = 0xF0F0F0F0F0F0F0F0, threes = 0x3030303030303030, sixes = 0x0606060606060606;
+  if ((v & highs) != threes || ((v + sixes) & highs) != threes) return false;
+  v -= threes;
+  // The first byte is the most significant digit: pairs, then fours, then all eight.
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
+  value = (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
+  return true;
+}
+
 // Whether the text is valid UTF-8: its ASCII start is passed over sixteen
 // bytes at a time, the rest checked by the full decoder.
 bool valid_utf8(std::string_view text) {
   std::size_t at = 0;
 #if defined(__SSE2__)
+  const auto load = [&](std::size_t from) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from)); };
+  for (; at + 64 <= text.size(); at += 64)
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(load(at), load(at + 16)), _mm_or_si128(load(at + 32), load(at + 48)))))
+      break;
   for (; at + 16 <= text.size(); at += 16)
-    if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at)))) break;
+    if (_mm_movemask_epi8(load(at))) break;
 #endif
   return unicode::is_valid_utf8(text.substr(at));
 }
@@ -127,7 +149,10 @@ Number TextSource::read_number() {
     if (at < size && is_digit(text[at])) fail_at(at + 1, "invalid number");
   } else {
     // Nineteen digits always fit in 64 bits; past them each one is checked.
+    // Long runs, as instants in milliseconds are, are taken eight at a time.
     const std::size_t sure = std::min(size, at + 19);
+    for (std::uint64_t eight; at + 8 <= sure && eight_digits(text + at, eight); at += 8)
+      magnitude = magnitude * 100'000'000 + eight;
     while (at < sure && is_digit(text[at])) magnitude = magnitude * 10 + static_cast<std::uint64_t>(text[at++] - '0');
     for (; at < size && is_digit(text[at]); ++at) {
       const std::uint64_t digit = static_cast<std::uint64_t>(text[at] - '0');
