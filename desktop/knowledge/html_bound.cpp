@@ -760,7 +760,7 @@ std::string flattened_from(std::string_view html, std::size_t from) {
     }
     if (m.kind != Markup::Kind::start && m.kind != Markup::Kind::end) continue;
     if (parts_words(m.tag)) blank();
-    if (m.kind == Markup::Kind::start && is_raw_text(m.tag) && !m.self_closing) {
+    if (m.kind == Markup::Kind::start && is_raw_text(m.tag)) {
       const std::size_t close = raw_text_end(html, at, m.name_text);
       if (!is_hidden_raw_text(m.tag)) text(html.substr(at, close - at));
       at = close;

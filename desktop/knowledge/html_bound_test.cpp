@@ -102,6 +102,7 @@ TEST(HtmlBound, TheFlattenedRestIsItsTextAlone) {
   EXPECT_EQ(
       flattened_from("<p>a</p><script>x<y</script>1 < 2<b>c</b>d<br>e<!-- <i> --><title>t<u></title>", 8),
       "<p>a</p> 1 &lt; 2cd e t&lt;u> ");
+  EXPECT_EQ(flattened_from("<p>a</p><script/>hidden</script>shown", 8), "<p>a</p> shown");
   const auto markdown = convert_html_to_markdown(flattened_from("<h1>Top</h1><ul><li>one<li>two</ul>", 12));
   ASSERT_TRUE(markdown.has_value());
   EXPECT_EQ(*markdown, "# Top\n\none two");
