@@ -108,6 +108,20 @@ TEST(HtmlBound, TheFlattenedRestIsItsTextAlone) {
   EXPECT_EQ(*markdown, "# Top\n\none two");
 }
 
+// A page the parser cannot build within its memory is read as its text;
+// one whose text does not fit either fails with a sentence.
+TEST(HtmlBound, APageOverItsMemoryBudgetIsReadAsText) {
+  const std::string page = "<h1>Notes</h1>" + repeated("<p><b>bold</b> words</p>", 2'000);
+  const auto whole = convert_html_to_markdown_within(page, 64u << 20);
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_TRUE(whole->starts_with("# Notes\n\n**bold** words\n\n**bold**"));
+  const auto text = convert_html_to_markdown_within(page, 256u << 10);
+  ASSERT_TRUE(text.has_value()) << text.error();
+  EXPECT_TRUE(text->starts_with("Notes bold words bold words")) << text->substr(0, 80);
+  EXPECT_EQ(convert_html_to_markdown_within(page, 1024),
+            std::unexpected("the page is too large for Plovern to read"));
+}
+
 TEST(HtmlBound, AStoppedCallReadsNothing) {
   std::stop_source source;
   source.request_stop();

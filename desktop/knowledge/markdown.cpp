@@ -426,8 +426,8 @@ struct Tree {
   Arena::Escape escape = Arena::none;
 };
 
-Tree parse(std::string_view html, std::stop_token stop) {
-  Tree tree{std::make_unique<Arena>(std::move(stop), parse_budget)};
+Tree parse(std::string_view html, std::stop_token stop, std::size_t budget = parse_budget) {
+  Tree tree{std::make_unique<Arena>(std::move(stop), budget)};
   tree.output = parse_in(*tree.arena, html.data(), html.size(), tree.escape);
   return tree;
 }
@@ -438,10 +438,11 @@ Result<std::string> stopped_reading() {
 
 // A page within the caps; one the parser still cannot read within its
 // budget is read as its text alone.
-Result<std::string> convert_bounded(std::string_view html, std::stop_token stop) {
-  Tree tree = parse(html, stop);
+Result<std::string> convert_bounded(std::string_view html, std::stop_token stop,
+                                    std::size_t budget = parse_budget) {
+  Tree tree = parse(html, stop, budget);
   if (tree.escape == Arena::over_budget) {
-    tree = parse(flattened_from(html, 0), stop);
+    tree = parse(flattened_from(html, 0), stop, budget);
     if (tree.escape == Arena::over_budget)
       return std::unexpected(std::string("the page is too large for Plovern to read"));
   }
@@ -455,9 +456,14 @@ Result<std::string> convert_bounded(std::string_view html, std::stop_token stop)
 }  // namespace
 
 Result<std::string> convert_html_to_markdown(std::string_view html, std::stop_token stop) {
+  return convert_html_to_markdown_within(html, parse_budget, std::move(stop));
+}
+
+Result<std::string> convert_html_to_markdown_within(std::string_view html, std::size_t parse_bytes,
+                                                    std::stop_token stop) {
   if (stop.stop_requested()) return stopped_reading();
   const auto bounded = bounded_html(html);
-  return convert_bounded(bounded ? std::string_view(*bounded) : html, stop);
+  return convert_bounded(bounded ? std::string_view(*bounded) : html, stop, parse_bytes);
 }
 
 namespace {

@@ -20,6 +20,11 @@ namespace plovern_lib::knowledge {
 // rest is read as text only, see html_bound.h), and the read ends when
 // `stop` is requested.
 Result<std::string> convert_html_to_markdown(std::string_view html, std::stop_token stop = {});
+// The same with the parser's memory budget given: a page whose tree does not
+// fit is read as its text alone, and one whose text does not fit either
+// fails.
+Result<std::string> convert_html_to_markdown_within(std::string_view html, std::size_t parse_bytes,
+                                                    std::stop_token stop = {});
 
 // The start of the page's Markdown, from as little of the page as it takes:
 // either the whole of convert_html_to_markdown's answer, or a leading part of
