@@ -39,6 +39,28 @@ void BM_ConvertTenMiBOfHtml(benchmark::State& bench) {
 }
 BENCHMARK(BM_ConvertTenMiBOfHtml)->Unit(benchmark::kMillisecond);
 
+// Pages built to make the parser's work grow faster than the page: tables
+// nested 20,000 deep, 500,000 unclosed bold and italic pairs, divisions
+// nested 1,000,000 deep. Run one at a time under `/usr/bin/time -v` for its
+// peak memory (--benchmark_filter=HostilePage/0 and so on).
+void BM_ConvertHostilePage(benchmark::State& bench) {
+  const auto repeated = [](std::string_view piece, std::size_t times) {
+    std::string out = "<p>The readable start.</p>";
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out + "deep words";
+  };
+  const std::string pages[] = {repeated("<table><tr><td>", 20'000), repeated("<b><i>", 500'000),
+                               repeated("<div>", 1'000'000)};
+  const std::string& html = pages[bench.range(0)];
+  for (auto _ : bench) {
+    auto markdown = knowledge::convert_html_to_markdown(html);
+    if (!markdown) bench.SkipWithError(markdown.error().c_str());
+    benchmark::DoNotOptimize(markdown);
+  }
+  bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * html.size()));
+}
+BENCHMARK(BM_ConvertHostilePage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
 void BM_ScanFolderOfTwentyThousandFiles(benchmark::State& bench) {
   testing::TestFolder folder;
   const char* extensions[] = {"md", "txt", "pdf", "png", "csv", "zip", "html", "json"};

@@ -3,9 +3,13 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csetjmp>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "desktop/knowledge/html_bound.h"
 #include "unicode/unicode.h"
 
 namespace plovern_lib::knowledge {
@@ -328,18 +332,138 @@ class Writer {
   bool at_line_start_ = true;
 };
 
-struct Parsed {
-  void operator()(GumboOutput* o) const { gumbo_destroy_output(&kGumboDefaultOptions, o); }
+// The parser's memory, cut from large blocks and given back all at once
+// with the tree. It holds the page's budget: past its bytes or its time, or
+// once the call is stopped, the parse is left at once (the parser is C and
+// holds nothing that needs undoing).
+class Arena {
+ public:
+  enum Escape { none, stopped, over_budget };
+
+  Arena(std::stop_token stop, std::size_t budget)
+      : stop_(std::move(stop)), budget_(budget), deadline_(std::chrono::steady_clock::now() + parse_time) {}
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena() {
+    for (void* block : blocks_) std::free(block);
+  }
+
+  static void* allocate(void* self, std::size_t size) { return static_cast<Arena*>(self)->take(size); }
+  static void deallocate(void* self, void* p) { static_cast<Arena*>(self)->give_back(p); }
+
+  std::jmp_buf escape_to;
+
+ private:
+  static constexpr std::size_t block_bytes = std::size_t{1} << 20;
+  static constexpr auto parse_time = std::chrono::seconds(20);
+
+  void* take(std::size_t size) {
+    size = (size + 15) & ~std::size_t{15};
+    taken_ += size;
+    if (taken_ > budget_) std::longjmp(escape_to, over_budget);
+    if (++calls_ % 1024 == 0) {
+      if (stop_.stop_requested()) std::longjmp(escape_to, stopped);
+      if (std::chrono::steady_clock::now() > deadline_) std::longjmp(escape_to, over_budget);
+    }
+    if (size > block_bytes / 4) return own_block(size);
+    if (static_cast<std::size_t>(end_ - next_) < size) {
+      next_ = static_cast<char*>(own_block(block_bytes));
+      end_ = next_ + block_bytes;
+    }
+    last_ = next_;
+    next_ += size;
+    return last_;
+  }
+  // Only the latest piece is reused; the rest goes back with the blocks.
+  void give_back(void* p) {
+    if (p && p == last_) {
+      next_ = last_;
+      last_ = nullptr;
+    }
+  }
+  void* own_block(std::size_t size) {
+    void* block = std::malloc(size);
+    if (!block) std::longjmp(escape_to, over_budget);
+    blocks_.push_back(block);
+    return block;
+  }
+
+  std::stop_token stop_;
+  std::size_t budget_;
+  std::chrono::steady_clock::time_point deadline_;
+  std::vector<void*> blocks_;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+  char* last_ = nullptr;
+  std::size_t taken_ = 0;
+  std::size_t calls_ = 0;
 };
+
+// Well above what a 10 MB page within the caps takes.
+constexpr std::size_t parse_budget = std::size_t{768} << 20;
+
+// Nothing with a destructor lives in this frame, so leaving the parse by a
+// jump skips no clean-up.
+GumboOutput* parse_in(Arena& arena, const char* data, std::size_t size, Arena::Escape& escape) {
+  GumboOptions options = kGumboDefaultOptions;
+  options.allocator = &Arena::allocate;
+  options.deallocator = &Arena::deallocate;
+  options.userdata = &arena;
+  // The parse errors are never read, and each keeps a copy of the open
+  // elements.
+  options.max_errors = 0;
+  if (const int jumped = setjmp(arena.escape_to); jumped != 0) {
+    escape = static_cast<Arena::Escape>(jumped);
+    return nullptr;
+  }
+  return gumbo_parse_with_options(&options, data, size);
+}
+
+// A tree and the memory it lives in.
+struct Tree {
+  std::unique_ptr<Arena> arena;
+  GumboOutput* output = nullptr;
+  Arena::Escape escape = Arena::none;
+};
+
+Tree parse(std::string_view html, std::stop_token stop, std::size_t budget = parse_budget) {
+  Tree tree{std::make_unique<Arena>(std::move(stop), budget)};
+  tree.output = parse_in(*tree.arena, html.data(), html.size(), tree.escape);
+  return tree;
+}
+
+Result<std::string> stopped_reading() {
+  return std::unexpected(std::string("reading the page was stopped"));
+}
+
+// A page within the caps; one the parser still cannot read within its
+// budget is read as its text alone.
+Result<std::string> convert_bounded(std::string_view html, std::stop_token stop,
+                                    std::size_t budget = parse_budget) {
+  Tree tree = parse(html, stop, budget);
+  if (tree.escape == Arena::over_budget) {
+    tree = parse(flattened_from(html, 0), stop, budget);
+    if (tree.escape == Arena::over_budget)
+      return std::unexpected(std::string("the page is too large for Plovern to read"));
+  }
+  if (tree.escape == Arena::stopped) return stopped_reading();
+  if (!tree.output) return std::unexpected(std::string("the page could not be read as HTML"));
+  Writer writer;
+  writer.node(tree.output->root, 0);
+  return writer.take();
+}
 
 }  // namespace
 
-Result<std::string> convert_html_to_markdown(std::string_view html) {
-  std::unique_ptr<GumboOutput, Parsed> parsed(gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size()));
-  if (!parsed) return std::unexpected(std::string("the page could not be read as HTML"));
-  Writer writer;
-  writer.node(parsed->root, 0);
-  return writer.take();
+Result<std::string> convert_html_to_markdown(std::string_view html, std::stop_token stop) {
+  return convert_html_to_markdown_within(html, parse_budget, std::move(stop));
+}
+
+Result<std::string> convert_html_to_markdown_within(std::string_view html, std::size_t parse_bytes,
+                                                    std::stop_token stop) {
+  if (stop.stop_requested()) return stopped_reading();
+  const auto bounded = bounded_html(html);
+  return convert_bounded(bounded ? std::string_view(*bounded) : html, stop, parse_bytes);
 }
 
 namespace {
@@ -360,8 +484,13 @@ bool holds_frameset(std::string_view html) {
 
 }  // namespace
 
-Result<std::string> convert_html_to_markdown_start(std::string_view html, std::size_t chars,
-                                                   std::size_t first_read) {
+Result<std::string> convert_html_to_markdown_start(std::string_view whole, std::size_t chars,
+                                                   std::size_t first_read, std::stop_token stop) {
+  if (stop.stop_requested()) return stopped_reading();
+  // Its pieces are cut from the page within the caps, so each reads as the
+  // start of what the whole conversion reads.
+  const auto bounded = bounded_html(whole);
+  const std::string_view html = bounded ? std::string_view(*bounded) : whole;
   // A piece ends just before a "<": text running up to the end of the piece
   // reads as it does in the whole page, and a construct cut in two lies
   // within the part that is not written.
@@ -373,19 +502,22 @@ Result<std::string> convert_html_to_markdown_start(std::string_view html, std::s
       read *= 4;
       continue;
     }
-    std::unique_ptr<GumboOutput, Parsed> parsed(gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), cut));
-    if (!parsed) break;
+    Tree tree = parse(html.substr(0, cut), stop);
+    if (tree.escape == Arena::stopped) return stopped_reading();
+    if (!tree.output) break;
     Writer writer;
-    writer.settled(parsed->root);
+    writer.settled(tree.output->root);
     std::string text = writer.take();
     const std::size_t got = unicode::count_chars(text);
     if (got >= chars) return text;
     // The next piece is sized from the characters this one gave.
-    const double wanted = got ? static_cast<double>(read) * static_cast<double>(chars) / static_cast<double>(got) * 1.25
-                              : static_cast<double>(read) * 4;
-    read = wanted > static_cast<double>(html.size()) ? html.size() : std::max(read * 2, static_cast<std::size_t>(wanted));
+    const double wanted =
+        got ? static_cast<double>(read) * static_cast<double>(chars) / static_cast<double>(got) * 1.25
+            : static_cast<double>(read) * 4;
+    read = wanted > static_cast<double>(html.size()) ? html.size()
+                                                     : std::max(read * 2, static_cast<std::size_t>(wanted));
   }
-  return convert_html_to_markdown(html);
+  return convert_bounded(html, stop);
 }
 
 std::optional<std::string> read_html_title(std::string_view html) {

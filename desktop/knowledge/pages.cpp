@@ -97,7 +97,7 @@ Result<FetchedPage> fetch_page(const PageFetch& how, const std::string& url, std
   FetchedPage page{url, std::nullopt, "md", {}, 0};
   if (type == "text/html" || type == "application/xhtml+xml") {
     const auto html = unicode::to_valid_utf8(answer->body);
-    auto markdown = convert_html_to_markdown(html);
+    auto markdown = convert_html_to_markdown(html, stop);
     if (!markdown) return std::unexpected(file_error(markdown.error()));
     if (visible_chars(*markdown) < least_page_text)
       return std::unexpected(fmt::format(

@@ -189,7 +189,7 @@ Result<refs::NewLink> refs::read_link_page(AppState& state, const refs::LinkToAd
   const auto media_type = unfurl::page_media_type(cloud::find_header(answer->headers, "content-type"));
   // Past a sign-in wall there is nothing of the page to read.
   if (knowledge::is_sign_in_page(answer->url)) return unfurl::read_page(*address, std::nullopt, {}, link.note);
-  return unfurl::read_page(*address, media_type, answer->body, link.note);
+  return unfurl::read_page(*address, media_type, answer->body, link.note, stop);
 }
 
 Result<std::vector<refs::Ref>> save_refs(AppState& state, const refs::RefsToAdd& batch, std::stop_token stop) {

@@ -72,7 +72,8 @@ std::string meta_content(std::string_view value) {
   return std::move(*converted);
 }
 
-const MetaPair* first_keyed(const std::vector<MetaPair>& pairs, std::initializer_list<std::string_view> keys) {
+const MetaPair* first_keyed(const std::vector<MetaPair>& pairs,
+                            std::initializer_list<std::string_view> keys) {
   for (const auto key : keys)
     for (const auto& pair : pairs)
       if (pair.key == key) return &pair;
@@ -99,26 +100,28 @@ std::optional<std::string> picture_address(const std::optional<std::string>& giv
 // The page's Markdown as kept, converted only as far as the kept part
 // reaches. A leading part that keeps nothing may yet be followed by enough
 // words, so then the page is converted whole.
-std::optional<std::string> page_text(std::string_view html) {
-  auto markdown = knowledge::convert_html_to_markdown_start(html, longest_kept_text, first_page_read);
+std::optional<std::string> page_text(std::string_view html, std::stop_token stop) {
+  auto markdown = knowledge::convert_html_to_markdown_start(html, longest_kept_text, first_page_read, stop);
   if (!markdown) return std::nullopt;
   auto kept = keep_page_text(*markdown);
   if (kept || unicode::count_chars(*markdown) < longest_kept_text) return kept;
-  markdown = knowledge::convert_html_to_markdown(html);
+  markdown = knowledge::convert_html_to_markdown(html, stop);
   return markdown ? keep_page_text(*markdown) : std::nullopt;
 }
 
-void read_html(NewLink& link, const plovern_core::url::Url& address, std::string_view body) {
+void read_html(NewLink& link, const plovern_core::url::Url& address, std::string_view body,
+               std::stop_token stop) {
   const std::string html = unicode::to_valid_utf8(body);
   const auto pairs = read_page_meta(html);
   link.title = cleaned(first_keyed(pairs, {"og:title", "twitter:title"}));
   if (!link.title)
     if (auto title = knowledge::read_html_title(html)) link.title = clean_meta_value(*title);
   // The page's text is kept whether or not the page says anything of itself.
-  link.page = page_text(html);
+  link.page = page_text(html, stop);
   if (pairs.empty()) return;
   if (auto site = cleaned(first_keyed(pairs, {"og:site_name"}))) link.site = std::move(site);
-  link.image_url = picture_address(cleaned(first_keyed(pairs, {"og:image", "og:image:url", "twitter:image"})), address);
+  link.image_url =
+      picture_address(cleaned(first_keyed(pairs, {"og:image", "og:image:url", "twitter:image"})), address);
   link.description = cleaned(first_keyed(pairs, {"og:description", "description", "twitter:description"}));
 }
 
@@ -176,7 +179,7 @@ std::optional<std::string> site_of(const plovern_core::url::Url& address) {
 }
 
 NewLink read_page(const plovern_core::url::Url& address, const std::optional<std::string>& media_type,
-                  std::string_view body, const std::optional<std::string>& note) {
+                  std::string_view body, const std::optional<std::string>& note, std::stop_token stop) {
   NewLink link;
   link.url = address.href();
   link.site = site_of(address);
@@ -188,7 +191,7 @@ NewLink read_page(const plovern_core::url::Url& address, const std::optional<std
   if (*media_type == "text/plain" || *media_type == "text/markdown")
     link.page = keep_page_text(unicode::to_valid_utf8(body));
   else if (*media_type == "text/html" || *media_type == "application/xhtml+xml")
-    read_html(link, address, body);
+    read_html(link, address, body, std::move(stop));
   return link;
 }
 

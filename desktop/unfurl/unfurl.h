@@ -6,6 +6,7 @@
 // Nothing here fails: a page that says nothing gives absent fields.
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,9 +62,9 @@ std::optional<std::string> site_of(const plovern_core::url::Url& address);
 
 // The link read from a fetched page: `media_type` as page_media_type gives
 // it (none when the body was not read, as for a sign-in wall), the body as
-// it arrived.
+// it arrived. Once `stop` is requested the page's text is left unread.
 NewLink read_page(const plovern_core::url::Url& address, const std::optional<std::string>& media_type,
-                  std::string_view body, const std::optional<std::string>& note);
+                  std::string_view body, const std::optional<std::string>& note, std::stop_token stop = {});
 
 }  // namespace plovern_lib::unfurl
 
@@ -73,8 +74,9 @@ inline constexpr auto description<plovern_lib::unfurl::NewLink> = [] {
   using T = plovern_lib::unfurl::NewLink;
   return record<T>("plovern_lib::unfurl::NewLink", closed, "", field("url", &T::url, required),
                    field("title", &T::title, optional), field("site", &T::site, optional),
-                   field("imageUrl", &T::image_url, optional), field("description", &T::description, optional),
-                   field("page", &T::page, optional), field("note", &T::note, optional));
+                   field("imageUrl", &T::image_url, optional),
+                   field("description", &T::description, optional), field("page", &T::page, optional),
+                   field("note", &T::note, optional));
 }();
 PLOVERN_JSON_CODEC_DECLARE(plovern_lib::unfurl::NewLink);
 }  // namespace plovern_core::json
