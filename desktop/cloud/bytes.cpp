@@ -50,6 +50,7 @@ std::expected<HttpRequest, CloudError> bytes_request(CloudConnection& conn, std:
   request.method = "GET";
   request.url = conn.base() + std::string(path);
   request.timeout = conn.http().settings().bytes_timeout;
+  request.stall = conn.http().settings().stall_limit;
   request.headers.emplace_back("Authorization", "Bearer " + std::string(token));
   if (range) {
     request.headers.emplace_back("Range", std::string(*range));

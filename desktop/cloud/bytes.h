@@ -1,7 +1,8 @@
 #pragma once
 
 // Files as raw bytes: downloads (whole or by range) and uploads (in pieces,
-// with progress). Never shared, never repeated, 600 s each.
+// with progress). Never shared, never repeated, 600 s each; a download that
+// receives nothing for 30 s ends there.
 
 #include <cstdint>
 #include <expected>

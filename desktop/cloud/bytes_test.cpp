@@ -64,6 +64,36 @@ struct PieceCase {
   std::vector<std::uint64_t> calls;
 };
 
+TEST_F(CloudTest, AStalledDownloadEndsWithItsSentence) {
+  HttpSettings quick;
+  quick.stall_limit = std::chrono::milliseconds(200);
+  CloudConnection stalling(server.url(), log.hook(), quick);
+  Reply midway = Reply::text(200, pattern(5000), "application/octet-stream");
+  midway.cut_at = 1000;
+  midway.stall = true;  // a part of the body, then nothing until the stand-in stops
+  server.on("GET", "/midway", midway);
+  Reply silent = Reply::text(200, "never sent", "application/octet-stream");
+  silent.hold = true;  // not even the head
+  server.on("GET", "/silent", silent);
+
+  auto held = fetch_cloud_bytes(stalling, "/midway", test_token);
+  ASSERT_FALSE(held);
+  EXPECT_EQ(held.error(), CloudError::server_failed("the file was cut short (the server sent nothing for 200 ms)"));
+  std::size_t taken = 0;
+  auto streamed = stream_cloud_bytes(stalling, "/midway", test_token, [&](std::string_view piece) {
+    taken += piece.size();
+    return true;
+  });
+  ASSERT_FALSE(streamed);
+  EXPECT_EQ(streamed.error().text, "the file was cut short (the server sent nothing for 200 ms)");
+  EXPECT_EQ(taken, 1000u);
+  auto headless = fetch_cloud_bytes(stalling, "/silent", test_token, "bytes=0-9");
+  ASSERT_FALSE(headless);
+  EXPECT_EQ(headless.error(), CloudError::unreachable("the server sent nothing for 200 ms"));
+  server.release_held();
+  EXPECT_EQ(stall_sentence(HttpSettings{}.stall_limit), "the server sent nothing for 30 seconds");
+}
+
 TEST_F(CloudTest, UploadPieces) {
   std::vector<std::string> bodies;
   server.on("PUT", "/up", [&](const Recorded& r) {

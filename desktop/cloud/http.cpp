@@ -32,6 +32,10 @@ struct Transfer {
   std::optional<std::uint64_t> announced_length;
   std::optional<std::string> peer_refusal;
   std::stop_token stop;
+  // When the last byte of the answer came, and whether waiting for the next
+  // one ran past the request's `stall`.
+  std::chrono::steady_clock::time_point last_byte = std::chrono::steady_clock::now();
+  bool stalled = false;
   // Upload in pieces.
   std::size_t offset = 0;     // bytes handed over
   std::size_t piece_end = 0;  // end of the piece being handed over
@@ -56,6 +60,7 @@ std::optional<std::uint64_t> decimal_header(const HttpResponse& response, std::s
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
+  t->last_byte = std::chrono::steady_clock::now();
   const std::size_t n = size * count;
   std::string_view line(data, n);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
@@ -119,6 +124,7 @@ std::size_t on_whole_of_part(Transfer& t, const char* data, std::size_t n) {
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
+  t->last_byte = std::chrono::steady_clock::now();
   const std::size_t n = size * count;
   const std::uint16_t status = t->response.status;
   if (t->request->take_body && status >= 200 && status <= 299)
@@ -158,7 +164,12 @@ std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* use
 
 int transfer_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
-  return t->stop.stop_requested() ? 1 : 0;
+  if (t->stop.stop_requested()) return 1;
+  if (t->request->stall && std::chrono::steady_clock::now() - t->last_byte > *t->request->stall) {
+    t->stalled = true;
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -182,6 +193,11 @@ std::optional<std::string> HttpResponse::header(std::string_view name) const {
 std::string too_large_sentence(std::size_t cap) {
   if (cap % (1u << 20) == 0) return fmt::format("the server's answer is larger than {} MiB", cap >> 20);
   return fmt::format("the server's answer is larger than {} bytes", cap);
+}
+
+std::string stall_sentence(std::chrono::milliseconds stall) {
+  if (stall.count() % 1000 == 0) return fmt::format("the server sent nothing for {} seconds", stall.count() / 1000);
+  return fmt::format("the server sent nothing for {} ms", stall.count());
 }
 
 std::string_view host_of(std::string_view url) {
@@ -303,6 +319,7 @@ namespace {
 
 // Every option of one exchange on its handle; `t` must outlive the transfer.
 void set_up(CURL* h, const HttpSettings& settings, const HttpRequest& request, Transfer& t) {
+  t.last_byte = std::chrono::steady_clock::now();  // a stall counts from the start
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -377,12 +394,15 @@ std::expected<HttpResponse, TransportFailure> conclude(CURL* h, CURLcode rc, Tra
     failure.too_large = t.too_large;
     failure.announced_length = t.announced_length;
     failure.peer_refused = t.peer_refusal.has_value();
+    failure.stalled = rc == CURLE_ABORTED_BY_CALLBACK && t.stalled && !failure.stopped;
     if (failure.peer_refused)
       failure.text = *t.peer_refusal;
     else if (failure.too_large)
       failure.text = too_large_sentence(t.request->max_body);
     else if (failure.stopped)
       failure.text = "the request was stopped";
+    else if (failure.stalled)
+      failure.text = stall_sentence(*t.request->stall);
     else
       failure.text = failure_text({curl_easy_strerror(rc), t.errbuf}, t.request->url);
     return std::unexpected(std::move(failure));

@@ -46,6 +46,8 @@ struct HttpRequest {
   // Sent in pieces when present (body is then ignored).
   UploadPieces* pieces = nullptr;
   std::chrono::milliseconds timeout{20'000};
+  // No byte of the answer (head or body) for this long ends the exchange.
+  std::optional<std::chrono::milliseconds> stall;
   std::size_t max_body = max_answer_bytes;
   // Reaching `max_body` ends the body instead of failing it: each piece is
   // taken whole, and once `max_body` bytes or more are held the transfer
@@ -100,6 +102,8 @@ struct TransportFailure {
   bool peer_refused = false;
   // The length an answer refused by `refuse_long_announcement` announced.
   std::optional<std::uint64_t> announced_length;
+  // Nothing came for the request's `stall`; the text says how long.
+  bool stalled = false;
 };
 
 struct HttpSettings {
@@ -107,6 +111,9 @@ struct HttpSettings {
   // The whole exchange of a JSON request, and of a byte download or upload.
   std::chrono::milliseconds json_timeout{20'000};
   std::chrono::milliseconds bytes_timeout{600'000};
+  // A byte download with nothing received for this long ends, however long
+  // its whole exchange may run.
+  std::chrono::milliseconds stall_limit{30'000};
   // Certificates to trust instead of the system's (tests' own servers).
   std::optional<std::string> ca_file;
 };
@@ -143,6 +150,8 @@ class HttpClient {
 
 // "the server's answer is larger than 64 MiB"
 std::string too_large_sentence(std::size_t cap);
+// "the server sent nothing for 30 seconds"
+std::string stall_sentence(std::chrono::milliseconds stall);
 
 // Removes the address and the host from a failure text, then joins it with
 // its causes by ": ", leaving out a text another one holds.

@@ -37,7 +37,7 @@ class AssetCommands : public SignedInTest {
     server.on("PUT", "/v1/orgs/o1/assets/gone", Reply::refusal(404, "No such asset."));
     server.on("DELETE", "/v1/orgs/o1/assets/a%2E1", Reply::json(204, ""));
     server.on("DELETE", "/v1/orgs/o1/assets/gone", Reply::refusal(404, "No such asset."));
-    server.on("GET", "/v1/orgs/o1/assets/a%2E1/file", plovern_testing::serve_file({.size = 5}));
+    server.on("GET", "/v1/orgs/o1/assets/a%2E1/file", plovern_testing::serve_file({.size = 48213}));
   }
   ManagedState managed;
 };

@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -43,6 +44,30 @@ inline std::string document_of(std::string_view body) {
   return zip_of({{"word/document.xml",
                   std::string(R"(<?xml version="1.0"?><w:document xmlns:w="w"><w:body>)") + std::string(body) +
                       "</w:body></w:document>"}});
+}
+
+
+// A presentation listing `slides` slides, each through a relationship of its
+// own, that all name the one part "ppt/slides/slide1.xml" holding `slide`.
+inline std::string deck_naming_one_slide(std::size_t slides, std::string slide) {
+  std::string rels = "<Relationships>";
+  std::string list = R"(<p:presentation xmlns:p="p" xmlns:r="r"><p:sldIdLst>)";
+  for (std::size_t i = 1; i <= slides; ++i) {
+    const std::string id = "r" + std::to_string(i);
+    rels += R"(<Relationship Id=")" + id + R"(" Target="slides/slide1.xml"/>)";
+    list += R"(<p:sldId r:id=")" + id + R"("/>)";
+  }
+  return zip_of({{"ppt/_rels/presentation.xml.rels", rels + "</Relationships>"},
+                 {"ppt/presentation.xml", list + "</p:sldIdLst></p:presentation>"},
+                 {"ppt/slides/slide1.xml", std::move(slide)}});
+}
+
+// A slide saying "Hi", padded with a comment to `bytes` bytes.
+inline std::string padded_slide(std::size_t bytes) {
+  std::string slide = R"(<p:sld xmlns:a="a"><a:p><a:r><a:t>Hi</a:t></a:r></a:p><!--)";
+  const std::string end = "--></p:sld>";
+  slide.append(bytes - std::min(bytes, slide.size() + end.size()), ' ');
+  return slide + end;
 }
 
 }  // namespace plovern_lib::knowledge::testing

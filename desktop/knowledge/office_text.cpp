@@ -6,6 +6,8 @@
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "unicode/unicode.h"
@@ -43,19 +45,30 @@ bool has_member(zip_t* archive, const std::string& name) {
   return zip_name_locate(archive, name.c_str(), ZIP_FL_ENC_RAW) >= 0;
 }
 
+// One file's reading: its archive, what its parts may still unpack to in
+// all, and the caller's stop.
+struct Reading {
+  zip_t* archive = nullptr;
+  std::size_t bytes_left = max_office_total_bytes;
+  std::stop_token stop;
+};
+
 // One member inflated as a stream, read one byte past the limit whatever
-// size it declares.
-Result<std::string> read_part_text(zip_t* archive, const std::string& name) {
+// size it declares; the limit is the part's, or what the file has left.
+Result<std::string> read_part_text(Reading& reading, const std::string& name) {
+  if (reading.stop.stop_requested()) return std::unexpected(std::string("its reading was stopped"));
+  zip_t* archive = reading.archive;
   const zip_int64_t index = zip_name_locate(archive, name.c_str(), ZIP_FL_ENC_RAW);
   if (index < 0) return std::unexpected(fmt::format("it has no {}", name));
   std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
   if (!file)
     return std::unexpected(fmt::format("its {} could not be read: {}", name, zip_strerror(archive)));
+  const std::size_t limit = std::min(max_office_part_bytes, reading.bytes_left);
   std::string bytes;
   constexpr std::size_t chunk = 1u << 16;
-  while (bytes.size() <= max_office_part_bytes) {
+  while (bytes.size() <= limit) {
     const std::size_t at = bytes.size();
-    const std::size_t want = std::min(chunk, max_office_part_bytes + 1 - at);
+    const std::size_t want = std::min(chunk, limit + 1 - at);
     bytes.resize(at + want);
     const zip_int64_t got = zip_fread(file.get(), bytes.data() + at, want);
     if (got < 0)
@@ -64,32 +77,42 @@ Result<std::string> read_part_text(zip_t* archive, const std::string& name) {
     bytes.resize(at + static_cast<std::size_t>(got));
     if (got == 0) break;
   }
+  if (bytes.size() > limit && limit < max_office_part_bytes)
+    return std::unexpected(fmt::format("it unpacks to over {} MB in all", max_office_total_bytes >> 20));
   if (!unicode::is_valid_utf8(bytes))
     return std::unexpected(fmt::format("its {} could not be read: it is not valid UTF-8", name));
   if (bytes.size() > max_office_part_bytes) return std::unexpected(fmt::format("its {} unpacks to over 64 MB", name));
+  reading.bytes_left -= bytes.size();
   return bytes;
 }
 
 // The text handed back, counted whole and kept up to the cut, so a huge
-// document holds no more than the cut in memory.
+// document holds no more than the cut in memory. A sink with a limit one
+// past the cut holds one part's text for reuse: appended again, it still
+// tells whether the whole went past the cut.
 class TextSink {
  public:
+  explicit TextSink(std::size_t limit = max_office_text_chars) : limit_(limit) {}
   void append(std::string_view text) {
+    if (count_ > limit_) return;  // past the cut: only "more" matters
     for (std::size_t at = 0; at < text.size();) {
       const auto c = unicode::decode_at(text, at);
-      if (count_ < max_office_text_chars) kept_.append(text.substr(at, c.size));
+      if (count_ < limit_) kept_.append(text.substr(at, c.size));
       ++count_;
       at += c.size;
-      if (count_ > max_office_text_chars) return;  // past the cut: only "more" matters
+      if (count_ > limit_) return;
     }
   }
   void append(char c) { append(std::string_view(&c, 1)); }
   std::string finish() && {
-    if (count_ > max_office_text_chars) kept_ += office_cut_note;
+    if (count_ > limit_) kept_ += office_cut_note;
     return std::move(kept_);
   }
+  // What was kept, without the note.
+  std::string take() && { return std::move(kept_); }
 
  private:
+  std::size_t limit_;
   std::string kept_;
   std::size_t count_ = 0;
 };
@@ -197,9 +220,7 @@ Result<void> read_xml(std::string& bytes, OnEvent&& on_event) {
   return {};
 }
 
-Result<std::string> read_part(zip_t* archive, const std::string& name) {
-  return read_part_text(archive, name);
-}
+Result<std::string> read_part(Reading& reading, const std::string& name) { return read_part_text(reading, name); }
 
 // The words of a document.
 struct DocumentReader {
@@ -404,77 +425,114 @@ std::string resolve_target(std::string_view folder, std::string_view target) {
 }
 
 // The slides or sheets the main part lists, in its order, each with its
-// part name through the relationships.
-Result<std::vector<OrderedPart>> list_ordered_parts(zip_t* archive, const std::string& main_part,
+// part name through the relationships (the first of an id counts).
+Result<std::vector<OrderedPart>> list_ordered_parts(Reading& reading, const std::string& main_part,
                                                     const std::string& relationships_part,
-                                                    std::string_view element) {
-  std::vector<Relationship> relationships;
-  auto rels = read_part(archive, relationships_part);
+                                                    std::string_view element, std::string_view plural) {
+  std::unordered_map<std::string, std::string> relationships;
+  auto rels = read_part(reading, relationships_part);
   if (!rels) return std::unexpected(std::move(rels.error()));
   const auto collect_relationship = [&](const Event& e) {
     if (e.kind == EventKind::start && e.name == "Relationship" && has_attribute(*e.node, "Id") &&
         has_attribute(*e.node, "Target"))
-      relationships.push_back({attribute(*e.node, "Id"), attribute(*e.node, "Target")});
+      relationships.try_emplace(attribute(*e.node, "Id"), attribute(*e.node, "Target"));
   };
   if (auto read = read_xml(*rels, collect_relationship); !read) return std::unexpected(std::move(read.error()));
 
   const auto slash = main_part.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : main_part.substr(0, slash);
-  auto main = read_part(archive, main_part);
+  auto main = read_part(reading, main_part);
   if (!main) return std::unexpected(std::move(main.error()));
   std::vector<OrderedPart> parts;
+  bool too_many = false;
   const auto collect_ordered_part = [&](const Event& e) {
-    if (e.kind != EventKind::start || e.name != element || !has_attribute(*e.node, "r:id")) return;
-    const auto id = attribute(*e.node, "r:id");
-    for (const auto& r : relationships) {
-      if (r.id != id) continue;
-      parts.push_back({attribute(*e.node, "name"), resolve_target(folder, r.target)});
+    if (too_many || e.kind != EventKind::start || e.name != element || !has_attribute(*e.node, "r:id")) return;
+    const auto found = relationships.find(attribute(*e.node, "r:id"));
+    if (found == relationships.end()) return;
+    if (parts.size() == max_office_listed_parts) {
+      too_many = true;
       return;
     }
+    parts.push_back({attribute(*e.node, "name"), resolve_target(folder, found->second)});
   };
   if (auto read = read_xml(*main, collect_ordered_part); !read) return std::unexpected(std::move(read.error()));
+  if (too_many) return std::unexpected(fmt::format("it lists over 10,000 {}", plural));
   return parts;
 }
 
 template <class Reader>
-Result<void> read_part_with(zip_t* archive, const std::string& name, Reader& reader) {
-  auto bytes = read_part(archive, name);
+Result<void> read_part_with(Reading& reading, const std::string& name, Reader& reader) {
+  auto bytes = read_part(reading, name);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   return read_xml(*bytes, reader);
 }
 
-Result<void> document_text(zip_t* archive, TextSink& out) {
+// Each listed part in order: `heading(i)` writes what comes before part i,
+// `read(i, sink)` reads its text into the sink. A part listed more than
+// once is read the first time only, its text kept for the others.
+template <class Heading, class Read>
+Result<void> write_listed_parts(const std::vector<OrderedPart>& parts, TextSink& out, Heading&& heading,
+                                Read&& read) {
+  std::unordered_map<std::string_view, std::size_t> listed;
+  for (const auto& p : parts) ++listed[p.part];
+  std::unordered_map<std::string_view, std::string> kept;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    heading(i);
+    const std::string_view part = parts[i].part;
+    if (const auto again = kept.find(part); again != kept.end()) {
+      out.append(again->second);
+    } else if (listed[part] == 1) {
+      if (auto done = read(i, out); !done) return done;
+    } else {
+      TextSink own(max_office_text_chars + 1);
+      if (auto done = read(i, own); !done) return done;
+      auto text = std::move(own).take();
+      out.append(text);
+      kept.emplace(part, std::move(text));
+    }
+  }
+  return {};
+}
+
+Result<void> document_text(Reading& reading, TextSink& out) {
   DocumentReader reader{out};
-  return read_part_with(archive, "word/document.xml", reader);
+  return read_part_with(reading, "word/document.xml", reader);
 }
 
-Result<void> presentation_text(zip_t* archive, TextSink& out) {
-  auto slides = list_ordered_parts(archive, "ppt/presentation.xml", "ppt/_rels/presentation.xml.rels", "sldId");
+Result<void> presentation_text(Reading& reading, TextSink& out) {
+  auto slides =
+      list_ordered_parts(reading, "ppt/presentation.xml", "ppt/_rels/presentation.xml.rels", "sldId", "slides");
   if (!slides) return std::unexpected(std::move(slides.error()));
-  for (std::size_t i = 0; i < slides->size(); ++i) {
-    if (i > 0) out.append('\n');
-    out.append(fmt::format("Slide {}\n", i + 1));
-    SlideReader reader{out};
-    if (auto read = read_part_with(archive, (*slides)[i].part, reader); !read) return read;
-  }
-  return {};
+  return write_listed_parts(
+      *slides, out,
+      [&](std::size_t i) {
+        if (i > 0) out.append('\n');
+        out.append(fmt::format("Slide {}\n", i + 1));
+      },
+      [&](std::size_t i, TextSink& sink) {
+        SlideReader reader{sink};
+        return read_part_with(reading, (*slides)[i].part, reader);
+      });
 }
 
-Result<void> workbook_text(zip_t* archive, TextSink& out) {
+Result<void> workbook_text(Reading& reading, TextSink& out) {
   SharedStringReader strings;
-  if (has_member(archive, "xl/sharedStrings.xml"))
-    if (auto read = read_part_with(archive, "xl/sharedStrings.xml", strings); !read) return read;
-  auto sheets = list_ordered_parts(archive, "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "sheet");
+  if (has_member(reading.archive, "xl/sharedStrings.xml"))
+    if (auto read = read_part_with(reading, "xl/sharedStrings.xml", strings); !read) return read;
+  auto sheets = list_ordered_parts(reading, "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "sheet", "sheets");
   if (!sheets) return std::unexpected(std::move(sheets.error()));
-  for (std::size_t i = 0; i < sheets->size(); ++i) {
-    if (i > 0) out.append('\n');
-    out.append("Sheet: ");
-    out.append((*sheets)[i].label);
-    out.append('\n');
-    SheetReader reader(out, strings.strings);
-    if (auto read = read_part_with(archive, (*sheets)[i].part, reader); !read) return read;
-  }
-  return {};
+  return write_listed_parts(
+      *sheets, out,
+      [&](std::size_t i) {
+        if (i > 0) out.append('\n');
+        out.append("Sheet: ");
+        out.append((*sheets)[i].label);
+        out.append('\n');
+      },
+      [&](std::size_t i, TextSink& sink) {
+        SheetReader reader(sink, strings.strings);
+        return read_part_with(reading, (*sheets)[i].part, reader);
+      });
 }
 
 }  // namespace
@@ -491,15 +549,16 @@ std::optional<OfficeKind> office_kind_for_name(std::string_view name) {
   return std::nullopt;
 }
 
-Result<std::string> extract_office_text(OfficeKind kind, std::string_view bytes) {
+Result<std::string> extract_office_text(OfficeKind kind, std::string_view bytes, std::stop_token stop) {
   auto archive = open_archive(bytes);
   if (!archive) return std::unexpected(std::move(archive.error()));
+  Reading reading{archive->get(), max_office_total_bytes, std::move(stop)};
   TextSink out;
   Result<void> read;
   switch (kind) {
-    case OfficeKind::Document: read = document_text(archive->get(), out); break;
-    case OfficeKind::Presentation: read = presentation_text(archive->get(), out); break;
-    case OfficeKind::Workbook: read = workbook_text(archive->get(), out); break;
+    case OfficeKind::Document: read = document_text(reading, out); break;
+    case OfficeKind::Presentation: read = presentation_text(reading, out); break;
+    case OfficeKind::Workbook: read = workbook_text(reading, out); break;
   }
   if (!read) return std::unexpected(std::move(read.error()));
   return std::move(out).finish();

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,12 @@ inline constexpr std::string_view office_cut_note =
     "\n\n[Cut here: the file's text goes on past its first 2 million characters.]";
 // Cells from this column on are dropped: a sheet has no more columns.
 inline constexpr std::size_t max_sheet_columns = 16'384;
+// A presentation lists at most this many slides, a workbook this many sheets:
+// far past any real file, and each costs a part's reading.
+inline constexpr std::size_t max_office_listed_parts = 10'000;
+// All parts of one file together unpack to at most this many bytes, so a
+// small archive naming many large parts cannot hold its reader for long.
+inline constexpr std::size_t max_office_total_bytes = 134'217'728;
 
 // The kind the name's extension (after its last ".", any case) names:
 // docx/docm, pptx/pptm, xlsx/xlsm; none for any other.
@@ -30,7 +37,9 @@ std::optional<OfficeKind> office_kind_for_name(std::string_view name);
 
 // The file's text, or "it isn't a valid Office file", "it has no {part}",
 // "its {part} could not be read: {why}", "its {part} unpacks to over 64 MB",
-// "its XML could not be read: {why}".
-Result<std::string> extract_office_text(OfficeKind kind, std::string_view bytes);
+// "its XML could not be read: {why}", "it lists over 10,000 slides" (or
+// sheets), "it unpacks to over 128 MB in all", or "its reading was stopped"
+// (`stop` is looked at between parts). A part listed again is read once.
+Result<std::string> extract_office_text(OfficeKind kind, std::string_view bytes, std::stop_token stop = {});
 
 }  // namespace plovern_lib::knowledge

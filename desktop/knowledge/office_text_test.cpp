@@ -7,7 +7,9 @@
 namespace plovern_lib::knowledge {
 namespace {
 
+using testing::deck_naming_one_slide;
 using testing::document_of;
+using testing::padded_slide;
 using testing::zip_of;
 
 std::string text_of(OfficeKind kind, const std::string& bytes) {
@@ -112,6 +114,55 @@ TEST(OfficeText, PartSizeLimit) {
   EXPECT_EQ(text_of(OfficeKind::Document, zip_of({{"word/document.xml", filled(max_office_part_bytes)}})), "");
   EXPECT_EQ(text_of(OfficeKind::Document, zip_of({{"word/document.xml", filled(max_office_part_bytes + 1)}})),
             "failed: its word/document.xml unpacks to over 64 MB");
+}
+
+TEST(OfficeText, HostileListsAreBounded) {
+  // 2,000 slides naming one 8 MiB part: the part is read once and its text
+  // written under each heading (reading it 2,000 times would pass the bytes
+  // a file may unpack to).
+  std::string expected;
+  for (int i = 1; i <= 2'000; ++i) expected += (i > 1 ? "\nSlide " : "Slide ") + std::to_string(i) + "\nHi\n";
+  EXPECT_EQ(text_of(OfficeKind::Presentation, deck_naming_one_slide(2'000, padded_slide(8u << 20))), expected);
+
+  const auto listed = text_of(OfficeKind::Presentation, deck_naming_one_slide(max_office_listed_parts, padded_slide(0)));
+  EXPECT_TRUE(listed.ends_with("\nSlide 10000\nHi\n")) << listed.substr(0, 80);
+  EXPECT_EQ(text_of(OfficeKind::Presentation, deck_naming_one_slide(150'000, padded_slide(0))),
+            "failed: it lists over 10,000 slides");
+
+  std::string rels = "<Relationships>", sheets = R"(<workbook xmlns:r="r"><sheets>)";
+  for (std::size_t i = 0; i <= max_office_listed_parts; ++i) {
+    rels += R"(<Relationship Id="s)" + std::to_string(i) + R"(" Target="worksheets/sheet1.xml"/>)";
+    sheets += R"(<sheet name="S" r:id="s)" + std::to_string(i) + R"("/>)";
+  }
+  EXPECT_EQ(text_of(OfficeKind::Workbook, zip_of({{"xl/_rels/workbook.xml.rels", rels + "</Relationships>"},
+                                                  {"xl/workbook.xml", sheets + "</sheets></workbook>"},
+                                                  {"xl/worksheets/sheet1.xml", "<worksheet/>"}})),
+            "failed: it lists over 10,000 sheets");
+}
+
+TEST(OfficeText, AFileUnpacksToABoundedTotal) {
+  // Three distinct slides of 45 MiB: each within a part's limit, together
+  // past the file's.
+  const std::string slide = padded_slide(45u << 20);
+  const auto deck = zip_of({
+      {"ppt/_rels/presentation.xml.rels",
+       R"(<Relationships><Relationship Id="a" Target="slides/a.xml"/><Relationship Id="b" Target="slides/b.xml"/>)"
+       R"(<Relationship Id="c" Target="slides/c.xml"/></Relationships>)"},
+      {"ppt/presentation.xml",
+       R"(<p:presentation xmlns:p="p" xmlns:r="r"><p:sldIdLst><p:sldId r:id="a"/><p:sldId r:id="b"/>)"
+       R"(<p:sldId r:id="c"/></p:sldIdLst></p:presentation>)"},
+      {"ppt/slides/a.xml", slide},
+      {"ppt/slides/b.xml", slide},
+      {"ppt/slides/c.xml", slide},
+  });
+  EXPECT_EQ(text_of(OfficeKind::Presentation, deck), "failed: it unpacks to over 128 MB in all");
+
+  // A stopped caller gets no text, whatever the file.
+  std::stop_source stopped;
+  stopped.request_stop();
+  const auto text = extract_office_text(OfficeKind::Presentation, deck, stopped.get_token());
+  ASSERT_FALSE(text);
+  EXPECT_EQ(text.error(), "its reading was stopped");
 }
 
 TEST(OfficeText, TheCut) {

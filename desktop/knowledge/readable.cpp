@@ -37,7 +37,10 @@ std::vector<Entry> sorted_entries(int fd) {
     if (type == DT_UNKNOWN) {
       struct stat info {};
       if (::fstatat(::dirfd(dir), e->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
-        type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
+        type = S_ISDIR(info.st_mode)   ? DT_DIR
+               : S_ISLNK(info.st_mode) ? DT_LNK
+               : S_ISREG(info.st_mode) ? DT_REG
+                                       : DT_FIFO;  // any other kind: not a file to count
     }
     out.push_back({std::string(name), type});
   }
@@ -78,7 +81,9 @@ Scan scan_folder(const std::filesystem::path& folder) {
       const std::string inner = relative.empty() ? entry.name : relative + "/" + entry.name;
       if (entry.type == DT_DIR) {
         below.push_back(inner);
-      } else if (is_readable_file(entry.name)) {
+      } else if (entry.type == DT_REG && is_readable_file(entry.name)) {
+        // Only a regular file: a FIFO, socket or device named ".md" is no
+        // file to read, and opening one could hang whoever reads it.
         ++scan.count;
         if (scan.files.size() < scan_path_limit) scan.files.push_back(inner);
       }

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "desktop/db/database.h"
 #include "desktop/knowledge/readable.h"
 #include "desktop/state/knowledge_fixture.h"
@@ -179,6 +181,8 @@ TEST(ScanFolder, WalksDepthFirstInNameOrderWithinItsLimits) {
   std::ofstream(r / "a" / "y.csv") << "y";
   std::ofstream(r / ".git" / "hidden.md") << "h";
   fs::create_directory_symlink(r / "b", r / "link");
+  ASSERT_EQ(::mkfifo((r / "pipe.md").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((r / "a" / "queue.txt").c_str(), 0600), 0);
   const auto scan = knowledge::scan_folder(r);
   EXPECT_EQ(scan.count, 4u);
   EXPECT_EQ(scan.files, (std::vector<std::string>{"z.md", "a/y.csv", "b/one.txt", "b/deep/two.pdf"}));

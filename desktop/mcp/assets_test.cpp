@@ -33,7 +33,7 @@ class AssetTools : public testing::SignedInTest {
     server.on("GET", o + "/assets", Reply::json(200, R"({"assets":[],"next":"n2"})"));
     server.on("GET", o + "/assets/a1", Reply::json(200, tool_asset("a1", "image", "Image/PNG; q=1", 8)));
     server.on("GET", o + "/assets/v1", Reply::json(200, tool_asset("v1", "video", "video/mp4", 8)));
-    server.on("GET", o + "/assets/a1/file", Reply::text(200, "PNG-8by", "image/png"));
+    server.on("GET", o + "/assets/a1/file", Reply::text(200, "PNG-8byt", "image/png"));
     server.on("GET", o + "/assets/a1/link", Reply::json(200, R"({"path":"/v1/orgs/o-1/assets/a-1/file?expires=5","expires":5})"));
     server.on("PUT", o + "/assets/a1", Reply::json(200, tool_asset("a1", "image", "image/png", 8)));
     server.on("DELETE", o + "/assets/a1", Reply::json(204, ""));
@@ -105,7 +105,7 @@ TEST_F(AssetTools, ViewAssetShowsAnImageAfterItsRecord) {
   EXPECT_FALSE(got.contains("structuredContent"));
   ASSERT_EQ(got["content"].size(), 2u);
   EXPECT_EQ(Json::parse(got["content"][0]["text"].get<std::string>())["mime"], "Image/PNG; q=1");
-  EXPECT_EQ(got["content"][1], (Json{{"type", "image"}, {"data", "UE5HLThieQ=="}, {"mimeType", "image/png"}}));
+  EXPECT_EQ(got["content"][1], (Json{{"type", "image"}, {"data", "UE5HLThieXQ="}, {"mimeType", "image/png"}}));
   const Json video = call("view_asset", R"({"id":"v1"})");
   EXPECT_TRUE(video["isError"].get<bool>());
   EXPECT_EQ(video["content"][0]["text"],

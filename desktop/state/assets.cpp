@@ -312,6 +312,11 @@ Result<fs::path> download_asset_to_folder(AppState& state, std::string_view id, 
       });
   if (!record && (opening || record_failed_at < opening_failed_at)) return std::unexpected(record.error());
   if (!opening) return std::unexpected(opening.error());
+  // The record says how long the file is: an answer cut short by a closed
+  // connection, or running past it, is no whole file, and nothing is saved.
+  const std::uint64_t total = opening->first.total;
+  if (record->bytes < 0 || total != static_cast<std::uint64_t>(record->bytes))
+    return std::unexpected(fmt::format(fmt::runtime(size_mismatch_sentence), total, record->bytes));
 
   const fs::path folder = state.extension.downloads;
   auto could_not_save = [&](std::string_view why) {
@@ -327,7 +332,6 @@ Result<fs::path> download_asset_to_folder(AppState& state, std::string_view id, 
   if (auto made = file.create(folder, name); !made) return could_not_save(made.error());
   if (auto written = file.write_at(0, opening->first.bytes); !written) return could_not_save(written.error());
   opening->first.bytes = {};
-  const std::uint64_t total = opening->first.total;
   auto rest = opening->ignores_range && total > scheme::block_size ? write_whole(*session, id, total, file, stop)
                                                                    : write_rest(*session, id, total, file, stop);
   if (!rest) {

@@ -24,6 +24,9 @@ class AppState;
 namespace plovern_lib::state {
 
 inline constexpr std::string_view no_such_asset = "there is no such asset: list_assets gives the library's";
+// A download whose answers and record disagree on the file's size ({} is the
+// size the answers give, then the record's).
+inline constexpr std::string_view size_mismatch_sentence = "the API sent a file of {} bytes for an asset of {} bytes";
 // The window's page of the library.
 inline constexpr std::uint32_t window_assets_page = 50;
 

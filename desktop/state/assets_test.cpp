@@ -2,6 +2,7 @@
 // sends and tells the window, and the downloads into a temporary Downloads.
 #include "desktop/state/assets.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -48,8 +49,12 @@ class AssetLibrary : public SignedInTest {
     std::sort(out.begin(), out.end());
     return out;
   }
-  void offer(std::string_view id, std::string_view name, ServedFile file) {
-    server.on("GET", "/v1/orgs/o1/assets/" + std::string(id), Reply::json(200, asset_json(id, name)));
+  // The record gives the served file's size unless told another.
+  void offer(std::string_view id, std::string_view name, ServedFile file,
+             std::optional<std::int64_t> record_bytes = std::nullopt) {
+    const auto bytes = record_bytes.value_or(static_cast<std::int64_t>(file.size));
+    server.on("GET", "/v1/orgs/o1/assets/" + std::string(id),
+              Reply::json(200, asset_json(id, name, "file", "application/pdf", bytes)));
     server.on("GET", "/v1/orgs/o1/assets/" + std::string(id) + "/file", plovern_testing::serve_file(file));
   }
 };
@@ -149,14 +154,23 @@ TEST(DownloadNames, MadeOneFinalComponent) {
            {"deck.pdf", "deck.pdf", "deck (1).pdf"},
            {" a/b:c.png ", "a-b-c.png", "a-b-c (1).png"},
            {"report/final:draft.pdf", "report-final-draft.pdf", "report-final-draft (1).pdf"},
-           {"..\\..\\etc", "..-..-etc", "..-. (1).-etc"},
+           {"..\\..\\etc", "-..-etc", "-. (1).-etc"},
            {" .. ", "download", "download (1)"},
            {"   ", "download", "download (1)"},
            {"", "download", "download (1)"},
            {".", "download", "download (1)"},
            {"archive.tar.gz", "archive.tar.gz", "archive.tar (1).gz"},
-           {".env", ".env", ".env (1)"},
-           {".profile", ".profile", ".profile (1)"},
+           {".env", "env", "env (1)"},
+           {".profile", "profile", "profile (1)"},
+           {". .. .bashrc", "bashrc", "bashrc (1)"},
+           {"...", "download", "download (1)"},
+           {"photo\u202egnp.exe", "photognp.exe", "photognp (1).exe"},
+           {"\u2066a\u2069\u202a\u202b\u202c\u202d.txt\u200e\u200f\u061c", "a.txt", "a (1).txt"},
+           {"\u202e.bashrc", "bashrc", "bashrc (1)"},
+           {"\xe2\xe2\x80\xae\x80\xae" "note.txt", "note.txt", "note (1).txt"},
+           // Joiners, dashes and other characters of a real name stay.
+           {"caf\u00e9 \u200d\u2014 \u2065.md", "caf\u00e9 \u200d\u2014 \u2065.md",
+            "caf\u00e9 \u200d\u2014 \u2065 (1).md"},
            {"notes.", "notes.", "notes (1)."},
            {"a\nb\x01" "c\x7f.txt", "a-b-c-.txt", "a-b-c- (1).txt"},
            {"what?.png", "what?.png", "what? (1).png"},
@@ -239,6 +253,32 @@ TEST_F(AssetLibrary, AFailedDownloadLeavesNothing) {
   ASSERT_FALSE(blocked);
   EXPECT_TRUE(blocked.error().starts_with("could not save a/b.pdf to " + downloads().string() + ": "))
       << blocked.error();
+}
+
+TEST_F(AssetLibrary, AnAnswerOfAnotherSizeThanTheRecordIsNoFile) {
+  struct Row {
+    const char* what;
+    ServedFile file;
+    std::int64_t record_bytes;
+  };
+  const Row rows[] = {
+      {"a whole answer cut short", {.size = 3 * asset_mib, .mode = ServedFile::Mode::ignores_range},
+       static_cast<std::int64_t>(5 * asset_mib)},
+      {"a whole answer running past the record", {.size = 3 * asset_mib, .mode = ServedFile::Mode::ignores_range}, 4},
+      {"a small whole answer", {.size = 10, .mode = ServedFile::Mode::ignores_range}, 11},
+      {"ranges of a longer file", {.size = 2 * asset_mib + 5}, static_cast<std::int64_t>(2 * asset_mib + 4)},
+      {"ranges of a shorter file", {.size = 7}, 8},
+  };
+  for (const Row& row : rows) {
+    const std::string id = fmt::format("odd{}", &row - rows);
+    offer(id, "odd.bin", row.file, row.record_bytes);
+    auto saved_path = state::download_asset_to_folder(*state, id);
+    ASSERT_FALSE(saved_path) << row.what;
+    EXPECT_EQ(saved_path.error(),
+              fmt::format(fmt::runtime(state::size_mismatch_sentence), row.file.size, row.record_bytes))
+        << row.what;
+    EXPECT_TRUE(saved().empty()) << row.what;
+  }
 }
 
 TEST_F(AssetLibrary, TwoDownloadsOfOneNameGiveTwoFiles) {

@@ -149,7 +149,7 @@ Result<Message> send_chat_message(AppState& state, std::string_view chat_id, Mes
   auto stored = remote::post_chat_message(*session, chat_id, post, stop);
   if (!stored) return std::unexpected(std::move(stored.error()));
 
-  auto kept = uploads::keep_sent_files(state.knowledge->folder, chat_id, stored->id, stored->files, *decoded);
+  auto kept = uploads::keep_sent_files(state.knowledge->folder, chat_id, stored->id, stored->files, *decoded, stop);
   if (!kept) return std::unexpected(std::move(kept.error()));
   auto kept_files = std::move(*kept);
   std::vector<std::string> parts{stored->text};

@@ -102,7 +102,7 @@ Result<void> fetch_message_file(AppState& state, std::string_view chat_id, std::
     auto decoded = uploads::decode_sent_files({**fetched});
     if (!decoded) return std::unexpected(std::move(decoded.error()));
     if (decoded->empty()) return std::unexpected(fmt::format("{} came back empty.", file->name));
-    auto kept = uploads::keep_sent_file(folder, chat_id, message->id, *file, decoded->front());
+    auto kept = uploads::keep_sent_file(folder, chat_id, message->id, *file, decoded->front(), stop);
     if (!kept) return std::unexpected(std::move(kept.error()));
   }
   const bool is_folder = fs::is_directory(fs::symlink_status(*path, ec));

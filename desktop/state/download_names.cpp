@@ -6,14 +6,42 @@
 
 namespace plovern_lib::state {
 
+namespace {
+
+// The UTF-8 length of a bidirectional control the text ends with (U+061C,
+// U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), else 0. Such a
+// character shows no glyph but reorders what follows it, so "x\u202Egnp.exe"
+// would show as "xexe.png".
+std::size_t bidi_control_ending(std::string_view text) {
+  const auto from_end = [&](std::size_t i) {
+    return i <= text.size() ? static_cast<unsigned char>(text[text.size() - i]) : 0;
+  };
+  if (from_end(2) == 0xD8 && from_end(1) == 0x9C) return 2;
+  if (from_end(3) != 0xE2) return 0;
+  const auto second = from_end(2), third = from_end(1);
+  if (second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) return 3;
+  if (second == 0x81 && third >= 0xA6 && third <= 0xA9) return 3;
+  return 0;
+}
+
+}  // namespace
+
 std::string download_file_name(std::string_view asset_name) {
-  std::string name(plovern_core::unicode::trim(asset_name));
-  for (char& c : name) {
+  std::string name;
+  name.reserve(asset_name.size());
+  for (const char c : asset_name) {
     const auto b = static_cast<unsigned char>(c);
-    if (c == '/' || c == ':' || c == '\\' || b < 0x20 || b == 0x7F) c = '-';
+    name += c == '/' || c == ':' || c == '\\' || b < 0x20 || b == 0x7F ? '-' : c;
+    // Checked on what is kept, so bytes around a dropped control cannot
+    // close up into another one.
+    name.resize(name.size() - bidi_control_ending(name));
   }
-  if (name.empty() || name == "." || name == "..") return std::string(unusable_download_name);
-  return name;
+  // A leading dot would hide the file, and white space around the name is
+  // nobody's intent.
+  std::string_view kept = plovern_core::unicode::trim(name);
+  while (kept.starts_with('.')) kept = plovern_core::unicode::trim(kept.substr(1));
+  if (kept.empty()) return std::string(unusable_download_name);
+  return std::string(kept);
 }
 
 std::string numbered_file_name(std::string_view name, std::uint64_t n) {

@@ -33,6 +33,9 @@ const char* const whole_disk_refusal =
 const char* const hidden_refusal =
     "choose a folder that holds only what the AI engine may read about you, not your keys, keyrings or "
     "browser profiles";
+const char* const system_refusal =
+    "choose a folder that holds only what the AI engine may read about you, not the system's own /proc, /sys "
+    "or /dev";
 const char* const edit_stopped = "The change was stopped before it was saved.";
 
 // The member's folder list is edited by one holder at a time, from its read
@@ -58,6 +61,9 @@ std::optional<fs::path> canonical_or_none(const Result<fs::path>& path) {
 // The folders no agent may be given, the hidden ones under home included.
 std::optional<std::string> refuse_folder(const fs::path& canonical, const fs::path& data_folder) {
   if (!canonical.has_relative_path()) return whole_disk_refusal;
+  // Compared after links are resolved: "/proc/self" is "/proc/<pid>" by then.
+  for (const char* system : {"/proc", "/sys", "/dev"})
+    if (is_within(canonical, system)) return system_refusal;
   const auto home = canonical_or_none(platform::home_folder());
   if (home && canonical == *home) return whole_disk_refusal;
   if (const auto data = canonical_or_none(data_folder);

@@ -64,6 +64,10 @@ TEST_F(KnowledgeOps, KeepAndForgetFolders) {
   const std::string hidden =
       "choose a folder that holds only what the AI engine may read about you, not your keys, keyrings or browser "
       "profiles";
+  const std::string system =
+      "choose a folder that holds only what the AI engine may read about you, not the system's own /proc, /sys or "
+      "/dev";
+  fs::create_directory_symlink("/proc/self", home.path() / "proc-link");
   const std::pair<std::string, std::string> refused[] = {
       {"Notes", "Notes is not a folder"},
       {(home.path() / "file.md").string(), (home.path() / "file.md").string() + " is not a folder"},
@@ -72,6 +76,10 @@ TEST_F(KnowledgeOps, KeepAndForgetFolders) {
       {folder.path().string(), whole},
       {store().folder.string(), whole},
       {(home.path() / ".ssh").string(), hidden},
+      {"/proc/self", system},
+      {"/sys", system},
+      {"/dev", system},
+      {(home.path() / "proc-link").string(), system},
   };
   for (const auto& [path, sentence] : refused) {
     auto kept = state::keep_knowledge_folder(*state, path);

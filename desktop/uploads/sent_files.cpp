@@ -59,7 +59,7 @@ std::optional<fs::path> sent_file_path(const fs::path& folder, std::string_view 
 }
 
 Result<KeptSentFile> keep_sent_file(const fs::path& folder, std::string_view chat_id, std::string_view message_id,
-                                    const SentFile& file, std::string_view bytes) {
+                                    const SentFile& file, std::string_view bytes, std::stop_token stop) {
   const auto failed = [&](std::string_view why) {
     return std::unexpected(fmt::format("{} could not be kept for the agent: {}", file.name, why));
   };
@@ -74,7 +74,8 @@ Result<KeptSentFile> keep_sent_file(const fs::path& folder, std::string_view cha
   // The text goes first: a file found at its place has its text beside it,
   // since a later opening finds the file and keeps nothing again.
   if (const auto kind = knowledge::office_kind_for_name(file.name)) {
-    auto text = knowledge::extract_office_text(*kind, bytes);
+    auto text = knowledge::extract_office_text(*kind, bytes, stop);
+    if (!text && stop.stop_requested()) return failed("the call was stopped");
     if (!text) {
       kept.text = TextNotTaken{std::move(text.error())};
     } else {
@@ -90,13 +91,15 @@ Result<KeptSentFile> keep_sent_file(const fs::path& folder, std::string_view cha
 
 Result<std::vector<KeptSentFile>> keep_sent_files(const fs::path& folder, std::string_view chat_id,
                                                   std::string_view message_id, const std::vector<SentFile>& files,
-                                                  const std::vector<std::string>& bytes) {
+                                                  const std::vector<std::string>& bytes, std::stop_token stop) {
   const std::size_t count = std::min(files.size(), bytes.size());
   if (count == 0) return std::vector<KeptSentFile>{};
   std::vector<tasks::Job<KeptSentFile, std::string>> each;
   for (std::size_t i = 0; i < count; ++i)
-    each.emplace_back([&, i](std::stop_token) { return keep_sent_file(folder, chat_id, message_id, files[i], bytes[i]); });
-  return tasks::all_succeed(std::move(each), {}, tasks::FirstFailure::listed);
+    each.emplace_back([&, i](std::stop_token own) {
+      return keep_sent_file(folder, chat_id, message_id, files[i], bytes[i], own);
+    });
+  return tasks::all_succeed(std::move(each), std::move(stop), tasks::FirstFailure::listed);
 }
 
 }  // namespace plovern_lib::uploads

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -69,16 +70,19 @@ std::optional<std::filesystem::path> sent_file_path(const std::filesystem::path&
 // Writes the bytes (and an Office document's text as "{name}.txt") at
 // sent_file_path, the folders made as needed and a file already there
 // replaced, each through a temporary name. An Office document whose text
-// cannot be taken out is kept all the same. Fails with "{name} could not be
+// cannot be taken out is kept all the same. Once `stop` fires, taking the text out
+// ends between parts and nothing is kept. Fails with "{name} could not be
 // kept for the agent: {why}".
 Result<KeptSentFile> keep_sent_file(const std::filesystem::path& folder, std::string_view chat_id,
-                                    std::string_view message_id, const SentFile& file, std::string_view bytes);
+                                    std::string_view message_id, const SentFile& file, std::string_view bytes,
+                                    std::stop_token stop = {});
 
 // keep_sent_file for each stored file and its bytes, paired in order (as
 // many as both lists hold), written at once; the first failing one in order
 // answers.
 Result<std::vector<KeptSentFile>> keep_sent_files(const std::filesystem::path& folder, std::string_view chat_id,
                                                   std::string_view message_id, const std::vector<SentFile>& files,
-                                                  const std::vector<std::string>& bytes);
+                                                  const std::vector<std::string>& bytes,
+                                                  std::stop_token stop = {});
 
 }  // namespace plovern_lib::uploads
