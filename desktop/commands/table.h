@@ -44,8 +44,6 @@ struct Command {
   // The argument keys in the order they are read.
   std::array<std::string_view, max_keys> keys{};
   std::size_t key_count = 0;
-  // The body takes nothing from the call and needs no app state.
-  bool stateless = false;
 };
 
 using Table = std::span<const Command>;
@@ -61,8 +59,6 @@ bool dispatch(const ManagedState& managed, Call& call);
 // The same for one row, found or made by the caller.
 void dispatch_row(const Command& row, const ManagedState& managed, Call& call);
 
-// The sentence of a part whose body is not in this build yet.
-inline constexpr std::string_view not_built_sentence = "This part of Plovern is not built yet.";
 // The shell's own refusals.
 std::string missing_state_message(std::string_view command);
 std::string missing_shell_message(std::string_view command);
