@@ -21,7 +21,8 @@ class BackUpBesideAChat : public ChatTest {
  protected:
   void SetUp() override {
     ChatTest::SetUp();
-    serve("POST", "/v1/orgs/o1/chats/c1/messages", plovern_testing::Reply::json(200, stored_message("m1", "user")));
+    serve("POST", "/v1/orgs/o1/chats/c1/messages",
+          plovern_testing::Reply::json(200, stored_message("m1", "user")));
     database = std::make_shared<db::Database>();
     auto connection = db::open_database_file(folder.path());
     ASSERT_TRUE(connection) << connection.error().message;
