@@ -255,7 +255,7 @@ TEST(ExecutableLoad, AChatTurnRunningAtQuitEndsBeforeTheShellGoes) {
   const std::string o = "/v1/orgs/o1";
   cloud.on("GET", o + "/chats/c1", Reply::json(200, testing::shown_json()));
   cloud.on("POST", o + "/chats/c1/messages", Reply::json(200, testing::stored_message("m1", "user")));
-  cloud.on("GET", o + "/me/settings", Reply::json(200, testing::KnowledgeTest::settings_json({})));
+  cloud.on("GET", o + "/me/settings", Reply::json(200, testing::member_settings_answer));
   cloud.on("GET", o + "/knowledge", Reply::json(200, R"({"files":[],"links":[]})"));
   cloud.on("GET", o + "/repositories", Reply::json(200, R"({"repositories":[]})"));
   cloud.on("GET", o + "/skills", Reply::json(200, skills::testing::skills_json({})));
