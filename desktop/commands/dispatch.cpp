@@ -92,7 +92,7 @@ bool dispatch(const ManagedState& managed, Call& call) {
 void dispatch_row(const Command& command, const ManagedState& managed, Call& call) {
   const Command* row = &command;
   // The look-up is the only lock on this road, held for the look-up alone.
-  std::shared_ptr<AppState> state = managed.try_get<AppState>();
+  std::shared_ptr<AppState> state = row->stateless ? nullptr : managed.try_get<AppState>();
   if (row->kind == Kind::at_once) {
     run_guarded(*row, state, call, {});
     return;

@@ -141,7 +141,7 @@ template <auto Op, class... K>
 constexpr Command make_row(std::string_view name, Kind kind, K... keys) {
   static_assert(sizeof...(K) + 1 == Operation<decltype(Op)>::arity, "one key for each argument");
   static_assert(sizeof...(K) <= max_keys);
-  return Command{name, kind, &run_row<Op>, {std::string_view(keys)...}, sizeof...(K)};
+  return Command{name, kind, &run_row<Op>, {std::string_view(keys)...}, sizeof...(K), false};
 }
 
 }  // namespace detail
@@ -161,13 +161,13 @@ constexpr Command at_once(std::string_view name, K... keys) {
 // A row run as its own task that shows a dialog of the calling shell first.
 template <auto Op>
 constexpr Command with_dialog(std::string_view name) {
-  return Command{name, Kind::task, &detail::run_dialog_row<Op>, {}, 0};
+  return Command{name, Kind::task, &detail::run_dialog_row<Op>, {}, 0, false};
 }
 
 // A row run as its own task whose call sends a file's bytes as its body.
 template <auto Op>
 constexpr Command with_upload(std::string_view name) {
-  return Command{name, Kind::task, &detail::run_upload_row<Op>, {}, 0};
+  return Command{name, Kind::task, &detail::run_upload_row<Op>, {}, 0, false};
 }
 
 }  // namespace plovern_lib::commands

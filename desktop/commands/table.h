@@ -44,6 +44,8 @@ struct Command {
   // The argument keys in the order they are read.
   std::array<std::string_view, max_keys> keys{};
   std::size_t key_count = 0;
+  // The body takes nothing from the call and needs no app state.
+  bool stateless = false;
 };
 
 using Table = std::span<const Command>;
