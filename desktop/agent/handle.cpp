@@ -7,6 +7,11 @@ bool is_chat_answering(ChatAgent& agent, std::string_view chat_id) {
   return agent.busy_chats.contains(std::string(chat_id));
 }
 
+bool is_any_chat_answering(ChatAgent& agent) {
+  std::lock_guard hold(agent.lock);
+  return !agent.busy_chats.empty();
+}
+
 bool mark_chat_busy(ChatAgent& agent, std::string_view chat_id) {
   std::lock_guard hold(agent.lock);
   return agent.busy_chats.insert(std::string(chat_id)).second;

@@ -54,6 +54,9 @@ struct ChatAgent {
 // True while a turn of the agent runs in the chat.
 bool is_chat_answering(ChatAgent& agent, std::string_view chat_id);
 
+// True while a turn of the agent runs in any chat.
+bool is_any_chat_answering(ChatAgent& agent);
+
 // Marks the chat busy; false (and nothing changed) when it is already.
 bool mark_chat_busy(ChatAgent& agent, std::string_view chat_id);
 

@@ -22,7 +22,9 @@
 
 #include "desktop/platform/local_socket.h"
 #include "json/json.h"
+#include "desktop/agent/chat_test_fixture.h"
 #include "testing/cloud_server.h"
+#include "testing/fake_claude.h"
 #include "testing/test_folder.h"
 #include "testing/text.h"
 
@@ -48,7 +50,8 @@ long resident_kb(pid_t pid) {
 // The executable, headless and signed in to org "o1" of `cloud`.
 class Running {
  public:
-  Running(const char* exe, const std::string& cloud) {
+  // `more` is added to the environment, after what it replaces is dropped.
+  Running(const char* exe, const std::string& cloud, const std::vector<std::string>& more = {}) {
     const fs::path data = home_.path() / ".local/share/net.tamrick.plovern";
     fs::create_directories(data);
     std::ofstream(data / "cloud.json") << R"({"stage":"moved","copy":null})";
@@ -61,8 +64,10 @@ class Running {
       for (std::string_view drop :
            {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "HOME=", "PLOVERN_"})
         kept = kept && !kv.starts_with(drop);
+      for (const auto& given : more) kept = kept && !kv.starts_with(given.substr(0, given.find('=') + 1));
       if (kept) env.emplace_back(kv);
     }
+    env.insert(env.end(), more.begin(), more.end());
     env.push_back("HOME=" + home_.path().string());
     env.push_back("PLOVERN_RUNTIME_DIR=" + (home_.path() / "run").string());
     env.push_back("PLOVERN_CLOUD_URL=" + cloud);
@@ -237,6 +242,47 @@ TEST(ExecutableLoad, AnswersEveryCallOnceWithBoundedMemoryAndEndsAtOnce) {
     for (auto& fd : deaf) ::shutdown(fd.get(), SHUT_RDWR);
     for (auto& w : deaf_writers) w.join();
   }
+}
+
+// Quitting while the agent answers in a chat: the turn is stopped and ends
+// (its Claude Code killed, its busy mark cleared and the window told) while
+// the shell it tells is still there, and the application exits cleanly.
+TEST(ExecutableLoad, AChatTurnRunningAtQuitEndsBeforeTheShellGoes) {
+  const char* exe = std::getenv("PLOVERN_EXECUTABLE");
+  if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
+  using plovern_testing::Reply;
+  plovern_testing::CloudServer cloud;
+  const std::string o = "/v1/orgs/o1";
+  cloud.on("GET", o + "/chats/c1", Reply::json(200, testing::shown_json()));
+  cloud.on("POST", o + "/chats/c1/messages", Reply::json(200, testing::stored_message("m1", "user")));
+  cloud.on("GET", o + "/me/settings", Reply::json(200, testing::member_settings_answer));
+  cloud.on("GET", o + "/knowledge", Reply::json(200, R"({"files":[],"links":[]})"));
+  cloud.on("GET", o + "/repositories", Reply::json(200, R"({"repositories":[]})"));
+  cloud.on("GET", o + "/skills", Reply::json(200, skills::testing::skills_json({})));
+  plovern_testing::FakeClaude claude;
+  claude.script({plovern_testing::fake::hang});  // holds the turn until it is stopped
+  const char* path = std::getenv("PATH");
+  Running app(exe, cloud.url(), {"PATH=" + claude.folder().string() + ":" + (path ? path : "/usr/bin:/bin")});
+  ASSERT_GT(app.pid(), 0);
+  auto fd = app.connect();
+  ASSERT_TRUE(fd) << app.log();
+  ASSERT_TRUE(platform::send_all(
+      fd->get(), R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"send_message",)"
+                 R"("arguments":{"chatId":"c1","text":"Hello"}}})" "\n"));
+  platform::LineReader lines(fd->get(), std::size_t{1} << 20);
+  const auto answer = lines.next();
+  ASSERT_TRUE(answer) << app.log();
+  EXPECT_EQ(Json::parse(*answer)["result"]["isError"], false) << *answer;
+  // The turn runs: its Claude Code has started.
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (claude.records().empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  const auto records = claude.records();
+  ASSERT_EQ(records.size(), 1u) << app.log();
+
+  const auto [took, status] = app.terminate();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << app.log();
+  EXPECT_TRUE(plovern_testing::process_ends(records[0]["pid"].get<pid_t>()));
 }
 
 }  // namespace

@@ -225,7 +225,8 @@ std::function<bool()> is_quiet(const std::shared_ptr<AppState>& state) {
     // Quiet while no monitor run holds its lock; the lock is only probed.
     if (!held->monitor->run_lock.try_lock()) return false;
     held->monitor->run_lock.unlock();
-    return true;
+    // An install restarts the application: never while the agent answers.
+    return !is_any_chat_answering(*held->agent);
   };
 }
 

@@ -55,7 +55,7 @@ void spawn_changes_feed(App& app, const std::shared_ptr<CloudClient>& cloud,
 // The time zone's save as a pool task of its own, not waited for.
 void start_time_zone_task(App& app, const std::shared_ptr<AppState>& state);
 // The updater's quiet test: holds the state weakly; quiet while no monitor
-// run is in progress.
+// run is in progress and the agent answers in no chat.
 std::function<bool()> is_quiet(const std::shared_ptr<AppState>& state);
 // Writes the Chrome host's manifest into the NativeMessagingHosts folder of
 // each Chrome or Chromium configuration the user has, through a temporary

@@ -146,12 +146,19 @@ TEST_F(SetUp, FirstStartPreparesTheDataFolderInOrder) {
   EXPECT_TRUE(state->cloud->moving()->load());
   EXPECT_FALSE(state->background->record->marker_found());
   EXPECT_EQ(state->background->record->status().status, backup::BackupState(backup::state::Needed{}));
-  // Quiet while no monitor run holds its lock; the test holds the state weakly.
+  // Quiet while no monitor run holds its lock and no chat's turn runs; the
+  // test holds the state weakly.
   auto quiet = is_quiet(state);
   EXPECT_TRUE(quiet());
   state->monitor->run_lock.lock();
   EXPECT_FALSE(quiet());
   state->monitor->run_lock.unlock();
+  {
+    ASSERT_TRUE(mark_chat_busy(*state->agent, "c1"));
+    BusyMark turn(state->agent, "c1");
+    EXPECT_FALSE(quiet());
+  }
+  EXPECT_TRUE(quiet());
 
   // The tray, the title, then the window shown and focused.
   ASSERT_TRUE(shell.tray("main"));

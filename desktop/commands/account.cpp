@@ -23,8 +23,7 @@ constexpr Command rows[] = {
     command<&state::end_session>("end_session", "id"),
     command<&state::change_password>("change_password", "current", "password"),
     command<&state::update_account>("update_account", "change"),
-    // Its file dialog belongs to the shell's dialogs, not built yet.
-    not_built("pick_picture"),
+    with_dialog<&state::pick_picture>("pick_picture"),
     command<&state::account>("account"),
     command<&state::sign_in>("sign_in", "email", "password"),
     command<&state::look_up_invitation>("look_up_invitation", "code"),

@@ -10,6 +10,8 @@
 #include "desktop/commands/rows.h"
 #include "desktop/commands/test_calls.h"
 #include "desktop/log/log.h"
+#include "desktop/pictures/test_images.h"
+#include "desktop/shell/headless_shell.h"
 #include "desktop/state/account_test_fixture.h"
 #include "json/secret_sample.h"
 
@@ -59,12 +61,6 @@ TEST(CommandTable, OtherNamesAreNotTaken) {
     EXPECT_FALSE(called.taken) << name;
     EXPECT_EQ(called.answers, 0) << name;
   }
-}
-
-TEST(CommandTable, PlaceholdersAnswerThatTheirPartIsNotBuilt) {
-  ManagedState managed;
-  for (const char* name : {"pick_picture"})
-    EXPECT_EQ(shown(call_command(managed, name)), "error: This part of Plovern is not built yet.") << name;
 }
 
 TEST(CommandTable, WithoutTheAppsStateTheCommandIsRefusedNamingIt) {
@@ -193,6 +189,40 @@ TEST_F(Commands, ArgumentRefusalsNameSecretsAString) {
     ASSERT_TRUE(got && !*got) << given;
     EXPECT_EQ(got->error(), "invalid args `given` for command `keep_key`: " + reason);
   }
+}
+
+TEST_F(Commands, PickPictureAsksTheShellsChooserThenSetsThePicture) {
+  signed_in(R"({"token":"tok","org":null})");
+  const auto png = folder.path() / "me.png";
+  std::ofstream(png, std::ios::binary) << pictures::testing::png_file(4, 4, 3, 8, [](std::uint32_t, std::uint32_t) {
+    return pictures::testing::Pixel{0, 0, 255};
+  });
+  server.on("PUT", "/v1/me/picture", Reply::json(200, R"({"id":"u1","email":"a","name":"A","pictureAt":7})"));
+  const std::string not_local = "sftp://host/me.png is not a file on this computer";
+  struct Row {
+    const char* what;
+    std::optional<shell::FileChoice> choice;  // none: closed without a file
+    std::size_t sent;
+    std::string answer;
+  };
+  const Row rows[] = {
+      {"closed", std::nullopt, 0, "null"},
+      {"no local file", shell::FileChoice(std::unexpected(not_local)), 0, "error: could not use that file: " + not_local},
+      {"a picture", shell::FileChoice(std::optional<std::filesystem::path>(png)), 1,
+       R"({"id":"u1","email":"a","name":"A","pictureAt":7})"},
+  };
+  shell::HeadlessShell shell;
+  for (const auto& row : rows) {
+    if (row.choice) shell.script_file_choice(*row.choice);
+    const auto before = server.requests().size();
+    EXPECT_EQ(shown(call_command(*managed, "pick_picture", {}, std::chrono::seconds(30), &shell)), row.answer)
+        << row.what;
+    EXPECT_EQ(shell.requests().back(), "choose_file Choose your picture Images png jpg jpeg gif webp") << row.what;
+    EXPECT_EQ(server.requests().size() - before, row.sent) << row.what;
+  }
+  // Without the window's dialogs it is refused, naming itself.
+  EXPECT_EQ(shown(call("pick_picture")),
+            "error: The command `pick_picture` needs the window's dialogs, which are not there.");
 }
 
 TEST_F(Commands, AccountCommandsAnswerTheirOperations) {

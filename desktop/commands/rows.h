@@ -5,7 +5,7 @@
 //
 //   command<&state::sign_in>("sign_in", "email", "password")
 //   at_once<&state::cancel_upload>("cancel_upload", "id")
-//   not_built("search_pulls")
+//   with_dialog<&state::pick_picture>("pick_picture")
 //
 // The operation's parameters after the AppState are the arguments' types,
 // read by key in the row's order, and its Result's value is the answer.
@@ -137,10 +137,6 @@ void run_upload_row(const Command&, const std::shared_ptr<AppState>& state, Call
   call.respond(answer_json(result));
 }
 
-inline void run_not_built(const Command&, const std::shared_ptr<AppState>&, Call& call, std::stop_token) {
-  call.respond(std::unexpected(std::string(not_built_sentence)));
-}
-
 template <auto Op, class... K>
 constexpr Command make_row(std::string_view name, Kind kind, K... keys) {
   static_assert(sizeof...(K) + 1 == Operation<decltype(Op)>::arity, "one key for each argument");
@@ -172,17 +168,6 @@ constexpr Command with_dialog(std::string_view name) {
 template <auto Op>
 constexpr Command with_upload(std::string_view name) {
   return Command{name, Kind::task, &detail::run_upload_row<Op>, {}, 0, false};
-}
-
-// A row of a later part: it answers that the part is not built yet. Its keys
-// are those its body will read.
-template <class... K>
-constexpr Command not_built(std::string_view name, K... keys) {
-  return Command{name, Kind::task, &detail::run_not_built, {std::string_view(keys)...}, sizeof...(K), false};
-}
-// The same for a body that takes nothing from the call and no app state.
-constexpr Command not_built_stateless(std::string_view name) {
-  return Command{name, Kind::task, &detail::run_not_built, {}, 0, true};
 }
 
 }  // namespace plovern_lib::commands

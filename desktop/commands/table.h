@@ -61,8 +61,6 @@ bool dispatch(const ManagedState& managed, Call& call);
 // The same for one row, found or made by the caller.
 void dispatch_row(const Command& row, const ManagedState& managed, Call& call);
 
-// The sentence of a part whose body is not in this build yet.
-inline constexpr std::string_view not_built_sentence = "This part of Plovern is not built yet.";
 // The shell's own refusals.
 std::string missing_state_message(std::string_view command);
 std::string missing_shell_message(std::string_view command);

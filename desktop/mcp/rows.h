@@ -83,14 +83,6 @@ CallOutcome call_with(AppState& state, const CallArgs& args, std::stop_token sto
   return answer(Op(state, *read, std::move(stop)));
 }
 
-template <class A>
-CallOutcome call_planned(AppState&, const CallArgs& args, std::stop_token) {
-  if constexpr (!std::is_same_v<A, NoArgs>) {
-    if (auto read = read_args<A>(args); !read) return std::unexpected(read.error());
-  }
-  return error_result(not_built_sentence);
-}
-
 }  // namespace rows
 
 // A tool without arguments: whatever the call sends is ignored.
@@ -123,18 +115,6 @@ inline bool always(AppState&) {
 constexpr Tool answers_at_once(Tool row, bool (*now)(AppState&) = &always) {
   row.answers_at_once = now;
   return row;
-}
-
-// A tool whose records are in this build but whose operation is not yet: it
-// publishes its schemas, reads its arguments and answers that it is not built.
-template <class A, class T>
-constexpr Tool planned(std::string_view name, std::string_view description) {
-  return answers_at_once({name, description, &rows::input_schema<A>, &rows::output_schema<T>, &rows::call_planned<A>});
-}
-
-// A tool of which only the name (and maybe its text) is in this build.
-constexpr Tool planned(std::string_view name, std::string_view description = not_built_sentence) {
-  return answers_at_once({name, description, &rows::input_schema<NoArgs>, nullptr, &rows::call_planned<NoArgs>});
 }
 
 }  // namespace plovern_lib::mcp

@@ -377,26 +377,18 @@ TEST(McpSession, CallsToolsReadingArgumentsStrictlyAndLogsThem) {
 }
 
 TEST(McpSession, CallsThatAnswerFromMemoryAreAnsweredWhileThePoolIsBusy) {
-  // Any tool still a placeholder: the rows are built one by one, so the
-  // test must not name one that a later change builds (and sends to the pool).
-  std::string planned;
-  for (const auto& [name, tool] : full_tool_set().tools)
-    if (tool->description == not_built_sentence) planned = std::string(name);
   auto host = std::make_shared<TestHost>();
   LineClient client(host);
   host->hold();
-  // A tool not built answers at once, and so does the update check of a
-  // copy without an updater; a call that may go to the cloud waits its turn.
+  // The update check of a copy without an updater answers at once; a call
+  // that may go to the cloud waits its turn.
   client.send(R"({"jsonrpc":"2.0","id":60,"method":"tools/call","params":{"name":"get_status"}})");
-  if (!planned.empty()) {
-    EXPECT_EQ(text_of(client.call(planned, "", 61)), std::string(not_built_sentence));
-  }
   EXPECT_EQ(client.call("check_for_update", "", 62)["id"], 62);
   host->release();
   EXPECT_EQ(client.read()["id"], 60);
   const auto called = host->logged_as("mcp-called");
-  ASSERT_EQ(called.size(), planned.empty() ? 2u : 3u);
-  EXPECT_EQ(called[0].message, planned.empty() ? "check_for_update" : planned);
+  ASSERT_EQ(called.size(), 2u);
+  EXPECT_EQ(called[0].message, "check_for_update");
 }
 
 TEST(McpSession, ClientIsNullBeforeInitializeAndCancelledAnswersAreDropped) {

@@ -3,9 +3,8 @@
 // One row of a tool table: the tool's name and description, its schemas and
 // its call. Rows are typed data made by `tool<...>` (an operation on the
 // application state that answers a record or a sentence, stopped by the
-// call's token) or by `planned`
-// (a tool whose operation is not in this build yet); generic code reads the
-// arguments through the record layer and writes the answer.
+// call's token); generic code reads the arguments through the record layer
+// and writes the answer.
 
 #include <exception>
 #include <expected>
@@ -81,9 +80,5 @@ CallOutcome record_result(const Json& record);
 
 // The shared {"type": "object", "properties": {}} of tools without arguments.
 SchemaPtr empty_input_schema();
-
-// What a tool not in this build answers.
-inline constexpr std::string_view not_built_sentence =
-    "This part of Plovern is not built yet: the tool is listed so that agents know its name.";
 
 }  // namespace plovern_lib::mcp

@@ -56,8 +56,7 @@ Result<void> back_up(AppState& state, std::stop_token) {
     parts.writer_busy = [&state] {
       return state.workers.writer && state.workers.writer->writing().has_value();
     };
-    // No chat runs in this build.
-    parts.chat_running = [] { return false; };
+    parts.chat_running = [&state] { return is_any_chat_answering(*state.agent); };
     parts.notify_everything = [&state] { state.notify_changed({Topic::everything}); };
     parts.wake_writer = [&state] { wake_writer(state); };
     parts.wake_differ = [&state] { wake_differ(state); };

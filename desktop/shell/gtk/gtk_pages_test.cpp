@@ -1,6 +1,6 @@
 // The real page, signed in, under a display (the CTest entry starts Xvfb):
-// commands of the Leads, Strategy, Issues, Settings and Knowledge screens (the
-// real file chooser shown, then cancelled) called from
+// commands of the Leads, Strategy, Issues, Settings, Knowledge and account
+// screens (the real file chooser shown, then cancelled) called from
 // the page through the bridge and the command table, against the stand-in
 // cloud with a real database in a temporary data folder and the updater
 // against its test server. What the page gets, what the cloud saw, and the
@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
+#include <mutex>
 
 #include "desktop/account/session_file.h"
 #include "desktop/app/app.h"
@@ -71,6 +73,36 @@ constexpr const char* pages_idea =
     R"({"id":"d1","groupId":"g1","position":0,"body":"## Why we hire slowly\n\n- more","createdBy":"u1",)"
     R"("tags":[{"id":"t1","name":"Hiring","createdAt":1}],"refIds":[],"issues":[],"createdAt":1,"updatedAt":2})";
 
+// What the state tells the window, forwarded to the shell until it is
+// closed: a chat turn the page started runs on the pool and may end, and
+// tell the window, after the page's work is done. Closed before the shell
+// goes, so that nothing reaches a shell that is gone.
+class WindowEvents {
+ public:
+  explicit WindowEvents(Shell& shell) : shell_(&shell) {}
+  void emit(std::string_view event, Json payload) {
+    std::lock_guard held(lock_);
+    if (shell_) shell_->emit(event, std::move(payload));
+  }
+  void close() {
+    std::lock_guard held(lock_);
+    shell_ = nullptr;
+  }
+
+ private:
+  std::mutex lock_;  // guards shell_, held across a forward
+  Shell* shell_;
+};
+
+// Closes the window's events when it goes: declared after the shell, it goes
+// first.
+struct ClosedWithTheTest {
+  std::shared_ptr<WindowEvents> events;
+  ~ClosedWithTheTest() {
+    if (events) events->close();
+  }
+};
+
 // Signed in to the org "o1" with the token "tok", the session in a real
 // "session.json" and a real database in a temporary data folder; the
 // updater over the fixture's update server, a newer release on offer.
@@ -95,8 +127,10 @@ class GtkPages : public updates::fixture::Updater {
         std::make_shared<cloud::CloudConnection>(server.url()), "Plovern on box",
         std::make_unique<account::FileSessionStore>(data.path() / "session.json"));
     Workers workers{.writer = std::make_shared<WriterHandle>(), .differ = std::make_shared<DifferHandle>()};
-    auto notifier = make_change_notifier(
-        [&shell](std::string_view event, Json payload) { shell.emit(event, std::move(payload)); });
+    window_events = std::make_shared<WindowEvents>(shell);
+    auto notifier = make_change_notifier([events = window_events](std::string_view event, Json payload) {
+      events->emit(event, std::move(payload));
+    });
     auto state = std::make_shared<AppState>(
         std::move(database), std::make_shared<MonitorHandle>(), std::make_shared<KnowledgeStore>(),
         std::make_shared<SkillsStore>(), std::move(notifier), std::move(workers), nullptr, fs::path(),
@@ -113,6 +147,7 @@ class GtkPages : public updates::fixture::Updater {
     return out;
   }
 
+  std::shared_ptr<WindowEvents> window_events;
   testing::TestFolder data;
   plovern_testing::CloudServer server;
   plovern_lib::testing::StrategyStandIn strategies{server,
@@ -196,6 +231,7 @@ TEST_F(GtkPages, SignedInCommandsThroughTheBridge) {
   ASSERT_TRUE(shell) << "GTK did not start";
   App app{*shell, context, {"plovern"}, {}, {}, {}, {}};
   auto state = signed_in(*shell);
+  const ClosedWithTheTest closed{window_events};
   // A carried extension, and Claude Desktop's config holding an entry of an
   // older executable.
   state->extension.folder = data.path() / "extension";
@@ -345,12 +381,18 @@ TEST_F(GtkPages, SignedInCommandsThroughTheBridge) {
             R"({"ok":{"instructions":"Write plainly.","folders":[],"files":[],"links":[]}})",
             "none yet",
             true});
-    const guint poll = g_timeout_add(50, cancel_shown_chooser, &shown);
-    called({"choose_knowledge_files", "{}", {}, R"({"ok":[]})"});
-    if (!shown.found && shown.polls <= 400) g_source_remove(poll);
-    EXPECT_TRUE(shown.found);
-    EXPECT_EQ(shown.title, "Upload files to Plovern");
-    EXPECT_TRUE(shown.several);
+    // The real chooser each dialog command shows over the window, cancelled:
+    // it sends nothing. What was shown, as "title, one or several".
+    const auto cancelled = [&](const PageRow& row) {
+      shown = ShownChooser{};
+      const guint poll = g_timeout_add(50, cancel_shown_chooser, &shown);
+      called(row);
+      if (!shown.found && shown.polls <= 400) g_source_remove(poll);
+      return !shown.found ? std::string("none shown") : shown.title + (shown.several ? ", several" : ", one");
+    };
+    EXPECT_EQ(cancelled({"choose_knowledge_files", "{}", {}, R"({"ok":[]})"}), "Upload files to Plovern, several");
+    // The account's picture: one file, closed without one, answers null.
+    EXPECT_EQ(cancelled({"pick_picture", "{}", {}, R"({"ok":null})"}), "Choose your picture, one");
     // A chat started, then a message sent in it; the agent's turn goes on
     // in the background, so only the send's own requests are checked.
     called({"start_chat", "{}", {"POST " + o + "/chats {}"}, R"({"ok":)" + pages_chat + "}",
