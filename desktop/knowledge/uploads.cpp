@@ -41,7 +41,7 @@ bool knowledge_file_exists(const fs::path& folder, std::string_view name) {
   return ::lstat((folder / "files" / name).c_str(), &info) == 0;
 }
 
-Result<File> upload_knowledge_file(const KnowledgeStore& store, const cloud::OrgSession& session,
+Result<KeptFile> upload_knowledge_file(const KnowledgeStore& store, const cloud::OrgSession& session,
                                        std::string_view name, std::string_view bytes, std::stop_token stop) {
   auto checked = check_knowledge_file_name(name);
   if (!checked) return std::unexpected(std::move(checked.error()));
@@ -59,11 +59,8 @@ Result<File> upload_knowledge_file(const KnowledgeStore& store, const cloud::Org
     return std::unexpected(file_error(written.error()));
   }
   auto kept = remote::put_knowledge_file(session, *chosen, bytes, stop);
-  if (!kept) {
-    take_back();
-    return std::unexpected(std::move(kept.error()));
-  }
-  return File{std::move(*chosen), bytes.size()};
+  if (!kept) take_back();
+  return kept;
 }
 
 }  // namespace plovern_lib::knowledge

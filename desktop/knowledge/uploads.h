@@ -22,10 +22,9 @@ inline constexpr std::size_t max_upload_bytes = 10'485'760;
 // Whether anything stands at folder/"files"/name.
 bool knowledge_file_exists(const std::filesystem::path& folder, std::string_view name);
 
-// The chosen name and the number of bytes sent, or a sentence: the size is
-// what was sent, whatever the server's answer counts. The caller has brought
+// The file as the server keeps it, or a sentence. The caller has brought
 // "files" in step with the server first, so its names are the organisation's.
-Result<File> upload_knowledge_file(const KnowledgeStore& store, const cloud::OrgSession& session,
+Result<KeptFile> upload_knowledge_file(const KnowledgeStore& store, const cloud::OrgSession& session,
                                        std::string_view name, std::string_view bytes, std::stop_token stop = {});
 
 }  // namespace plovern_lib::knowledge

@@ -229,9 +229,10 @@ Result<knowledge::File> add_knowledge_file(AppState& state, std::string_view nam
   if (auto read = knowledge::read_knowledge(*state.knowledge, *session, stop); !read)
     return std::unexpected(std::move(read.error()));
   auto kept = knowledge::upload_knowledge_file(*state.knowledge, *session, name, text, stop);
-  if (!kept) return kept;
+  if (!kept) return std::unexpected(std::move(kept.error()));
   state.notify_changed({Topic::knowledge});
-  return kept;
+  // The agent is told what it sent, whatever the server counts.
+  return knowledge::File{std::move(kept->name), text.size()};
 }
 
 Result<std::vector<knowledge::File>> upload_chosen_files(AppState& state, const std::vector<fs::path>& paths,
@@ -250,7 +251,9 @@ Result<std::vector<knowledge::File>> upload_chosen_files(AppState& state, const 
       if (!name) return std::unexpected(std::move(name.error()));
       auto bytes = platform::read_file(path, knowledge::max_upload_bytes);
       if (!bytes) return std::unexpected(file_error(bytes.error().text));
-      return knowledge::upload_knowledge_file(*state.knowledge, *session, *name, *bytes, stop);
+      auto kept = knowledge::upload_knowledge_file(*state.knowledge, *session, *name, *bytes, stop);
+      if (!kept) return std::unexpected(std::move(kept.error()));
+      return knowledge::File{std::move(kept->name), kept->bytes};
     }();
     if (one) uploaded.push_back(std::move(*one));
     else if (!first_failure) first_failure = std::move(one.error());
