@@ -263,8 +263,8 @@ std::optional<std::uint64_t> LogFile::write_line(std::string_view line) {
   // or replaced by someone else), the open one is let go and the one there
   // now opened, or created. One stat per line keeps that true at every line.
   struct stat placed {};
-  if (fd_ >= 0 && (::stat(path_.c_str(), &placed) != 0 || placed.st_dev != open_device_ ||
-                   placed.st_ino != open_inode_))
+  if (fd_ >= 0 &&
+      (::stat(path_.c_str(), &placed) != 0 || placed.st_dev != open_device_ || placed.st_ino != open_inode_))
     close_file();
   if (fd_ < 0) {
     // Without blocking: a FIFO in the log's place must not stall the caller.

@@ -541,7 +541,8 @@ TEST(LogFileAppend, ALineGoesToTheFileInTheLogsPlaceWhateverHappenedToTheLast) {
   const auto aside = t.folder.path() / "logs.jsonl.1";
   std::filesystem::rename(t.path(), aside);
   t.log.append(Level::info, "sixth", "", Json::object());
-  EXPECT_EQ(read_file(t.path()), line_of(Entry{t.now->load(), Level::info, "sixth", "", Json::object()}) + "\n");
+  EXPECT_EQ(read_file(t.path()),
+            line_of(Entry{t.now->load(), Level::info, "sixth", "", Json::object()}) + "\n");
   EXPECT_EQ(read_file(aside), fifth);
 }
 

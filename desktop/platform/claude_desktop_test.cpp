@@ -39,10 +39,12 @@ TEST_F(ClaudeDesktop, AnOutOfDateEntryIsRewrittenInItsPlace) {
   ::chmod(path.c_str(), 0640);
   ASSERT_TRUE(refresh_claude_desktop_entry());
   Json config = Json::parse(text());
-  EXPECT_EQ(config.dump(),
-            Json::parse(R"({"theme":"dark","mcpServers":{"a":{"command":"a"},"plovern":{"env":{"A":"1"},"command":")" +
-                        exe() + R"(","args":["--mcp"],"x":1},"z":{}}})")
-                .dump());
+  EXPECT_EQ(
+      config.dump(),
+      Json::parse(
+          R"({"theme":"dark","mcpServers":{"a":{"command":"a"},"plovern":{"env":{"A":"1"},"command":")" +
+          exe() + R"(","args":["--mcp"],"x":1},"z":{}}})")
+          .dump());
   EXPECT_TRUE(text().ends_with("}\n"));
   EXPECT_NE(text().find("\n  \"theme\""), std::string::npos);
   struct stat info {};
@@ -58,7 +60,8 @@ TEST_F(ClaudeDesktop, NothingIsWrittenWithoutAnEntryOrWhenItIsCurrent) {
       R"([1,2])",
       "{not json",
       R"({"mcpServers":{"plovern":{"args":["--mcp"],"command":")" + exe() + R"("}}})",
-      R"({"mcpServers":{"plovern":{"env":{"TOKEN_FILE":"/a"},"command":")" + exe() + R"(","args":["--mcp"]}}})",
+      R"({"mcpServers":{"plovern":{"env":{"TOKEN_FILE":"/a"},"command":")" + exe() +
+          R"(","args":["--mcp"]}}})",
   };
   for (const auto& content : cases) {
     write(content);

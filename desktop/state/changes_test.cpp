@@ -128,7 +128,9 @@ TEST(TopicsChanged, BatchesFromTheRealFeedReachTheWindowAndTheWorkers) {
       {"changed:activities", R"(["activities"])", {false, false, false}},
       {"changed:diffs", R"(["diffs"])", {false, false, false}},
       {"changed:tags,proposals", R"(["tags","proposals"])", {true, false, false}},
-      {"changed:diffs,activities,activities", R"(["diffs","activities","activities"])", {false, false, false}},
+      {"changed:diffs,activities,activities",
+       R"(["diffs","activities","activities"])",
+       {false, false, false}},
       {"changed", R"(["everything"])", {true, false, false}},
       {"changed:no-such-kind", R"(["everything"])", {true, false, false}},
   };

@@ -72,9 +72,8 @@ LocalClock system_local_clock() {
   // names the instant the scheduler will run at, clock changes included.
   clock.to_millis = [](const LocalDateTime& at) -> std::optional<std::int64_t> {
     using namespace std::chrono;
-    const schedule::LocalDateTime local{
-        year_month_day{year(at.year), month(at.month), day(at.day)},
-        hours(at.hour) + minutes(at.minute) + seconds(at.second)};
+    const schedule::LocalDateTime local{year_month_day{year(at.year), month(at.month), day(at.day)},
+                                        hours(at.hour) + minutes(at.minute) + seconds(at.second)};
     return schedule::local_time_to_millis(local);
   };
   return clock;
