@@ -60,7 +60,10 @@ TEST(Launch, PromptFileIsPrivateWholeAndGoneWithItsOwner) {
   const std::string prompt = "# Rules\n\nNo BOM, nothing added: \xC3\xA9";
   fs::path path;
   {
+    // No mask to hide a mode wider than the owner's.
+    const mode_t mask = ::umask(0);
     auto file = write_prompt_file(prompt, t.path());
+    ::umask(mask);
     ASSERT_TRUE(file) << file.error();
     path = file->path();
     EXPECT_EQ(path.parent_path(), t.path());

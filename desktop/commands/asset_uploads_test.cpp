@@ -90,6 +90,34 @@ TEST_F(AssetUploadCommands, RawBodyCallsReadTheirHeadersInOrder) {
   EXPECT_TRUE(server.requests().empty());
 }
 
+TEST_F(AssetUploadCommands, AFileRefIsTheBodyAsAnAssetThenItsRef) {
+  using H = std::map<std::string, std::string, std::less<>>;
+  const std::string refs_add = "/v1/orgs/o1/refs/add";
+  server.once("POST", refs_add,
+              Reply::json(200, R"({"refs":[{"id":"r1","kind":"file","assetId":"a.1","author":{},"media":[],)"
+                               R"("counts":{},"tags":[],"savedBy":"u1","createdAt":1,"updatedAt":2}]})"));
+  server.once("POST", refs_add, Reply::json(200, R"({"refs":[]})"));
+  const auto answer = raw_call("add_file_ref", std::string("abc"), H{{"x-name", "notes.txt"}});
+  ASSERT_EQ(answer.rfind("{", 0), 0u) << answer;
+  const Json ref = Json::parse(answer);
+  EXPECT_EQ(ref["id"], "r1");
+  EXPECT_EQ(ref["assetId"], "a.1");
+  auto sent = server.requests();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].target, std::string(org_assets) + "?name=notes%2Etxt&purpose=reference&source=upload");
+  EXPECT_EQ(sent[0].body, "abc");
+  EXPECT_EQ(sent[1].target, refs_add);
+  EXPECT_EQ(Json::parse(sent[1].body)["files"][0]["assetId"], "a.1");
+
+  // The server saving no ref leaves the asset in the library, and says so.
+  EXPECT_EQ(raw_call("add_file_ref", std::string("abc"), H{{"x-name", "notes.txt"}}),
+            "error: the file was kept, but no ref was saved for it");
+  sent = server.requests();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[2].target, std::string(org_assets) + "?name=notes%2Etxt&purpose=reference&source=upload");
+  EXPECT_EQ(sent[3].target, refs_add);
+}
+
 TEST_F(AssetUploadCommands, BytesAreUploadedWithProgressOrAddedAtOnce) {
   using H = std::map<std::string, std::string, std::less<>>;
   EXPECT_EQ(raw_call("upload_asset_bytes", std::string(300'000, 'x'),

@@ -2,8 +2,10 @@
 
 #include <date/date.h>
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "desktop/commands/test_calls.h"
@@ -141,6 +143,25 @@ TEST_F(Status, TheNextRunIsTheFirstSlotAfterThisSecond) {
   EXPECT_FALSE(off->autoRun);
   EXPECT_EQ(off->nextRunAt, std::nullopt);
   EXPECT_EQ(off->schedule, (std::vector<std::string>{"08:00", "13:00"}));
+}
+
+// The computer's clock places a slot as every calendar of the application
+// does: a wall time that happens twice is its earlier instant, whatever the C
+// library would guess.
+TEST(StatusClock, TheComputersClockPlacesASlotAsTheCalendarsDo) {
+  const char* old = ::getenv("TZ");
+  const std::string kept = old ? old : "";
+  ::setenv("TZ", "America/New_York", 1);
+  ::tzset();
+  const auto clock = state::system_local_clock();
+  EXPECT_EQ(clock.to_millis({2026, 11, 1, 1, 30, 0}), std::int64_t(1'793'511'000'000));  // 05:30 UTC, EDT
+  EXPECT_EQ(clock.to_millis({2026, 3, 8, 2, 30, 0}), std::int64_t(1'772'955'000'000));   // skipped: 03:30 EDT
+  EXPECT_EQ(clock.to_millis({2026, 2, 30, 8, 0, 0}), std::nullopt);
+  if (old)
+    ::setenv("TZ", kept.c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
 }
 
 TEST_F(Status, TheAnswerHoldsEveryKeyInOrder) {

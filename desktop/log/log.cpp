@@ -258,23 +258,32 @@ void LogFile::close_file() noexcept {
 }
 
 std::optional<std::uint64_t> LogFile::write_line(std::string_view line) {
-  // The file stays open between lines. A line that went to a file no longer
-  // in the log's place (removed, or replaced by someone else) is written
-  // again to the one there now, as though the file had been opened for it.
-  for (int tries = 0; tries < 2; ++tries) {
-    if (fd_ < 0) {
-      // Without blocking: a FIFO in the log's place must not stall the caller.
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
-      if (fd_ < 0) return std::nullopt;
-    }
-    auto written = platform::write_all(fd_, line);
-    struct stat st {};
-    const bool sized = written && ::fstat(fd_, &st) == 0;
-    if (sized && st.st_nlink > 0) return static_cast<std::uint64_t>(st.st_size);
+  // The file stays open between lines, but each line goes to the file in the
+  // log's place: when that is no longer the open one (removed, renamed away
+  // or replaced by someone else), the open one is let go and the one there
+  // now opened, or created. One stat per line keeps that true at every line.
+  struct stat placed {};
+  if (fd_ >= 0 &&
+      (::stat(path_.c_str(), &placed) != 0 || placed.st_dev != open_device_ || placed.st_ino != open_inode_))
     close_file();
-    if (!sized) return std::nullopt;
+  if (fd_ < 0) {
+    // Without blocking: a FIFO in the log's place must not stall the caller.
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd_ < 0) return std::nullopt;
+    struct stat opened {};
+    if (::fstat(fd_, &opened) != 0) {
+      close_file();
+      return std::nullopt;
+    }
+    open_device_ = opened.st_dev;
+    open_inode_ = opened.st_ino;
   }
-  return std::nullopt;
+  struct stat st {};
+  if (!platform::write_all(fd_, line) || ::fstat(fd_, &st) != 0) {
+    close_file();
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(st.st_size);
 }
 
 Result<void> LogFile::trim(std::int64_t now) {

@@ -11,6 +11,8 @@
 //                   {{"method", "GET"}, {"path", "/v1/me"}, {"ms", 20}, {"refused", false}});
 //   logs::info("started", "", {{"version", "0.1.0"}});
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <cstdint>
 #include <expected>
@@ -112,6 +114,10 @@ class LogFile {
   std::mutex lock_;
   // The file lines are appended to, kept open between them; -1 when closed.
   int fd_ = -1;
+  // Which file `fd_` is (device and inode), to tell when another is in the
+  // log's place.
+  dev_t open_device_ = 0;
+  ino_t open_inode_ = 0;
   // Appends one line; the file's size after it, or none when it was lost.
   std::optional<std::uint64_t> write_line(std::string_view line);
   void close_file() noexcept;

@@ -534,7 +534,16 @@ TEST(LogFileAppend, ALineGoesToTheFileInTheLogsPlaceWhateverHappenedToTheLast) {
   EXPECT_EQ((*read)[0].event, "third");
   write_file(t.path(), "");
   t.log.append(Level::info, "fifth", "", Json::object());
-  EXPECT_EQ(read_file(t.path()), line_of(Entry{t.now->load(), Level::info, "fifth", "", Json::object()}) + "\n");
+  const auto fifth = line_of(Entry{t.now->load(), Level::info, "fifth", "", Json::object()}) + "\n";
+  EXPECT_EQ(read_file(t.path()), fifth);
+  // Renamed away, as a rotation does: the next starts a new file in the log's
+  // place, and the one renamed keeps only what it held.
+  const auto aside = t.folder.path() / "logs.jsonl.1";
+  std::filesystem::rename(t.path(), aside);
+  t.log.append(Level::info, "sixth", "", Json::object());
+  EXPECT_EQ(read_file(t.path()),
+            line_of(Entry{t.now->load(), Level::info, "sixth", "", Json::object()}) + "\n");
+  EXPECT_EQ(read_file(aside), fifth);
 }
 
 TEST(LogFileRead, SkipsOldEntriesWithoutRewriting) {

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -505,6 +506,68 @@ TEST(LocalSocket, OneListenerPerPathReplacingAStaleSocket) {
   auto none = first->accept(stop.get_token());
   ASSERT_TRUE(none);
   EXPECT_FALSE(*none);
+}
+
+// A peer of another user is closed unserved, and the listener goes on to the
+// next. The socket's mode is opened up here so that only the peer check can
+// refuse: a change of user needs root, so elsewhere the test is skipped.
+TEST(LocalSocket, APeerOfAnotherUserIsClosedUnserved) {
+  if (::geteuid() != 0) GTEST_SKIP() << "connecting as another user needs root, to change the child's user";
+  testing::TestFolder folder;
+  const auto path = folder.path() / platform::mcp_socket_name("mira");
+  auto listener = platform::SocketListener::open(path);
+  ASSERT_TRUE(listener) << listener.error();
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0711), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+
+  // The child tells through the pipe that it is connected, then waits for
+  // the server's answer: none, the connection closed. Its exit code says
+  // what it saw: 0 closed unserved, 1 served, 2 could not connect, 3 could
+  // not change user.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(2);
+    const char connected = 'c';
+    if (::write(ready[1], &connected, 1) != 1) ::_exit(2);
+    char byte = 0;
+    ::_exit(::read(fd, &byte, 1) == 0 ? 0 : 1);
+  }
+  ::close(ready[1]);
+  char connected = 0;
+  const bool reached = ::read(ready[0], &connected, 1) == 1;
+  ::close(ready[0]);
+  if (!reached) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) GTEST_SKIP() << "the other user cannot reach " << path;
+    FAIL() << "the child ended with status " << status;
+  }
+
+  // The other user's connection is queued first; the accept passes over it
+  // to this process's own.
+  auto own = platform::connect_socket(path);
+  ASSERT_TRUE(own) << own.error();
+  std::stop_source stop;
+  auto accepted = listener->accept(stop.get_token());
+  ASSERT_TRUE(accepted && *accepted);
+  ASSERT_TRUE(platform::send_all((*accepted)->get(), "mine\n"));
+  // Had the other user been served, the line went to the child, which ends
+  // with 1; only once it is known to be ours is it read back.
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "0 closed unserved, 1 served, 2 no connection, 3 no change of user";
+  platform::LineReader lines(own->get(), 100);
+  EXPECT_EQ(lines.next(), "mine");
 }
 
 TEST(LocalSocket, ReadsLinesStrictly) {

@@ -282,6 +282,13 @@ TEST_F(PullTools, LayerChangesReadAndSendTheWholeList) {
   }
 }
 
+TEST_F(PullTools, ALayerTheServerGaveNoNewIdIsSaidSo) {
+  // The server keeps the list but answers only the layers it had.
+  server.once("PUT", std::string(o) + "/repositories/r1/layers", Reply::json(200, layers_now));
+  EXPECT_EQ(ask("add_repository_layer", R"({"repository":"acme/app","name":"Models","description":"m"})"),
+            "error: the layer was saved without an id");
+}
+
 class GithubQuery : public ToolTest {
  protected:
   std::string answered(const std::string& body) {

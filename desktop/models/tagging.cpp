@@ -29,7 +29,8 @@ Result<std::vector<std::string>> resolve_subject_tags(
     const std::vector<std::string>& names) {
   std::vector<std::string> lowered;
   lowered.reserve(tags.size());
-  for (const auto& tag : tags) lowered.push_back(plovern_core::unicode::to_lower(tag.name));
+  for (const auto& tag : tags)
+    lowered.push_back(plovern_core::unicode::to_lower(plovern_core::unicode::trim(tag.name)));
 
   std::vector<std::string> ids;
   std::vector<std::string> unmatched;

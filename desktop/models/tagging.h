@@ -32,8 +32,8 @@ struct Retagged {
 };
 
 // The id of the tag each name stands for, in the order of `names`; a name
-// matches a tag when, trimmed and lower-cased, it equals the tag's name
-// lower-cased. Fails with one message naming every name that matches none.
+// matches a tag when both, trimmed and lower-cased, are equal. Fails with
+// one message naming every name that matches none.
 Result<std::vector<std::string>> resolve_subject_tags(
     plovern_core::tagging::Subject subject, const std::vector<SubjectTag>& tags,
     const std::vector<std::string>& names);

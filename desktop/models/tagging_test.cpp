@@ -107,6 +107,7 @@ TEST(TaggingRecords, ResolveSubjectTags) {
   };
   const std::vector<SubjectTag> same_names = {tag("t1", "Hiring"), tag("t9", "HIRING")};
   const std::vector<SubjectTag> none;
+  const std::vector<SubjectTag> padded = {tag("p1", " Partner\t"), tag("p2", "\u00a0Vendor ")};
   const Row rows[] = {
       {"no names", Subject::lead, &none, {}, {}, nullptr},
       {"case and blanks around", Subject::lead, &lead_tags, {"  decision MAKER \t"}, {"l1"}, nullptr},
@@ -118,6 +119,7 @@ TEST(TaggingRecords, ResolveSubjectTags) {
        nullptr},
       {"the first match taken", Subject::company, &same_names, {"hiring"}, {"t1"}, nullptr},
       {"unicode lower case", Subject::lead, &lead_tags, {"équipe"}, {"l3"}, nullptr},
+      {"stored names trimmed too", Subject::company, &padded, {"partner", " VENDOR"}, {"p1", "p2"}, nullptr},
       {"white space inside compared as it stands",
        Subject::lead,
        &lead_tags,

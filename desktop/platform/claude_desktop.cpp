@@ -83,6 +83,15 @@ bool same_value(const Json& a, const Json& b) {
   return nlohmann::json::parse(a.dump()) == nlohmann::json::parse(b.dump());
 }
 
+// Whether the entry in the file starts us as `wanted` does (its command and
+// arguments); members a user added beside them (an "env", say) do not count.
+bool entry_is_current(const Json& ours, const Json& wanted) {
+  if (!ours.is_object()) return false;
+  for (auto it = wanted.begin(); it != wanted.end(); ++it)
+    if (!ours.contains(it.key()) || !same_value(ours[it.key()], it.value())) return false;
+  return true;
+}
+
 }  // namespace
 
 Result<void> refresh_claude_desktop_entry() {
@@ -91,12 +100,14 @@ Result<void> refresh_claude_desktop_entry() {
   auto entry = build_mcp_server_entry();
   if (!entry) return std::unexpected(entry.error());
   if (!config->is_object() || !config->contains("mcpServers")) return {};
-  const Json& servers = (*config)["mcpServers"];
-  if (!servers.is_object() || !servers.contains("plovern") || same_value(servers["plovern"], *entry))
+  Json& servers = (*config)["mcpServers"];
+  if (!servers.is_object() || !servers.contains("plovern") || entry_is_current(servers["plovern"], *entry))
     return {};
-  auto added = add_claude_desktop_server(std::move(*config), *entry);
-  if (!added) return std::unexpected(added.error());
-  return write_claude_desktop_config(*added);
+  // Brought up to date in place: every other member the user gave it stays.
+  Json& ours = servers["plovern"];
+  if (!ours.is_object()) ours = Json::object();
+  for (auto it = entry->begin(); it != entry->end(); ++it) ours[it.key()] = it.value();
+  return write_claude_desktop_config(*config);
 }
 
 namespace {
@@ -123,7 +134,7 @@ Result<Json> claude_desktop_status() {
   Json status = Json::object();
   status["installed"] = installed;
   status["added"] = ours != nullptr;
-  status["current"] = ours != nullptr && same_value(*ours, *entry);
+  status["current"] = ours != nullptr && entry_is_current(*ours, *entry);
   return status;
 }
 

@@ -32,15 +32,19 @@ class ClaudeDesktop : public ::testing::Test {
 };
 
 TEST_F(ClaudeDesktop, AnOutOfDateEntryIsRewrittenInItsPlace) {
+  // Only the command and its arguments are brought up to date: what the user
+  // added to the entry (its "env", ...) stays where it was.
   write(
-      R"({"theme":"dark","mcpServers":{"a":{"command":"a"},"plovern":{"command":"/old/plovern","args":["--mcp"],"x":1},"z":{}}})");
+      R"({"theme":"dark","mcpServers":{"a":{"command":"a"},"plovern":{"env":{"A":"1"},"command":"/old/plovern","args":["--old"],"x":1},"z":{}}})");
   ::chmod(path.c_str(), 0640);
   ASSERT_TRUE(refresh_claude_desktop_entry());
   Json config = Json::parse(text());
-  EXPECT_EQ(config.dump(),
-            Json::parse(R"({"theme":"dark","mcpServers":{"a":{"command":"a"},"plovern":{"command":")" +
-                        exe() + R"(","args":["--mcp"]},"z":{}}})")
-                .dump());
+  EXPECT_EQ(
+      config.dump(),
+      Json::parse(
+          R"({"theme":"dark","mcpServers":{"a":{"command":"a"},"plovern":{"env":{"A":"1"},"command":")" +
+          exe() + R"(","args":["--mcp"],"x":1},"z":{}}})")
+          .dump());
   EXPECT_TRUE(text().ends_with("}\n"));
   EXPECT_NE(text().find("\n  \"theme\""), std::string::npos);
   struct stat info {};
@@ -56,6 +60,8 @@ TEST_F(ClaudeDesktop, NothingIsWrittenWithoutAnEntryOrWhenItIsCurrent) {
       R"([1,2])",
       "{not json",
       R"({"mcpServers":{"plovern":{"args":["--mcp"],"command":")" + exe() + R"("}}})",
+      R"({"mcpServers":{"plovern":{"env":{"TOKEN_FILE":"/a"},"command":")" + exe() +
+          R"(","args":["--mcp"]}}})",
   };
   for (const auto& content : cases) {
     write(content);

@@ -71,11 +71,12 @@ void drop_leads_snapshot(AppState& state) {
 void topics_changed(AppState& state, const Topics& topics) {
   if (any_of(topics, {Topic::leads, Topic::companies, Topic::tags})) drop_leads_snapshot(state);
   state.notify_changed(topics);
-  // The writer is not woken here: each change of proposals the server reports
-  // would ask for another lease at once, the feed's connecting most of all.
-  // Those who make work for it wake it themselves (sign-in, the monitor's
-  // notify, a retried proposal, the end of the data move).
-  if (any_of(topics, {Topic::diffs})) wake_differ(state);
+  // Neither the writer nor the differ is woken here: each change the server
+  // reports of their own work would ask for another lease at once, and the
+  // feed's connect-time "everything" one more each time it connects. Those who
+  // make work for them wake them themselves (sign-in, an accepted invitation,
+  // the monitor's notify, a retried proposal, a started diff, the end of the
+  // data move).
 }
 
 void leads_changed(AppState& state, const Topics& topics) {

@@ -36,8 +36,8 @@ namespace state {
 
 // The change feed's callback, given a batch of topics in the feed's order:
 // drops the leads snapshot when leads, companies, tags or everything may have
-// changed; tells the window of the batch unchanged (an empty one included);
-// wakes the differ once for diffs or everything. It never wakes the writer.
+// changed; tells the window of the batch unchanged (an empty one included).
+// It wakes neither the writer nor the differ.
 void topics_changed(AppState& state, const cloud::Topics& topics);
 // Drops the leads snapshot, then tells the window of the topics.
 void leads_changed(AppState& state, const cloud::Topics& topics);

@@ -105,13 +105,13 @@ TEST(TopicsChanged, BatchesFromTheRealFeedReachTheWindowAndTheWorkers) {
   std::jthread feed = cloud::spawn_changes_feed(
       [state](const cloud::Topics& topics) { state::topics_changed(*state, topics); }, client, hub);
 
-  // Connecting counts as everything having changed; the writer is never
+  // Connecting counts as everything having changed; neither worker is ever
   // woken by the feed, only by those who give it work.
   ASSERT_TRUE(ws.wait_for_connections(1));
   for (int i = 0; i < 500 && window.count() < 1; ++i) std::this_thread::sleep_for(10ms);
   ASSERT_EQ(window.count(), 1u);
   EXPECT_EQ(window.last().second.dump(), R"(["everything"])");
-  EXPECT_EQ(reaction_of(*state), (Reaction{true, false, true}));
+  EXPECT_EQ(reaction_of(*state), (Reaction{true, false, false}));
 
   struct Case {
     std::string text;
@@ -126,11 +126,13 @@ TEST(TopicsChanged, BatchesFromTheRealFeedReachTheWindowAndTheWorkers) {
       {"changed:companies", R"(["companies"])", {true, false, false}},
       {"changed:proposals", R"(["proposals"])", {false, false, false}},
       {"changed:activities", R"(["activities"])", {false, false, false}},
-      {"changed:diffs", R"(["diffs"])", {false, false, true}},
+      {"changed:diffs", R"(["diffs"])", {false, false, false}},
       {"changed:tags,proposals", R"(["tags","proposals"])", {true, false, false}},
-      {"changed:diffs,activities,activities", R"(["diffs","activities","activities"])", {false, false, true}},
-      {"changed", R"(["everything"])", {true, false, true}},
-      {"changed:no-such-kind", R"(["everything"])", {true, false, true}},
+      {"changed:diffs,activities,activities",
+       R"(["diffs","activities","activities"])",
+       {false, false, false}},
+      {"changed", R"(["everything"])", {true, false, false}},
+      {"changed:no-such-kind", R"(["everything"])", {true, false, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -156,7 +158,7 @@ TEST(TopicsChanged, AnEmptyBatchAndCodesPastTheTable) {
   EXPECT_EQ(reaction_of(*state), (Reaction{false, false, false}));
   state::topics_changed(*state, {Topic::refs, static_cast<Topic>(200)});
   EXPECT_EQ(window.last().second.dump(), R"(["refs","everything"])");
-  EXPECT_EQ(reaction_of(*state), (Reaction{true, false, true}));
+  EXPECT_EQ(reaction_of(*state), (Reaction{true, false, false}));
 }
 
 TEST(LeadsChanged, DropsTheSnapshotThenTellsTheWindow) {

@@ -237,7 +237,8 @@ Result<knowledge::File> add_knowledge_file(AppState& state, std::string_view nam
   auto kept = knowledge::upload_knowledge_file(*state.knowledge, *session, name, text, stop);
   if (!kept) return std::unexpected(std::move(kept.error()));
   state.notify_changed({Topic::knowledge});
-  return knowledge::File{std::move(kept->name), kept->bytes};
+  // The agent is told what it sent, whatever the server counts.
+  return knowledge::File{std::move(kept->name), text.size()};
 }
 
 Result<std::vector<knowledge::File>> upload_chosen_files(AppState& state, const std::vector<fs::path>& paths,

@@ -193,6 +193,11 @@ TEST_F(KnowledgeOps, AgentFilesAndLinksBringTheKnowledgeInStepFirst) {
   auto kept = state::add_knowledge_file(*state, "bio.md", "new text");
   ASSERT_TRUE(kept) << kept.error();
   EXPECT_EQ(*kept, (knowledge::File{"bio (2).md", 8}));
+  // The size is the bytes sent: "é" is two in UTF-8, whatever the server counts.
+  serve("PUT", "/v1/orgs/o1/files", Reply::json(200, file_json("a.md", 1)));
+  auto accented = state::add_knowledge_file(*state, "a.md", "\u00e9");
+  ASSERT_TRUE(accented) << accented.error();
+  EXPECT_EQ(*accented, (knowledge::File{"a.md", 2}));
   auto bad = state::add_knowledge_link(*state, "localhost:8080");
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error(), "\"localhost:8080\" is not a web address");

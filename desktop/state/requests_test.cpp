@@ -343,7 +343,8 @@ TEST_F(RemoteCalls, AFailedVisitsBatchStopsAndDropsTheSnapshot) {
   server.once("POST", "/v1/orgs/o%201/visits", Reply::json(200, R"({"recorded":5})"));
   server.once("POST", "/v1/orgs/o%201/visits", Reply::refusal(400, "Too many visits."));
   server.once("POST", "/v1/orgs/o%201/visits", Reply::json(200, R"({"recorded":5})"));
-  EXPECT_EQ(state::send_visits(*state, visits(250)).error(), "Too many visits.");
+  EXPECT_EQ(state::send_visits(*state, visits(250)).error(),
+            "Too many visits. (5 recorded before that stay recorded.)");
   EXPECT_EQ(server.requests().size(), 2u);
   EXPECT_TRUE(window().empty());
   std::lock_guard lock(state->leads.lock);

@@ -59,6 +59,19 @@ TEST_F(SkillOperations, TheLocalCopyIsReadFirstAndNeverThroughALink) {
   EXPECT_EQ(read("pdf", "../secret"), "error: ../secret is no path inside the skill");
 }
 
+TEST_F(SkillOperations, AVersionGoneAfterTheListingAsksToTryAgain) {
+  // Listed with version v1, which is no longer there when it is fetched.
+  server.once("GET", sk::testing::skills_org + "/skills/s%2E1/versions/v1",
+              Reply::refusal(404, "No such version."));
+  const auto before = server.requests().size();
+  auto replaced = replace_skill_text(*state, "pdf", "---\nname: pdf\ndescription: d\n---\nbody\n");
+  ASSERT_FALSE(replaced);
+  EXPECT_EQ(replaced.error(), "pdf changed meanwhile: try again");
+  EXPECT_EQ(sent_since(before),
+            (std::vector<std::string>{"GET " + sk::testing::skills_org + "/skills",
+                                      "GET " + sk::testing::skills_org + "/skills/s%2E1/versions/v1"}));
+}
+
 TEST_F(SkillOperations, TheUploadQueryLeavesOutWhatIsAbsent) {
   remote::SkillUpload upload{"/skills", {"a", "x & y? z", std::nullopt, std::nullopt}, Source::written,
                              std::nullopt, false, ""};

@@ -13,6 +13,7 @@
 #include "desktop/remote/schedules.h"
 #include "desktop/remote/settings.h"
 #include "desktop/remote/visits.h"
+#include "desktop/schedule/local_time.h"
 #include "desktop/state/app_state.h"
 #include "desktop/state/leads.h"
 #include "desktop/state/review.h"
@@ -31,12 +32,6 @@ namespace {
 
 constexpr int first_slot_hour = 8;
 constexpr int second_slot_hour = 13;
-constexpr std::string_view not_built = "This part of Plovern is not built yet.";
-
-template <class T>
-Result<T> seam_not_built() {
-  return std::unexpected(std::string(not_built));
-}
 
 }  // namespace
 
@@ -73,19 +68,13 @@ LocalClock system_local_clock() {
                          local.tm_min,
                          local.tm_sec};
   };
-  // The monitor's conversion of a slot replaces this once it is in this build.
+  // The one conversion every calendar of the application uses, so the status
+  // names the instant the scheduler will run at, clock changes included.
   clock.to_millis = [](const LocalDateTime& at) -> std::optional<std::int64_t> {
-    std::tm local{};
-    local.tm_year = at.year - 1900;
-    local.tm_mon = int(at.month) - 1;
-    local.tm_mday = int(at.day);
-    local.tm_hour = at.hour;
-    local.tm_min = at.minute;
-    local.tm_sec = at.second;
-    local.tm_isdst = -1;
-    const std::time_t seconds = ::mktime(&local);
-    if (seconds == std::time_t(-1)) return std::nullopt;
-    return std::int64_t(seconds) * 1000;
+    using namespace std::chrono;
+    const schedule::LocalDateTime local{year_month_day{year(at.year), month(at.month), day(at.day)},
+                                        hours(at.hour) + minutes(at.minute) + seconds(at.second)};
+    return schedule::local_time_to_millis(local);
   };
   return clock;
 }
@@ -99,7 +88,6 @@ Result<plovern_core::visits::MemberVisits> fetch_own_visits(const cloud::OrgSess
 
 StatusReads built_status_reads() {
   StatusReads reads;
-  // Seams: each is the owning area's read once it is in this build.
   reads.org_settings = [](const cloud::OrgSession& session, std::stop_token stop) -> Result<OrgSettingsSeen> {
     auto read = remote::fetch_org_settings(session, stop);
     if (!read) return std::unexpected(std::move(read.error()));

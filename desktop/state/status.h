@@ -4,9 +4,8 @@
 // member have set the application up, in one record from reads that all run
 // at once, so the overview costs the time of its slowest read.
 //
-// The reads belong to the areas that own them. Those not yet in this build
-// are the seams of `StatusReads` (see built_status_reads), each answering
-// that its part is not built until its area fills it in.
+// The reads belong to the areas that own them; `StatusReads` gathers them so
+// tests can put their own in (see built_status_reads).
 
 #include <cstdint>
 #include <functional>
@@ -91,9 +90,7 @@ struct StatusReads {
   LocalClock clock;
 };
 
-// The reads of this build: the visits, the runs and the clock are real; the seams
-// `org_settings`, `member_settings`, `proposals_count`,
-// `schedules_count`, `leads_count` and `to_review` answer not built.
+// The reads of this build, each its owning area's, and the computer's clock.
 StatusReads built_status_reads();
 
 // The signed-in member's own visits (GET /me/visits), as the status shows them.

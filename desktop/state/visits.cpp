@@ -1,5 +1,7 @@
 #include "desktop/state/visits.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <exception>
 
@@ -24,9 +26,11 @@ Result<std::uint64_t> send_visits(AppState& state, const std::vector<SentVisit>&
         *session, std::span<const SentVisit>(visits).subspan(start, end - start), stop);
     if (!recorded) {
       // Earlier batches stay recorded on the server: whatever shows them may
-      // be stale now, though the failure keeps its own sentence.
+      // be stale now, and the sentence says how many visits they recorded.
       if (start > 0) drop_leads_snapshot(state);
-      return std::unexpected(std::move(recorded.error()));
+      if (total == 0) return std::unexpected(std::move(recorded.error()));
+      return std::unexpected(
+          fmt::format("{} ({} recorded before that stay recorded.)", recorded.error(), total));
     }
     total += *recorded;
   }

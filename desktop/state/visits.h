@@ -23,7 +23,8 @@ namespace state {
 using remote::visits::SentVisit;
 
 // Posts the visits in requests of at most 100, one after another; the total
-// of new visits. Tells "visits" once when it is above 0.
+// of new visits. Tells "visits" once when it is above 0. A failure after
+// earlier requests recorded visits says how many stay recorded.
 Result<std::uint64_t> send_visits(AppState& state, const std::vector<SentVisit>& visits,
                                   std::stop_token stop = {});
 
