@@ -10,6 +10,7 @@
 #include "desktop/commands/rows.h"
 #include "desktop/commands/test_calls.h"
 #include "desktop/log/log.h"
+#include "testing/source_files.h"
 #include "desktop/state/account_test_fixture.h"
 #include "json/secret_sample.h"
 
@@ -28,7 +29,7 @@ std::vector<std::string> table_names() {
 }
 
 TEST(CommandTable, HoldsExactlyTheWindowsNames) {
-  std::ifstream in("commands/testdata/command_names.txt");
+  std::ifstream in(plovern_testing::desktop_source_file("commands/testdata/command_names.txt"));
   std::vector<std::string> listed;
   for (std::string line; std::getline(in, line);) listed.push_back(line);
   ASSERT_EQ(listed.size(), 293u);
