@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "desktop/mcp/bridge.h"
 #include "desktop/mcp/relay_hand_over.h"
 #include "desktop/mcp/session.h"
@@ -267,7 +269,7 @@ void serve_mcp_connection(std::shared_ptr<Host> host, platform::Fd connection, s
   auto served = serve_streams(host, {fd, fd}, stop, calls, limits, true);
   if (served.handed.size() != 2) return;
   // The relay's standard streams: served here, the relay told the end.
-  if (!platform::send_all(fd, std::string(hand_over_taken) + "\n")) return;
+  if (!platform::send_all(fd, fmt::format("{}\n", hand_over_taken))) return;
   ConnectionLimits handed = limits;
   // The relay's process lasts no longer after its client's input ends than
   // when it relays itself.
