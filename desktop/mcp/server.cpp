@@ -1,6 +1,7 @@
 #include "desktop/mcp/server.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -16,8 +17,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "desktop/mcp/bridge.h"
 #include "desktop/mcp/relay_hand_over.h"

@@ -1,13 +1,12 @@
 #include "desktop/pictures/picture.h"
 
+#include <fmt/format.h>
 #include <jpeglib.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <fmt/format.h>
 
 #include "desktop/pictures/resample.h"
 #include "desktop/result.h"
