@@ -13,6 +13,7 @@
 
 #include "desktop/cloud/client.h"
 #include "desktop/cloud/fan_out.h"
+#include "json/record.h"
 #include "testing/test_folder.h"
 #include "testing/cloud_server.h"
 

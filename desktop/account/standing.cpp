@@ -37,7 +37,9 @@ Result<Standing> load_standing(cloud::CloudClient& client, std::stop_token stop)
     return Standing(standing::SignedOut{});
   }
   if (!orgs) {
-    auto passed = cloud::forget_session_if_signed_out(client, *token, std::move(orgs));
+    // Only the failure goes on: the list it never had is not carried along.
+    auto passed = cloud::forget_session_if_signed_out(
+        client, *token, std::expected<void, cloud::CloudError>(std::unexpect, std::move(orgs.error())));
     return signed_out_or_unreachable(client, std::move(passed.error()));
   }
   auto chosen = choose_working_org(client, std::move(*me), std::move(*orgs));

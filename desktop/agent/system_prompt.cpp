@@ -78,9 +78,11 @@ prompt::Section skills_section(const SkillsSection& skills) {
 
 prompt::Section repositories_section(const std::vector<plovern_core::github::Repository>& repositories) {
   std::vector<std::string> lines;
-  for (const auto& r : repositories)
-    lines.push_back(fmt::format("- **{}/{}**: {}{}", r.owner, r.name, r.description,
-                                r.context ? " " + prompt::clip_text(*r.context) : std::string()));
+  for (const auto& r : repositories) {
+    std::string line = fmt::format("- **{}/{}**: {}", r.owner, r.name, r.description);
+    if (r.context) line += fmt::format(" {}", prompt::clip_text(*r.context));
+    lines.push_back(std::move(line));
+  }
   return {"The org's GitHub repositories",
           fmt::format("{}\n\n{}", texts::repositories_intro, prompt::join_texts(lines, "\n"))};
 }

@@ -12,6 +12,7 @@
 #include "desktop/log/log.h"
 #include "desktop/pictures/test_images.h"
 #include "desktop/shell/headless_shell.h"
+#include "testing/source_files.h"
 #include "desktop/state/account_test_fixture.h"
 #include "json/secret_sample.h"
 
@@ -30,7 +31,7 @@ std::vector<std::string> table_names() {
 }
 
 TEST(CommandTable, HoldsExactlyTheWindowsNames) {
-  std::ifstream in("commands/testdata/command_names.txt");
+  std::ifstream in(plovern_testing::desktop_source_file("commands/testdata/command_names.txt"));
   std::vector<std::string> listed;
   for (std::string line; std::getline(in, line);) listed.push_back(line);
   ASSERT_EQ(listed.size(), 293u);

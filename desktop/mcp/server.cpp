@@ -1,6 +1,7 @@
 #include "desktop/mcp/server.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -267,7 +268,7 @@ void serve_mcp_connection(std::shared_ptr<Host> host, platform::Fd connection, s
   auto served = serve_streams(host, {fd, fd}, stop, calls, limits, true);
   if (served.handed.size() != 2) return;
   // The relay's standard streams: served here, the relay told the end.
-  if (!platform::send_all(fd, std::string(hand_over_taken) + "\n")) return;
+  if (!platform::send_all(fd, fmt::format("{}\n", hand_over_taken))) return;
   ConnectionLimits handed = limits;
   // The relay's process lasts no longer after its client's input ends than
   // when it relays itself.

@@ -1,5 +1,6 @@
 #include "desktop/pictures/picture.h"
 
+#include <fmt/format.h>
 #include <jpeglib.h>
 
 #include <csetjmp>
@@ -167,10 +168,10 @@ Result<std::string> check_picture(std::span<const std::uint8_t> file) {
   } catch (const std::exception&) {
     picture.reset();
   }
-  if (!picture) return std::unexpected(std::string(not_a_picture_sentence));
+  if (!picture) return Result<std::string>(std::unexpect, not_a_picture_sentence);
   try {
     if (picture->width == 0 || picture->height == 0) {
-      return std::unexpected(std::string(not_made_opening) + "the picture has no pixels");
+      return std::unexpected(fmt::format("{}the picture has no pixels", not_made_opening));
     }
     Rgb square = square_over_white(*picture);
     picture.reset();

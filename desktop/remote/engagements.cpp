@@ -15,7 +15,7 @@ using plovern_core::engagements::Source;
 namespace {
 
 // What a 409 means, by the part recorded.
-std::string recorded_already(const ByHand& made) {
+std::string_view recorded_already(const ByHand& made) {
   switch (made.index()) {
     case 0:
       return "this reaction is recorded already";
@@ -64,11 +64,14 @@ Result<void> send_record_engagement(const cloud::OrgSession& session, std::strin
   body["made"] = write_by_hand(made);
   body["source"] = json::to_json(source);
   auto sent = cloud::request_org_json<json::Json>(session, cloud::Method::post, *path, std::move(body), stop);
-  if (!sent && sent.error().kind == cloud::CloudErrorKind::conflict)
-    return std::unexpected(recorded_already(made));
-  auto done = cloud::forget_session_if_signed_out(*session.client, session.token, std::move(sent));
-  if (!done) return std::unexpected(std::move(done.error()));
-  return {};
+  if (sent) return {};
+  if (sent.error().kind == cloud::CloudErrorKind::conflict)
+    return Result<void>(std::unexpect, recorded_already(made));
+  // Only the failure goes on: the answer's value is not moved along.
+  auto done = cloud::forget_session_if_signed_out(
+      *session.client, session.token,
+      std::expected<void, cloud::CloudError>(std::unexpect, std::move(sent.error())));
+  return std::unexpected(std::move(done.error()));
 }
 
 Result<void> send_delete_engagement(const cloud::OrgSession& session, std::string_view id,

@@ -1,5 +1,7 @@
 #include "desktop/remote/tagging.h"
 
+#include <fmt/format.h>
+
 #include "desktop/cloud/requests.h"
 #include "desktop/remote/tags.h"
 #include "json/record.h"
@@ -26,7 +28,7 @@ using plovern_core::tagging::Subject;
 
 Result<std::vector<models::tagging::SubjectTag>> fetch_subject_tags(const cloud::OrgSession& session,
                                                                     Subject subject, std::stop_token stop) {
-  const std::string path = "/" + std::string(plovern_core::tagging::word(subject)) + "-tags";
+  const std::string path = fmt::format("/{}-tags", plovern_core::tagging::word(subject));
   auto got = cloud::get_org_json<models::tags::TagsOf<models::tagging::SubjectTag>>(session, path, stop);
   if (!got) return std::unexpected(std::move(got.error()));
   return std::move(got->tags);

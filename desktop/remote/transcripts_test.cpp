@@ -5,6 +5,7 @@
 #include "desktop/state/signed_in_fixture.h"
 #include "json/record.h"
 #include "json/testing_support.h"
+#include "testing/source_files.h"
 
 namespace plovern_lib {
 namespace {
@@ -14,9 +15,13 @@ using json::Json;
 using json::testing_support::read_json_file;
 using plovern_testing::Reply;
 
+std::string data_file(std::string_view relative) {
+  return plovern_testing::desktop_source_file(relative).string();
+}
+
 TEST(StoredTranscripts, Conversion) {
-  const auto stored = read_json_file("remote/testdata/stored_transcript.json");
-  auto expected = read_json_file("remote/testdata/transcript.expected.json");
+  const auto stored = read_json_file(data_file("remote/testdata/stored_transcript.json"));
+  auto expected = read_json_file(data_file("remote/testdata/transcript.expected.json"));
   for (std::size_t i = 0; i < 2; ++i) expected["attempts"][i]["messages"] = stored["attempts"][i]["messages"];
   auto read = remote::read_stored_transcript(stored);
   ASSERT_TRUE(read) << read.error();
@@ -25,7 +30,7 @@ TEST(StoredTranscripts, Conversion) {
 }
 
 TEST(StoredTranscripts, OtherShapesFail) {
-  const auto good = read_json_file("remote/testdata/stored_transcript.json");
+  const auto good = read_json_file(data_file("remote/testdata/stored_transcript.json"));
   auto with = [&](auto change) {
     Json value = good;
     change(value);
@@ -66,7 +71,7 @@ TEST(StoredTranscripts, OtherShapesFail) {
 class TranscriptReads : public testing::SignedInTest {};
 
 TEST_F(TranscriptReads, FromTheServer) {
-  const auto stored = read_json_file("remote/testdata/stored_transcript.json");
+  const auto stored = read_json_file(data_file("remote/testdata/stored_transcript.json"));
   server.on("GET", "/v1/orgs/o1/proposals/p1/transcript", Reply::json(200, stored.dump()));
   server.on("GET", "/v1/orgs/o1/proposals/p%2F2/transcript", Reply::refusal(404, "No transcript."));
   server.on("GET", "/v1/orgs/o1/proposals/p3/transcript", Reply::json(200, R"({"system":"s"})"));

@@ -70,8 +70,9 @@ LookUpServices look_up_services(AppState& state) {
 
 std::optional<std::string> company_page(std::string_view text) {
   auto page = plovern_core::linkedin::canonical_company_url(text);
-  // A page without the company's name names no company.
-  if (!page || page->size() <= company_prefix.size()) return std::nullopt;
+  // A page without the company's name names no company. One object answered
+  // on every road: the page is never moved out to a second one.
+  if (page && page->size() <= company_prefix.size()) page.reset();
   return page;
 }
 

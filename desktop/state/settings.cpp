@@ -43,7 +43,7 @@ Result<void> org_setting(AppState& state, std::string_view key, Json value, std:
 }
 
 // The Apify token's own refusals, which never echo the text.
-std::optional<std::string> check_apify_token(std::string_view token) {
+std::optional<std::string_view> check_apify_token(std::string_view token) {
   if (token.find("://") != std::string_view::npos || token.starts_with("www."))
     return "that looks like a link, not an Apify API token";
   for (std::size_t at = 0; at < token.size();) {
@@ -151,7 +151,7 @@ Result<void> set_mock_publora(AppState&, bool, std::stop_token) {
 
 Result<void> set_apify_token(AppState& state, std::string_view text, std::stop_token stop) {
   auto token = plovern_core::unicode::trim(text);
-  if (auto refused = check_apify_token(token)) return std::unexpected(std::move(*refused));
+  if (auto refused = check_apify_token(token)) return Result<void>(std::unexpect, *refused);
   return set_org_secret(state, "apify-token", std::string(token), stop);
 }
 

@@ -48,7 +48,7 @@ Lines org_lines(const strategy::brief::Brief& b) {
     }
   }
   if (!b.messaging.messages.empty()) {
-    lines.push_back("What it says, with the only facts about it you may state:");
+    lines.emplace_back("What it says, with the only facts about it you may state:");
     for (const auto& m : b.messaging.messages) {
       lines.push_back(fmt::format("- {}", m.text));
       for (const auto& proof : m.proof) {
@@ -92,7 +92,7 @@ Lines author_lines(const strategy::brief::Brief& b) {
     lines.push_back(fmt::format("Why they post: {}", join_texts(aims, ", ")));
   }
   if (!a.facts.empty()) {
-    lines.push_back("Facts about them you may state, besides their material's:");
+    lines.emplace_back("Facts about them you may state, besides their material's:");
     for (const auto& f : a.facts)
       lines.push_back(f.source ? fmt::format("- {} ({})", f.text, *f.source) : fmt::format("- {}", f.text));
   }

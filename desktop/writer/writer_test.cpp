@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "desktop/agent/launch.h"
@@ -16,6 +17,7 @@
 #include "strategy/brief.h"
 #include "testing/cloud_server.h"
 #include "testing/fake_claude.h"
+#include "testing/source_files.h"
 #include "testing/web_host.h"
 #include "desktop/skills/test_skills.h"
 
@@ -427,7 +429,7 @@ TEST_F(Writer, FailuresThatArePosted) {
        {{"failed", "The AI engine's answer was unreadable: it ended without a result"}}},
       {"Claude Code out of tries at the schema, as it writes that",
        [](Harness& w) {
-         w.claude.script({fake::out_file(std::filesystem::absolute("agent/testdata/structured_retries.jsonl"))});
+         w.claude.script({fake::out_file(plovern_testing::desktop_source_file("agent/testdata/structured_retries.jsonl"))});
        },
        "The AI engine failed: Failed to provide valid structured output after 2 attempts",
        1,
@@ -582,21 +584,30 @@ TEST_F(Writer, FailuresThatWaitAndPostNothing) {
 }
 
 TEST_F(Writer, ANoContentLeaseWaitsUntilWoken) {
-  server.on("POST", "/v1/orgs/o1/proposals/lease", Reply{.status = 204, .body = ""});
+  // The first lease is answered only after the three wakes, so all three
+  // land before the writer next waits, however the threads are scheduled.
+  auto woken = std::make_shared<std::promise<void>>();
+  auto answered = std::make_shared<std::atomic<int>>(0);
+  server.on("POST", "/v1/orgs/o1/proposals/lease",
+            [gate = woken->get_future().share(), answered](const Recorded&) {
+              if ((*answered)++ == 0) gate.wait();
+              return Reply{.status = 204, .body = ""};
+            });
   auto task = spawn_writer(writer);
-  ASSERT_TRUE(server.wait_for_requests(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const bool leased = server.wait_for_requests(1);
   EXPECT_EQ(leases(), 1u);
-  // Three wakes count as one.
   handle->wake.wake();
   handle->wake.wake();
   handle->wake.wake();
-  ASSERT_TRUE(server.wait_for_requests(2));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(leases(), 2u);
-  EXPECT_EQ(announced, 0);
+  woken->set_value();
+  ASSERT_TRUE(leased);
+  EXPECT_TRUE(server.wait_for_requests(2));
   task.request_stop();
   task.join();
+  // Three wakes count as one: one lease more, then a wait that only the stop
+  // ends.
+  EXPECT_EQ(leases(), 2u);
+  EXPECT_EQ(announced, 0);
 }
 
 TEST_F(Writer, StoppingTheProposalBeingWrittenKillsTheRunAndLeasesAgain) {

@@ -45,6 +45,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -116,19 +117,34 @@ std::string unescape(const std::string& text) {
 }
 
 // Starts a process that sleeps for an hour holding both outputs, and notes
-// its pid.
+// its pid. Returns once the process has left the session and shed the
+// environment it was asked to: whatever this stand-in does next (exiting
+// first of all) then meets the grandchild as the script describes it, not
+// one still half-way out.
 void start_grandchild(const std::string& self, bool own_session, bool hidden) {
+  // Closed by the grandchild once it stands as asked, or by its exec (the
+  // write end closes on exec); end of file here says so either way.
+  int settled[2];
+  if (::pipe2(settled, O_CLOEXEC) != 0) std::exit(70);
   const pid_t pid = ::fork();
   if (pid == 0) {
+    ::close(settled[0]);
     if (own_session) ::setsid();
     if (hidden) {
       char* const argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>("--hold"), nullptr};
       char* const envp[] = {nullptr};
       ::execve(self.c_str(), argv, envp);
+      ::_exit(127);
     }
+    ::close(settled[1]);
     ::sleep(3600);
     ::_exit(0);
   }
+  ::close(settled[1]);
+  char byte = 0;
+  while (::read(settled[0], &byte, 1) < 0 && errno == EINTR) {
+  }
+  ::close(settled[0]);
   // Whole or not at all, for a test reading it meanwhile.
   std::ofstream(self + ".grandchild.partial") << pid;
   std::rename((self + ".grandchild.partial").c_str(), (self + ".grandchild").c_str());

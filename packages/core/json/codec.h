@@ -738,7 +738,9 @@ void write_fields(Json& out, const T& v, const std::tuple<F...>& fields, std::in
           if constexpr (HasAbsence<M>) {
             if (f.options.omit_when_absent && Codec<M>::is_absent(member)) return;
           }
-          items.emplace_back(std::string(f.key), Codec<M>::write(member, f.options));
+          // The key is made in its place, not moved there from a temporary.
+          items.emplace_back(std::piecewise_construct, std::forward_as_tuple(f.key),
+                             std::forward_as_tuple(Codec<M>::write(member, f.options)));
         }
       }(),
       ...);
