@@ -84,7 +84,7 @@ constexpr Read empty_org_reads[] = {
     {"GET", "/issues", R"({"issues":[],"next":null})"},
     {"GET", "/issue-labels", R"({"labels":[]})"},
     {"GET", "/profile-views", R"({"leads":[]})"},
-    {"GET", "/projects", R"({"projects":[]})"},
+    {"GET", "/projects", R"({"projects":[],"next":null})"},
     {"GET", "/proposals/count", R"({"count":0})"},
     {"GET", "/proposals", R"({"proposals":[],"activities":[],"next":null})"},
     {"GET", "/publications", R"({"publications":[],"next":null})"},
