@@ -1,14 +1,20 @@
 // The stand-in cloud server as a program of its own, to try a development
-// build by hand: one signed-in account (token "standin", org "o1") on
-// 127.0.0.1, answering the account's and the settings' reads, an empty leads
-// list and no proposal to write; anything else is a readable 404. Prints its
-// address, then serves until it is interrupted.
+// build by hand: one signed-in account (token "standin", org "o1", Ann its
+// only member) on 127.0.0.1, answering every read as an organisation with
+// nothing in it would (empty pages, zero counts, default settings), saving
+// the member's settings and leasing no proposal to write. A write, or a read
+// of one thing by its id, is a readable 404. Prints its address, then serves
+// until it is interrupted.
 //
 //   plovern_cloud_standin        # http://127.0.0.1:<port>
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "testing/cloud_server.h"
 
@@ -26,6 +32,91 @@ constexpr const char* member_settings =
     R"("advanced":false,"timeZone":"UTC","folders":[],)"
     R"("pace":{"pausedUntil":null,"minGapMinutes":10,"maxGapMinutes":20,"mostADay":null,"strikes":0}})";
 
+// What an organisation with nothing in it answers to each read: empty pages,
+// zero counts, default settings.
+struct Read {
+  const char* method;
+  const char* path;  // below the org
+  const char* body;
+};
+
+constexpr Read empty_org_reads[] = {
+    {"GET", "/leads/all", R"({"leads":[]})"},
+    {"GET", "/leads", R"({"leads":[],"total":0,"next":null})"},
+    {"GET", "/leads/find", R"({"lead":null})"},
+    {"GET", "/tags", R"({"tags":[]})"},
+    {"GET", "/lead-tags", R"({"tags":[]})"},
+    {"GET", "/content-tags", R"({"tags":[]})"},
+    {"GET", "/runs", R"({"runs":[],"next":null})"},
+    {"GET", "/runs/candidates", R"({"leads":[]})"},
+    {"GET", "/feed", R"({"activities":[],"next":null})"},
+    {"GET", "/feed/counts", R"({"high":0,"medium":0,"low":0})"},
+    {"GET", "/review/cards", R"({"cards":[],"next":null})"},
+    {"GET", "/review/counts", R"({"high":0,"medium":0,"low":0})"},
+    {"GET", "/me/visits",
+     R"({"plan":null,"profiles":{"day":{"plovern":0,"own":0},"week":{"plovern":0,"own":0},)"
+     R"("month":{"plovern":0,"own":0}},"limits":{"day":null,"week":null,"month":null},)"
+     R"("levels":{"day":"calm","week":"calm","month":"calm","worst":"calm"},"byKind":[],"days":[]})"},
+    // The one member is the account itself.
+    {"GET", "/members",
+     R"({"members":[{"userId":"u1","email":"ann@example.com","name":"Ann","pictureAt":null,)"
+     R"("role":"admin","createdAt":1767225600000}]})"},
+    {"GET", "/analytics/engagement", R"({"collected":[],"standings":[]})"},
+    {"GET", "/analytics/costs", R"({"charges":[],"posted":[],"responded":[]})"},
+    {"GET", "/analytics/coverage", R"({"runBudgetCents":100,"runs":[],"checks":[]})"},
+    {"GET", "/analytics/usage", R"({"runBudgetCents":100,"runs":[],"researches":[],"lookups":[]})"},
+    {"GET", "/knowledge", R"({"files":[],"links":[]})"},
+    {"GET", "/skills", R"({"skills":[]})"},
+    {"GET", "/strategy", R"({"strategy":{},"version":null})"},
+    {"GET", "/strategy/draft", "null"},
+    {"GET", "/strategy/versions", R"({"versions":[],"next":null})"},
+    {"GET", "/me/strategy", R"({"strategy":{},"version":null})"},
+    {"GET", "/me/strategy/draft", "null"},
+    {"GET", "/me/strategy/versions", R"({"versions":[],"next":null})"},
+    {"GET", "/assets", R"({"assets":[],"next":null})"},
+    {"GET", "/blacklist", R"({"blacklisted":[]})"},
+    {"GET", "/channels", R"({"channels":[]})"},
+    {"GET", "/companies/find", R"({"company":null})"},
+    {"GET", "/companies", R"({"companies":[],"total":0,"next":null})"},
+    {"GET", "/chats", R"({"chats":[]})"},
+    {"GET", "/ideas", R"({"ideas":[],"next":null})"},
+    {"GET", "/idea-groups", R"({"groups":[]})"},
+    {"GET", "/issues", R"({"issues":[],"next":null})"},
+    {"GET", "/issue-labels", R"({"labels":[]})"},
+    {"GET", "/profile-views", R"({"leads":[]})"},
+    {"GET", "/projects", R"({"projects":[],"next":null})"},
+    {"GET", "/proposals/count", R"({"count":0})"},
+    {"GET", "/proposals", R"({"proposals":[],"activities":[],"next":null})"},
+    {"GET", "/publications", R"({"publications":[],"next":null})"},
+    {"GET", "/publora/accounts", R"({"accounts":[]})"},
+    {"GET", "/publora/connections", R"({"connections":[]})"},
+    {"GET", "/publora/keys", R"({"keys":[]})"},
+    {"GET", "/refs", R"({"refs":[],"next":null})"},
+    {"GET", "/repositories", R"({"repositories":[]})"},
+    {"GET", "/schedules", R"({"schedules":[],"activities":[],"next":null})"},
+    {"GET", "/schedules/count", R"({"count":0})"},
+    {"GET", "/pulls", R"({"pulls":[],"next":null})"},
+    // Reads that go by POST: what a question about no one answers.
+    {"POST", "/engaged/comments", R"({"activities":[]})"},
+    {"POST", "/stages/preview", R"({"counts":[]})"},
+};
+
+// The period asked for, with nothing published in it.
+Reply no_insights(const plovern_testing::Recorded& asked) {
+  auto bound = [&](std::string_view name) -> long long {
+    const std::string key = "&" + std::string(name) + "=";
+    const std::string query =
+        "&" + asked.target.substr(std::min(asked.target.find('?'), asked.target.size()) + 1);
+    const auto at = query.find(key);
+    return at == std::string::npos ? 0 : std::atoll(query.c_str() + at + key.size());
+  };
+  return Reply::json(200, "{\"after\":" + std::to_string(bound("after")) +
+                              ",\"before\":" + std::to_string(bound("before")) +
+                              R"(,"publications":0,"posts":0,"weeks":[],"bestTimes":[],)"
+                              R"("whatWorks":{"formats":[],"tags":[],"lengths":[],"sources":[]},)"
+                              R"("top":{"byInteractions":[],"byRate":[]}})");
+}
+
 void serve(plovern_testing::CloudServer& server) {
   const std::string org = "/v1/orgs/o1";
   server.on("GET", "/v1/me", Reply::json(200, me));
@@ -34,8 +125,9 @@ void serve(plovern_testing::CloudServer& server) {
   server.on("GET", org + "/me/settings", Reply::json(200, member_settings));
   // The time zone's save at start: the settings as they stand.
   server.on("PUT", org + "/me/settings", Reply::json(200, member_settings));
-  server.on("GET", org + "/leads/all", Reply::json(200, R"({"leads":[]})"));
-  server.on("GET", org + "/tags", Reply::json(200, R"({"tags":[]})"));
+  server.on("GET", org + "/insights", no_insights);
+  for (const Read& read : empty_org_reads)
+    server.on(read.method, org + read.path, Reply::json(200, read.body));
   server.on("GET", org + "/secrets/apify-token", Reply::refusal(404, "No Apify token is saved."));
   server.on("POST", org + "/proposals/lease", Reply{.status = 204, .body = ""});
 }
