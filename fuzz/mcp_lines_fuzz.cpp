@@ -6,10 +6,11 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "desktop/state/test_state.h"
 #include "desktop/mcp/session.h"
 #include "desktop/mcp/tools.h"
+#include "desktop/state/test_state.h"
 #include "json/json.h"
 
 namespace {
@@ -34,21 +35,30 @@ void check_answer(const plovern_core::json::Json& one) {
   if (one.contains("result") == one.contains("error")) std::abort();
 }
 
-// A tool listing is the same text on every run: it is read and checked once,
-// and a line that carries it is checked around it.
+// Every listing page a session can send, of either tool set, whole or in
+// frames. They never change while the process runs, so they are written
+// once before the first input and a line that carries one is compared with
+// it as text: parsing a listing of every tool on each answer would be most
+// of the target's work.
+const std::vector<const std::string*>& listing_pages() {
+  static const std::vector<const std::string*> pages = [] {
+    std::vector<const std::string*> out;
+    for (const auto* set : {&plovern_lib::mcp::full_tool_set(), &plovern_lib::mcp::extension_tool_set()})
+      for (const bool framed : {false, true})
+        for (const auto& page : plovern_lib::mcp::listed_tools_pages(*set, framed)) {
+          if (!page.starts_with(R"({"tools":[)") || !page.ends_with('}')) std::abort();
+          out.push_back(&page);
+        }
+    return out;
+  }();
+  return pages;
+}
+
+// A line whose result is a listing page: the page as sent, and an envelope
+// around it that is a JSON-RPC answer with a result.
 bool check_listing_line(std::string_view line) {
   using plovern_core::json::Json;
-  static const std::string* listings[] = {&plovern_lib::mcp::listed_tools_text(plovern_lib::mcp::full_tool_set()),
-                                          &plovern_lib::mcp::listed_tools_text(plovern_lib::mcp::extension_tool_set())};
-  static const bool listings_read = [] {
-    for (const auto* text : listings) {
-      const Json listing = Json::parse(*text, nullptr, false);
-      if (!listing.is_object() || !listing.contains("tools") || !listing["tools"].is_array()) std::abort();
-    }
-    return true;
-  }();
-  (void)listings_read;
-  for (const auto* text : listings) {
+  for (const auto* text : listing_pages()) {
     const std::size_t tail = text->size() + 1;
     if (line.size() < tail || !line.ends_with('}') || line.substr(line.size() - tail, text->size()) != *text)
       continue;
@@ -64,6 +74,15 @@ bool check_listing_line(std::string_view line) {
 }
 
 }  // namespace
+
+// The seed replay renames the entry point and calls no initializer: there
+// the pages are written on the first answer instead.
+#ifndef LLVMFuzzerTestOneInput
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  listing_pages();
+  return 0;
+}
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using plovern_core::json::Json;

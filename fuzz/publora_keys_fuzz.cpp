@@ -1,6 +1,7 @@
 // Arbitrary text as the Publora key, profile view and channel answers and
 // arguments read: whatever reads must write, and read back equal. A reader
-// that refuses a key change or a new key never quotes the key given.
+// that refuses a key change or a new key words its refusal alike whatever
+// the key is.
 
 #include <cstdint>
 #include <cstdlib>
@@ -23,25 +24,41 @@ using plovern_fuzz::check_read_back;
 
 namespace {
 
-// The string standing for the key, where the text gives one: the whole
-// text, or its "key" member, or the "key" of its "change".
-std::string key_given(std::string_view text) {
-  const auto value = plovern_core::json::Json::parse(text, nullptr, false);
-  if (value.is_discarded()) return {};
-  const plovern_core::json::Json* at = &value;
+namespace json = plovern_core::json;
+
+// Where the text gives a key (the whole text a string, or its "key" member,
+// or the "key" of its "change"): the parsed text, and the key's place in it.
+json::Json* key_in(json::Json& value) {
+  json::Json* at = &value;
   if (at->is_object() && at->contains("change")) at = &(*at)["change"];
   if (at->is_object() && at->contains("key")) at = &(*at)["key"];
-  return at->is_string() ? at->get<std::string>() : std::string();
+  return at->is_string() ? at : nullptr;
 }
 
+std::string before_position(const std::string& message) {
+  return message.substr(0, message.find(" at line "));
+}
+
+// A refusal that never quotes the key reads the same whatever the key is:
+// the text is read again with the key swapped for a marker of its length.
+// (A key may well be a piece of a fixed sentence: that is no quote.)
 template <class T>
 void check_secret_kept(std::string_view text) {
-  const auto read = plovern_core::json::from_text<T>(text);
+  const auto read = json::from_text<T>(text);
   plovern_fuzz::check_read_back_of(read);
-  const std::string key = key_given(text);
-  // Short keys may stand in the message by chance ("a" in "a string").
-  if (!read && key.size() >= 8 && read.error().find(key) != std::string::npos)
-    plovern_fuzz::fault("a refusal quotes the key", read.error());
+  auto value = json::Json::parse(text, nullptr, false);
+  if (value.is_discarded()) return;
+  json::Json* key = key_in(value);
+  if (!key || key->get_ref<const std::string&>().empty()) return;
+  const std::string given = json::dump(value);
+  const std::string key_text = key->get<std::string>();
+  *key = std::string(key_text.size(), key_text == std::string(key_text.size(), '#') ? '*' : '#');
+  const auto as_given = json::from_text<T>(given);
+  const auto swapped = json::from_text<T>(json::dump(value));
+  if (as_given.has_value() != swapped.has_value())
+    plovern_fuzz::fault("the key decides whether the text reads", given);
+  if (!as_given && before_position(as_given.error()) != before_position(swapped.error()))
+    plovern_fuzz::fault("a refusal quotes the key", as_given.error() + "\n" + swapped.error());
 }
 
 }  // namespace

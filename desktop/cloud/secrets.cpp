@@ -1,5 +1,7 @@
 #include "desktop/cloud/secrets.h"
 
+#include "json/json.h"
+
 namespace plovern_lib::cloud {
 
 namespace {
@@ -53,6 +55,18 @@ std::string without_secrets(std::string_view text, std::initializer_list<std::st
   std::string out(text);
   for (auto secret : secrets)
     if (!secret.empty()) out = replace_all(std::move(out), secret);
+  return without_bearer_values(out);
+}
+
+std::string without_secrets(std::string_view text, const std::vector<std::string>& secrets) {
+  std::string out(text);
+  for (const auto& secret : secrets) {
+    if (secret.empty()) continue;
+    out = replace_all(std::move(out), secret);
+    const std::string quoted = plovern_core::json::dump(plovern_core::json::Json(secret));
+    const std::string_view escaped = std::string_view(quoted).substr(1, quoted.size() - 2);
+    if (escaped != secret) out = replace_all(std::move(out), escaped);
+  }
   return without_bearer_values(out);
 }
 

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plovern_lib::cloud {
 
@@ -19,5 +20,8 @@ inline constexpr std::string_view hidden_secret = "(hidden)";
 // after every "Bearer" (in any case) and the blanks that follow it, become
 // hidden_secret.
 std::string without_secrets(std::string_view text, std::initializer_list<std::string_view> secrets = {});
+// The same for the secrets a request carried; each is also cut where it
+// stands written as a JSON string's inside ("a\"b" for a"b).
+std::string without_secrets(std::string_view text, const std::vector<std::string>& secrets);
 
 }  // namespace plovern_lib::cloud

@@ -25,5 +25,11 @@ TEST(WithoutSecrets, Table) {
   for (const auto& c : cases) EXPECT_EQ(without_secrets(c.text, {c.secret}), c.hidden) << c.text;
 }
 
+TEST(WithoutSecrets, ARequestsSecretsAlsoWrittenAsJson) {
+  const std::vector<std::string> secrets = {"k\"1", "", "t\\2"};
+  EXPECT_EQ(without_secrets(R"(sent {"key":"k\"1","token":"t\\2"} and k"1, t\2)", secrets),
+            R"x(sent {"key":"(hidden)","token":"(hidden)"} and (hidden), (hidden))x");
+}
+
 }  // namespace
 }  // namespace plovern_lib::cloud

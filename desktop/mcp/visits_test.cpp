@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "desktop/mcp/tool_test_support.h"
+#include "desktop/mcp/two_sides_test_support.h"
 #include "testing/text.h"
 
 namespace plovern_lib::testing {
@@ -338,6 +339,49 @@ TEST_F(VisitTools, ArgumentErrorsQuoteNoKeyAndSendNothing) {
     EXPECT_EQ(got.find("SECRET"), std::string::npos);
   }
   EXPECT_TRUE(server.requests().empty());
+  EXPECT_EQ(log.text().find("SECRET"), std::string::npos);
+}
+
+// A server that quotes back the token or key it was sent, in its refusal:
+// neither the tool's answer, nor the window's, nor the request log shows it.
+class SecretEcho : public TwoSidedTest {};
+
+TEST_F(SecretEcho, ARefusalQuotingTheSentSecretShowsItNowhere) {
+  const std::string o = "/v1/orgs/o1";
+  // The refusal quotes the whole body as sent, the secret in its JSON form.
+  auto echo = [](const Recorded& r) { return Reply::refusal(400, "Not taken: " + r.body); };
+  server.on("PUT", o + "/secrets/github-token", echo);
+  server.on("PUT", o + "/secrets/apify-token", echo);
+  server.on("PUT", o + "/secrets/publora-key", echo);
+  server.on("POST", o + "/publora/keys", echo);
+  server.on("PUT", o + "/publora/keys/k1", echo);
+  struct Row {
+    const char* name;
+    Json args;
+  };
+  // A quote in the value shows whether its escaped form is cut too.
+  const std::vector<Row> rows = {
+      {"set_github_token", {{"token", "ghp_SECRET\"one"}}},
+      {"set_apify_token", {{"token", "apify_SECRET"}}},
+      {"set_publora_key", {{"key", "pub_SECRET\"two"}}},
+      {"add_publora_key", {{"name", "Agency"}, {"key", "pub_SECRET\"three"}}},
+      {"update_publora_key", {{"id", "k1"}, {"change", {{"key", "pub_SECRET"}}}}},
+  };
+  for (const auto& row : rows) {
+    for (const bool window_side : {true, false}) {
+      SCOPED_TRACE(std::string(row.name) + (window_side ? " (window)" : " (tool)"));
+      const auto logged_before = log.of("api-failed").size();
+      const std::string got = window_side ? run(row.name, row.args) : ask(row.name, row.args.dump());
+      EXPECT_TRUE(got.starts_with("error: Not taken: {")) << got;
+      EXPECT_EQ(got.find("SECRET"), std::string::npos) << got;
+      EXPECT_NE(got.find("(hidden)"), std::string::npos) << got;
+      ASSERT_TRUE(server.requests().back().body.find("SECRET") != std::string::npos);
+      const auto lines = log.of("api-failed");
+      ASSERT_EQ(lines.size(), logged_before + 1);
+      EXPECT_TRUE(lines.back().message.starts_with("Not taken: {")) << lines.back().message;
+      EXPECT_EQ(lines.back().message.find("SECRET"), std::string::npos) << lines.back().message;
+    }
+  }
   EXPECT_EQ(log.text().find("SECRET"), std::string::npos);
 }
 

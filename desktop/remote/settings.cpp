@@ -1,5 +1,6 @@
 #include "desktop/remote/settings.h"
 
+#include "desktop/cloud/carrying_secrets.h"
 #include "desktop/cloud/requests.h"
 #include "json/record.h"
 
@@ -50,7 +51,8 @@ Result<void> send_org_secret(const cloud::OrgSession& session, std::string_view 
     if (!removed) return std::unexpected(std::move(removed.error()));
     return {};
   }
-  auto hint = cloud::put_org_json<Hint>(session, *path, plovern_core::json::Json{{"value", text}}, stop);
+  auto hint = cloud::send_org_json_carrying<Hint>(session, cloud::Method::put, *path,
+                                                  plovern_core::json::Json{{"value", text}}, {text}, stop);
   if (!hint) return std::unexpected(std::move(hint.error()));
   return {};
 }
