@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "desktop/state/leads.h"
@@ -29,10 +30,10 @@ struct BenchLeads {
   std::vector<remote::leads::Candidate> candidates;
 };
 
-BenchLeads bench_leads() {
+BenchLeads bench_leads(std::size_t count = lead_count) {
   std::vector<models::leads::Lead> leads;
   std::vector<remote::leads::Candidate> candidates;
-  for (std::size_t i = 0; i < lead_count; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     models::leads::Lead lead;
     lead.id = fmt::format("lead-{:05}", i);
     lead.owner_id = fmt::format("u{}", i % 7);
@@ -40,7 +41,7 @@ BenchLeads bench_leads() {
     lead.name = fmt::format("{} {}", first_names[(i / 3) % 8], i);
     lead.headline = fmt::format("{} at Company {}", roles[(i / 5) % 8], i % 300);
     if (i % 4 != 0) lead.location = places[i % 4];
-    lead.created_at = now - static_cast<std::int64_t>(lead_count - i) * 60'000;
+    lead.created_at = now - static_cast<std::int64_t>(count - i) * 60'000;
     lead.tag_ids = {fmt::format("t{}", i % 5)};
     leads.push_back(std::move(lead));
     if (i % 10 == 9) continue;  // a tenth are no run candidates
@@ -57,7 +58,7 @@ BenchLeads bench_leads() {
   return {std::move(leads), std::move(candidates)};
 }
 
-std::shared_ptr<AppState> warm_state() {
+std::shared_ptr<AppState> warm_state(std::size_t count = lead_count) {
   auto store = std::make_unique<cloud::MemorySessionStore>();
   (void)store->save(cloud::Saved{"tok", "o1"});
   auto conn = std::make_shared<cloud::CloudConnection>(
@@ -65,7 +66,7 @@ std::shared_ptr<AppState> warm_state() {
   auto client = std::make_shared<CloudClient>(conn, "bench", std::move(store));
   auto state = testing::make_test_state(client);
   state->clocks.steady = [] { return std::chrono::steady_clock::time_point{}; };
-  auto [leads, candidates] = bench_leads();
+  auto [leads, candidates] = bench_leads(count);
   auto ranked = state::ranked_leads(std::move(candidates), {"a3", "a1"}, now, monitor::computer_local_day());
   auto snapshot =
       std::make_shared<search::LeadsSnapshot>(std::move(leads), std::move(ranked), state->clocks.steady());
@@ -141,6 +142,39 @@ void make_snapshot(benchmark::State& bench) {
   }
 }
 
+// Past ten thousand leads: a warm page in run order and a warm count, each
+// at 10,000 leads and at 100,000 in the same run, the smaller the anchor the
+// larger is measured against. The states are made once for every round.
+std::shared_ptr<AppState> kept_warm_state(std::size_t leads) {
+  static std::map<std::size_t, std::shared_ptr<AppState>> states;
+  auto& state = states[leads];
+  if (!state) state = warm_state(leads);
+  return state;
+}
+
+void run_order_page_by_leads(benchmark::State& bench) {
+  auto state = kept_warm_state(static_cast<std::size_t>(bench.range(0)));
+  auto query = query_with("(?i)fintech|payments");
+  query.order = search::Order::run;
+  (void)state::list_leads(*state, query);
+  for (auto _ : bench) {
+    auto page = state::list_leads(*state, query);
+    if (!page) bench.SkipWithError(page.error().c_str());
+    benchmark::DoNotOptimize(page);
+  }
+}
+
+void count_by_leads(benchmark::State& bench) {
+  auto state = kept_warm_state(static_cast<std::size_t>(bench.range(0)));
+  auto query = query_with("(?i)fintech|payments");
+  (void)state::count_leads(*state, query);
+  for (auto _ : bench) {
+    auto counts = state::count_leads(*state, query);
+    if (!counts) bench.SkipWithError(counts.error().c_str());
+    benchmark::DoNotOptimize(counts);
+  }
+}
+
 void count_leads(benchmark::State& bench, const char* regex) {
   auto state = warm_state();
   auto query = query_with(regex);
@@ -165,5 +199,11 @@ BENCHMARK_CAPTURE(list_leads_new_expression, old_road_anchor, true)->Apply(first
 BENCHMARK(make_snapshot)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(count_leads, anchored_no_case, "(?i)^orvel")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(count_leads, alternatives, "(?i)fintech|payments")->Unit(benchmark::kMicrosecond);
+void by_leads(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMicrosecond)->Arg(10'000)->Arg(100'000)->Repetitions(5);
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::ranges::min_element(v); });
+}
+BENCHMARK(run_order_page_by_leads)->Apply(by_leads);
+BENCHMARK(count_by_leads)->Apply(by_leads);
 
 }  // namespace

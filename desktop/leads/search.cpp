@@ -85,8 +85,12 @@ LeadsSnapshot::LeadsSnapshot(std::vector<Lead> leads_in, std::vector<RankedLead>
   std::unordered_map<std::string_view, std::uint32_t> index;
   index.reserve(ranked.size());
   for (std::uint32_t i = 0; i < ranked.size(); ++i) index[ranked[i].lead_id] = i;
-  ranked_at.reserve(leads.size());
+  standing.reserve(leads.size());
+  id_hash.reserve(leads.size());
   lowered.reserve(leads.size());
+  // The place of each lead's ranked entry, or `none`.
+  constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+  std::vector<std::uint32_t> place(leads.size(), none);
   // The distinct texts met so far by hash, open addressed: a slot holds a
   // text's place plus one, or 0 when free, and is never more than half full.
   std::vector<std::uint32_t> slots(std::bit_ceil(std::max<std::size_t>(16, leads.size() * 8)));
@@ -132,8 +136,15 @@ LeadsSnapshot::LeadsSnapshot(std::vector<Lead> leads_in, std::vector<RankedLead>
         return false;
       });
     }
-    auto found = index.find(lead.id);
-    ranked_at.push_back(found == index.end() ? std::nullopt : std::optional(found->second));
+    if (auto found = index.find(lead.id); found != index.end()) {
+      place[at] = found->second;
+      const RankedLead& entry = ranked[found->second];
+      standing.push_back(static_cast<std::uint8_t>(static_cast<unsigned>(entry.tier) * 4 +
+                                                   static_cast<unsigned>(entry.band)));
+    } else {
+      standing.push_back(unranked);
+    }
+    id_hash.push_back(hash_id(lead.id));
     std::vector<std::string> lowered_texts;
     any_text(lead, [&](std::string_view text) {
       lowered_texts.push_back(unicode::to_lower(text));
@@ -152,6 +163,18 @@ LeadsSnapshot::LeadsSnapshot(std::vector<Lead> leads_in, std::vector<RankedLead>
   text_leads.resize(held.size());
   std::vector<std::uint32_t> fill(leads_at.begin(), leads_at.end() - 1);
   for (const auto& [text, lead] : held) text_leads[fill[text]++] = lead;
+  // Run order by a count of the leads at each ranked place, the leads
+  // without one after them all: in lead order within each place.
+  std::vector<std::uint32_t> at_place(ranked.size() + 2, 0);
+  for (std::uint32_t p : place) ++at_place[(p == none ? ranked.size() : p) + 1];
+  for (std::size_t p = 1; p < at_place.size(); ++p) at_place[p] += at_place[p - 1];
+  run_order.resize(leads.size());
+  for (std::uint32_t at = 0; at < leads.size(); ++at)
+    run_order[at_place[place[at] == none ? ranked.size() : place[at]]++] = at;
+}
+
+std::uint32_t LeadsSnapshot::hash_id(std::string_view id) {
+  return static_cast<std::uint32_t>(std::hash<std::string_view>{}(id));
 }
 
 bool one_pass_keeps_meaning(std::string_view pattern) {
@@ -298,6 +321,17 @@ bool matches_tiers(const PreparedQuery& q, const RankedLead* ranked) {
          (q.bands.empty() || holds(q.bands, ranked->band));
 }
 
+// Bit s is set when a lead of standing s passes the tier and band filters.
+std::uint32_t standings_kept(const PreparedQuery& q) {
+  std::uint32_t kept = q.tiers.empty() && q.bands.empty() ? 1u << LeadsSnapshot::unranked : 0;
+  for (unsigned tier = 0; tier < 4; ++tier)
+    for (unsigned band = 0; band < 3; ++band)
+      if ((q.tiers.empty() || holds(q.tiers, static_cast<priority::Tier>(tier))) &&
+          (q.bands.empty() || holds(q.bands, static_cast<priority::Band>(band))))
+        kept |= 1u << (tier * 4 + band);
+  return kept;
+}
+
 bool any_of_ids(const std::vector<std::string>& wanted, const std::vector<std::string>& carried) {
   return std::ranges::any_of(carried, [&](const std::string& id) { return holds(wanted, id); });
 }
@@ -341,41 +375,57 @@ bool matches_lead_query(const PreparedQuery& query, const Lead& lead, const Rank
 
 namespace {
 
-// The snapshot's leads that match, by index; `with_tiers` false leaves the
-// tier and band filters aside.
+// The snapshot's leads that match, by index, in lead order or run order;
+// `with_tiers` false leaves the tier and band filters aside. Only the
+// leads' standings and the expression's matches are read unless another
+// filter is given.
 template <class F>
-void for_each_match(const PreparedQuery& query, const LeadsSnapshot& snapshot, bool with_tiers, F&& take) {
+void for_each_match(const PreparedQuery& query, const LeadsSnapshot& snapshot, bool with_tiers,
+                    bool in_run_order, F&& take) {
   std::shared_ptr<const std::vector<std::uint8_t>> regex_hits;
   if (query.regex) regex_hits = snapshot.regex_matches(*query.regex);
-  for (std::size_t i = 0; i < snapshot.leads.size(); ++i) {
-    const auto& at = snapshot.ranked_at[i];
-    if (with_tiers && !matches_tiers(query, at ? &snapshot.ranked[*at] : nullptr)) continue;
-    if (regex_hits && !(*regex_hits)[i]) continue;
-    if (matches_fields(query, snapshot.leads[i]) && matches_words(query, snapshot.lowered[i])) take(i);
+  const std::uint32_t kept = with_tiers ? standings_kept(query) : ~std::uint32_t{0};
+  const bool other_filters = !query.owners.empty() || !query.lead_tags.empty() ||
+                             !query.company_tags.empty() || !query.stages.empty() || query.profiles ||
+                             !query.words.empty();
+  const std::uint8_t* hits = regex_hits ? regex_hits->data() : nullptr;
+  const std::uint8_t* standing = snapshot.standing.data();
+  auto visit = [&](std::size_t i) {
+    if (!((kept >> standing[i]) & 1) || (hits && !hits[i])) return;
+    if (!other_filters ||
+        (matches_fields(query, snapshot.leads[i]) && matches_words(query, snapshot.lowered[i])))
+      take(i);
+  };
+  if (in_run_order) {
+    for (std::uint32_t i : snapshot.run_order) visit(i);
+  } else {
+    for (std::size_t i = 0; i < snapshot.leads.size(); ++i) visit(i);
   }
 }
 
 }  // namespace
 
 Page page_of(const PreparedQuery& query, const LeadsSnapshot& snapshot) {
-  std::vector<std::size_t> kept;
-  for_each_match(query, snapshot, true, [&](std::size_t i) { kept.push_back(i); });
-  if (query.order == Order::run) {
-    const auto last = std::numeric_limits<std::uint32_t>::max();
-    std::ranges::stable_sort(kept, {}, [&](std::size_t i) { return snapshot.ranked_at[i].value_or(last); });
-  }
-  Page page;
-  page.total = clamp_count(kept.size());
-  std::size_t start = 0;
-  if (query.cursor) {
-    auto found =
-        std::ranges::find_if(kept, [&](std::size_t i) { return snapshot.leads[i].id == *query.cursor; });
-    start = static_cast<std::size_t>(found - kept.begin());
-  }
+  // One walk over the matches in the page's order: the page starts at the
+  // first match with the cursor's id (no match has it: an empty page), and
+  // every match is counted.
+  constexpr std::size_t not_met = std::numeric_limits<std::size_t>::max();
   const std::size_t size = std::clamp<std::uint32_t>(query.limit.value_or(50), 1, 100);
-  const std::size_t end = std::min(kept.size(), start + size);
-  for (std::size_t k = start; k < end; ++k) page.leads.push_back(snapshot.leads[kept[k]]);
-  if (end < kept.size()) page.next = snapshot.leads[kept[end]].id;
+  const std::uint32_t cursor_hash = query.cursor ? LeadsSnapshot::hash_id(*query.cursor) : 0;
+  std::size_t start = query.cursor ? not_met : 0;
+  std::size_t count = 0;
+  Page page;
+  for_each_match(query, snapshot, true, query.order == Order::run, [&](std::size_t i) {
+    if (start == not_met && snapshot.id_hash[i] == cursor_hash && snapshot.leads[i].id == *query.cursor)
+      start = count;
+    if (start != not_met && count - start < size) {
+      page.leads.push_back(snapshot.leads[i]);
+    } else if (start != not_met && count - start == size) {
+      page.next = snapshot.leads[i].id;
+    }
+    ++count;
+  });
+  page.total = clamp_count(count);
   return page;
 }
 
@@ -383,12 +433,11 @@ Counts counts_of(const PreparedQuery& query, const LeadsSnapshot& snapshot) {
   std::array<std::size_t, 4> tiers{};
   std::array<std::array<std::size_t, 3>, 4> bands{};
   std::size_t all = 0;
-  for_each_match(query, snapshot, false, [&](std::size_t i) {
+  for_each_match(query, snapshot, false, false, [&](std::size_t i) {
     ++all;
-    if (const auto& at = snapshot.ranked_at[i]) {
-      const auto& ranked = snapshot.ranked[*at];
-      ++tiers[static_cast<std::size_t>(ranked.tier)];
-      ++bands[static_cast<std::size_t>(ranked.tier)][static_cast<std::size_t>(ranked.band)];
+    if (const std::uint8_t s = snapshot.standing[i]; s != LeadsSnapshot::unranked) {
+      ++tiers[s / 4];
+      ++bands[s / 4][s % 4];
     }
   });
   auto bands_of = [&](priority::Tier tier) {

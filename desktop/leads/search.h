@@ -87,10 +87,16 @@ struct LeadsSnapshot {
   std::vector<Lead> leads;
   std::vector<RankedLead> ranked;
   std::chrono::steady_clock::time_point taken_at{};
-  // Made once with the snapshot: for each lead, the place of its ranked
-  // entry (the later one when an id is there twice), and its four texts
-  // lower-cased.
-  std::vector<std::optional<std::uint32_t>> ranked_at;
+  // Made once with the snapshot, so that a page or a count reads a few bytes
+  // of each lead: its standing (the tier and band of its ranked entry, the
+  // later one when an id is there twice, as tier * 4 + band, or `unranked`),
+  // the leads in run order (by their ranked entries, those without one
+  // last, each run in lead order), a hash of each lead's id, and its four
+  // texts lower-cased.
+  static constexpr std::uint8_t unranked = 16;
+  std::vector<std::uint8_t> standing;
+  std::vector<std::uint32_t> run_order;
+  std::vector<std::uint32_t> id_hash;
   std::vector<std::vector<std::string>> lowered;
   // The leads' distinct texts, each once and followed by a line break, so
   // that an expression runs over many leads in one search and over a text
@@ -115,6 +121,9 @@ struct LeadsSnapshot {
   // the last few expressions, so paging through one expression, and counting
   // it, run it over the leads once.
   std::shared_ptr<const std::vector<std::uint8_t>> regex_matches(const re2::RE2& regex) const;
+
+  // The hash `id_hash` keeps of an id.
+  static std::uint32_t hash_id(std::string_view id);
 
  private:
   static constexpr std::size_t kept_expressions = 8;

@@ -319,6 +319,134 @@ TEST(LeadsQuery, OnePassOverSeveralPartsAndSharedTexts) {
     expect_each_lead_as_alone(snapshot, regex);
 }
 
+// Leads with ids met twice, ranked entries met twice (the later one holds),
+// leads with no entry, and every tier and band, so that ties in run order,
+// cursors that name more than one lead, filters and the last page all show.
+LeadsSnapshot mixed_snapshot() {
+  const std::vector<std::string> owners = {"u1", "u2", "u3"};
+  std::vector<Lead> leads(300);
+  for (std::size_t i = 0; i < leads.size(); ++i) {
+    leads[i].id = "L" + std::to_string(i < 260 ? i : i % 40);
+    leads[i].owner_id = owners[i % 3];
+    leads[i].linkedin_url = "https://www.linkedin.com/in/x" + std::to_string(i);
+    leads[i].name = i % 4 ? "Orvel " + std::to_string(i) : "Maya";
+    if (i % 5 == 0) leads[i].headline = "Head of Payments";
+  }
+  std::vector<RankedLead> ranked;
+  for (std::size_t k = 0; k < 240; ++k) {
+    RankedLead entry;
+    entry.lead_id = "L" + std::to_string((k * 37) % 200);
+    entry.tier = static_cast<priority::Tier>(k % 4);
+    entry.band = static_cast<priority::Band>((k / 4) % 3);
+    ranked.push_back(std::move(entry));
+  }
+  // Ids ranked twice: the later entry is the lead's.
+  for (std::size_t k = 0; k < 20; ++k) {
+    RankedLead entry;
+    entry.lead_id = "L" + std::to_string(k * 3);
+    entry.tier = priority::Tier::active;
+    entry.band = priority::Band::high;
+    ranked.push_back(std::move(entry));
+  }
+  return LeadsSnapshot(std::move(leads), std::move(ranked), {});
+}
+
+// The entry of a lead, found the plain way: the last with its id.
+std::optional<std::size_t> ranked_place(const LeadsSnapshot& snapshot, const Lead& lead) {
+  std::optional<std::size_t> place;
+  for (std::size_t k = 0; k < snapshot.ranked.size(); ++k)
+    if (snapshot.ranked[k].lead_id == lead.id) place = k;
+  return place;
+}
+
+// The matching leads in the page's order, found the plain way: each lead
+// alone, then a stable sort by the place of its entry.
+std::vector<std::size_t> plain_matches(const LeadsSnapshot& snapshot, const PreparedQuery& prepared) {
+  std::vector<std::pair<std::size_t, std::size_t>> kept;  // (place, lead)
+  for (std::size_t i = 0; i < snapshot.leads.size(); ++i) {
+    const auto place = ranked_place(snapshot, snapshot.leads[i]);
+    if (matches_lead_query(prepared, snapshot.leads[i], place ? &snapshot.ranked[*place] : nullptr))
+      kept.emplace_back(prepared.order == Order::run ? place.value_or(snapshot.ranked.size()) : 0, i);
+  }
+  std::ranges::stable_sort(kept, {}, &std::pair<std::size_t, std::size_t>::first);
+  std::vector<std::size_t> leads;
+  for (const auto& [place, i] : kept) leads.push_back(i);
+  return leads;
+}
+
+TEST(LeadsQuery, EveryPageAndCountIsThatOfEachLeadAlone) {
+  const auto snapshot = mixed_snapshot();
+  const char* const queries[] = {
+      "{}",
+      R"({"order":"run"})",
+      R"({"order":"run","tiers":["active","dormant"]})",
+      R"({"order":"run","importance":["high"],"regex":"(?i)orvel"})",
+      R"({"tiers":["quiet"],"importance":["other","medium"],"owners":["u2"]})",
+      R"({"order":"run","search":"payments","owners":["u1","u3"]})",
+      R"({"order":"run","regex":"Payments$|^Maya","importance":["other"]})",
+      R"({"regex":"nothing matches this"})",
+  };
+  for (const char* text : queries) {
+    SCOPED_TRACE(text);
+    for (std::uint32_t limit : {1u, 7u, 100u}) {
+      auto query = *json::from_text<Query>(text);
+      query.limit = limit;
+      auto prepared = compile_lead_query(query);
+      ASSERT_TRUE(prepared) << prepared.error();
+      const auto expected = plain_matches(snapshot, *prepared);
+      auto expect_page_from = [&](std::size_t start, const Page& page) {
+        const std::size_t end = std::min(expected.size(), start + limit);
+        std::vector<std::string> ids;
+        for (std::size_t k = start; k < end; ++k) ids.push_back(snapshot.leads[expected[k]].id);
+        EXPECT_EQ(ids_of(page), ids);
+        EXPECT_EQ(page.total, expected.size());
+        EXPECT_EQ(page.next,
+                  end < expected.size() ? std::optional(snapshot.leads[expected[end]].id) : std::nullopt);
+      };
+      expect_page_from(0, page_of(*prepared, snapshot));
+      // From each match's id: the page starts at the first match holding it.
+      for (std::size_t k = 0; k < expected.size(); ++k) {
+        const std::string& id = snapshot.leads[expected[k]].id;
+        prepared->cursor = id;
+        const auto first =
+            std::ranges::find_if(expected, [&](std::size_t i) { return snapshot.leads[i].id == id; });
+        expect_page_from(static_cast<std::size_t>(first - expected.begin()), page_of(*prepared, snapshot));
+      }
+      prepared->cursor = "L999";
+      expect_page_from(expected.size(), page_of(*prepared, snapshot));
+    }
+    // The counts leave the tiers and bands aside.
+    auto query = *json::from_text<Query>(text);
+    query.tiers.clear();
+    query.importance.clear();
+    const auto prepared = compile_lead_query(query);
+    Counts expected;
+    for (std::size_t i : plain_matches(snapshot, *prepared)) {
+      ++expected.all;
+      const auto place = ranked_place(snapshot, snapshot.leads[i]);
+      if (!place) continue;
+      const auto& entry = snapshot.ranked[*place];
+      switch (entry.tier) {
+        case priority::Tier::fresh:
+          ++expected.fresh;
+          break;
+        case priority::Tier::dormant:
+          ++expected.dormant;
+          break;
+        case priority::Tier::active:
+        case priority::Tier::quiet: {
+          auto& bands = entry.tier == priority::Tier::active ? expected.active : expected.quiet;
+          ++bands.all;
+          ++(entry.band == priority::Band::high     ? bands.high
+             : entry.band == priority::Band::medium ? bands.medium
+                                                    : bands.other);
+        }
+      }
+    }
+    EXPECT_EQ(counts_of(*compile_lead_query(*json::from_text<Query>(text)), snapshot), expected);
+  }
+}
+
 TEST(QueryRecord, Reading) {
   run_all<Query>({
       {"empty", "{}", ""},
