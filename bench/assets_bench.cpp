@@ -98,8 +98,10 @@ class StandIn {
     });
     server.on("GET", "/v1/orgs/o1/assets/a1",
               plovern_testing::Reply::json(
-                  200, R"({"id":"a1","kind":"video","name":"film.mp4","mime":"video/mp4","bytes":1,)"
-                       R"("purpose":"content","source":"upload","tags":[],"createdBy":"u","createdAt":1,"updatedAt":1})"));
+                  200, R"({"id":"a1","kind":"video","name":"film.mp4","mime":"video/mp4","bytes":)" +
+                           std::to_string(size) +
+                           R"(,"purpose":"content","source":"upload","tags":[],"createdBy":"u","createdAt":1,)"
+                           R"("updatedAt":1})"));
     shared.port = server.port();
     char byte = 0;
     while (::read(until, &byte, 1) > 0) {
@@ -178,7 +180,10 @@ void BM_DownloadOf1GiB(benchmark::State& run) {
   reset_peak();
   for (auto _ : run) {
     auto path = state::download_asset_to_folder(*stand.state, "a1");
-    if (!path || std::filesystem::file_size(*path) != size) run.SkipWithError("the download failed");
+    if (!path || std::filesystem::file_size(*path) != size) {
+      run.SkipWithError(path ? "the download came in another size" : path.error().c_str());
+      break;
+    }
     run.PauseTiming();
     if (path) std::filesystem::remove(*path);
     run.ResumeTiming();

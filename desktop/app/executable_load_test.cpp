@@ -266,10 +266,15 @@ TEST(ExecutableLoad, AChatTurnRunningAtQuitEndsBeforeTheShellGoes) {
   ASSERT_GT(app.pid(), 0);
   auto fd = app.connect();
   ASSERT_TRUE(fd) << app.log();
+  // The chat tools are the extension's: the session must say it is that client.
   ASSERT_TRUE(platform::send_all(
-      fd->get(), R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"send_message",)"
-                 R"("arguments":{"chatId":"c1","text":"Hello"}}})" "\n"));
+      fd->get(), R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18",)"
+                 R"("capabilities":{},"clientInfo":{"name":"plovern-extension","version":"1"}}})" "\n"));
   platform::LineReader lines(fd->get(), std::size_t{1} << 20);
+  ASSERT_TRUE(lines.next()) << app.log();
+  ASSERT_TRUE(platform::send_all(
+      fd->get(), R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"send_message",)"
+                 R"("arguments":{"chatId":"c1","text":"Hello"}}})" "\n"));
   const auto answer = lines.next();
   ASSERT_TRUE(answer) << app.log();
   EXPECT_EQ(Json::parse(*answer)["result"]["isError"], false) << *answer;

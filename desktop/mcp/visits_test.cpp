@@ -84,7 +84,7 @@ TEST_F(VisitTools, RecordVisitsBoundsTheCallAndSendsAHundredARequestInTurn) {
       {0, 0, 0, R"({"recorded":0})"},
       {500, 0, 5, R"({"recorded":250})"},
       {501, 0, 0, "error: send at most 500 visits at once"},
-      {250, 2, 2, "error: Too many."},
+      {250, 2, 2, "error: Too many. (50 recorded before that stay recorded.)"},
   };
   for (const auto& row : rows) {
     visit_requests = 0;
