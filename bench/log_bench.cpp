@@ -1,11 +1,15 @@
 // Trimming a log past its caps: more than 15 MiB in more than 50,000 lines.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "desktop/log/log.h"
+#include "desktop/platform/files.h"
 #include "testing/test_folder.h"
 
 namespace {
@@ -85,5 +89,32 @@ void BM_AppendOneEntry(benchmark::State& state) {
                    {{"method", "GET"}, {"path", "/v1/me"}, {"ms", 12}, {"status", 200}, {"bytes", 90}}));
 }
 BENCHMARK(BM_AppendOneEntry)->Unit(benchmark::kMicrosecond);
+
+// The anchor beside it: the same line formatted and written to a file kept
+// open, with the size read back, and no look at what is in the log's place.
+// The difference is what keeping each line in the log's place costs.
+void BM_AppendOneLineToAnOpenFile(benchmark::State& state) {
+  testing::TestFolder folder;
+  const auto path = folder.path() / "logs.jsonl";
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    state.SkipWithError("could not open the file");
+    return;
+  }
+  std::string line;
+  for (auto _ : state) {
+    line.clear();
+    logs::write_log_entry(
+        {now, logs::Level::info, "api-answered", "",
+         logs::Json::object({{"method", "GET"}, {"path", "/v1/me"}, {"ms", 12}, {"status", 200}, {"bytes", 90}})},
+        line);
+    line += '\n';
+    struct stat st {};
+    if (!platform::write_all(fd, line) || ::fstat(fd, &st) != 0) state.SkipWithError("write failed");
+    benchmark::DoNotOptimize(st.st_size);
+  }
+  ::close(fd);
+}
+BENCHMARK(BM_AppendOneLineToAnOpenFile)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -183,6 +183,9 @@ int run_app(std::vector<std::string> args) {
       .on_command = [&app](shell::Call& call) { return handle_invoke(app, call); },
       .on_exit = [&] { on_exit_event(app, [&guard] { guard->release(); }); },
   });
+  // The second-start listener posts into the app, so it stops before the
+  // app goes: on a failed start as well as after the exit event.
+  guard->release();
   // The shell goes with this function; a late signal just ends the process.
   ::signal(SIGTERM, SIG_DFL);
   ::signal(SIGINT, SIG_DFL);

@@ -34,7 +34,7 @@ std::string download_file_name(std::string_view asset_name) {
     name += c == '/' || c == ':' || c == '\\' || b < 0x20 || b == 0x7F ? '-' : c;
     // Checked on what is kept, so bytes around a dropped control cannot
     // close up into another one.
-    name.resize(name.size() - bidi_control_ending(name));
+    if (const std::size_t control = bidi_control_ending(name)) name.erase(name.size() - control);
   }
   // A leading dot would hide the file, and white space around the name is
   // nobody's intent.

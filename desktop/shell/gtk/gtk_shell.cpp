@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <future>
 #include <map>
 #include <mutex>
@@ -24,16 +25,29 @@ namespace plovern_lib::shell {
 
 namespace {
 
-// Runs on the main thread; any thread may queue it.
+// The thread that started GTK: the only one that may touch it.
+std::atomic<std::thread::id> gtk_thread;
+
+// Runs on the main thread; any thread may queue it. GLib's own invoke runs
+// the task on the calling thread whenever it can take the main context,
+// which is every thread once the loop has ended, so from any other thread
+// the task is always queued: after the loop it simply never runs.
 void invoke_on_main(std::function<void()> task) {
   auto* heap = new std::function<void()>(std::move(task));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  auto run = [](gpointer data) -> gboolean {
+    (*static_cast<std::function<void()>*>(data))();
+    return G_SOURCE_REMOVE;
+  };
+  auto drop = [](gpointer data) { delete static_cast<std::function<void()>*>(data); };
+  if (std::this_thread::get_id() == gtk_thread.load()) {
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run, heap, drop);
+    return;
+  }
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(source, run, heap, drop);
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
 }
 
 bool is_own_page(const char* uri) {
@@ -541,6 +555,7 @@ class GtkShell final : public Shell {
 
 std::unique_ptr<Shell> make_gtk_shell(const AppContext& context, std::filesystem::path window_state_file) {
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  gtk_thread = std::this_thread::get_id();
   auto shell = std::make_unique<GtkShell>(context, std::move(window_state_file));
   shell->create();
   return shell;

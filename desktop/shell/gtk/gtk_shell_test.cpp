@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -194,6 +195,22 @@ TEST(GtkShell, PageBridgeCapabilityEventsAndNavigation) {
     for (int i = 0; i < 200; ++i) g_main_context_iteration(nullptr, FALSE);
   });
   EXPECT_EQ(code, 0);
+
+  // Once the loop has ended, a task a worker posts (a late event, a chat
+  // turn's answer) waits for the main thread: it never runs on the worker.
+  std::atomic<bool> ran{false}, ran_on_poster{false};
+  std::thread poster([&] {
+    const auto me = std::this_thread::get_id();
+    shell->post([&ran, &ran_on_poster, me] {
+      ran_on_poster = std::this_thread::get_id() == me;
+      ran = true;
+    });
+  });
+  poster.join();
+  EXPECT_FALSE(ran.load());
+  for (int i = 0; i < 1000 && !ran; ++i) g_main_context_iteration(nullptr, FALSE);
+  EXPECT_TRUE(ran.load());
+  EXPECT_FALSE(ran_on_poster.load());
 }
 
 }  // namespace
