@@ -105,7 +105,8 @@ TEST(EditText, ManyPlacesStayLinear) {
             R"({"kind":"same","text":"line y"},{"kind":"same","text":"line y"}]}]})");
   // A piece that almost matches everywhere.
   const std::string as(100'000, 'a');
-  const auto missing = edit_text(as, {{std::string(5'000, 'a') + "b", ""}});
+  const std::string almost = std::string(5'000, 'a') + "b";
+  const auto missing = edit_text(as, {{almost, ""}});
   ASSERT_FALSE(missing);
 }
 
