@@ -55,6 +55,7 @@ FanOutResult fan_out(CloudConnection& conn, std::span<const CloudRequest> reques
     const std::size_t i = index_of.at(&http);
     Outcome outcome = map_exchange(std::move(response));
     const CloudRequest& request = requests[i];
+    if (!outcome) cut_request_secrets(request, outcome.error());
     log_api_answered(conn, request.method, request.path, slots[i]->start, outcome);
     if (!slots[i]->repeated && !stop.stop_requested() && repeats_once(request, outcome)) {
       slots[i]->repeated = true;

@@ -385,5 +385,37 @@ TEST_F(SecretEcho, ARefusalQuotingTheSentSecretShowsItNowhere) {
   EXPECT_EQ(log.text().find("SECRET"), std::string::npos);
 }
 
+// The same for a password: signing in, joining by invitation with a new
+// account, and changing the password, the current one and the new one both.
+TEST_F(SecretEcho, ARefusalQuotingThePasswordShowsItNowhere) {
+  auto echo = [](const Recorded& r) { return Reply::refusal(400, "Not taken: " + r.body); };
+  server.on("POST", "/v1/sessions", echo);
+  server.on("POST", "/v1/accounts", echo);
+  server.on("PUT", "/v1/me/password", echo);
+  server.on("POST", "/v1/invitations/lookup", Reply::json(200, R"({"email":"new@x.io","hasAccount":false})"));
+  struct Row {
+    const char* command;
+    Json args;
+  };
+  const std::vector<Row> rows = {
+      {"sign_in", {{"email", "ann@x.io"}, {"password", "pw_SECRET\"one"}}},
+      {"accept_invitation", {{"code", "CODE"}, {"password", "pw_SECRET two"}}},
+      {"change_password", {{"current", "old_SECRET\\"}, {"password", "new_SECRET\"three"}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.command);
+    const auto logged_before = log.of("api-failed").size();
+    const std::string got = run(row.command, row.args);
+    EXPECT_TRUE(got.starts_with("error: Not taken: {")) << got;
+    EXPECT_EQ(got.find("SECRET"), std::string::npos) << got;
+    EXPECT_NE(got.find("(hidden)"), std::string::npos) << got;
+    ASSERT_TRUE(server.requests().back().body.find("SECRET") != std::string::npos);
+    const auto lines = log.of("api-failed");
+    ASSERT_EQ(lines.size(), logged_before + 1);
+    EXPECT_EQ(lines.back().message.find("SECRET"), std::string::npos) << lines.back().message;
+  }
+  EXPECT_EQ(log.text().find("SECRET"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace plovern_lib::testing
