@@ -77,6 +77,7 @@ void fan_out_bytes(CloudConnection& conn, std::string_view token, std::span<cons
   for (std::size_t i = 0; i < gets.size(); ++i) {
     auto request = detail::bytes_request(conn, gets[i].path, token, gets[i].range);
     if (request) {
+      request->whole_past = gets[i].whole_past;
       http[i] = std::move(*request);
       waiting.push_back(i);
       continue;
