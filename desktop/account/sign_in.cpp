@@ -28,19 +28,19 @@ Result<Signed> keep_started(CloudClient& client, std::expected<cloud::Started, c
 Result<Signed> start_session(CloudClient& client, const std::string& email, const std::string& password,
                              std::stop_token stop) {
   Json body = {{"email", email}, {"password", password}, {"device", client.device()}};
-  return keep_started(client,
-                      cloud::read_started_session(client.connection(), Method::post, "/v1/sessions", body,
-                                                  stop, {password}),
-                      stop);
+  return keep_started(
+      client,
+      cloud::read_started_session(client.connection(), Method::post, "/v1/sessions", body, stop, {password}),
+      stop);
 }
 
 Result<Signed> create_invited_account(CloudClient& client, const std::string& code,
                                       const std::string& password, std::stop_token stop) {
   Json body = {{"code", code}, {"password", password}, {"device", client.device()}};
-  return keep_started(client,
-                      cloud::read_started_session(client.connection(), Method::post, "/v1/accounts", body,
-                                                  stop, {password}),
-                      stop);
+  return keep_started(
+      client,
+      cloud::read_started_session(client.connection(), Method::post, "/v1/accounts", body, stop, {password}),
+      stop);
 }
 
 Result<Signed> keep_started_session(CloudClient& client, cloud::Started started, std::stop_token stop) {

@@ -68,12 +68,27 @@ Result<bool> forget_session_if_current(CloudClient& client, std::string_view tok
   });
 }
 
+namespace {
+
+CloudRequest json_request(CloudConnection& conn, Method method, std::string path,
+                          std::optional<plovern_core::json::Json> body, std::optional<std::string> token,
+                          Secrets secrets) {
+  return CloudRequest{.body = std::move(body),
+                      .timeout = conn.http().settings().json_timeout,
+                      .method = method,
+                      .path = std::move(path),
+                      .token = std::move(token),
+                      .secrets = std::move(secrets)};
+}
+
+}  // namespace
+
 Outcome send_json_request(CloudConnection& conn, Method method, std::string path,
                           std::optional<plovern_core::json::Json> body, std::optional<std::string> token,
                           Clock::time_point& start, std::stop_token stop, Secrets secrets) {
   start = conn.now();
-  const CloudRequest request{std::move(body), conn.http().settings().json_timeout, method, std::move(path),
-                             std::move(token), std::move(secrets)};
+  const auto request =
+      json_request(conn, method, std::move(path), std::move(body), std::move(token), std::move(secrets));
   return send_shared_request(conn, request, stop);
 }
 
@@ -81,8 +96,8 @@ std::expected<void, CloudError> send_without_answer(CloudConnection& conn, Metho
                                                     std::optional<plovern_core::json::Json> body,
                                                     std::optional<std::string> token, std::stop_token stop,
                                                     Secrets secrets) {
-  const CloudRequest request{std::move(body), conn.http().settings().json_timeout, method, std::move(path),
-                             std::move(token), std::move(secrets)};
+  const auto request =
+      json_request(conn, method, std::move(path), std::move(body), std::move(token), std::move(secrets));
   auto answer = send_shared_request(conn, request, stop);
   if (!answer) return std::unexpected(std::move(answer.error()));
   if (answer->status >= 200 && answer->status <= 299) return {};

@@ -97,8 +97,8 @@ class CloudConnection {
   std::unique_ptr<Workers> workers_;
 };
 
-// One exchange, logged, the request's secrets cut from its failure; a failed GET (Unreachable or ServerFailed) is sent
-// once more at once. Stopping `stop` aborts the transfer.
+// One exchange, logged, the request's secrets cut from its failure; a failed GET (Unreachable or
+// ServerFailed) is sent once more at once. Stopping `stop` aborts the transfer.
 Outcome send_cloud_request(CloudConnection& conn, const CloudRequest& request, std::stop_token stop = {});
 
 // As send_cloud_request, but identical GETs in flight (same path with query,

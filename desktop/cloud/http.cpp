@@ -411,7 +411,8 @@ std::expected<HttpResponse, TransportFailure> conclude(CURL* h, CURLcode rc, Tra
   t.header_list = nullptr;
 
   if (rc == CURLE_WRITE_ERROR && (t.kept_at_cap || t.part_held)) return std::move(t.response);
-  if ((rc == CURLE_WRITE_ERROR || rc == CURLE_ABORTED_BY_CALLBACK) && t.ended_past && !t.stop.stop_requested())
+  if ((rc == CURLE_WRITE_ERROR || rc == CURLE_ABORTED_BY_CALLBACK) && t.ended_past &&
+      !t.stop.stop_requested())
     return std::move(t.response);
   if (rc != CURLE_OK) {
     TransportFailure failure;

@@ -50,18 +50,16 @@ Result<T> get_org_json(const OrgSession& session, std::string_view area_path,
 }
 
 template <class T>
-Result<T> post_org_json(const OrgSession& session, std::string_view area_path,
-                                            plovern_core::json::Json body, std::stop_token stop = {},
-                                            Secrets secrets = {}) {
+Result<T> post_org_json(const OrgSession& session, std::string_view area_path, plovern_core::json::Json body,
+                        std::stop_token stop = {}, Secrets secrets = {}) {
   return forget_session_if_signed_out(
       *session.client, session.token,
       request_org_json<T>(session, Method::post, area_path, std::move(body), stop, std::move(secrets)));
 }
 
 template <class T>
-Result<T> put_org_json(const OrgSession& session, std::string_view area_path,
-                                           plovern_core::json::Json body, std::stop_token stop = {},
-                                           Secrets secrets = {}) {
+Result<T> put_org_json(const OrgSession& session, std::string_view area_path, plovern_core::json::Json body,
+                       std::stop_token stop = {}, Secrets secrets = {}) {
   return forget_session_if_signed_out(
       *session.client, session.token,
       request_org_json<T>(session, Method::put, area_path, std::move(body), stop, std::move(secrets)));

@@ -50,7 +50,8 @@ Result<void> send_org_secret(const cloud::OrgSession& session, std::string_view 
     if (!removed) return std::unexpected(std::move(removed.error()));
     return {};
   }
-  auto hint = cloud::put_org_json<Hint>(session, *path, plovern_core::json::Json{{"value", text}}, stop, {text});
+  auto hint =
+      cloud::put_org_json<Hint>(session, *path, plovern_core::json::Json{{"value", text}}, stop, {text});
   if (!hint) return std::unexpected(std::move(hint.error()));
   return {};
 }

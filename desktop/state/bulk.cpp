@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <set>
-#include <unordered_set>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "desktop/cloud/requests.h"
