@@ -229,6 +229,22 @@ struct CloudServer::Impl {
                                });
       return;
     }
+    if (reply.unsized) {
+      auto body = std::make_shared<std::string>(std::move(reply.body));
+      if (reply.cut_at) body->resize(std::min(*reply.cut_at, body->size()));
+      res.set_chunked_content_provider(
+          reply.content_type, [this, body, stall = reply.stall](std::size_t offset, httplib::DataSink& sink) {
+            if (offset < body->size()) return sink.write(body->data() + offset, body->size() - offset);
+            if (stall) {
+              std::unique_lock lock(mutex);
+              changed.wait(lock, [&] { return stopping; });
+              return false;
+            }
+            sink.done();
+            return true;
+          });
+      return;
+    }
     if (!reply.cut_at) {
       res.set_content(reply.body, reply.content_type.c_str());
       return;

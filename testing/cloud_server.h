@@ -65,6 +65,9 @@ struct Reply {
   std::optional<std::size_t> cut_at = std::nullopt;
   // After cut_at bytes, wait until the server stops instead of closing.
   bool stall = false;
+  // Sent without a length (chunked): `body`, or its first cut_at bytes, then
+  // the end, or with stall a wait until the server stops.
+  bool unsized = false;
   // Sent instead of `body`: this many bytes of a served file (file_bytes)
   // from `generated_from`, made as they go out, so a large answer takes no
   // memory.

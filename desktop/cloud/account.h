@@ -74,10 +74,11 @@ std::expected<User, CloudError> fetch_me_for_standing(CloudClient& client, std::
 std::expected<Org, CloudError> read_org(CloudConnection& conn, Method method, std::string path,
                                         std::optional<plovern_core::json::Json> body,
                                         std::optional<std::string> token, std::stop_token stop = {});
+// `secrets`: the password the body carries, cut from every failure.
 std::expected<Started, CloudError> read_started_session(CloudConnection& conn, Method method,
                                                         std::string path,
                                                         std::optional<plovern_core::json::Json> body,
-                                                        std::stop_token stop = {});
+                                                        std::stop_token stop = {}, Secrets secrets = {});
 
 // Replaces the working org of the held session (none: no working org) and
 // saves it, under the session lock. Signed out: nothing changes. A failed save

@@ -68,22 +68,42 @@ Result<bool> forget_session_if_current(CloudClient& client, std::string_view tok
   });
 }
 
+namespace {
+
+CloudRequest json_request(CloudConnection& conn, Method method, std::string path,
+                          std::optional<plovern_core::json::Json> body, std::optional<std::string> token,
+                          Secrets secrets) {
+  return CloudRequest{.body = std::move(body),
+                      .timeout = conn.http().settings().json_timeout,
+                      .method = method,
+                      .path = std::move(path),
+                      .token = std::move(token),
+                      .secrets = std::move(secrets)};
+}
+
+}  // namespace
+
 Outcome send_json_request(CloudConnection& conn, Method method, std::string path,
                           std::optional<plovern_core::json::Json> body, std::optional<std::string> token,
-                          Clock::time_point& start, std::stop_token stop) {
+                          Clock::time_point& start, std::stop_token stop, Secrets secrets) {
   start = conn.now();
-  CloudRequest request{std::move(body), conn.http().settings().json_timeout, method, std::move(path), std::move(token)};
+  const auto request =
+      json_request(conn, method, std::move(path), std::move(body), std::move(token), std::move(secrets));
   return send_shared_request(conn, request, stop);
 }
 
 std::expected<void, CloudError> send_without_answer(CloudConnection& conn, Method method, std::string path,
                                                     std::optional<plovern_core::json::Json> body,
-                                                    std::optional<std::string> token, std::stop_token stop) {
-  CloudRequest request{std::move(body), conn.http().settings().json_timeout, method, std::move(path), std::move(token)};
+                                                    std::optional<std::string> token, std::stop_token stop,
+                                                    Secrets secrets) {
+  const auto request =
+      json_request(conn, method, std::move(path), std::move(body), std::move(token), std::move(secrets));
   auto answer = send_shared_request(conn, request, stop);
   if (!answer) return std::unexpected(std::move(answer.error()));
   if (answer->status >= 200 && answer->status <= 299) return {};
-  return std::unexpected(map_refusal(answer->status, answer->body));
+  auto refusal = map_refusal(answer->status, answer->body);
+  cut_request_secrets(request, refusal);
+  return std::unexpected(std::move(refusal));
 }
 
 }  // namespace plovern_lib::cloud

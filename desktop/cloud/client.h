@@ -107,9 +107,10 @@ inline Result<void> forget_session_if_signed_out(
 
 // Sends through send_shared_request (20 s) and answers the status and body.
 // `start` receives the moment before sending, for the shape failure's log.
+// `secrets`: what the body carries that no failure may show (CloudRequest).
 Outcome send_json_request(CloudConnection& conn, Method method, std::string path,
                           std::optional<plovern_core::json::Json> body, std::optional<std::string> token,
-                          Clock::time_point& start, std::stop_token stop = {});
+                          Clock::time_point& start, std::stop_token stop = {}, Secrets secrets = {});
 
 // Reads an answer's body into T; a body that does not fit is ServerFailed
 // "the server answered {} in an unexpected shape", logged "api-failed".
@@ -127,9 +128,11 @@ std::expected<T, CloudError> read_answer(const CloudConnection& conn, Method met
 template <class T>
 std::expected<T, CloudError> decode_cloud_json(CloudConnection& conn, Method method, std::string path,
                                                std::optional<plovern_core::json::Json> body,
-                                               std::optional<std::string> token, std::stop_token stop = {}) {
+                                               std::optional<std::string> token, std::stop_token stop = {},
+                                               Secrets secrets = {}) {
   Clock::time_point start;
-  auto answer = send_json_request(conn, method, path, std::move(body), std::move(token), start, stop);
+  auto answer = send_json_request(conn, method, path, std::move(body), std::move(token), start, stop,
+                                  std::move(secrets));
   if (!answer) return std::unexpected(std::move(answer.error()));
   return read_answer<T>(conn, method, path, start, *answer);
 }
@@ -153,6 +156,6 @@ std::expected<std::optional<T>, CloudError> decode_cloud_json_or_empty(
 std::expected<void, CloudError> send_without_answer(CloudConnection& conn, Method method, std::string path,
                                                     std::optional<plovern_core::json::Json> body,
                                                     std::optional<std::string> token,
-                                                    std::stop_token stop = {});
+                                                    std::stop_token stop = {}, Secrets secrets = {});
 
 }  // namespace plovern_lib::cloud

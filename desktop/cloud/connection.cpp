@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "desktop/cloud/secrets.h"
 
 namespace plovern_lib::cloud {
 
@@ -115,7 +116,9 @@ LogLevel level_of(CloudErrorKind kind) {
 Outcome attempt(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {
   auto http = http_request_for(conn, request);
   if (!http) return std::unexpected(std::move(http.error()));
-  return perform_mapped(conn, *http, stop);
+  auto outcome = perform_mapped(conn, *http, stop);
+  if (!outcome) cut_request_secrets(request, outcome.error());
+  return outcome;
 }
 
 }  // namespace
@@ -136,6 +139,10 @@ std::expected<HttpRequest, CloudError> http_request_for(const CloudConnection& c
     http.headers.emplace_back("Content-Type", "application/json");
   }
   return http;
+}
+
+void cut_request_secrets(const CloudRequest& request, CloudError& error) {
+  if (!request.secrets.empty()) error.text = without_secrets(error.text, request.secrets);
 }
 
 bool repeats_once(const CloudRequest& request, const Outcome& outcome) {

@@ -34,6 +34,10 @@ std::string_view method_text(Method method);
 inline constexpr std::chrono::milliseconds json_timeout{20'000};
 inline constexpr std::chrono::milliseconds bytes_timeout{600'000};
 
+// Values a request's body carries (a token, a key, a password) that no
+// failure sentence or log line may show, whatever the server answers.
+using Secrets = std::vector<std::string>;
+
 struct CloudRequest {
   std::optional<plovern_core::json::Json> body;
   std::chrono::milliseconds timeout = json_timeout;
@@ -42,6 +46,9 @@ struct CloudRequest {
   std::string path;
   // The bearer token; none before sign-in.
   std::optional<std::string> token;
+  // Cut from every failure of this request before it is logged or answered:
+  // a server that quotes back what it was sent shows none of them.
+  Secrets secrets = {};
 };
 
 struct CloudAnswer {
@@ -90,8 +97,8 @@ class CloudConnection {
   std::unique_ptr<Workers> workers_;
 };
 
-// One exchange, logged; a failed GET (Unreachable or ServerFailed) is sent
-// once more at once. Stopping `stop` aborts the transfer.
+// One exchange, logged, the request's secrets cut from its failure; a failed GET (Unreachable or
+// ServerFailed) is sent once more at once. Stopping `stop` aborts the transfer.
 Outcome send_cloud_request(CloudConnection& conn, const CloudRequest& request, std::stop_token stop = {});
 
 // As send_cloud_request, but identical GETs in flight (same path with query,
@@ -123,6 +130,9 @@ Outcome map_exchange(std::expected<HttpResponse, TransportFailure> response);
 // or the failure of one that cannot be sent as it stands.
 std::expected<HttpRequest, CloudError> http_request_for(const CloudConnection& conn,
                                                         const CloudRequest& request);
+// The request's secrets, as sent and as written inside a JSON string, cut
+// from the failure's text; every road of a request passes its failure here.
+void cut_request_secrets(const CloudRequest& request, CloudError& error);
 // Whether a failed attempt is sent once more at once: a GET that could not
 // reach the server or that the server failed.
 bool repeats_once(const CloudRequest& request, const Outcome& outcome);

@@ -55,6 +55,7 @@ FanOutResult fan_out(CloudConnection& conn, std::span<const CloudRequest> reques
     const std::size_t i = index_of.at(&http);
     Outcome outcome = map_exchange(std::move(response));
     const CloudRequest& request = requests[i];
+    if (!outcome) cut_request_secrets(request, outcome.error());
     log_api_answered(conn, request.method, request.path, slots[i]->start, outcome);
     if (!slots[i]->repeated && !stop.stop_requested() && repeats_once(request, outcome)) {
       slots[i]->repeated = true;
@@ -76,6 +77,7 @@ void fan_out_bytes(CloudConnection& conn, std::string_view token, std::span<cons
   for (std::size_t i = 0; i < gets.size(); ++i) {
     auto request = detail::bytes_request(conn, gets[i].path, token, gets[i].range);
     if (request) {
+      request->whole_past = gets[i].whole_past;
       http[i] = std::move(*request);
       waiting.push_back(i);
       continue;

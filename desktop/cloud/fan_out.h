@@ -12,6 +12,8 @@
 //   if (got.first_failure) return std::unexpected(got.outcomes[*got.first_failure].error());
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -49,6 +51,9 @@ FanOutResult fan_out(CloudConnection& conn, std::span<const CloudRequest> reques
 struct ByteGet {
   std::string path;
   std::optional<std::string> range;
+  // HttpRequest::whole_past, for a server that answers the range with the
+  // whole file.
+  std::function<bool(std::uint64_t passed)> whole_past = {};
 };
 using ByteOutcome = std::expected<CloudFile, CloudError>;
 

@@ -29,6 +29,8 @@ struct Transfer {
   // is held (the transfer then ends early).
   std::uint64_t passed = 0;
   bool part_held = false;
+  // The whole passed what the request's `whole_past` allows.
+  bool ended_past = false;
   std::optional<std::uint64_t> announced_length;
   std::optional<std::string> peer_refusal;
   std::stop_token stop;
@@ -94,6 +96,26 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   return n;
 }
 
+// The answer's Content-Length when it counts the bytes as they come (no
+// content coding).
+std::optional<std::uint64_t> plain_length(const HttpResponse& response) {
+  if (response.header("Content-Encoding")) return std::nullopt;
+  return decimal_header(response, "Content-Length");
+}
+
+// Whether a whole file sent for a part, without its length, has passed the
+// length its caller expects; if so the answer is kept with the count so far
+// as its length. (With a length, the part's end ends it, naming that.)
+bool whole_passed_its_end(Transfer& t) {
+  const HttpRequest& request = *t.request;
+  if (!request.whole_past || !request.part_of_whole || !t.headers_done || t.response.status != 200 ||
+      plain_length(t.response) || !request.whole_past(t.passed))
+    return false;
+  t.response.whole_length = t.passed;
+  t.ended_past = true;
+  return true;
+}
+
 // A 200 where a part was asked: the part's bytes are kept, the rest only
 // counted.
 std::size_t on_whole_of_part(Transfer& t, const char* data, std::size_t n) {
@@ -110,15 +132,15 @@ std::size_t on_whole_of_part(Transfer& t, const char* data, std::size_t n) {
     t.response.body.append(data + (from - begin), to - from);
   }
   if (t.passed > part.last) {
-    // The rest need not pass when the answer says how long it is, and
-    // says so of the bytes as they come (no content coding).
-    const auto length = decimal_header(t.response, "Content-Length");
-    if (length && *length >= t.passed && !t.response.header("Content-Encoding")) {
+    // The rest need not pass when the answer says how long it is.
+    const auto length = plain_length(t.response);
+    if (length && *length >= t.passed) {
       t.response.whole_length = *length;
       t.part_held = true;
       return 0;  // ends the transfer; conclude() keeps the answer
     }
   }
+  if (whole_passed_its_end(t)) return 0;
   return n;
 }
 
@@ -169,6 +191,9 @@ int transfer_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t
     t->stalled = true;
     return 1;
   }
+  // A server that sent too much and then holds the connection sends no
+  // more bytes to look at: the wait itself ends it.
+  if (whole_passed_its_end(*t)) return 1;
   return 0;
 }
 
@@ -386,6 +411,9 @@ std::expected<HttpResponse, TransportFailure> conclude(CURL* h, CURLcode rc, Tra
   t.header_list = nullptr;
 
   if (rc == CURLE_WRITE_ERROR && (t.kept_at_cap || t.part_held)) return std::move(t.response);
+  if ((rc == CURLE_WRITE_ERROR || rc == CURLE_ABORTED_BY_CALLBACK) && t.ended_past &&
+      !t.stop.stop_requested())
+    return std::move(t.response);
   if (rc != CURLE_OK) {
     TransportFailure failure;
     failure.after_headers = t.headers_done;

@@ -66,6 +66,13 @@ struct HttpRequest {
     std::uint64_t last = 0;
   };
   std::optional<Part> part_of_whole;
+  // With `part_of_whole`, for a 200 that does not say its length: asked
+  // with the count of the whole's bytes that have passed, as they come and
+  // while the exchange waits for more; true ends the transfer there, the
+  // answer kept with that count as its `whole_length`. A caller that knows
+  // how long the file should be learns that it is longer without reading,
+  // or waiting for, the rest.
+  std::function<bool(std::uint64_t passed)> whole_past;
   // Takes a 2xx answer's body piece by piece as it arrives instead of
   // holding it (`max_body` then does not apply); answering false aborts
   // the exchange.

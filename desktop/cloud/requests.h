@@ -29,15 +29,16 @@ inline CloudError unusable_org() {
 }
 }  // namespace detail
 
+// `secrets`: what the body carries that no failure may show (CloudRequest).
 template <class T>
 std::expected<T, CloudError> request_org_json(const OrgSession& session, Method method,
                                               std::string_view area_path,
                                               std::optional<plovern_core::json::Json> body = std::nullopt,
-                                              std::stop_token stop = {}) {
+                                              std::stop_token stop = {}, Secrets secrets = {}) {
   auto path = org_path(session.org, area_path);
   if (!path) return std::unexpected(detail::unusable_org());
   return decode_cloud_json<T>(session.client->connection(), method, std::move(*path), std::move(body),
-                              session.token, stop);
+                              session.token, stop, std::move(secrets));
 }
 
 template <class T>
@@ -49,19 +50,19 @@ Result<T> get_org_json(const OrgSession& session, std::string_view area_path,
 }
 
 template <class T>
-Result<T> post_org_json(const OrgSession& session, std::string_view area_path,
-                                            plovern_core::json::Json body, std::stop_token stop = {}) {
+Result<T> post_org_json(const OrgSession& session, std::string_view area_path, plovern_core::json::Json body,
+                        std::stop_token stop = {}, Secrets secrets = {}) {
   return forget_session_if_signed_out(
       *session.client, session.token,
-      request_org_json<T>(session, Method::post, area_path, std::move(body), stop));
+      request_org_json<T>(session, Method::post, area_path, std::move(body), stop, std::move(secrets)));
 }
 
 template <class T>
-Result<T> put_org_json(const OrgSession& session, std::string_view area_path,
-                                           plovern_core::json::Json body, std::stop_token stop = {}) {
+Result<T> put_org_json(const OrgSession& session, std::string_view area_path, plovern_core::json::Json body,
+                       std::stop_token stop = {}, Secrets secrets = {}) {
   return forget_session_if_signed_out(
       *session.client, session.token,
-      request_org_json<T>(session, Method::put, area_path, std::move(body), stop));
+      request_org_json<T>(session, Method::put, area_path, std::move(body), stop, std::move(secrets)));
 }
 
 namespace detail {

@@ -153,6 +153,15 @@ Json keyed_schema(const std::vector<std::string>& paths, const Json& file_schema
   return schema;
 }
 
+SchemaCost::SchemaCost(Json file) : file_schema(std::move(file)) {
+  fixed = json::dump(keyed_schema({}, file_schema)).size();
+}
+
+std::size_t SchemaCost::of(std::string_view path) const {
+  // Among other paths, each of its two places also takes a comma.
+  return json::dump(keyed_schema({std::string(path)}, file_schema)).size() - fixed + 2;
+}
+
 Result<Keyed<Place>> read_place_answer(const Json& answer) {
   return read_keyed<Place>(answer);
 }

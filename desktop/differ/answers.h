@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop/result.h"
@@ -68,6 +69,16 @@ Json place_file_schema(const std::vector<Layer>& layers);
 Json ordered_file_schema();
 // The pass's schema: "files" holding every path, each a "#/$defs/file".
 Json keyed_schema(const std::vector<std::string>& paths, const Json& file_schema);
+
+// What keyed_schema's compact text costs for one file schema: the part
+// without paths, and each path's share (its two places and the separators
+// beside them); a pass's text is at most `fixed` and its paths' shares.
+struct SchemaCost {
+  explicit SchemaCost(Json file_schema);
+  std::size_t of(std::string_view path) const;
+  Json file_schema;
+  std::size_t fixed = 0;
+};
 
 // The answer read as asked, or "it isn't shaped as asked ({})".
 Result<Keyed<Place>> read_place_answer(const Json& answer);

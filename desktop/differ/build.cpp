@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "desktop/differ/answers.h"
+#include "desktop/differ/pass_room.h"
 #include "desktop/differ/plan.h"
 #include "desktop/differ/prompt.h"
 #include "desktop/platform/files.h"
@@ -115,6 +116,7 @@ struct Context {
   const plovern_core::github::Repository& repository;
   const prompt::FileIndex& index;
   const Asking& asking;
+  const pass_room::PassCosts& costs;
 };
 
 DiffOutcome one_pass(const Context& c, const std::vector<std::string>& paths) {
@@ -131,7 +133,8 @@ DiffOutcome one_pass(const Context& c, const std::vector<std::string>& paths) {
 
 DiffOutcome passes(const Context& c, const std::vector<std::string>& paths) {
   const auto& layers = c.diff.layers;
-  const auto placing = plan::chunk_diff_files(paths, plan::placing_pass_files);
+  const auto placing =
+      plan::chunk_diff_files(paths, plan::placing_pass_files, pass_room::room_of(c.costs.place));
   std::vector<answers::Placement> placements;
   for (std::size_t k = 0; k < placing.size(); ++k) {
     const auto& pass = placing[k];
@@ -146,7 +149,8 @@ DiffOutcome passes(const Context& c, const std::vector<std::string>& paths) {
                       std::make_move_iterator(placed->end()));
   }
   std::vector<Group> groups;
-  for (const auto& pass : plan::plan_ordering_passes(placements, layers)) {
+  for (const auto& pass :
+       plan::plan_ordering_passes(placements, layers, pass_room::room_of(c.costs.ordered))) {
     const Layer* layer = find_layer(layers, pass.layer);
     c.asking.tracker.set_step(fmt::format("Ordering {}", layer ? layer->name : "Other"));
     const auto question = prompt::ordering_question(c.repository, prompt::index_entries(pass.paths, c.index), layer);
@@ -214,6 +218,11 @@ DiffOutcome order_diff_files(const progress::ProgressSink& sink, const cloud::Or
   auto settings = remote::fetch_member_settings(session, stop);
   if (!settings) return DiffOutcome::failed(std::move(settings.error()));
 
+  const auto paths = paths_to_place(files);
+  const pass_room::PassCosts costs(diff.layers);
+  if (auto refused = pass_room::refuse_long_paths(paths, costs))
+    return DiffOutcome::failed(std::move(*refused));
+
   if (auto written = write_patches(folder, files); !written) return DiffOutcome::failed(std::move(written.error()));
 
   progress::ProgressTracker tracker(diff.id, count_patches(files), sink);
@@ -224,10 +233,11 @@ DiffOutcome order_diff_files(const progress::ProgressSink& sink, const cloud::Or
   base.model = settings->model;
   base.effort = settings->effort;
   const Asking asking{std::move(base), tracker, setup, stop};
-  const auto paths = paths_to_place(files);
   const prompt::FileIndex index(files);
-  const Context context{diff, *repository, index, asking};
-  return paths.size() <= plan::single_pass_files ? one_pass(context, paths) : passes(context, paths);
+  const Context context{diff, *repository, index, asking, costs};
+  // Paths too long for the one pass together are read in smaller passes.
+  const bool one = paths.size() <= plan::single_pass_files && pass_room::fit_one_pass(costs.whole, paths);
+  return one ? one_pass(context, paths) : passes(context, paths);
 }
 
 }  // namespace plovern_lib::differ::build

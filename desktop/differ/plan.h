@@ -5,6 +5,8 @@
 // along folder runs; and the section a refused answer's retry adds.
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,9 +29,20 @@ inline constexpr int attempts_per_pass = 2;
 // The text before a path's last "/"; none without one.
 std::optional<std::string_view> folder_of(std::string_view path);
 
-// Passes of at most `size` paths that together hold every path once, in
-// order; a run of one folder is split only when it alone is over `size`.
-std::vector<std::vector<std::string>> chunk_diff_files(const std::vector<std::string>& paths, std::size_t size);
+// A pass's bound in bytes beside its bound in files: its paths' costs
+// together stay within `room`, so that its schema fits in one argument of
+// Claude Code's command line (long paths make smaller passes). Without a
+// cost a path costs nothing.
+struct ByteRoom {
+  std::size_t room = SIZE_MAX;
+  std::function<std::size_t(std::string_view path)> cost;
+};
+
+// Passes of at most `size` paths, within `bytes`, that together hold every
+// path once, in order; a run of one folder is split only when it alone is
+// over either bound.
+std::vector<std::vector<std::string>> chunk_diff_files(const std::vector<std::string>& paths,
+                                                       std::size_t size, const ByteRoom& bytes = {});
 
 struct OrderingPass {
   std::optional<std::string> layer;  // none: Other
@@ -38,9 +51,9 @@ struct OrderingPass {
 };
 
 // For each layer in order, then Other, its placed paths cut at the ordering
-// size; a layer without files gives none.
+// size (and `bytes`); a layer without files gives none.
 std::vector<OrderingPass> plan_ordering_passes(const std::vector<Placement>& placements,
-                                               const std::vector<Layer>& layers);
+                                               const std::vector<Layer>& layers, const ByteRoom& bytes = {});
 
 // "# Your last answer\n\nIt was refused: {}. Answer again, the whole answer, fixing that."
 std::string last_answer_section(std::string_view refusal);

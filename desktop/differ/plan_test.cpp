@@ -66,6 +66,44 @@ TEST(DifferPlan, ChunkingAlongFolderRuns) {
   }
 }
 
+// Each path costs its length; the passes keep within both bounds, and a
+// folder run is cut only where one of them makes it.
+TEST(DifferPlan, ChunkingWithinABoundInBytes) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> paths;
+    std::size_t size;
+    std::size_t room;
+    std::vector<std::size_t> sizes;
+  };
+  const std::vector<Row> rows{
+      {"within both", differ_concat({differ_run("a", 3), differ_run("b", 2)}), 10, 100, {5}},
+      {"a run past the room is cut by it", differ_run("a", 10), 300, 16, {4, 4, 2}},
+      {"the room binds before the count", differ_run("a", 10), 3, 10, {2, 2, 2, 2, 2}},
+      {"the count binds before the room", differ_run("a", 10), 3, 16, {3, 3, 3, 1}},
+      {"a run that fits stays whole in a pass of its own",
+       differ_concat({differ_run("a", 3), differ_run("b", 3)}),
+       10,
+       16,
+       {3, 3}},
+      {"a path alone past the room is a pass of its own",
+       {"a/x", "a/" + std::string(20, 'y'), "a/z"},
+       10,
+       8,
+       {1, 1, 1}},
+  };
+  const ByteRoom by_length{0, [](std::string_view path) { return path.size(); }};
+  for (const auto& row : rows) {
+    ByteRoom bytes = by_length;
+    bytes.room = row.room;
+    const auto passes = chunk_diff_files(row.paths, row.size, bytes);
+    EXPECT_EQ(differ_sizes(passes), row.sizes) << row.name;
+    std::vector<std::string> joined;
+    for (const auto& pass : passes) joined.insert(joined.end(), pass.begin(), pass.end());
+    EXPECT_EQ(joined, row.paths) << row.name;
+  }
+}
+
 TEST(DifferPlan, OrderingPassesPerLayerThenOther) {
   const std::vector<Layer> layers{{"data", "Data", ""}, {"api", "API", ""}, {"ui", "UI", ""}};
   std::vector<Placement> placements;

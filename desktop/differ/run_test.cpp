@@ -1,13 +1,14 @@
 #include "desktop/differ/run.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <mutex>
 
+#include "desktop/agent/run.h"
 #include "desktop/cloud/session.h"
 #include "json/record.h"
 #include "testing/cloud_server.h"
@@ -550,19 +551,55 @@ TEST(DifferRun, StoppingTheAppStopsClaudeAndReportsNothing) {
   for (const auto& run : h.claude.records()) EXPECT_TRUE(plovern_testing::process_ends(run["pid"].get<pid_t>()));
 }
 
-TEST(DifferRun, SchemaOverTheArgumentLimitFailsTheDiff) {
+// 150 paths of about 900 bytes: no one schema holds them all, so they are
+// read in placing and ordering passes small enough that each schema fits
+// in one argument, and the diff is answered whole, in its order.
+TEST(DifferRun, LongPathsAreReadInPassesEachWithinTheArgumentLimit) {
   DifferHarness h;
   std::vector<File> files;
   for (int i = 0; i < 150; ++i)
-    files.push_back({fmt::format("src/{}{}.rs", std::string(900, 'a'), i), "added", 1, 0, std::nullopt, std::nullopt});
+    files.push_back(
+        {fmt::format("src/{}{:03}.rs", std::string(900, 'a'), i), "added", 1, 0, std::nullopt, std::nullopt});
   h.serve(differ_diff("d1"), files);
+  h.claude.script({fake::auto_answer});
+  lease_diff(*h.differ, {});
+  EXPECT_FALSE(h.body_of("/v1/orgs/o1/diffs/d1/fail")) << h.body_of("/v1/orgs/o1/diffs/d1/fail")->dump();
+  const auto answer = h.body_of("/v1/orgs/o1/diffs/d1/answer");
+  ASSERT_TRUE(answer);
+  ASSERT_EQ((*answer)["groups"].size(), 1u);
+  EXPECT_EQ((*answer)["groups"][0]["layer"], "data");
+  const auto& placed = (*answer)["groups"][0]["files"];
+  ASSERT_EQ(placed.size(), files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(placed[i]["path"], files[i].path) << i;
+  const auto runs = h.claude.records();
+  EXPECT_GT(runs.size(), 2u);
+  for (const auto& run : runs) {
+    const auto argv = run["argv"].get<std::vector<std::string>>();
+    const auto schema = std::find(argv.begin(), argv.end(), "--json-schema");
+    ASSERT_NE(schema, argv.end());
+    EXPECT_LT((schema + 1)->size(), agent::max_argument_bytes);
+  }
+}
+
+// A path no pass can carry, even alone, fails the diff before Claude Code
+// starts, with a sentence naming it.
+TEST(DifferRun, APathTooLongForAnyPassIsNamedInTheFailure) {
+  DifferHarness h;
+  const std::string long_path = "src/" + std::string(100'000, 'a') + ".rs";
+  h.serve(differ_diff("d1"), {{"src/ok.rs", "added", 1, 0, std::nullopt, std::nullopt},
+                              {long_path, "added", 1, 0, std::nullopt, std::nullopt}});
   lease_diff(*h.differ, {});
   const auto failed = h.body_of("/v1/orgs/o1/diffs/d1/fail");
   ASSERT_TRUE(failed);
-  EXPECT_TRUE((*failed)["error"].get<std::string>().starts_with(
-      "The AI engine could not start: the --json-schema argument is "))
-      << (*failed)["error"];
+  const auto error = (*failed)["error"].get<std::string>();
+  EXPECT_TRUE(
+      error.starts_with(fmt::format("the path {}\u2026 (100007 bytes) is too long for the AI engine "
+                                    "to read in a pass, which takes paths of at most ",
+                                    long_path.substr(0, 60))))
+      << error;
+  EXPECT_TRUE(error.ends_with(" bytes")) << error;
   EXPECT_TRUE(h.claude.records().empty());
+  EXPECT_FALSE(h.body_of("/v1/orgs/o1/diffs/d1/answer"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 #include "desktop/mcp/tool_test_support.h"
 #include "desktop/mcp/two_sides_test_support.h"
@@ -342,23 +343,40 @@ TEST_F(VisitTools, ArgumentErrorsQuoteNoKeyAndSendNothing) {
   EXPECT_EQ(log.text().find("SECRET"), std::string::npos);
 }
 
-// A server that quotes back the token or key it was sent, in its refusal:
-// neither the tool's answer, nor the window's, nor the request log shows it.
-class SecretEcho : public TwoSidedTest {};
+// A server that quotes back the token, key or password it was sent, in its
+// refusal: neither the tool's answer, nor the window's, nor the request log
+// shows it.
+class SecretEcho : public TwoSidedTest {
+ protected:
+  // The refusal quotes the whole body as sent, the secret in its JSON form.
+  static Reply echo(const Recorded& r) { return Reply::refusal(400, "Not taken: " + r.body); }
+  // The call's answer and its one "api-failed" line quote the body it sent,
+  // every secret in it cut.
+  void expect_quoted_without_secrets(const std::function<std::string()>& call) {
+    const auto logged_before = log.of("api-failed").size();
+    const std::string got = call();
+    EXPECT_TRUE(got.starts_with("error: Not taken: {")) << got;
+    EXPECT_EQ(got.find("SECRET"), std::string::npos) << got;
+    EXPECT_NE(got.find("(hidden)"), std::string::npos) << got;
+    ASSERT_TRUE(server.requests().back().body.find("SECRET") != std::string::npos);
+    const auto lines = log.of("api-failed");
+    ASSERT_EQ(lines.size(), logged_before + 1);
+    EXPECT_TRUE(lines.back().message.starts_with("Not taken: {")) << lines.back().message;
+    EXPECT_EQ(lines.back().message.find("SECRET"), std::string::npos) << lines.back().message;
+  }
+  struct Row {
+    const char* name;
+    Json args;
+  };
+};
 
 TEST_F(SecretEcho, ARefusalQuotingTheSentSecretShowsItNowhere) {
   const std::string o = "/v1/orgs/o1";
-  // The refusal quotes the whole body as sent, the secret in its JSON form.
-  auto echo = [](const Recorded& r) { return Reply::refusal(400, "Not taken: " + r.body); };
   server.on("PUT", o + "/secrets/github-token", echo);
   server.on("PUT", o + "/secrets/apify-token", echo);
   server.on("PUT", o + "/secrets/publora-key", echo);
   server.on("POST", o + "/publora/keys", echo);
   server.on("PUT", o + "/publora/keys/k1", echo);
-  struct Row {
-    const char* name;
-    Json args;
-  };
   // A quote in the value shows whether its escaped form is cut too.
   const std::vector<Row> rows = {
       {"set_github_token", {{"token", "ghp_SECRET\"one"}}},
@@ -370,17 +388,28 @@ TEST_F(SecretEcho, ARefusalQuotingTheSentSecretShowsItNowhere) {
   for (const auto& row : rows) {
     for (const bool window_side : {true, false}) {
       SCOPED_TRACE(std::string(row.name) + (window_side ? " (window)" : " (tool)"));
-      const auto logged_before = log.of("api-failed").size();
-      const std::string got = window_side ? run(row.name, row.args) : ask(row.name, row.args.dump());
-      EXPECT_TRUE(got.starts_with("error: Not taken: {")) << got;
-      EXPECT_EQ(got.find("SECRET"), std::string::npos) << got;
-      EXPECT_NE(got.find("(hidden)"), std::string::npos) << got;
-      ASSERT_TRUE(server.requests().back().body.find("SECRET") != std::string::npos);
-      const auto lines = log.of("api-failed");
-      ASSERT_EQ(lines.size(), logged_before + 1);
-      EXPECT_TRUE(lines.back().message.starts_with("Not taken: {")) << lines.back().message;
-      EXPECT_EQ(lines.back().message.find("SECRET"), std::string::npos) << lines.back().message;
+      expect_quoted_without_secrets(
+          [&] { return window_side ? run(row.name, row.args) : ask(row.name, row.args.dump()); });
     }
+  }
+  EXPECT_EQ(log.text().find("SECRET"), std::string::npos);
+}
+
+// Signing in, joining by invitation with a new account, and changing the
+// password (the current one and the new one both): window commands only.
+TEST_F(SecretEcho, ARefusalQuotingThePasswordShowsItNowhere) {
+  server.on("POST", "/v1/sessions", echo);
+  server.on("POST", "/v1/accounts", echo);
+  server.on("PUT", "/v1/me/password", echo);
+  server.on("POST", "/v1/invitations/lookup", Reply::json(200, R"({"email":"new@x.io","hasAccount":false})"));
+  const std::vector<Row> rows = {
+      {"sign_in", {{"email", "ann@x.io"}, {"password", "pw_SECRET\"one"}}},
+      {"accept_invitation", {{"code", "CODE"}, {"password", "pw_SECRET two"}}},
+      {"change_password", {{"current", "old_SECRET\\"}, {"password", "new_SECRET\"three"}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    expect_quoted_without_secrets([&] { return run(row.name, row.args); });
   }
   EXPECT_EQ(log.text().find("SECRET"), std::string::npos);
 }

@@ -90,7 +90,8 @@ Result<cloud::CloudFile> stream_asset_file(const cloud::OrgSession& session, std
 }
 
 void fetch_asset_file_parts(const cloud::OrgSession& session, std::string_view id,
-                            std::span<const std::string> ranges, const FilePartDone& done, std::stop_token stop) {
+                            std::span<const std::string> ranges, const FilePartDone& done,
+                            std::stop_token stop, const std::function<bool(std::uint64_t)>& whole_past) {
   auto path = asset_file_path(session, id);
   if (!path) {
     for (std::size_t i = 0; i < ranges.size(); ++i)
@@ -99,7 +100,7 @@ void fetch_asset_file_parts(const cloud::OrgSession& session, std::string_view i
   }
   std::vector<cloud::ByteGet> gets;
   gets.reserve(ranges.size());
-  for (const auto& range : ranges) gets.push_back({*path, range});
+  for (const auto& range : ranges) gets.push_back({*path, range, whole_past});
   cloud::fan_out_bytes(
       session.client->connection(), session.token, gets,
       [&](std::size_t i, cloud::ByteOutcome outcome) {

@@ -72,9 +72,11 @@ Result<cloud::CloudFile> stream_asset_file(const cloud::OrgSession& session, std
 // answer forgets the session first); `done` answering false abandons the
 // rest.
 using FilePartDone = std::function<bool(std::size_t, Result<cloud::CloudFile>)>;
+// `whole_past` goes with each request (cloud::ByteGet).
 void fetch_asset_file_parts(const cloud::OrgSession& session, std::string_view id,
                             std::span<const std::string> ranges, const FilePartDone& done,
-                            std::stop_token stop = {});
+                            std::stop_token stop = {},
+                            const std::function<bool(std::uint64_t)>& whole_past = {});
 
 }  // namespace plovern_lib::remote::assets
 

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "desktop/cloud/carrying_secrets.h"
 #include "desktop/cloud/path.h"
 #include "desktop/cloud/requests.h"
 #include "json/record.h"
@@ -38,8 +37,7 @@ Result<AddedKey> post_key(const cloud::OrgSession& session, std::string_view nam
   json::Json body = json::Json::object();
   body["name"] = std::string(name);
   body["key"] = std::string(key);
-  return cloud::send_org_json_carrying<AddedKey>(session, cloud::Method::post, "/publora/keys",
-                                                 std::move(body), {std::string(key)}, stop);
+  return cloud::post_org_json<AddedKey>(session, "/publora/keys", std::move(body), stop, {std::string(key)});
 }
 
 Result<PubloraKey> put_key_change(const cloud::OrgSession& session, std::string_view id,
@@ -52,8 +50,7 @@ Result<PubloraKey> put_key_change(const cloud::OrgSession& session, std::string_
   } catch (const std::exception& e) {
     return std::unexpected("the key's change could not be sent: " + std::string(e.what()));
   }
-  return cloud::send_org_json_carrying<PubloraKey>(session, cloud::Method::put, *path, std::move(body),
-                                                   {change.key.value_or("")}, stop);
+  return cloud::put_org_json<PubloraKey>(session, *path, std::move(body), stop, {change.key.value_or("")});
 }
 
 Result<bool> delete_key(const cloud::OrgSession& session, std::string_view id, std::stop_token stop) {

@@ -1,6 +1,5 @@
 #include "desktop/remote/settings.h"
 
-#include "desktop/cloud/carrying_secrets.h"
 #include "desktop/cloud/requests.h"
 #include "json/record.h"
 
@@ -51,8 +50,8 @@ Result<void> send_org_secret(const cloud::OrgSession& session, std::string_view 
     if (!removed) return std::unexpected(std::move(removed.error()));
     return {};
   }
-  auto hint = cloud::send_org_json_carrying<Hint>(session, cloud::Method::put, *path,
-                                                  plovern_core::json::Json{{"value", text}}, {text}, stop);
+  auto hint =
+      cloud::put_org_json<Hint>(session, *path, plovern_core::json::Json{{"value", text}}, stop, {text});
   if (!hint) return std::unexpected(std::move(hint.error()));
   return {};
 }

@@ -197,7 +197,10 @@ struct Opening {
   scheme::FileBlock first;
 };
 
-Result<Opening> read_opening(const cloud::OrgSession& session, std::string_view id, std::stop_token stop) {
+// `expected` is the length the record gives, once its answer is in (-1
+// until then): a whole file passing it is no longer read.
+Result<Opening> read_opening(const cloud::OrgSession& session, std::string_view id,
+                             const std::atomic<std::int64_t>& expected, std::stop_token stop) {
   const std::string first[] = {scheme::block_range_header(0)};
   std::optional<Result<cloud::CloudFile>> answer;
   remote::assets::fetch_asset_file_parts(
@@ -206,7 +209,11 @@ Result<Opening> read_opening(const cloud::OrgSession& session, std::string_view 
         answer = std::move(got);
         return true;
       },
-      stop);
+      stop,
+      [&expected](std::uint64_t passed) {
+        const std::int64_t bytes = expected.load();
+        return bytes >= 0 && passed > static_cast<std::uint64_t>(bytes);
+      });
   if (!answer) return std::unexpected(cloud::stopped_error().text);
   auto& file = *answer;
   if (!file) return std::unexpected(std::move(file.error()));
@@ -293,9 +300,11 @@ Result<fs::path> download_asset_to_folder(AppState& state, std::string_view id, 
   if (!session) return std::unexpected(std::move(session.error()));
 
   // The record and the file's first part at once; of two failures, the one
-  // that came first answers.
+  // that came first answers. A server sending the whole file without its
+  // length is read only as far as the record's length, once that is known.
   std::atomic<int> order{0};
   int record_failed_at = 0, opening_failed_at = 0;
+  std::atomic<std::int64_t> record_bytes{-1};
   auto [record, opening] = tasks::wait_all(
       [&]() -> Result<Asset> {
         auto asset = remote::assets::fetch_asset(*session, id, stop);
@@ -303,10 +312,11 @@ Result<fs::path> download_asset_to_folder(AppState& state, std::string_view id, 
                             : !*asset ? Result<Asset>(std::unexpect, std::string(no_such_asset))
                                       : Result<Asset>(std::move(**asset));
         if (!out) record_failed_at = ++order;
+        if (out && out->bytes >= 0) record_bytes = out->bytes;
         return out;
       },
       [&]() -> Result<Opening> {
-        auto out = read_opening(*session, id, stop);
+        auto out = read_opening(*session, id, record_bytes, stop);
         if (!out) opening_failed_at = ++order;
         return out;
       });

@@ -281,6 +281,38 @@ TEST_F(AssetLibrary, AnAnswerOfAnotherSizeThanTheRecordIsNoFile) {
   }
 }
 
+// A whole file sent without its length, past what the record says, and then
+// held open: the download ends once it has seen too much, without waiting
+// for the server to finish or for the stall limit, and keeps no file.
+TEST_F(AssetLibrary, AnUnsizedAnswerPastTheRecordEndsAsItPasses) {
+  struct Row {
+    std::uint64_t sent;
+    std::int64_t record_bytes;
+  };
+  const Row rows[] = {{10, 4}, {2 * asset_mib + 10, static_cast<std::int64_t>(2 * asset_mib)}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.sent);
+    const std::string id = fmt::format("held{}", &row - rows);
+    server.on("GET", "/v1/orgs/o1/assets/" + id,
+              Reply::json(200, asset_json(id, "odd.bin", "file", "application/pdf", row.record_bytes)));
+    Reply held = Reply::text(200, file_bytes(0, row.sent), "application/pdf");
+    held.unsized = true;
+    held.stall = true;
+    server.on("GET", "/v1/orgs/o1/assets/" + id + "/file", held);
+    auto saved_path = state::download_asset_to_folder(*state, id);
+    ASSERT_FALSE(saved_path);
+    // It names the bytes read when reading stopped: past the record's, and
+    // no more than were sent.
+    const std::string tail = fmt::format(" bytes for an asset of {} bytes", row.record_bytes);
+    const std::string& error = saved_path.error();
+    ASSERT_TRUE(error.starts_with("the API sent a file of ") && error.ends_with(tail)) << error;
+    const auto read = std::stoull(error.substr(23, error.size() - 23 - tail.size()));
+    EXPECT_GT(read, static_cast<std::uint64_t>(row.record_bytes));
+    EXPECT_LE(read, row.sent);
+    EXPECT_TRUE(saved().empty());
+  }
+}
+
 TEST_F(AssetLibrary, TwoDownloadsOfOneNameGiveTwoFiles) {
   offer("d1", "deck.pdf", {.size = 3 * asset_mib});
   Result<fs::path> first, second;

@@ -3,13 +3,11 @@
 
 #include "desktop/state/bulk.h"
 
-#include <fmt/format.h>
-
 #include <cstdint>
 #include <functional>
 #include <set>
-#include <unordered_set>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "desktop/cloud/requests.h"
@@ -19,6 +17,7 @@
 #include "desktop/remote/schedules.h"
 #include "desktop/schedule/local_time.h"
 #include "desktop/state/app_state.h"
+#include "desktop/state/partial_success.h"
 #include "desktop/state/proposals.h"
 #include "desktop/tasks/joins.h"
 #include "desktop/updater/updater.h"
@@ -146,9 +145,7 @@ std::optional<plovern_core::schedules::Engage> choose_engagement(
 Result<Many> finish_batched(AppState& state, remote::Batched sent, const std::vector<std::string>* named,
                             std::string_view reason, std::string_view verb, Topic topic) {
   if (sent.failure) {
-    if (sent.ids.empty()) return std::unexpected(std::move(*sent.failure));
-    return std::unexpected(
-        fmt::format("{} ({} {} before that stay {}.)", *sent.failure, sent.ids.size(), verb, verb));
+    return std::unexpected(failed_after_some(std::move(*sent.failure), sent.ids.size(), verb));
   }
   state.notify_changed({topic});
   return reckon_many(named, sent.ids, reason);

@@ -1,6 +1,5 @@
 // The changes of the organisation's leads and blocklist: each sends its list
 // in chunks of 500, strictly one after the other, and tells the window once.
-#include <fmt/format.h>
 
 #include <algorithm>
 #include <span>
@@ -11,6 +10,7 @@
 #include "desktop/state/app_state.h"
 #include "desktop/state/changes.h"
 #include "desktop/state/leads.h"
+#include "desktop/state/partial_success.h"
 #include "json/record.h"
 
 namespace plovern_core::json {
@@ -54,8 +54,7 @@ Chunked send_in_chunks(std::span<const Item> items, Send&& send) {
 // snapshot goes whenever a change may have reached the server.
 std::string failed(AppState& state, Chunked& walk, std::string_view verb) {
   if (walk.sent) drop_leads_snapshot(state);
-  if (walk.done == 0) return std::move(*walk.failure);
-  return fmt::format("{} ({} {} before that stay {}.)", *walk.failure, walk.done, verb, verb);
+  return failed_after_some(std::move(*walk.failure), walk.done, verb);
 }
 
 std::string joined_lines(std::span<const std::string_view> entries) {

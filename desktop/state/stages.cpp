@@ -9,6 +9,7 @@
 #include "desktop/state/app_state.h"
 #include "desktop/state/changes.h"
 #include "desktop/state/leads.h"
+#include "desktop/state/partial_success.h"
 #include "desktop/state/settings.h"
 #include "json/record.h"
 
@@ -99,9 +100,7 @@ Result<std::uint64_t> send_connection_readings(AppState& state, const std::vecto
       // The chunk may have reached the server: the next query reads again.
       // What earlier chunks recorded stays, and the sentence says how many.
       drop_leads_snapshot(state);
-      if (total == 0) return std::unexpected(std::move(recorded.error()));
-      return std::unexpected(
-          fmt::format("{} ({} recorded before that stay recorded.)", recorded.error(), total));
+      return std::unexpected(failed_after_some(std::move(recorded.error()), total, "recorded"));
     }
     total += *recorded;
   }

@@ -1,7 +1,5 @@
 #include "desktop/state/visits.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <exception>
 
@@ -9,6 +7,7 @@
 #include "desktop/platform/random.h"
 #include "desktop/state/app_state.h"
 #include "desktop/state/changes.h"
+#include "desktop/state/partial_success.h"
 #include "desktop/state/settings.h"
 #include "desktop/tasks/pool.h"
 #include "json/record.h"
@@ -28,9 +27,7 @@ Result<std::uint64_t> send_visits(AppState& state, const std::vector<SentVisit>&
       // Earlier batches stay recorded on the server: whatever shows them may
       // be stale now, and the sentence says how many visits they recorded.
       if (start > 0) drop_leads_snapshot(state);
-      if (total == 0) return std::unexpected(std::move(recorded.error()));
-      return std::unexpected(
-          fmt::format("{} ({} recorded before that stay recorded.)", recorded.error(), total));
+      return std::unexpected(failed_after_some(std::move(recorded.error()), total, "recorded"));
     }
     total += *recorded;
   }

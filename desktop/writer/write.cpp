@@ -11,6 +11,7 @@
 #include "desktop/knowledge/store.h"
 #include "desktop/skills/prompt_section.h"
 #include "desktop/writer/answer_schema.h"
+#include "desktop/writer/kept_messages.h"
 #include "desktop/writer/prompt.h"
 #include "desktop/writer/strategy_text.h"
 #include "json/record.h"
@@ -152,13 +153,12 @@ std::expected<ranking::AnswerContent, WriteError> run_attempts(const Prepared& p
                                                                std::stop_token stop) {
   std::string last_refusal;
   for (int attempt = 1; attempt <= max_attempts; ++attempt) {
-    std::vector<Json> messages;
+    KeptMessages messages(max_kept_message_bytes);
     auto answer = agent::ask_claude_for_json(
-        prepared.question, [&messages](const Json& event) { messages.push_back(event); }, stop,
-        setup.question);
+        prepared.question, [&messages](const Json& event) { messages.add(event); }, stop, setup.question);
     if (stop.stop_requested()) return std::unexpected(stopped());
     if (!answer) {
-      attempts.push_back(build_stored_attempt(std::move(messages), "failed", answer.error()));
+      attempts.push_back(build_stored_attempt(std::move(messages).take(), "failed", answer.error()));
       return std::unexpected(WriteError::engine(std::move(answer.error())));
     }
     auto read =
@@ -169,10 +169,10 @@ std::expected<ranking::AnswerContent, WriteError> run_attempts(const Prepared& p
     else
       refusal = ranking::lint_written_choices(read->written, context.brief);
     if (!refusal) {
-      attempts.push_back(build_stored_attempt(std::move(messages), "accepted", std::nullopt));
+      attempts.push_back(build_stored_attempt(std::move(messages).take(), "accepted", std::nullopt));
       return std::move(*read);
     }
-    attempts.push_back(build_stored_attempt(std::move(messages), "refused", *refusal));
+    attempts.push_back(build_stored_attempt(std::move(messages).take(), "refused", *refusal));
     last_refusal = std::move(*refusal);
   }
   return std::unexpected(WriteError::refused(std::move(last_refusal)));

@@ -45,6 +45,12 @@ struct WriteSetup {
 inline constexpr std::size_t max_images = 6;
 inline constexpr std::size_t max_feed = 40;
 inline constexpr int max_attempts = 2;
+// The most one attempt keeps of its run's messages, as compact JSON (see
+// KeptMessages): the cloud states no limit on a body, and a run writing
+// without end (up to agent::max_output_bytes) would post tens of MB with its
+// failure, where a normal run's messages, the files its tools read included,
+// stay well below this.
+inline constexpr std::size_t max_kept_message_bytes = 2u << 20;
 
 // The name "The lead" gives: the lead's name when it has one (empty too),
 // else the last segment of the profile address (a trailing "/" ignored), else
