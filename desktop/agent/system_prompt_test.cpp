@@ -123,8 +123,9 @@ TEST(SystemPrompt, RepositoryContextsAreClippedPast300Characters) {
     r.context = std::move(context);
     return r;
   };
-  const std::string three_hundred = std::string(299, 'a') + "é";  // 300 characters, 301 bytes
-  const std::string three_hundred_one = std::string(300, 'b') + "c";
+  std::string three_hundred(299, 'a'), three_hundred_one(300, 'b');
+  three_hundred += "é";  // 300 characters, 301 bytes
+  three_hundred_one += 'c';
   const std::vector<prompt::Section> sections = {repositories_section(
       {repo("app", "The desktop app.", three_hundred), repo("api", "The server.", three_hundred_one),
        repo("site", "The website.", std::nullopt)})};
@@ -138,8 +139,8 @@ TEST(SystemPrompt, ClipNeverSplitsACharacter) {
   const std::vector<Row> rows = {
       {"", ""},
       {std::string(300, 'x'), std::string(300, 'x')},
-      {std::string(301, 'x'), std::string(300, 'x') + "…"},
-      {plovern_lib::testing::repeat("ü", 301), plovern_lib::testing::repeat("ü", 300) + "…"},
+      {std::string(301, 'x'), plovern_lib::testing::repeat("x", 300).append("…")},
+      {plovern_lib::testing::repeat("ü", 301), plovern_lib::testing::repeat("ü", 300).append("…")},
       {plovern_lib::testing::repeat("😀", 300), plovern_lib::testing::repeat("😀", 300)},
   };
   for (const auto& row : rows) EXPECT_EQ(prompt::clip_text(row.text), row.clipped) << row.text.size();

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "desktop/backup/progress.h"
-#include "testing/test_folder.h"
 #include "json/record.h"
+#include "testing/test_folder.h"
 #include "testing/text.h"
 
 namespace plovern_lib::backup {
@@ -89,32 +89,33 @@ TEST(MoveMarker, FileIsReplacedWholeAndPrivate) {
 TEST(BackupRecord, StartUpReadsWritesBackAndSetsTheMovingFlag) {
   struct Case {
     std::optional<std::string> file;
-    Marker marker;
+    Stage stage;
+    std::optional<std::string> copy;
     bool moving;
     std::string status;
   };
-  const Case cases[] = {
-      {std::nullopt, {}, true, R"({"needed":true,"status":{"state":"needed"},"tables":[]})"},
-      {"garbage", {}, true, R"({"needed":true,"status":{"state":"needed"},"tables":[]})"},
-      {R"(["moving","/c.db"])",
-       {Stage::moving, "/c.db"},
-       true,
+  const std::vector<Case> cases = {
+      {std::nullopt, Stage::needed, std::nullopt, true,
        R"({"needed":true,"status":{"state":"needed"},"tables":[]})"},
-      {R"({"stage":"moved","copy":"/c.db","x":[]})",
-       {Stage::moved, "/c.db"},
-       false,
+      {"garbage", Stage::needed, std::nullopt, true,
+       R"({"needed":true,"status":{"state":"needed"},"tables":[]})"},
+      {R"(["moving","/c.db"])", Stage::moving, "/c.db", true,
+       R"({"needed":true,"status":{"state":"needed"},"tables":[]})"},
+      {R"({"stage":"moved","copy":"/c.db","x":[]})", Stage::moved, "/c.db", false,
        R"({"needed":false,"status":{"state":"done"},"tables":[]})"},
   };
   for (const auto& c : cases) {
     TestFolder dir;
+    Marker marker{c.stage, std::nullopt};
+    if (c.copy) marker.copy = *c.copy;
     if (c.file) std::ofstream(dir.path() / "cloud.json") << *c.file;
     auto moving = std::make_shared<std::atomic<bool>>(!c.moving);
     auto record = read_data_move_marker(dir.path(), nullptr, moving, [] {});
     ASSERT_TRUE(record) << record.error();
-    EXPECT_EQ((*record)->kept_move_marker(), c.marker);
+    EXPECT_EQ((*record)->kept_move_marker(), marker);
     EXPECT_EQ(moving->load(), c.moving);
     EXPECT_EQ(plovern_core::json::to_text((*record)->status()), c.status);
-    EXPECT_EQ(read_text(dir.path() / "cloud.json"), *move_marker_text(c.marker));
+    EXPECT_EQ(read_text(dir.path() / "cloud.json"), *move_marker_text(marker));
   }
   EXPECT_EQ(plovern_core::json::to_text(backup_status(nullptr)),
             R"({"needed":false,"status":{"state":"done"},"tables":[]})");

@@ -105,8 +105,9 @@ TEST(EditText, ManyPlacesStayLinear) {
             R"({"kind":"same","text":"line y"},{"kind":"same","text":"line y"}]}]})");
   // A piece that almost matches everywhere.
   const std::string as(100'000, 'a');
-  const std::string almost = std::string(5'000, 'a') + "b";
-  const auto missing = edit_text(as, {{almost, ""}});
+  std::vector<Edit> almost(1);
+  almost[0].old_text.assign(5'000, 'a').push_back('b');
+  const auto missing = edit_text(as, almost);
   ASSERT_FALSE(missing);
 }
 
