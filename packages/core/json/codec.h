@@ -78,30 +78,20 @@ struct WidthInfo {
   bool bounded_in_schema;  // "maximum" (and a negative "minimum") are published
 };
 
-constexpr WidthInfo width_info(Width w) {
-  switch (w) {
-    case Width::u8:
-      return {"u8", "uint8", false, 0, 255, true};
-    case Width::u16:
-      return {"u16", "uint16", false, 0, 65535, true};
-    case Width::u32:
-      return {"u32", "uint32", false, 0, 4294967295ULL, false};
-    case Width::u64:
-      return {"u64", "uint64", false, 0, UINT64_MAX, false};
-    case Width::usize:
-      return {"usize", "uint", false, 0, UINT64_MAX, false};
-    case Width::i8:
-      return {"i8", "int8", true, -128, 127, true};
-    case Width::i16:
-      return {"i16", "int16", true, -32768, 32767, true};
-    case Width::i32:
-      return {"i32", "int32", true, INT32_MIN, INT32_MAX, false};
-    case Width::i64:
-    case Width::natural:
-      break;
-  }
-  return {"i64", "int64", true, INT64_MIN, static_cast<std::uint64_t>(INT64_MAX), false};
-}
+// Indexed by Width: every integer read looks its bounds up here.
+inline constexpr WidthInfo widths[] = {
+    {"i64", "int64", true, INT64_MIN, static_cast<std::uint64_t>(INT64_MAX), false},  // natural, never looked up
+    {"u8", "uint8", false, 0, 255, true},
+    {"u16", "uint16", false, 0, 65535, true},
+    {"u32", "uint32", false, 0, 4294967295ULL, false},
+    {"u64", "uint64", false, 0, UINT64_MAX, false},
+    {"usize", "uint", false, 0, UINT64_MAX, false},
+    {"i8", "int8", true, -128, 127, true},
+    {"i16", "int16", true, -32768, 32767, true},
+    {"i32", "int32", true, INT32_MIN, INT32_MAX, false},
+    {"i64", "int64", true, INT64_MIN, static_cast<std::uint64_t>(INT64_MAX), false},
+};
+constexpr const WidthInfo& width_info(Width w) { return widths[static_cast<std::size_t>(w)]; }
 
 template <class I>
 constexpr Width natural_width() {
@@ -128,12 +118,12 @@ constexpr Width natural_width() {
 
 template <class I>
 struct Codec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
-  static WidthInfo info(const FieldOptions& o) {
+  static const WidthInfo& info(const FieldOptions& o) {
     return width_info(o.width == Width::natural ? natural_width<I>() : o.width);
   }
   template <class Src>
-  static void read(Src& src, I& out, const FieldOptions& o) {
-    const WidthInfo w = info(o);
+  [[gnu::always_inline]] static void read(Src& src, I& out, const FieldOptions& o) {
+    const WidthInfo& w = info(o);
     if (src.peek() != Kind::number) src.fail_invalid_type(w.name);
     const Number n = src.read_number();
     switch (n.kind) {
@@ -324,31 +314,11 @@ constexpr auto keys_of(const std::tuple<F...>& fields) {
   return keys_of(fields, std::index_sequence_for<F...>{});
 }
 
-// Whether two texts of `size` bytes are equal: short ones, as most keys are,
-// in two overlapping word loads each rather than through memcmp.
-inline bool same_bytes(const char* a, const char* b, std::size_t size) {
-  if (size >= 8 && size <= 16) {
-    std::uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 8);
-    std::memcpy(&b0, b, 8);
-    std::memcpy(&a1, a + size - 8, 8);
-    std::memcpy(&b1, b + size - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  if (size >= 4 && size < 8) {
-    std::uint32_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 4);
-    std::memcpy(&b0, b, 4);
-    std::memcpy(&a1, a + size - 4, 4);
-    std::memcpy(&b1, b + size - 4, 4);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  if (size < 4) {
-    for (std::size_t i = 0; i < size; ++i)
-      if (a[i] != b[i]) return false;
-    return true;
-  }
-  return std::memcmp(a, b, size) == 0;
+template <std::size_t N>
+constexpr bool names_key(const std::array<std::string_view, N>& keys, std::string_view key) {
+  for (std::string_view k : keys)
+    if (k == key) return true;
+  return false;
 }
 
 // Which of a record's N keys a key read is: found through a small hash of its
@@ -369,7 +339,7 @@ class KeyIndex {
     const std::size_t s = slot_of(key);
     for (std::size_t j = starts_[s]; j < starts_[s + 1]; ++j) {
       const std::size_t i = order_[j];
-      if (keys_[i].size() == key.size() && same_bytes(keys_[i].data(), key.data(), key.size())) return i;
+      if (keys_[i].size() == key.size() && scan::same_bytes(keys_[i].data(), key.data(), key.size())) return i;
     }
     return N;
   }
@@ -433,7 +403,7 @@ constexpr bool holds_secret(const F& f) {
 }
 
 template <class Src, class T, class F>
-void read_field_value(Src& src, T& out, const F& f) {
+[[gnu::always_inline]] inline void read_field_value(Src& src, T& out, const F& f) {
   using M = typename F::member_type;
   if constexpr (!Nullable<M>) {
     if (f.options.null_as_default && src.peek() == Kind::null) {
@@ -533,7 +503,7 @@ bool read_inner_key(Src& src, R& inner_out, std::string_view key, std::uint64_t&
 }
 
 template <class Src, class T, class F>
-void read_named_field(Src& src, T& out, const F& f, std::string_view key, std::uint64_t& seen) {
+[[gnu::always_inline]] inline void read_named_field(Src& src, T& out, const F& f, std::string_view key, std::uint64_t& seen) {
   if (seen) src.fail_key(fmt::format("duplicate field `{}`", key));
   seen = 1;
   read_field_value(src, out, f);
@@ -558,7 +528,7 @@ bool read_one_key(Src& src, T& out, const F& f, std::string_view key, std::uint6
   } else if constexpr (is_flattened<F>) {
     return read_inner_key(src, out.*(f.member), key, seen);
   } else {
-    if (key != f.key) return false;
+    if (!scan::equal(key, f.key)) return false;
     read_named_field(src, out, f, key, seen);
     return true;
   }
@@ -649,7 +619,7 @@ void read_members(Src& src, typename Src::Cursor& cursor, T& out, const std::tup
                 : read_known_key(src, out, fields, key, seen, tag_list, seq))
         continue;
     }
-    if (!skip_key.empty() && key == skip_key) {
+    if (!skip_key.empty() && scan::equal(key, skip_key)) {
       if (tag_read) src.fail_key(fmt::format("duplicate field `{}`", key));
       src.skip_value();
       continue;
@@ -955,11 +925,18 @@ constexpr bool carried_closed() {
     return description<R>.flags.closed;
 }
 
+// The union made to hold a fresh V, which is then read in its place (a
+// failure leaves it half read, and the whole read fails).
+template <class V, class U>
+V& in_place(U& out) {
+  return static_cast<typename U::variant&>(out).template emplace<V>();
+}
+
 template <class Src, class U, class Var>
 void read_variant(Src& src, U& out, const Var& var, bool union_closed, std::string_view tag) {
   using V = typename Var::alternative;
   using R = typename Var::carried;
-  V value{};
+  V& value = in_place<V>(out);
   if constexpr (std::is_void_v<R>) {
     read_object(src, value, std::tuple<>{}, union_closed && !var.ignores_unknown, tag,
                 std::index_sequence<>{});
@@ -969,7 +946,6 @@ void read_variant(Src& src, U& out, const Var& var, bool union_closed, std::stri
                 (union_closed || rd.flags.closed) && !var.ignores_unknown, tag,
                 std::make_index_sequence<std::tuple_size_v<decltype(rd.fields)>>{}, key_index_for<Src, R>());
   }
-  out = U(std::move(value));
 }
 
 // The variant's fields after its tag, the object's first key, read on
@@ -981,8 +957,8 @@ bool read_variant_on(Src& src, typename Src::Cursor& cursor, U& out, const Var& 
                      std::string_view tag) {
   using V = typename Var::alternative;
   using R = typename Var::carried;
-  V value{};
   if constexpr (std::is_void_v<R>) {
+    V& value = in_place<V>(out);
     read_members(src, cursor, value, std::tuple<>{}, union_closed && !var.ignores_unknown, tag, true, nullptr,
                  nullptr, std::index_sequence<>{});
   } else {
@@ -991,13 +967,12 @@ bool read_variant_on(Src& src, typename Src::Cursor& cursor, U& out, const Var& 
       return false;
     } else {
       constexpr std::size_t n = std::tuple_size_v<std::remove_cvref_t<decltype(rd.fields)>>;
-      if (key_index<R>.find(tag) != n) return false;
-      read_members(src, cursor, static_cast<R&>(value), rd.fields,
+      if constexpr (names_key(keys_of(rd.fields), description<U>.tag)) return false;
+      read_members(src, cursor, static_cast<R&>(in_place<V>(out)), rd.fields,
                    (union_closed || rd.flags.closed) && !var.ignores_unknown, tag, true, nullptr, &key_index<R>,
                    std::make_index_sequence<n>{});
     }
   }
-  out = U(std::move(value));
   return true;
 }
 
@@ -1006,7 +981,7 @@ template <class Src, class U, class Var>
 void read_variant_elements(Src& src, typename Src::Cursor& cursor, U& out, const Var& var) {
   using V = typename Var::alternative;
   using R = typename Var::carried;
-  V value{};
+  [[maybe_unused]] V& value = in_place<V>(out);
   if constexpr (std::is_void_v<R>) {
     if (var.ignores_unknown) {
       while (src.next_element(cursor)) src.skip_value();
@@ -1020,7 +995,6 @@ void read_variant_elements(Src& src, typename Src::Cursor& cursor, U& out, const
     read_array_elements(src, cursor, static_cast<R&>(value), rd.fields, rd.flags, name,
                         std::make_index_sequence<std::tuple_size_v<decltype(rd.fields)>>{});
   }
-  out = U(std::move(value));
 }
 
 }  // namespace detail
@@ -1051,14 +1025,15 @@ struct UnionCodec {
       if (read_tag_first(src, out)) return;
     }
     const std::string tag = src.find_tag(d.tag);
-    const bool matched = std::apply(
+    const std::size_t named = name_index.find(tag);
+    if (named == count) src.fail(unknown_variant(tag, names));
+    src.rewind_after_tag();
+    std::apply(
         [&](const auto&... v) {
-          return ((v.name == tag && (src.rewind_after_tag(),
-                                     detail::read_variant(src, out, v, d.flags.closed, d.tag), true)) ||
-                  ...);
+          std::size_t i = 0;
+          (void)((i++ == named && (detail::read_variant(src, out, v, d.flags.closed, d.tag), true)) || ...);
         },
         d.variants);
-    if (!matched) src.fail(unknown_variant(tag, names));
   }
 
   // With the tag first, the object is read in one pass. A failure on the way

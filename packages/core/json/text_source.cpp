@@ -18,24 +18,8 @@
 namespace plovern_core::json {
 
 namespace {
-bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-
-// Whether the eight bytes at `at` are all digits, and if so their value.
-bool eight_digits(const char* at, std::uint64_t& value) {
-  if constexpr (std::endian::native != std::endian::little) return false;
-  std::uint64_t v;
-  std::memcpy(&v, at, 8);
-  // Each byte is a digit when its high half is 3 and adding 6 keeps it so.
-  constexpr std::uint64_t highs = 0xF0F0F0F0F0F0F0F0, threes = 0x3030303030303030, sixes = 0x0606060606060606;
-  if ((v & highs) != threes || ((v + sixes) & highs) != threes) return false;
-  v -= threes;
-  // The first byte is the most significant digit: pairs, then fours, then all eight.
-  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
-  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
-  value = (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
-  return true;
-}
+using scan::is_digit;
+using scan::is_ws;
 
 // Whether the text is valid UTF-8: its ASCII start is passed over sixteen
 // bytes at a time, the rest checked by the full decoder.
@@ -59,27 +43,6 @@ bool TextSource::strings_valid(std::string_view bytes) const {
   return text_valid_ || unicode::is_valid_utf8(bytes);
 }
 
-inline std::size_t TextSource::string_stop(std::size_t from) const {
-  const char* const data = text_.data();
-  const std::size_t size = text_.size();
-  std::size_t at = from;
-#if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), controls = _mm_set1_epi8(0x1F);
-  for (; at + 16 <= size; at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    // A byte below 0x20 is one whose unsigned maximum with 0x1F is 0x1F.
-    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-                                       _mm_cmpeq_epi8(_mm_max_epu8(bytes, controls), controls));
-    if (const int mask = _mm_movemask_epi8(stops)) return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-  }
-#endif
-  for (; at < size; ++at) {
-    const auto c = static_cast<unsigned char>(data[at]);
-    if (c == '"' || c == '\\' || c < 0x20) return at;
-  }
-  return size;
-}
-
 void TextSource::fail(std::string message) const {
   std::size_t line = 1, line_start = 0;
   for (std::size_t i = 0; i < pos_ && i < text_.size(); ++i) {
@@ -95,10 +58,6 @@ void TextSource::fail(std::string message) const {
 void TextSource::fail_at(std::size_t pos, const char* message) {
   pos_ = pos;
   fail(message);
-}
-
-void TextSource::skip_ws() {
-  while (pos_ < text_.size() && is_ws(text_[pos_])) ++pos_;
 }
 
 Kind TextSource::peek_after_space() {
@@ -133,7 +92,7 @@ bool TextSource::read_bool() {
   return false;
 }
 
-Number TextSource::read_number() {
+Number TextSource::read_number_slow() {
   peek();
   const char* const text = text_.data();
   const std::size_t size = text_.size();
@@ -151,7 +110,7 @@ Number TextSource::read_number() {
     // Nineteen digits always fit in 64 bits; past them each one is checked.
     // Long runs, as instants in milliseconds are, are taken eight at a time.
     const std::size_t sure = std::min(size, at + 19);
-    for (std::uint64_t eight; at + 8 <= sure && eight_digits(text + at, eight); at += 8)
+    for (std::uint64_t eight; at + 8 <= sure && scan::eight_digits(text + at, eight); at += 8)
       magnitude = magnitude * 100'000'000 + eight;
     while (at < sure && is_digit(text[at])) magnitude = magnitude * 10 + static_cast<std::uint64_t>(text[at++] - '0');
     for (; at < size && is_digit(text[at]); ++at) {
@@ -254,10 +213,9 @@ void TextSource::append_escape() {
   unicode::append_utf8(scratch_, static_cast<char32_t>(cp));
 }
 
-std::string_view TextSource::parse_string_body() {
-  // pos_ is just past the opening quote. Most strings hold no escape.
-  const std::size_t start = pos_;
-  const std::size_t stop = string_stop(start);
+std::string_view TextSource::parse_string_rest(std::size_t start, std::size_t stop) {
+  // The string from `start` has an escape or a control character at `stop`,
+  // ends the text there, or must have its bytes checked.
   if (stop < text_.size() && text_[stop] == '"') {
     pos_ = stop + 1;
     const std::string_view body(text_.data() + start, stop - start);
@@ -306,28 +264,12 @@ std::string_view TextSource::parse_escaped_string(std::size_t start) {
   return scratch_;
 }
 
-std::string_view TextSource::read_string() {
-  if (peek() != Kind::string) fail_invalid_type("a string");
+void TextSource::fail_too_deep() {
   ++pos_;
-  return parse_string_body();
+  fail("recursion limit exceeded");
 }
 
-void TextSource::enter() {
-  if (depth_ >= max_depth) {
-    ++pos_;
-    fail("recursion limit exceeded");
-  }
-  ++depth_;
-  ++pos_;
-}
-
-TextSource::Cursor TextSource::begin_object() {
-  if (peek() != Kind::object) fail_invalid_type("a map");
-  enter();
-  return {};
-}
-
-bool TextSource::next_key(Cursor& cursor, std::string_view& key) {
+bool TextSource::next_key_slow(Cursor& cursor, std::string_view& key) {
   skip_ws();
   if (at_end()) fail("EOF while parsing an object");
   char c = cur();
@@ -360,13 +302,7 @@ bool TextSource::next_key(Cursor& cursor, std::string_view& key) {
   return true;
 }
 
-TextSource::Cursor TextSource::begin_array() {
-  if (peek() != Kind::array) fail_invalid_type("a sequence");
-  enter();
-  return {};
-}
-
-bool TextSource::next_element(Cursor& cursor) {
+bool TextSource::next_element_slow(Cursor& cursor) {
   skip_ws();
   if (at_end()) fail("EOF while parsing a list");
   if (cur() == ']') {
@@ -516,7 +452,7 @@ std::string TextSource::find_tag(std::string_view tag) {
   auto c = begin_object();
   std::string_view key;
   while (next_key(c, key)) {
-    if (key != tag) {
+    if (!scan::equal(key, tag)) {
       skip_value();
       continue;
     }
@@ -531,19 +467,6 @@ std::string TextSource::find_tag(std::string_view tag) {
 void TextSource::rewind_after_tag() {
   pos_ = tag_mark_;
   depth_ = tag_depth_;
-}
-
-std::optional<std::string_view> TextSource::tag_first(std::string_view tag, Cursor& cursor) {
-  const Mark start = mark();
-  cursor = begin_object();
-  std::string_view key;
-  if (next_key(cursor, key) && key == tag) {
-    if (peek() != Kind::string) fail_invalid_type("variant identifier");
-    ++pos_;
-    return parse_string_body();
-  }
-  rewind(start);
-  return std::nullopt;
 }
 
 void TextSource::fail_invalid_type(std::string_view expected) {

@@ -112,6 +112,51 @@ TEST(Tokenizer, ReadsWellFormedValues) {
   EXPECT_TRUE(from_text<Json>(nested));
 }
 
+// The tokenizer reads plain keys, strings and integers of a valid text by a
+// shorter road and hands anything else to its full reader from where it
+// started: each text here stands on the edge between the two and must read
+// (or fail) as the full reader alone would.
+TEST(Tokenizer, ShortRoadsHandOverAtTheirEdges) {
+  const struct {
+    std::string input;
+    std::string read;  // the value written back, or the message
+  } cases[] = {
+      // White space beside commas, colons and brackets.
+      {"{ \"a\" : 1 , \"b\":[ 1 ,2 , 3 ] }", R"({"a":1,"b":[1,2,3]})"},
+      {"{\"a\":1,\n\"b\":2}", R"({"a":1,"b":2})"},
+      {"[1,\t2]", "[1,2]"},
+      {"{\"a\":1, }", "trailing comma at line 1 column 9"},
+      {"[1, ]", "trailing comma at line 1 column 5"},
+      {"[1,", "EOF while parsing a value at line 1 column 3"},
+      {"{\"a\":1,", "EOF while parsing a value at line 1 column 7"},
+      {"{\"a\"}", "expected `:` at line 1 column 5"},
+      {"{\"a\":1,\"b", "EOF while parsing a string at line 1 column 9"},
+      {"{\"a\":1,\"b\"", "EOF while parsing an object at line 1 column 10"},
+      {"{\"a\":1,}", "trailing comma at line 1 column 8"},
+      {"{\"a\":1,2}", "key must be a string at line 1 column 8"},
+      // Keys with an escape, and keys in a text with an invalid byte elsewhere.
+      {R"({"a\u0062":1,"\n":2})", R"({"ab":1,"\n":2})"},
+      {"{\"a\":1,\"b\":\"\xff\"}", "invalid unicode code point at line 1 column 14"},
+      {"{\"\xff\":1}", "invalid unicode code point at line 1 column 4"},
+      {"[\"\xc3\xa9\",\"a\",\"\xff\"]", "invalid unicode code point at line 1 column 13"},
+      // Integers: the end of the text, a fraction or exponent after the
+      // digits, leading zeros, and twenty digits.
+      {"7", "7"},
+      {"[0,10]", "[0,10]"},
+      {"00", "invalid number at line 1 column 2"},
+      {"[0.5,3e2,10E1]", "[0.5,300.0,100.0]"},
+      {"[12345678901234567890]", "[12345678901234567890]"},
+      {"[12345678,1234567890123456,123456789]", "[12345678,1234567890123456,123456789]"},
+      {"[1234567812345678]", "[1234567812345678]"},
+      {"[123456789012345678901]", "[1.2345678901234568e+20]"},
+      {"[1234567890123456789.5]", "[1.2345678901234568e+18]"},
+  };
+  for (const auto& c : cases) {
+    const auto r = from_text<Json>(c.input);
+    EXPECT_EQ(r ? dump(*r) : r.error(), c.read) << "input: " << c.input;
+  }
+}
+
 TEST(Messages, FoundValues) {
   EXPECT_EQ(found_float(40.0), "floating point `40.0`");
   EXPECT_EQ(found_float(1.5), "floating point `1.5`");
