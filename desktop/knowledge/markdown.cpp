@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "desktop/knowledge/html_bound.h"
-#include "desktop/platform/large_pages.h"
+#include "desktop/platform/filled_blocks.h"
 #include "unicode/unicode.h"
 
 namespace plovern_lib::knowledge {
@@ -378,8 +378,9 @@ class Writer {
 // The parser asks for millions of small pieces a page, so taking one is a
 // few instructions: a bump within the block, with the budget counted and the
 // clock and stop token read every 1,024 pieces. The first blocks are small,
-// for the many small pages; past them a large page's tree goes into blocks
-// of large memory pages, which fill with far fewer faults.
+// for the many small pages; past them a large page's tree goes into large
+// blocks mapped with their pages present, which saves the kernel a fault
+// every 4 KiB.
 class Arena {
  public:
   enum Escape { none, stopped, over_budget, abandoned };
@@ -394,8 +395,8 @@ class Arena {
   Arena& operator=(const Arena&) = delete;
   ~Arena() {
     for (const Block& block : blocks_) {
-      if (block.large)
-        platform::unmap_large_block(block.start, block.bytes);
+      if (block.filled)
+        platform::unmap_filled_block(block.start, block.bytes);
       else
         std::free(block.start);
     }
@@ -428,14 +429,14 @@ class Arena {
  private:
   static constexpr std::size_t first_block_bytes = std::size_t{64} << 10;
   static constexpr std::size_t small_blocks_bytes = std::size_t{4} << 20;
-  static constexpr std::size_t large_block_bytes = 4 * platform::large_page_bytes;
+  static constexpr std::size_t large_block_bytes = std::size_t{8} << 20;
   static constexpr std::size_t calls_between_checks = 1024;
   static constexpr auto parse_time = std::chrono::seconds(20);
 
   struct Block {
     void* start;
     std::size_t bytes;
-    bool large;
+    bool filled;
   };
 
   // `size` is counted already.
@@ -463,16 +464,17 @@ class Arena {
     return last_;
   }
 
-  // Each block twice the last, up to the small blocks' total; then large.
+  // Each small block as large as all before it, up to the small blocks' total;
+  // then large ones.
   std::size_t next_block_bytes() const {
     if (held_ >= small_blocks_bytes) return large_block_bytes;
     return std::max(first_block_bytes, held_);
   }
 
-  Block new_block(std::size_t bytes, bool large) {
-    void* start = large ? platform::map_large_block(bytes) : std::malloc(bytes);
+  Block new_block(std::size_t bytes, bool filled) {
+    void* start = filled ? platform::map_filled_block(bytes) : std::malloc(bytes);
     if (!start) std::longjmp(escape_to, over_budget);
-    blocks_.push_back({start, bytes, large});
+    blocks_.push_back({start, bytes, filled});
     held_ += bytes;
     return blocks_.back();
   }
