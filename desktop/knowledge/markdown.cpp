@@ -5,12 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <csetjmp>
 #include <cstdlib>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -383,71 +381,14 @@ class Writer {
 // for the many small pages; past them a large page's tree goes into large
 // blocks mapped with their pages present, which saves the kernel a fault
 // every 4 KiB.
-// The size of an arena's large blocks.
-constexpr std::size_t large_block_bytes = std::size_t{8} << 20;
-
-// Large blocks mapped ahead of a parse by a thread beside it, so that the
-// kernel fills their pages while the parser works. A few at most wait
-// ready; those never taken go when the supply does.
-class BlockSupply {
- public:
-  BlockSupply() { ready_.reserve(ahead); }
-  BlockSupply(const BlockSupply&) = delete;
-  BlockSupply& operator=(const BlockSupply&) = delete;
-  ~BlockSupply() {
-    for (void* block : ready_) platform::unmap_filled_block(block, large_block_bytes);
-  }
-
-  // A ready block, or nullptr when none is.
-  void* take() {
-    std::lock_guard lock(mutex_);
-    if (ready_.empty()) return nullptr;
-    void* block = ready_.back();
-    ready_.pop_back();
-    wake_.notify_one();
-    return block;
-  }
-
-  // Keeps blocks ready until closed.
-  void run() {
-    std::unique_lock lock(mutex_);
-    while (!closed_) {
-      if (ready_.size() >= ahead) {
-        wake_.wait(lock);
-        continue;
-      }
-      lock.unlock();
-      void* block = platform::map_filled_block(large_block_bytes);
-      lock.lock();
-      if (!block) return;
-      ready_.push_back(block);
-    }
-  }
-
-  void close() {
-    std::lock_guard lock(mutex_);
-    closed_ = true;
-    wake_.notify_one();
-  }
-
- private:
-  static constexpr std::size_t ahead = 2;
-  std::mutex mutex_;  // guards ready_ and closed_
-  std::condition_variable wake_;
-  std::vector<void*> ready_;
-  bool closed_ = false;
-};
-
 class Arena {
  public:
   enum Escape { none, stopped, over_budget, abandoned };
 
-  // `abandon` ends a parse whose tree is no longer wanted; `supply`, when
-  // given, has large blocks ready.
-  Arena(std::stop_token stop, std::size_t budget, std::stop_token abandon, BlockSupply* supply)
+  // `abandon` ends a parse whose tree is no longer wanted.
+  Arena(std::stop_token stop, std::size_t budget, std::stop_token abandon)
       : stop_(std::move(stop)),
         abandon_(std::move(abandon)),
-        supply_(supply),
         budget_(budget),
         deadline_(std::chrono::steady_clock::now() + parse_time) {}
   Arena(const Arena&) = delete;
@@ -488,6 +429,7 @@ class Arena {
  private:
   static constexpr std::size_t first_block_bytes = std::size_t{64} << 10;
   static constexpr std::size_t small_blocks_bytes = std::size_t{4} << 20;
+  static constexpr std::size_t large_block_bytes = std::size_t{8} << 20;
   static constexpr std::size_t calls_between_checks = 1024;
   static constexpr auto parse_time = std::chrono::seconds(20);
 
@@ -530,9 +472,7 @@ class Arena {
   }
 
   Block new_block(std::size_t bytes, bool filled) {
-    void* start = nullptr;
-    if (filled && supply_) start = supply_->take();
-    if (!start) start = filled ? platform::map_filled_block(bytes) : std::malloc(bytes);
+    void* start = filled ? platform::map_filled_block(bytes) : std::malloc(bytes);
     if (!start) std::longjmp(escape_to, over_budget);
     blocks_.push_back({start, bytes, filled});
     held_ += bytes;
@@ -541,7 +481,6 @@ class Arena {
 
   std::stop_token stop_;
   std::stop_token abandon_;
-  BlockSupply* supply_;
   std::size_t budget_;
   std::chrono::steady_clock::time_point deadline_;
   std::vector<Block> blocks_;
@@ -581,8 +520,8 @@ struct Tree {
 };
 
 Tree parse(std::string_view html, std::stop_token stop, std::size_t budget = parse_budget,
-           std::stop_token abandon = {}, BlockSupply* supply = nullptr) {
-  Tree tree{std::make_unique<Arena>(std::move(stop), budget, std::move(abandon), supply)};
+           std::stop_token abandon = {}) {
+  Tree tree{std::make_unique<Arena>(std::move(stop), budget, std::move(abandon))};
   tree.output = parse_in(*tree.arena, html.data(), html.size(), tree.escape);
   return tree;
 }
@@ -613,48 +552,35 @@ Result<std::string> convert_bounded(std::string_view html, const std::stop_token
 
 // From this size on, a page's bound is found on a thread of its own while
 // the parser reads the whole page: nearly every page is within the caps, and
-// then the scan takes no time of the conversion's, and the thread goes on to
-// map the parse's large blocks ahead of it. A scan that finds a cap passed
-// abandons that parse (within 1,024 of its allocations, long before it
-// reaches the place, as the scan is many times faster), and the bounded page
-// is parsed instead. None when no thread could be started.
+// then the scan takes no time of the conversion's. A scan that finds a cap
+// passed abandons that parse (within 1,024 of its allocations, long before
+// it reaches the place, as the scan is many times faster), and the bounded
+// page is parsed instead. None when no thread could be started.
 constexpr std::size_t scan_beside_bytes = std::size_t{1} << 20;
 
 std::optional<Result<std::string>> convert_scanning_beside(std::string_view html, const std::stop_token& stop,
                                                            std::size_t budget) {
   std::stop_source past_caps;
-  BlockSupply supply;
   std::optional<std::string> bounded;
   std::exception_ptr failed;
   {
     std::jthread scan;
     try {
       scan = std::jthread([&] {
-        bool within = false;
         try {
           const auto past = first_past_caps(html, page_caps);
-          within = !past;
-          if (past) {
-            past_caps.request_stop();
-            bounded = flattened_from(html, *past);
-          }
+          if (!past) return;
+          past_caps.request_stop();
+          bounded = flattened_from(html, *past);
         } catch (...) {
           failed = std::current_exception();
           past_caps.request_stop();
         }
-        if (within) supply.run();
       });
     } catch (const std::system_error&) {
       return std::nullopt;
     }
-    // However the parse ends, the supply is closed before the thread is
-    // joined.
-    const struct Closing {
-      BlockSupply& supply;
-      ~Closing() { supply.close(); }
-    } closing{supply};
-    Tree tree = parse(html, stop, budget, past_caps.get_token(), &supply);
-    supply.close();
+    Tree tree = parse(html, stop, budget, past_caps.get_token());
     scan.join();
     if (failed) std::rethrow_exception(failed);
     if (!bounded) return written(std::move(tree), html, stop, budget);
