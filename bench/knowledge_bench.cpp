@@ -1,11 +1,12 @@
 // Knowledge kept on this computer: converting 10 MiB of HTML to Markdown
-// (goal: under 1 s), counting the readable files of a folder of 20,000
+// (goal: under 1 s, beside gumbo's bare parse of the page), counting the readable files of a folder of 20,000
 // (goal: under 100 ms), and the knowledge view when nothing changed on the
 // server, against the stand-in cloud (goal: two requests, the list and the
 // member's settings; its "requests" counter is per view).
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <gumbo.h>
 
 #include <fstream>
 
@@ -21,15 +22,25 @@ namespace {
 using namespace plovern_lib;
 using plovern_testing::Reply;
 
+// Talks, one after another, up to 10 MiB.
+const std::string& ten_mib_page() {
+  static const std::string html = [] {
+    std::string html =
+        "<html><head><title>Talks</title><script>var x = 1;</script></head><body><nav>Home</nav>";
+    for (int i = 0; html.size() < 10u * 1024 * 1024; ++i)
+      html += fmt::format(
+          "<h2>Talk {}</h2><p>Mira Kestel on <b>bridges</b> and <i>the people</i> who build them, "
+          "<a href=\"https://x.io/t/{}\">slides</a>.</p><ul><li>Cairo</li><li>Lagos<ol><li>day "
+          "{}</li></ol></li></ul>"
+          "<table><tr><th>when</th><th>where</th></tr><tr><td>{}</td><td>Hall</td></tr></table>",
+          i, i, i % 31, i);
+    return html + "</body></html>";
+  }();
+  return html;
+}
+
 void BM_ConvertTenMiBOfHtml(benchmark::State& bench) {
-  std::string html = "<html><head><title>Talks</title><script>var x = 1;</script></head><body><nav>Home</nav>";
-  for (int i = 0; html.size() < 10u * 1024 * 1024; ++i)
-    html += fmt::format(
-        "<h2>Talk {}</h2><p>Mira Kestel on <b>bridges</b> and <i>the people</i> who build them, "
-        "<a href=\"https://x.io/t/{}\">slides</a>.</p><ul><li>Cairo</li><li>Lagos<ol><li>day {}</li></ol></li></ul>"
-        "<table><tr><th>when</th><th>where</th></tr><tr><td>{}</td><td>Hall</td></tr></table>",
-        i, i, i % 31, i);
-  html += "</body></html>";
+  const std::string& html = ten_mib_page();
   for (auto _ : bench) {
     auto markdown = knowledge::convert_html_to_markdown(html);
     if (!markdown) bench.SkipWithError(markdown.error().c_str());
@@ -38,6 +49,25 @@ void BM_ConvertTenMiBOfHtml(benchmark::State& bench) {
   bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * html.size()));
 }
 BENCHMARK(BM_ConvertTenMiBOfHtml)->Unit(benchmark::kMillisecond);
+
+// The anchor, and the floor of the conversion: gumbo's own parse of the same
+// page into its tree, with its own allocator (freeing the tree is not
+// timed). No conversion can take less, since each reads the page through
+// this parse.
+void BM_GumboParseOfTheTenMiBPage(benchmark::State& bench) {
+  const std::string& html = ten_mib_page();
+  GumboOptions options = kGumboDefaultOptions;
+  options.max_errors = 0;
+  for (auto _ : bench) {
+    GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
+    benchmark::DoNotOptimize(output);
+    bench.PauseTiming();
+    gumbo_destroy_output(&options, output);
+    bench.ResumeTiming();
+  }
+  bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * html.size()));
+}
+BENCHMARK(BM_GumboParseOfTheTenMiBPage)->Unit(benchmark::kMillisecond);
 
 // Pages built to make the parser's work grow faster than the page: tables
 // nested 20,000 deep, 500,000 unclosed bold and italic pairs, divisions

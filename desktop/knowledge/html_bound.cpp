@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "desktop/knowledge/html_tags.h"
+
 namespace plovern_lib::knowledge {
 namespace {
 
@@ -136,21 +138,8 @@ Markup read_markup(std::string_view html, std::size_t at) {
   return m;
 }
 
-// Elements whose content the tokenizer reads as text up to their end tag.
 bool is_raw_text(GumboTag tag) {
-  switch (tag) {
-    case GUMBO_TAG_SCRIPT:
-    case GUMBO_TAG_STYLE:
-    case GUMBO_TAG_XMP:
-    case GUMBO_TAG_IFRAME:
-    case GUMBO_TAG_NOEMBED:
-    case GUMBO_TAG_NOFRAMES:
-    case GUMBO_TAG_TEXTAREA:
-    case GUMBO_TAG_TITLE:
-      return true;
-    default:
-      return false;
-  }
+  return html_tags::is(tag, html_tags::raw_text);
 }
 
 // Where a raw text element's end tag starts: "</", its name, then a blank,
@@ -169,170 +158,33 @@ std::size_t raw_text_end(std::string_view html, std::size_t from, std::string_vi
 // ---- The parser's tree building, as far as its size goes. ----
 
 bool is_void(GumboTag tag) {
-  switch (tag) {
-    case GUMBO_TAG_AREA:
-    case GUMBO_TAG_BASE:
-    case GUMBO_TAG_BASEFONT:
-    case GUMBO_TAG_BGSOUND:
-    case GUMBO_TAG_BR:
-    case GUMBO_TAG_COL:
-    case GUMBO_TAG_EMBED:
-    case GUMBO_TAG_FRAME:
-    case GUMBO_TAG_HR:
-    case GUMBO_TAG_IMAGE:
-    case GUMBO_TAG_IMG:
-    case GUMBO_TAG_INPUT:
-    case GUMBO_TAG_KEYGEN:
-    case GUMBO_TAG_LINK:
-    case GUMBO_TAG_META:
-    case GUMBO_TAG_PARAM:
-    case GUMBO_TAG_SOURCE:
-    case GUMBO_TAG_TRACK:
-    case GUMBO_TAG_WBR:
-      return true;
-    default:
-      return false;
-  }
+  return html_tags::is(tag, html_tags::void_element);
 }
-
 bool is_formatting(GumboTag tag) {
-  switch (tag) {
-    case GUMBO_TAG_A:
-    case GUMBO_TAG_B:
-    case GUMBO_TAG_BIG:
-    case GUMBO_TAG_CODE:
-    case GUMBO_TAG_EM:
-    case GUMBO_TAG_FONT:
-    case GUMBO_TAG_I:
-    case GUMBO_TAG_NOBR:
-    case GUMBO_TAG_S:
-    case GUMBO_TAG_SMALL:
-    case GUMBO_TAG_STRIKE:
-    case GUMBO_TAG_STRONG:
-    case GUMBO_TAG_TT:
-    case GUMBO_TAG_U:
-      return true;
-    default:
-      return false;
-  }
+  return html_tags::is(tag, html_tags::formatting);
 }
-
-// The elements whose start closes an open paragraph.
 bool closes_paragraph(GumboTag tag) {
-  switch (tag) {
-    case GUMBO_TAG_ADDRESS:
-    case GUMBO_TAG_ARTICLE:
-    case GUMBO_TAG_ASIDE:
-    case GUMBO_TAG_BLOCKQUOTE:
-    case GUMBO_TAG_CENTER:
-    case GUMBO_TAG_DETAILS:
-    case GUMBO_TAG_DIR:
-    case GUMBO_TAG_DIV:
-    case GUMBO_TAG_DL:
-    case GUMBO_TAG_FIELDSET:
-    case GUMBO_TAG_FIGCAPTION:
-    case GUMBO_TAG_FIGURE:
-    case GUMBO_TAG_FOOTER:
-    case GUMBO_TAG_HEADER:
-    case GUMBO_TAG_HGROUP:
-    case GUMBO_TAG_MAIN:
-    case GUMBO_TAG_MENU:
-    case GUMBO_TAG_NAV:
-    case GUMBO_TAG_OL:
-    case GUMBO_TAG_P:
-    case GUMBO_TAG_SECTION:
-    case GUMBO_TAG_SUMMARY:
-    case GUMBO_TAG_UL:
-    case GUMBO_TAG_H1:
-    case GUMBO_TAG_H2:
-    case GUMBO_TAG_H3:
-    case GUMBO_TAG_H4:
-    case GUMBO_TAG_H5:
-    case GUMBO_TAG_H6:
-    case GUMBO_TAG_PRE:
-    case GUMBO_TAG_LISTING:
-    case GUMBO_TAG_FORM:
-    case GUMBO_TAG_PLAINTEXT:
-    case GUMBO_TAG_TABLE:
-    case GUMBO_TAG_HR:
-    case GUMBO_TAG_XMP:
-    case GUMBO_TAG_LI:
-    case GUMBO_TAG_DD:
-    case GUMBO_TAG_DT:
-      return true;
-    default:
-      return false;
-  }
+  return html_tags::is(tag, html_tags::closes_paragraph);
 }
 
 bool is_heading(GumboTag tag) {
   return tag >= GUMBO_TAG_H1 && tag <= GUMBO_TAG_H6;
 }
 
-// The elements an end tag of a formatting element or of an unknown one does
-// not close past.
+// Every element that closes a paragraph, holds nothing or holds raw text is
+// special too.
 bool is_special(GumboTag tag) {
-  if (closes_paragraph(tag) || is_void(tag) || is_raw_text(tag)) return true;
-  switch (tag) {
-    case GUMBO_TAG_APPLET:
-    case GUMBO_TAG_BODY:
-    case GUMBO_TAG_BUTTON:
-    case GUMBO_TAG_CAPTION:
-    case GUMBO_TAG_COLGROUP:
-    case GUMBO_TAG_FRAMESET:
-    case GUMBO_TAG_HEAD:
-    case GUMBO_TAG_HTML:
-    case GUMBO_TAG_MARQUEE:
-    case GUMBO_TAG_NOSCRIPT:
-    case GUMBO_TAG_OBJECT:
-    case GUMBO_TAG_SELECT:
-    case GUMBO_TAG_TBODY:
-    case GUMBO_TAG_TD:
-    case GUMBO_TAG_TEMPLATE:
-    case GUMBO_TAG_TFOOT:
-    case GUMBO_TAG_TH:
-    case GUMBO_TAG_THEAD:
-    case GUMBO_TAG_TR:
-      return true;
-    default:
-      return false;
-  }
+  return html_tags::is(
+      tag, html_tags::special | html_tags::closes_paragraph | html_tags::void_element | html_tags::raw_text);
 }
-
-// The elements that keep the formatting elements opened inside them to
-// themselves.
 bool is_marker(GumboTag tag) {
-  switch (tag) {
-    case GUMBO_TAG_APPLET:
-    case GUMBO_TAG_MARQUEE:
-    case GUMBO_TAG_OBJECT:
-    case GUMBO_TAG_TD:
-    case GUMBO_TAG_TH:
-    case GUMBO_TAG_CAPTION:
-    case GUMBO_TAG_TEMPLATE:
-      return true;
-    default:
-      return false;
-  }
+  return html_tags::is(tag, html_tags::marker);
 }
-
 bool is_table_part(GumboTag tag) {
-  switch (tag) {
-    case GUMBO_TAG_TABLE:
-    case GUMBO_TAG_TBODY:
-    case GUMBO_TAG_THEAD:
-    case GUMBO_TAG_TFOOT:
-    case GUMBO_TAG_TR:
-    case GUMBO_TAG_TD:
-    case GUMBO_TAG_TH:
-      return true;
-    default:
-      return false;
-  }
+  return html_tags::is(tag, html_tags::table_part);
 }
-
 bool is_row_group(GumboTag tag) {
-  return tag == GUMBO_TAG_TBODY || tag == GUMBO_TAG_THEAD || tag == GUMBO_TAG_TFOOT;
+  return html_tags::is(tag, html_tags::row_group);
 }
 
 class Model {
@@ -428,56 +280,7 @@ class Model {
     bool gone;
   };
 
-  static bool breaks_out_of_foreign(GumboTag tag) {
-    switch (tag) {
-      case GUMBO_TAG_B:
-      case GUMBO_TAG_BIG:
-      case GUMBO_TAG_BLOCKQUOTE:
-      case GUMBO_TAG_BR:
-      case GUMBO_TAG_CENTER:
-      case GUMBO_TAG_CODE:
-      case GUMBO_TAG_DD:
-      case GUMBO_TAG_DIV:
-      case GUMBO_TAG_DL:
-      case GUMBO_TAG_DT:
-      case GUMBO_TAG_EM:
-      case GUMBO_TAG_EMBED:
-      case GUMBO_TAG_H1:
-      case GUMBO_TAG_H2:
-      case GUMBO_TAG_H3:
-      case GUMBO_TAG_H4:
-      case GUMBO_TAG_H5:
-      case GUMBO_TAG_H6:
-      case GUMBO_TAG_HR:
-      case GUMBO_TAG_I:
-      case GUMBO_TAG_IMG:
-      case GUMBO_TAG_LI:
-      case GUMBO_TAG_LISTING:
-      case GUMBO_TAG_MENU:
-      case GUMBO_TAG_META:
-      case GUMBO_TAG_NOBR:
-      case GUMBO_TAG_OL:
-      case GUMBO_TAG_P:
-      case GUMBO_TAG_PRE:
-      case GUMBO_TAG_RUBY:
-      case GUMBO_TAG_S:
-      case GUMBO_TAG_SMALL:
-      case GUMBO_TAG_SPAN:
-      case GUMBO_TAG_STRONG:
-      case GUMBO_TAG_STRIKE:
-      case GUMBO_TAG_SUB:
-      case GUMBO_TAG_SUP:
-      case GUMBO_TAG_TABLE:
-      case GUMBO_TAG_TT:
-      case GUMBO_TAG_U:
-      case GUMBO_TAG_UL:
-      case GUMBO_TAG_VAR:
-      case GUMBO_TAG_FONT:
-        return true;
-      default:
-        return false;
-    }
-  }
+  static bool breaks_out_of_foreign(GumboTag tag) { return html_tags::is(tag, html_tags::breaks_foreign); }
 
   GumboTag top() const { return stack_.empty() ? GUMBO_TAG_HTML : stack_.back().tag; }
 
@@ -538,23 +341,7 @@ class Model {
     return npos;
   }
 
-  static bool is_scope_edge(GumboTag tag) {
-    switch (tag) {
-      case GUMBO_TAG_APPLET:
-      case GUMBO_TAG_CAPTION:
-      case GUMBO_TAG_TABLE:
-      case GUMBO_TAG_TD:
-      case GUMBO_TAG_TH:
-      case GUMBO_TAG_MARQUEE:
-      case GUMBO_TAG_OBJECT:
-      case GUMBO_TAG_TEMPLATE:
-      case GUMBO_TAG_SVG:
-      case GUMBO_TAG_MATH:
-        return true;
-      default:
-        return false;
-    }
-  }
+  static bool is_scope_edge(GumboTag tag) { return html_tags::is(tag, html_tags::scope_edge); }
 
   // Closes the nearest open `tag` (a paragraph only within a button's scope).
   void close(GumboTag tag, bool paragraph) {
@@ -648,43 +435,7 @@ class Model {
 };
 
 bool parts_words(GumboTag tag) {
-  switch (tag) {
-    case GUMBO_TAG_A:
-    case GUMBO_TAG_ABBR:
-    case GUMBO_TAG_B:
-    case GUMBO_TAG_BDI:
-    case GUMBO_TAG_BDO:
-    case GUMBO_TAG_BIG:
-    case GUMBO_TAG_CITE:
-    case GUMBO_TAG_CODE:
-    case GUMBO_TAG_DATA:
-    case GUMBO_TAG_DEL:
-    case GUMBO_TAG_DFN:
-    case GUMBO_TAG_EM:
-    case GUMBO_TAG_FONT:
-    case GUMBO_TAG_I:
-    case GUMBO_TAG_INS:
-    case GUMBO_TAG_KBD:
-    case GUMBO_TAG_MARK:
-    case GUMBO_TAG_NOBR:
-    case GUMBO_TAG_Q:
-    case GUMBO_TAG_S:
-    case GUMBO_TAG_SAMP:
-    case GUMBO_TAG_SMALL:
-    case GUMBO_TAG_SPAN:
-    case GUMBO_TAG_STRIKE:
-    case GUMBO_TAG_STRONG:
-    case GUMBO_TAG_SUB:
-    case GUMBO_TAG_SUP:
-    case GUMBO_TAG_TIME:
-    case GUMBO_TAG_TT:
-    case GUMBO_TAG_U:
-    case GUMBO_TAG_VAR:
-    case GUMBO_TAG_WBR:
-      return false;
-    default:
-      return true;
-  }
+  return !html_tags::is(tag, html_tags::inline_text);
 }
 
 // Scripts, styles and the like hold no text a reader sees.

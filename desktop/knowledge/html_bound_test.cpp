@@ -122,6 +122,22 @@ TEST(HtmlBound, APageOverItsMemoryBudgetIsReadAsText) {
             std::unexpected("the page is too large for Plovern to read"));
 }
 
+// From a megabyte on, the bound is sought while the parser reads the page:
+// a page within the caps is read whole, and one past them after a megabyte
+// of ordinary content keeps that content's structure and its own words.
+TEST(HtmlBound, ALargePageIsReadAsASmallOneIs) {
+  const std::string part = "<h2>Talk</h2><p>Mira on <b>bridges</b>.</p>";
+  const std::size_t parts = (1u << 20) / part.size() + 1;
+  std::string expected;
+  for (std::size_t i = 0; i < parts; ++i)
+    expected += i ? "\n\n## Talk\n\nMira on **bridges**." : "## Talk\n\nMira on **bridges**.";
+  EXPECT_EQ(convert_html_to_markdown(repeated(part, parts)), expected);
+  const std::string past = repeated(part, parts) + repeated("<div>", 300) + "deep words" +
+                           repeated("</div>", 300) + "<p>The last words.</p>";
+  ASSERT_TRUE(first_past_caps(past, page_caps).has_value());
+  EXPECT_EQ(convert_html_to_markdown(past), expected + "\n\ndeep words The last words.");
+}
+
 TEST(HtmlBound, AStoppedCallReadsNothing) {
   std::stop_source source;
   source.request_stop();

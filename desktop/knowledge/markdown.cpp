@@ -3,13 +3,19 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csetjmp>
 #include <cstdlib>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "desktop/knowledge/html_bound.h"
+#include "desktop/platform/filled_blocks.h"
 #include "unicode/unicode.h"
 
 namespace plovern_lib::knowledge {
@@ -57,6 +63,35 @@ const char* gumbo_attribute(const GumboElement& e, const char* name) {
 // An attribute's value as the parser gives it, ill-formed bytes replaced.
 std::string valid_text(std::string_view value) {
   return unicode::is_valid_utf8(value) ? std::string(value) : unicode::to_valid_utf8(value);
+}
+
+// The white space characters below U+0080, as `unicode::is_white_space`
+// has them.
+const auto ascii_white_space = [] {
+  std::array<bool, 0x80> table{};
+  for (char32_t c = 0; c < 0x80; ++c) table[c] = unicode::is_white_space(c);
+  return table;
+}();
+
+struct WhiteSpaceAt {
+  std::size_t at;    // the end of the text when there is none
+  std::size_t size;  // 0 when there is none
+};
+
+// The first white space character in well-formed `text` from `from`.
+WhiteSpaceAt next_white_space(std::string_view text, std::size_t from) {
+  for (std::size_t at = from; at < text.size();) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x80) {
+      if (ascii_white_space[c]) return {at, 1};
+      ++at;
+      continue;
+    }
+    const auto d = unicode::decode_at(text, at);
+    if (unicode::is_white_space(d.code_point)) return {at, d.size};
+    at += d.size;
+  }
+  return {text.size(), 0};
 }
 
 // Nested deeper than this, elements count only for their text: a page
@@ -290,28 +325,31 @@ class Writer {
     // character reference: the Markdown holds U+FFFD in their place.
     if (!unicode::is_valid_utf8(s)) return text(unicode::to_valid_utf8(s));
     if (pre_) {
-      for (char c : s) {
-        if (c == '\n') {
-          out_ += '\n';
-          at_line_start_ = true;
-        } else {
+      for (std::size_t at = 0; at < s.size();) {
+        const std::size_t end = std::min(s.find('\n', at), s.size());
+        if (end > at) {
           start_line();
-          out_ += c;
+          out_.append(s.substr(at, end - at));
         }
+        if (end == s.size()) break;
+        out_ += '\n';
+        at_line_start_ = true;
+        at = end + 1;
       }
       return;
     }
+    // A page's text is mostly words between single blanks: each word is
+    // written whole.
     for (std::size_t at = 0; at < s.size();) {
-      const auto d = unicode::decode_at(s, at);
-      if (!d.ill_formed && unicode::is_white_space(d.code_point)) {
-        pending_space_ = true;
-      } else {
+      const auto [end, blank] = next_white_space(s, at);
+      if (end > at) {
         if (pending_space_ && !at_line_start_) out_ += ' ';
         pending_space_ = false;
         start_line();
-        out_.append(s.substr(at, d.size));
+        out_.append(s.substr(at, end - at));
       }
-      at += d.size;
+      if (blank) pending_space_ = true;
+      at = end + blank;
     }
   }
   void line() {
@@ -332,71 +370,126 @@ class Writer {
   bool at_line_start_ = true;
 };
 
-// The parser's memory, cut from large blocks and given back all at once
-// with the tree. It holds the page's budget: past its bytes or its time, or
-// once the call is stopped, the parse is left at once (the parser is C and
-// holds nothing that needs undoing).
+// The parser's memory, cut from blocks and given back all at once with the
+// tree. It holds the page's budget: past its bytes or its time, or once the
+// call is stopped, the parse is left at once (the parser is C and holds
+// nothing that needs undoing).
+//
+// The parser asks for millions of small pieces a page, so taking one is a
+// few instructions: a bump within the block, with the budget counted and the
+// clock and stop token read every 1,024 pieces. The first blocks are small,
+// for the many small pages; past them a large page's tree goes into large
+// blocks mapped with their pages present, which saves the kernel a fault
+// every 4 KiB.
 class Arena {
  public:
-  enum Escape { none, stopped, over_budget };
+  enum Escape { none, stopped, over_budget, abandoned };
 
-  Arena(std::stop_token stop, std::size_t budget)
-      : stop_(std::move(stop)), budget_(budget), deadline_(std::chrono::steady_clock::now() + parse_time) {}
+  // `abandon` ends a parse whose tree is no longer wanted.
+  Arena(std::stop_token stop, std::size_t budget, std::stop_token abandon)
+      : stop_(std::move(stop)),
+        abandon_(std::move(abandon)),
+        budget_(budget),
+        deadline_(std::chrono::steady_clock::now() + parse_time) {}
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
   ~Arena() {
-    for (void* block : blocks_) std::free(block);
+    for (const Block& block : blocks_) {
+      if (block.filled)
+        platform::unmap_filled_block(block.start, block.bytes);
+      else
+        std::free(block.start);
+    }
   }
 
-  static void* allocate(void* self, std::size_t size) { return static_cast<Arena*>(self)->take(size); }
-  static void deallocate(void* self, void* p) { static_cast<Arena*>(self)->give_back(p); }
+  static void* allocate(void* self, std::size_t size) {
+    Arena& a = *static_cast<Arena*>(self);
+    // The parser's records hold nothing wider than a pointer.
+    size = (size + 7) & ~std::size_t{7};
+    a.taken_ += size;
+    if (a.taken_ <= a.budget_ && --a.until_check_ != 0 && size <= static_cast<std::size_t>(a.end_ - a.next_))
+        [[likely]] {
+      a.last_ = a.next_;
+      a.next_ += size;
+      return a.last_;
+    }
+    return a.take_slowly(size);
+  }
+  // Only the latest piece is reused; the rest goes back with the blocks.
+  static void deallocate(void* self, void* p) {
+    Arena& a = *static_cast<Arena*>(self);
+    if (p && p == a.last_) {
+      a.next_ = a.last_;
+      a.last_ = nullptr;
+    }
+  }
 
   std::jmp_buf escape_to;
 
  private:
-  static constexpr std::size_t block_bytes = std::size_t{1} << 20;
+  static constexpr std::size_t first_block_bytes = std::size_t{64} << 10;
+  static constexpr std::size_t small_blocks_bytes = std::size_t{4} << 20;
+  static constexpr std::size_t large_block_bytes = std::size_t{8} << 20;
+  static constexpr std::size_t calls_between_checks = 1024;
   static constexpr auto parse_time = std::chrono::seconds(20);
 
-  void* take(std::size_t size) {
-    size = (size + 15) & ~std::size_t{15};
-    taken_ += size;
+  struct Block {
+    void* start;
+    std::size_t bytes;
+    bool filled;
+  };
+
+  // `size` is counted already.
+  [[gnu::noinline]] void* take_slowly(std::size_t size) {
     if (taken_ > budget_) std::longjmp(escape_to, over_budget);
-    if (++calls_ % 1024 == 0) {
+    if (until_check_ == 0) {
+      until_check_ = calls_between_checks;
       if (stop_.stop_requested()) std::longjmp(escape_to, stopped);
+      if (abandon_.stop_requested()) std::longjmp(escape_to, abandoned);
       if (std::chrono::steady_clock::now() > deadline_) std::longjmp(escape_to, over_budget);
     }
-    if (size > block_bytes / 4) return own_block(size);
-    if (static_cast<std::size_t>(end_ - next_) < size) {
-      next_ = static_cast<char*>(own_block(block_bytes));
-      end_ = next_ + block_bytes;
+    if (size <= static_cast<std::size_t>(end_ - next_)) {
+      last_ = next_;
+      next_ += size;
+      return last_;
     }
+    const std::size_t bytes = next_block_bytes();
+    // A piece too large to share a block has one of its own.
+    if (size > bytes / 4) return new_block(size, false).start;
+    const Block block = new_block(bytes, bytes >= large_block_bytes);
+    next_ = static_cast<char*>(block.start);
+    end_ = next_ + block.bytes;
     last_ = next_;
     next_ += size;
     return last_;
   }
-  // Only the latest piece is reused; the rest goes back with the blocks.
-  void give_back(void* p) {
-    if (p && p == last_) {
-      next_ = last_;
-      last_ = nullptr;
-    }
+
+  // Each small block as large as all before it, up to the small blocks' total;
+  // then large ones.
+  std::size_t next_block_bytes() const {
+    if (held_ >= small_blocks_bytes) return large_block_bytes;
+    return std::max(first_block_bytes, held_);
   }
-  void* own_block(std::size_t size) {
-    void* block = std::malloc(size);
-    if (!block) std::longjmp(escape_to, over_budget);
-    blocks_.push_back(block);
-    return block;
+
+  Block new_block(std::size_t bytes, bool filled) {
+    void* start = filled ? platform::map_filled_block(bytes) : std::malloc(bytes);
+    if (!start) std::longjmp(escape_to, over_budget);
+    blocks_.push_back({start, bytes, filled});
+    held_ += bytes;
+    return blocks_.back();
   }
 
   std::stop_token stop_;
+  std::stop_token abandon_;
   std::size_t budget_;
   std::chrono::steady_clock::time_point deadline_;
-  std::vector<void*> blocks_;
+  std::vector<Block> blocks_;
   char* next_ = nullptr;
   char* end_ = nullptr;
   char* last_ = nullptr;
   std::size_t taken_ = 0;
-  std::size_t calls_ = 0;
+  std::size_t held_ = 0;
+  std::size_t until_check_ = calls_between_checks;
 };
 
 // Well above what a 10 MB page within the caps takes.
@@ -426,8 +519,9 @@ struct Tree {
   Arena::Escape escape = Arena::none;
 };
 
-Tree parse(std::string_view html, std::stop_token stop, std::size_t budget = parse_budget) {
-  Tree tree{std::make_unique<Arena>(std::move(stop), budget)};
+Tree parse(std::string_view html, std::stop_token stop, std::size_t budget = parse_budget,
+           std::stop_token abandon = {}) {
+  Tree tree{std::make_unique<Arena>(std::move(stop), budget, std::move(abandon))};
   tree.output = parse_in(*tree.arena, html.data(), html.size(), tree.escape);
   return tree;
 }
@@ -436,11 +530,9 @@ Result<std::string> stopped_reading() {
   return std::unexpected(std::string("reading the page was stopped"));
 }
 
-// A page within the caps; one the parser still cannot read within its
-// budget is read as its text alone.
-Result<std::string> convert_bounded(std::string_view html, std::stop_token stop,
-                                    std::size_t budget = parse_budget) {
-  Tree tree = parse(html, stop, budget);
+// The Markdown of a page within the caps from its parse; one the parser
+// could not read within its budget is read as its text alone.
+Result<std::string> written(Tree tree, std::string_view html, const std::stop_token& stop, std::size_t budget) {
   if (tree.escape == Arena::over_budget) {
     tree = parse(flattened_from(html, 0), stop, budget);
     if (tree.escape == Arena::over_budget)
@@ -453,6 +545,49 @@ Result<std::string> convert_bounded(std::string_view html, std::stop_token stop,
   return writer.take();
 }
 
+Result<std::string> convert_bounded(std::string_view html, const std::stop_token& stop,
+                                    std::size_t budget = parse_budget) {
+  return written(parse(html, stop, budget), html, stop, budget);
+}
+
+// From this size on, a page's bound is found on a thread of its own while
+// the parser reads the whole page: nearly every page is within the caps, and
+// then the scan takes no time of the conversion's. A scan that finds a cap
+// passed abandons that parse (within 1,024 of its allocations, long before
+// it reaches the place, as the scan is many times faster), and the bounded
+// page is parsed instead. None when no thread could be started.
+constexpr std::size_t scan_beside_bytes = std::size_t{1} << 20;
+
+std::optional<Result<std::string>> convert_scanning_beside(std::string_view html, const std::stop_token& stop,
+                                                           std::size_t budget) {
+  std::stop_source past_caps;
+  std::optional<std::string> bounded;
+  std::exception_ptr failed;
+  {
+    std::jthread scan;
+    try {
+      scan = std::jthread([&] {
+        try {
+          const auto past = first_past_caps(html, page_caps);
+          if (!past) return;
+          past_caps.request_stop();
+          bounded = flattened_from(html, *past);
+        } catch (...) {
+          failed = std::current_exception();
+          past_caps.request_stop();
+        }
+      });
+    } catch (const std::system_error&) {
+      return std::nullopt;
+    }
+    Tree tree = parse(html, stop, budget, past_caps.get_token());
+    scan.join();
+    if (failed) std::rethrow_exception(failed);
+    if (!bounded) return written(std::move(tree), html, stop, budget);
+  }
+  return convert_bounded(*bounded, stop, budget);
+}
+
 }  // namespace
 
 Result<std::string> convert_html_to_markdown(std::string_view html, std::stop_token stop) {
@@ -462,6 +597,9 @@ Result<std::string> convert_html_to_markdown(std::string_view html, std::stop_to
 Result<std::string> convert_html_to_markdown_within(std::string_view html, std::size_t parse_bytes,
                                                     std::stop_token stop) {
   if (stop.stop_requested()) return stopped_reading();
+  if (html.size() >= scan_beside_bytes) {
+    if (auto converted = convert_scanning_beside(html, stop, parse_bytes)) return std::move(*converted);
+  }
   const auto bounded = bounded_html(html);
   return convert_bounded(bounded ? std::string_view(*bounded) : html, stop, parse_bytes);
 }
