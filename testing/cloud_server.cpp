@@ -221,12 +221,16 @@ struct CloudServer::Impl {
     for (const auto& [k, v] : reply.headers) res.set_header(k, v);
     if (reply.generated_length) {
       const std::uint64_t from = reply.generated_from;
-      res.set_content_provider(static_cast<std::size_t>(*reply.generated_length), reply.content_type,
-                               [from](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                 const std::size_t n = std::min<std::size_t>(length, 262'144);
-                                 const std::string piece = file_bytes(from + offset, n);
-                                 return sink.write(piece.data(), piece.size());
-                               });
+      res.set_content_provider(
+          static_cast<std::size_t>(*reply.generated_length), reply.content_type,
+          [from](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            const std::size_t n = std::min<std::size_t>(length, 262'144);
+            const std::string piece = file_bytes(from + offset, n);
+            return sink.write(piece.data(), piece.size());
+          },
+          [sent = std::move(reply.sent)](bool) {
+            if (sent) sent();
+          });
       return;
     }
     if (!reply.cut_at) {
