@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -187,7 +186,7 @@ BENCHMARK(BM_SchemeOpenRangeOf64MiB)
     ->ComputeStatistics("min", least);
 
 // The anchor: `curl -r 0- -o /dev/null` of the same 64 MiB from a plain
-// static server (sendfile from the page cache). Reports curl's own peak.
+// static server (sendfile from the page cache).
 void BM_CurlOpenRangeOf64MiB(benchmark::State& run) {
   const std::uint64_t size = 64 * mib;
   testing::TestFolder folder;
@@ -198,7 +197,6 @@ void BM_CurlOpenRangeOf64MiB(benchmark::State& run) {
   }
   plovern_bench::StaticFileServer server(path);
   std::string url = server.url();
-  long curl_peak_kb = 0;
   for (auto _ : run) {
     std::string args[] = {"curl", "--silent", "--show-error", "--fail", "-r", "0-", "-o", "/dev/null", url};
     std::vector<char*> argv;
@@ -210,12 +208,9 @@ void BM_CurlOpenRangeOf64MiB(benchmark::State& run) {
       break;
     }
     int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
+    ::waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) run.SkipWithError("curl failed");
-    curl_peak_kb = std::max(curl_peak_kb, usage.ru_maxrss);
   }
-  run.counters["curl_peak_MiB"] = static_cast<double>(curl_peak_kb) / 1024.0;
   run.counters["file_MiB"] = static_cast<double>(size) / mib;
   run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * size));
 }
