@@ -1,13 +1,16 @@
 // The asset library's large reads against the stand-in cloud on
 // 127.0.0.1: "bytes=0-" of a 64 MiB file through the window's scheme (its
 // blocks fetched on the fan-out into the state's cache, the answer pointing
-// into them), a 96 MiB file asked without a Range, and a 1 GiB download into a temporary Downloads folder in
-// 1 MiB parts. Each reports the most block requests the stand-in saw at
-// once and the peak resident memory above where the run started. The
-// stand-in runs in a child process, so that peak is this process's alone;
-// the stand-in's own peak is reported beside it.
+// into them), a 96 MiB file asked without a Range, and a 1 GiB download into
+// a temporary Downloads folder in 1 MiB parts. Each reports the most block
+// answers the stand-in was sending at once and the peak resident memory
+// above where the run started. The stand-in runs in a child process, so that
+// peak is this process's alone; the stand-in's own peak is reported beside
+// it. The anchor of the scheme's read is curl reading the same file with the
+// same Range from a plain static server, in the same run.
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +22,9 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "bench/static_file_server.h"
 #include "desktop/cloud/client.h"
 #include "desktop/scheme/cloud_reads.h"
 #include "desktop/scheme/scheme.h"
@@ -87,13 +92,17 @@ class StandIn {
     plovern_testing::CloudServer server{24};
     auto file = plovern_testing::serve_file({.size = size, .content_type = "video/mp4"});
     Shared& shared = *shared_;
+    // From the request's arrival until its body has gone out.
     server.on("GET", "/v1/orgs/o1/assets/a1/file", [&shared, file](const plovern_testing::Recorded& r) {
       const int now = ++shared.in_flight;
       int seen = shared.most.load();
       while (now > seen && !shared.most.compare_exchange_weak(seen, now)) {
       }
       auto reply = file(r);
-      --shared.in_flight;
+      if (reply.generated_length)
+        reply.sent = [&shared] { --shared.in_flight; };
+      else
+        --shared.in_flight;
       return reply;
     });
     server.on("GET", "/v1/orgs/o1/assets/a1",
@@ -160,10 +169,57 @@ void read_through_scheme(benchmark::State& run, std::uint64_t size, std::optiona
   report(run, stand, start_kb, size);
 }
 
+double least(const std::vector<double>& v) {
+  return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
+// Each round a cold start for both: a new client (its connections still to
+// make) and a new curl process.
 void BM_SchemeOpenRangeOf64MiB(benchmark::State& run) {
   read_through_scheme(run, 64 * mib, "bytes=0-");
 }
-BENCHMARK(BM_SchemeOpenRangeOf64MiB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SchemeOpenRangeOf64MiB)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", least);
+
+// The anchor: `curl -r 0- -o /dev/null` of the same 64 MiB from a plain
+// static server (sendfile from the page cache).
+void BM_CurlOpenRangeOf64MiB(benchmark::State& run) {
+  const std::uint64_t size = 64 * mib;
+  testing::TestFolder folder;
+  const auto path = folder.path() / "film.mp4";
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (std::uint64_t at = 0; at < size; at += mib) out << plovern_testing::file_bytes(at, mib);
+  }
+  plovern_bench::StaticFileServer server(path);
+  std::string url = server.url();
+  for (auto _ : run) {
+    std::string args[] = {"curl", "--silent", "--show-error", "--fail", "-r", "0-", "-o", "/dev/null", url};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) {
+      run.SkipWithError("curl could not start");
+      break;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) run.SkipWithError("curl failed");
+  }
+  run.counters["file_MiB"] = static_cast<double>(size) / mib;
+  run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * size));
+}
+BENCHMARK(BM_CurlOpenRangeOf64MiB)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", least);
 
 // Past the client's 64 MiB answer cap, and no Range: by blocks all the same.
 void BM_SchemeNoRangeOf96MiB(benchmark::State& run) {

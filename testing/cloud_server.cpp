@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -52,12 +53,38 @@ Reply Reply::refusal(int status, std::string_view text) {
   return json(status, nlohmann::json{{"error", text}}.dump());
 }
 
+namespace {
+
+// The byte at offset `at` of a served file.
+char file_byte(std::uint64_t at) {
+  return static_cast<char>((at * 31 + (at >> 20) * 7) & 0xFF);
+}
+
+// Writes `count` bytes of a served file from offset `from` to `out`. Within
+// one MiB the bytes repeat every 256: each MiB's first 256 are worked out,
+// the rest copied from them in doubling runs, so a large answer costs the
+// stand-in about what reading a cached file would.
+void fill_file_bytes(char* out, std::uint64_t from, std::uint64_t count) {
+  constexpr std::uint64_t period = 256, mib = 1u << 20;
+  for (std::uint64_t i = 0; i < count;) {
+    const std::uint64_t run = std::min(count - i, mib - (from + i) % mib);
+    char* const start = out + i;
+    const std::uint64_t seed = std::min(run, period);
+    for (std::uint64_t k = 0; k < seed; ++k) start[k] = file_byte(from + i + k);
+    for (std::uint64_t done = seed; done < run;) {
+      const std::uint64_t n = std::min(done, run - done);
+      std::memcpy(start + done, start, n);
+      done += n;
+    }
+    i += run;
+  }
+}
+
+}  // namespace
+
 std::string file_bytes(std::uint64_t from, std::uint64_t count) {
   std::string out(count, '\0');
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint64_t at = from + i;
-    out[i] = static_cast<char>((at * 31 + (at >> 20) * 7) & 0xFF);
-  }
+  fill_file_bytes(out.data(), from, count);
   return out;
 }
 
@@ -221,12 +248,19 @@ struct CloudServer::Impl {
     for (const auto& [k, v] : reply.headers) res.set_header(k, v);
     if (reply.generated_length) {
       const std::uint64_t from = reply.generated_from;
-      res.set_content_provider(static_cast<std::size_t>(*reply.generated_length), reply.content_type,
-                               [from](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                 const std::size_t n = std::min<std::size_t>(length, 262'144);
-                                 const std::string piece = file_bytes(from + offset, n);
-                                 return sink.write(piece.data(), piece.size());
-                               });
+      // One buffer for every piece of the answer, made as it goes out.
+      auto piece =
+          std::make_shared<std::string>(std::min<std::uint64_t>(*reply.generated_length, 262'144), '\0');
+      res.set_content_provider(
+          static_cast<std::size_t>(*reply.generated_length), reply.content_type,
+          [from, piece](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            const std::size_t n = std::min(length, piece->size());
+            fill_file_bytes(piece->data(), from + offset, n);
+            return sink.write(piece->data(), n);
+          },
+          [sent = std::move(reply.sent)](bool) {
+            if (sent) sent();
+          });
       return;
     }
     if (reply.unsized) {

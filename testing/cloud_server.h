@@ -73,6 +73,9 @@ struct Reply {
   // memory.
   std::optional<std::uint64_t> generated_length = std::nullopt;
   std::uint64_t generated_from = 0;
+  // Called once a generated body has gone out whole or its sending ended,
+  // so a caller can count the bodies on their way at once.
+  std::function<void()> sent = nullptr;
 
   static Reply json(int status, std::string body);
   static Reply text(int status, std::string body, std::string content_type = "text/html");

@@ -41,6 +41,10 @@ std::optional<HttpRequest::Part> closed_part(std::string_view range) {
 
 namespace detail {
 
+// What curl reads of a file's bytes at a time: a block's MiB comes in a few
+// reads instead of sixty-four.
+constexpr std::size_t bytes_receive_buffer = 262'144;
+
 std::expected<HttpRequest, CloudError> bytes_request(CloudConnection& conn, std::string_view path,
                                                      std::string_view token,
                                                      std::optional<std::string_view> range) {
@@ -51,6 +55,7 @@ std::expected<HttpRequest, CloudError> bytes_request(CloudConnection& conn, std:
   request.url = conn.base() + std::string(path);
   request.timeout = conn.http().settings().bytes_timeout;
   request.stall = conn.http().settings().stall_limit;
+  request.receive_buffer = bytes_receive_buffer;
   request.headers.emplace_back("Authorization", "Bearer " + std::string(token));
   if (range) {
     request.headers.emplace_back("Range", std::string(*range));

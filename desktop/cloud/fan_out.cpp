@@ -1,5 +1,6 @@
 #include "desktop/cloud/fan_out.h"
 
+#include <algorithm>
 #include <deque>
 #include <unordered_map>
 
@@ -100,7 +101,7 @@ void fan_out_bytes(CloudConnection& conn, std::string_view token, std::span<cons
     const std::size_t i = index_of.at(&request);
     return done(i, detail::bytes_outcome(conn, gets[i].path, starts[i], std::move(response), true));
   };
-  conn.http().perform_batch(batch, in_flight, stop);
+  conn.http().perform_batch(batch, in_flight, stop, std::min(fan_out_byte_lanes, waiting.size()));
 }
 
 }  // namespace plovern_lib::cloud

@@ -28,6 +28,10 @@ enum class Join : std::uint8_t { all, first_failure };
 
 // Requests in flight at once per call, unless a caller says otherwise.
 inline constexpr std::size_t fan_out_in_flight = 8;
+// The threads among which a batch of several byte GETs is shared: a file's
+// blocks arrive faster than one core can take them from the connections
+// and copy them out.
+inline constexpr std::size_t fan_out_byte_lanes = 4;
 
 struct FanOut {
   Join join = Join::all;
@@ -57,12 +61,13 @@ struct ByteGet {
 };
 using ByteOutcome = std::expected<CloudFile, CloudError>;
 
-// The byte GETs of fetch_cloud_bytes on the same multi handle, at most
-// `in_flight` at once: each outcome (Content-Type and Content-Range kept) is
-// handed to `done` with its request's index as it completes, so a caller
-// may write each part and let it go. A 416 naming the file's size in its
-// Content-Range is handed on as an answer. `done` answering false, or `stop`,
-// aborts those running and starts no more. Never repeated.
+// The byte GETs of fetch_cloud_bytes, at most `in_flight` at once, shared
+// among up to `fan_out_byte_lanes` multi handles: each outcome (Content-Type
+// and Content-Range kept) is handed to `done` with its request's index as it
+// completes, so a caller may write each part and let it go; `done` is never
+// called twice at once. A 416 naming the file's size in its Content-Range is
+// handed on as an answer. `done` answering false, or `stop`, aborts those
+// running and starts no more. Never repeated.
 void fan_out_bytes(CloudConnection& conn, std::string_view token, std::span<const ByteGet> gets,
                    const std::function<bool(std::size_t, ByteOutcome)>& done,
                    std::size_t in_flight = fan_out_in_flight, std::stop_token stop = {});

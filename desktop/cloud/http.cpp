@@ -8,6 +8,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace plovern_lib::cloud {
 
@@ -60,6 +62,21 @@ std::optional<std::uint64_t> decimal_header(const HttpResponse& response, std::s
   return value;
 }
 
+// Room for the body its answer announces, made once before the first byte:
+// a body grown piece by piece copies itself at each doubling and may end
+// holding twice its size.
+void reserve_body(Transfer& t) {
+  const HttpRequest& request = *t.request;
+  const std::uint16_t status = t.response.status;
+  if (request.take_body || status < 200 || status > 299 || t.response.header("Content-Encoding")) return;
+  const auto announced = decimal_header(t.response, "Content-Length");
+  if (!announced) return;
+  std::uint64_t room = std::min<std::uint64_t>(*announced, request.max_body);
+  if (request.part_of_whole && status == 200)
+    room = std::min(room, request.part_of_whole->last - request.part_of_whole->first + 1);
+  t.response.body.reserve(static_cast<std::size_t>(room));
+}
+
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   t->last_byte = std::chrono::steady_clock::now();
@@ -87,6 +104,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
         return 0;  // aborts the transfer before the body
       }
     }
+    reserve_body(*t);
   } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
     std::string_view value = line.substr(colon + 1);
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
@@ -359,6 +377,9 @@ void set_up(CURL* h, const HttpSettings& settings, const HttpRequest& request, T
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, t.errbuf);
+  if (request.receive_buffer > 0)
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE,
+                     static_cast<long>(std::min<std::size_t>(request.receive_buffer, CURL_MAX_READ_SIZE)));
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
@@ -462,7 +483,43 @@ std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequ
   return outcome;
 }
 
-void HttpClient::perform_batch(Batch& batch, std::size_t in_flight, std::stop_token stop) {
+void HttpClient::perform_batch(Batch& batch, std::size_t in_flight, std::stop_token stop, std::size_t lanes) {
+  lanes = std::clamp<std::size_t>(lanes, 1, std::max<std::size_t>(in_flight, 1));
+  if (lanes == 1) {
+    run_lane(batch, in_flight, stop);
+    return;
+  }
+  // The lanes share the caller's batch, one of them at a time: `next` and
+  // `done` never run at once, so the caller's callbacks need no lock. A
+  // `done` answering false stops every lane, as a stop from outside does.
+  std::mutex turn;  // guards the caller's batch and `ended`
+  bool ended = false;
+  std::stop_source halt;
+  std::stop_callback from_outside(stop, [&halt] { halt.request_stop(); });
+  Batch shared;
+  shared.next = [&]() -> const HttpRequest* {
+    std::lock_guard lock(turn);
+    return ended ? nullptr : batch.next();
+  };
+  shared.done = [&](const HttpRequest& request, std::expected<HttpResponse, TransportFailure> outcome) {
+    std::lock_guard lock(turn);
+    if (ended) return false;
+    if (!batch.done(request, std::move(outcome))) {
+      ended = true;
+      halt.request_stop();
+    }
+    return !ended;
+  };
+  // The total in flight stays `in_flight`, shared out among the lanes.
+  auto share = [&](std::size_t lane) { return in_flight / lanes + (lane < in_flight % lanes ? 1 : 0); };
+  std::vector<std::jthread> others;
+  for (std::size_t lane = 1; lane < lanes; ++lane)
+    others.emplace_back(
+        [this, &shared, n = share(lane), token = halt.get_token()] { run_lane(shared, n, token); });
+  run_lane(shared, share(0), halt.get_token());
+}
+
+void HttpClient::run_lane(Batch& batch, std::size_t in_flight, std::stop_token stop) {
   CURLM* multi = pool_->take_multi();
   if (!multi) {
     // No multi handle to be had: one after another on this thread.

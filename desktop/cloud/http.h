@@ -77,6 +77,9 @@ struct HttpRequest {
   // holding it (`max_body` then does not apply); answering false aborts
   // the exchange.
   std::function<bool(std::string_view piece)> take_body;
+  // Bytes curl takes from the connection at a time; 0 leaves its default
+  // (16 KiB). A large download asks for more: fewer reads and hand-overs.
+  std::size_t receive_buffer = 0;
   // Asked, once the connection is made or reused, whether the peer's
   // address ("127.0.0.1", "::1") may be talked to; a refusal aborts the
   // exchange and becomes the failure's text. None: every peer may.
@@ -142,14 +145,20 @@ class HttpClient {
   // to go on. At most `in_flight` run at once. When `done` answers false or
   // `stop` is stopped, what still runs is aborted and gets no `done`, and
   // nothing more starts. A request stays the caller's until its `done`.
+  // With `lanes` above 1 the exchanges are shared out among that many
+  // multi handles, each on a thread of its own (the calling one among
+  // them), so that one core's copying does not bound a large download;
+  // `next` and `done` still run one at a time.
   struct Batch {
     std::function<const HttpRequest*()> next;
     std::function<bool(const HttpRequest&, std::expected<HttpResponse, TransportFailure>)> done;
   };
-  void perform_batch(Batch& batch, std::size_t in_flight, std::stop_token stop = {});
+  void perform_batch(Batch& batch, std::size_t in_flight, std::stop_token stop = {}, std::size_t lanes = 1);
   const HttpSettings& settings() const { return settings_; }
 
  private:
+  // One multi handle's share of a batch, on the calling thread.
+  void run_lane(Batch& batch, std::size_t in_flight, std::stop_token stop);
   struct Pool;
   HttpSettings settings_;
   std::unique_ptr<Pool> pool_;

@@ -129,6 +129,83 @@ TEST_F(Blocks, OverlappingRangesShareTheirBlocks) {
   EXPECT_TRUE(ranges_since(before).empty());
 }
 
+TEST_F(Blocks, ARangeOverManyBlocksComesByteForByte) {
+  // Starting and ending inside blocks, over more blocks than go out at once.
+  const std::uint64_t size = 24 * block_mib + 7;
+  serve("a1", {.size = size, .content_type = "video/mp4"});
+  struct Row {
+    const char* range;
+    std::uint64_t first, last;
+  };
+  const std::vector<Row> rows = {
+      {"bytes=1500000-19000000", 1500000, 19000000},
+      {"bytes=1048575-", 1048575, size - 1},
+      {"bytes=-20000000", size - 20000000, size - 1},
+  };
+  for (const auto& row : rows) {
+    forget_blocks();
+    const auto before = server.requests().size();
+    auto got = read("a1", std::string_view(row.range));
+    ASSERT_TRUE(got) << row.range << ": " << got.error();
+    EXPECT_EQ(got->status, 206) << row.range;
+    EXPECT_TRUE(got->body.joined() == file_bytes(row.first, row.last - row.first + 1)) << row.range;
+    EXPECT_EQ(got->content_range, "bytes " + std::to_string(row.first) + "-" + std::to_string(row.last) +
+                                      "/" + std::to_string(size))
+        << row.range;
+    // Each block of the range once, the first block of a suffix besides.
+    std::vector<std::string> blocks;
+    if (row.first / block_mib > 0 && row.range[6] == '-') blocks.push_back(block(0));
+    for (std::uint64_t n = row.first / block_mib; n <= row.last / block_mib; ++n) blocks.push_back(block(n));
+    std::sort(blocks.begin(), blocks.end());
+    EXPECT_EQ(ranges_since(before), blocks) << row.range;
+  }
+}
+
+TEST_F(Blocks, AStoppedReadLeavesNothingRunning) {
+  auto file = plovern_testing::serve_file({.size = 40 * block_mib});
+  server.on("GET", file_path("a1"), [file](const plovern_testing::Recorded& r) {
+    auto reply = file(r);
+    reply.hold = r.header("Range") != "bytes=0-1048575";
+    return reply;
+  });
+  auto session = *cloud::require_org_session(cloud);
+  std::stop_source stop;
+  Result<FetchedFile> got;
+  std::thread reader(
+      [&] { got = state::download_in_blocks(state->blocks, session, "a1", "bytes=0-", stop.get_token()); });
+  ASSERT_TRUE(server.wait_for_requests(2));
+  stop.request_stop();
+  reader.join();
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error(), cloud::stopped_error().text);
+  // No block is left claimed: each is free for the next reader, which
+  // fetches the ones that never came.
+  {
+    std::lock_guard lock(state->blocks.lock);
+    for (const auto& [key, slot] : state->blocks.slots) {
+      std::lock_guard slot_lock(slot->lock);
+      EXPECT_FALSE(slot->fetching) << std::get<2>(key);
+    }
+  }
+  server.release_held();
+  auto again = state::download_in_blocks(state->blocks, session, "a1", "bytes=2097100-3145800");
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(again->body, file_bytes(2097100, 3145800 - 2097100 + 1));
+}
+
+TEST(StandInFile, BytesFollowTheirOffsets) {
+  // The stand-in makes its bytes in runs; each must be the one its offset gives.
+  for (const auto& [from, count] : std::vector<std::pair<std::uint64_t, std::uint64_t>>{
+           {0, 10}, {5, 300}, {block_mib - 100, 400}, {3 * block_mib - 1, 2 * block_mib + 3}}) {
+    const std::string got = file_bytes(from, count);
+    ASSERT_EQ(got.size(), count);
+    for (std::uint64_t i = 0; i < count; ++i) {
+      const std::uint64_t at = from + i;
+      ASSERT_EQ(got[i], static_cast<char>((at * 31 + (at >> 20) * 7) & 0xFF)) << from << "+" << i;
+    }
+  }
+}
+
 TEST_F(Blocks, ServersThatAnswerOtherwise) {
   const std::uint64_t size = 3 * block_mib + 5;
   serve("whole", {.size = size, .mode = ServedFile::Mode::ignores_range});
