@@ -1,6 +1,7 @@
 // The issue, comment, label and project commands against the stand-in
 // cloud: the request each sends, the body, what the page sees, and what the
 // window is told.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "desktop/commands/test_calls.h"
@@ -277,7 +278,7 @@ TEST_F(IssueCommands, SignedOutForgetsTheSessionAndSendsNoMore) {
            {"projects", {{"statuses", Json::array()}}},
            {"remove_project", {{"id", "j1"}}},
            {"issue_labels", Json::object()}})
-    EXPECT_EQ(run(command, args), std::string("error: ") + signed_out) << command;
+    EXPECT_EQ(run(command, args), fmt::format("error: {}", signed_out)) << command;
   EXPECT_EQ(server.requests().size(), 1u);
 }
 

@@ -1,5 +1,6 @@
 #include "desktop/knowledge/office_text.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "desktop/knowledge/office_test_support.h"
@@ -67,7 +68,7 @@ TEST(OfficeText, Sheets) {
        R"(</sheetData></worksheet>)"},
       {"xl/worksheets/sheet2.xml", R"(<worksheet><sheetData><row><c t="s"><v>0</v></c></row></sheetData></worksheet>)"},
   });
-  const std::string wide = std::string(16383, '\t') + "last\n";
+  const std::string wide = fmt::format("{}last\n", std::string(16383, '\t'));
   const auto text = text_of(OfficeKind::Workbook, book);
   // Compared as a whole without printing the wide row on failure.
   EXPECT_TRUE(text == "Sheet: People & more\nName\tTaro\n\t\t3\nTRUE\tFALSE\t\t2.5\n" + wide +

@@ -2,6 +2,7 @@
 // agents' tools, against the stand-in cloud: the request each sends, what
 // each answers, what the window is told, what is refused before sending,
 // the edits of an idea's text, and the schemas the tools publish.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -394,7 +395,7 @@ TEST_F(BoardTest, SignedOutForgetsTheSessionAndSendsNoMore) {
            {"idea_comments", {{"id", "i1"}}},
            {"remove_idea_group", {{"id", "g1"}}},
            {"content_tags", Json::object()}})
-    EXPECT_EQ(run(command, args), std::string("error: ") + signed_out) << command;
+    EXPECT_EQ(run(command, args), fmt::format("error: {}", signed_out)) << command;
   EXPECT_EQ(ask("edit_idea", R"({"id":"i1","edits":[]})"), std::string("error: ") + signed_out);
   EXPECT_EQ(count_sent(), 1u);
 }
