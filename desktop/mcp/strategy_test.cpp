@@ -4,6 +4,7 @@
 // what the window is told; with the golden schemas of their records.
 #include "desktop/mcp/strategy.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "desktop/mcp/tool_test_support.h"
@@ -215,7 +216,7 @@ TEST_F(StrategyTools, OrgWritesRefusedByTheServerAnswerItsSentence) {
            {"discard_org_strategy_draft", "{}"},
            {"delete_org_strategy_version", R"({"versionId":"v1"})"},
        })
-    EXPECT_EQ(ask(tool, args), std::string("error: ") + StrategyStandIn::not_admin) << tool;
+    EXPECT_EQ(ask(tool, args), fmt::format("error: {}", StrategyStandIn::not_admin)) << tool;
   cloud.set_draft(0, {{"pillars", Json::array({Json::object(), Json::object(), Json::object(), Json::object(),
                                               Json::object(), Json::object()})}});
   EXPECT_EQ(ask("publish_org_strategy"), std::string("error: ") + StrategyStandIn::not_admin);
@@ -273,7 +274,7 @@ TEST_F(StrategyTools, SignedOutEveryToolAnswersTheSentenceAndSendsNothing) {
     if (name == "set_org_strategy_item") args = R"({"item":{"kind":"category","value":"x"}})";
     if (name == "remove_org_strategy_item") args = R"({"list":"goals","at":0})";
     if (name == "remove_member_strategy_item") args = R"({"list":"goals","at":0})";
-    EXPECT_EQ(ask(row.name, args), std::string("error: ") + testing::signed_out) << name;
+    EXPECT_EQ(ask(row.name, args), fmt::format("error: {}", testing::signed_out)) << name;
   }
   EXPECT_TRUE(server.requests().empty());
 }
