@@ -24,7 +24,7 @@ void FirstStartSetUp(benchmark::State& state) {
     ::unsetenv("XDG_CONFIG_HOME");
     plovern_lib::shell::HeadlessShell shell;
     auto start = std::chrono::steady_clock::now();
-    plovern_lib::App app{shell, context, {"plovern", "--hidden"}, {}, {}, {}};
+    plovern_lib::App app{shell, context, {"plovern", "--hidden"}, {}, {}, {}, {}};
     auto done = plovern_lib::set_up_app(app);
     benchmark::DoNotOptimize(app.managed.try_get<plovern_lib::AppState>());
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -1,5 +1,6 @@
 #include "desktop/writer/prompt.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -81,7 +82,7 @@ TEST(PromptSections, RepostWithACardPicture) {
 
 TEST(PromptSections, SmallRenderers) {
   EXPECT_EQ(clip_text(std::string(300, 'a')), std::string(300, 'a'));
-  EXPECT_EQ(clip_text(std::string(301, 'a')), std::string(300, 'a') + "…");
+  EXPECT_EQ(clip_text(std::string(301, 'a')), fmt::format("{}…", std::string(300, 'a')));
   EXPECT_EQ(format_day(std::nullopt), "an unknown date");
   EXPECT_EQ(format_day(INT64_MAX), "an unknown date");
   EXPECT_EQ(format_day(0), "1970-01-01");
