@@ -28,6 +28,15 @@ class Blocks : public SignedInTest {
     return "/v1/orgs/" + std::string(org) + "/assets/" + std::string(id) + "/file";
   }
   void serve(std::string_view id, ServedFile file) { server.on("GET", file_path(id), plovern_testing::serve_file(file)); }
+  // A file of `size` whose every block but the first is held until let go.
+  void serve_held_past_the_first_block(std::string_view id, std::uint64_t size) {
+    auto file = plovern_testing::serve_file({.size = size});
+    server.on("GET", file_path(id), [file](const plovern_testing::Recorded& r) {
+      auto reply = file(r);
+      reply.hold = r.header("Range") != "bytes=0-1048575";
+      return reply;
+    });
+  }
   Result<FetchedFile> read(std::string_view id, std::optional<std::string_view> range) {
     return state::read_asset_bytes(*state, id, range);
   }
@@ -162,12 +171,7 @@ TEST_F(Blocks, ARangeOverManyBlocksComesByteForByte) {
 }
 
 TEST_F(Blocks, AStoppedReadLeavesNothingRunning) {
-  auto file = plovern_testing::serve_file({.size = 40 * block_mib});
-  server.on("GET", file_path("a1"), [file](const plovern_testing::Recorded& r) {
-    auto reply = file(r);
-    reply.hold = r.header("Range") != "bytes=0-1048575";
-    return reply;
-  });
+  serve_held_past_the_first_block("a1", 40 * block_mib);
   auto session = *cloud::require_org_session(cloud);
   std::stop_source stop;
   Result<FetchedFile> got;
@@ -378,13 +382,7 @@ TEST_F(Blocks, FilesPastTheClientsAnswerCap) {
 }
 
 TEST_F(Blocks, AtMostEightBlocksInFlight) {
-  auto file = plovern_testing::serve_file({.size = 40 * block_mib});
-  server.on("GET", file_path("a1"), [file](const plovern_testing::Recorded& r) {
-    auto reply = file(r);
-    // Every block but the first is held until let go.
-    reply.hold = r.header("Range") != "bytes=0-1048575";
-    return reply;
-  });
+  serve_held_past_the_first_block("a1", 40 * block_mib);
   Result<FetchedFile> got;
   std::thread reader([&] { got = read("a1", "bytes=0-16777215"); });
   ASSERT_TRUE(server.wait_for_requests(9));
