@@ -3,7 +3,8 @@
 // Memory for a large arena that is filled at once and goes at once: mapped
 // with every page of it made present in one call, where touching a fresh
 // block would take a fault of the kernel every 4 KiB (tens of thousands for
-// one large page's tree).
+// one large page's tree). Blocks of 2 MiB and more are asked for in huge
+// pages where the system gives them.
 
 #include <cstddef>
 
