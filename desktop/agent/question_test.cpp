@@ -6,8 +6,9 @@
 #include <thread>
 
 #include "desktop/result.h"
-#include "testing/test_folder.h"
 #include "testing/fake_claude.h"
+#include "testing/source_files.h"
+#include "testing/test_folder.h"
 
 namespace plovern_lib::agent {
 namespace {
@@ -173,8 +174,10 @@ TEST(Question, Outcomes) {
   const std::string big(1'000'000, 'z');
   const auto big_file = data.path() / "big.jsonl";
   std::ofstream(big_file) << result_line(R"({"text":")" + big + R"("})") << "\n";
-  const std::string recorded = fs::absolute("agent/testdata/question_run.jsonl").string();
-  const std::string retries = fs::absolute("agent/testdata/structured_retries.jsonl").string();
+  const std::string recorded =
+      plovern_testing::desktop_source_file("agent/testdata/question_run.jsonl").string();
+  const std::string retries =
+      plovern_testing::desktop_source_file("agent/testdata/structured_retries.jsonl").string();
 
   const struct {
     const char* name;

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "testing/source_files.h"
+
 namespace plovern_lib::agent {
 namespace {
 
@@ -150,7 +152,7 @@ TEST(StreamLine, PermissionRefusalNeedsTheWholeForm) {
 
 // Lines recorded from a real run keep reading as they did.
 TEST(StreamLine, RecordedRun) {
-  std::ifstream in("agent/testdata/question_run.jsonl");
+  std::ifstream in(plovern_testing::desktop_source_file("agent/testdata/question_run.jsonl"));
   ASSERT_TRUE(in);
   std::vector<LineEvents> read;
   for (std::string line; std::getline(in, line);) read.push_back(parse_stream_line(line));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testing/source_files.h"
 #include "testing/test_folder.h"
 #include "testing/text.h"
 
@@ -15,7 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string prompt_golden(const std::string& name) {
-  const auto text = plovern_lib::testing::read_text("agent/testdata/" + name);
+  const auto text =
+      plovern_lib::testing::read_text(plovern_testing::desktop_source_file("agent/testdata/" + name));
   EXPECT_FALSE(text.empty()) << name;
   return text;
 }

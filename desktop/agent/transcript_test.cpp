@@ -4,6 +4,7 @@
 
 #include "json/record.h"
 #include "json/testing_support.h"
+#include "testing/source_files.h"
 
 namespace plovern_lib {
 namespace {
@@ -13,7 +14,8 @@ using json::testing_support::read_json_file;
 using json::testing_support::unordered;
 
 TEST(TranscriptRecords, Schemas) {
-  const auto golden = read_json_file("agent/testdata/transcript.schema.json");
+  const auto golden =
+      read_json_file(plovern_testing::desktop_source_file("agent/testdata/transcript.schema.json").string());
   const auto& made = *transcript::transcript_schema();
   EXPECT_EQ(unordered(made), unordered(golden));
   // Property order is part of what agents read.

@@ -7,6 +7,7 @@
 #include "desktop/mcp/tool_test_support.h"
 #include "json/cases.h"
 #include "json/record.h"
+#include "testing/source_files.h"
 #include "testing/text.h"
 
 namespace plovern_lib::mcp {
@@ -167,7 +168,8 @@ TEST(AnalyticsToolSchemas, CostsAndTheDaysArgument) {
 // no root title or description, each record's text under `$defs`, the
 // enumerations under their full paths, only the nullable fields optional.
 TEST(AnalyticsToolSchemas, OutputsWhole) {
-  const Json goldens = Json::parse(testing::read_text("mcp/testdata/analytics_tool_schemas.json"));
+  const Json goldens = Json::parse(
+      testing::read_text(plovern_testing::desktop_source_file("mcp/testdata/analytics_tool_schemas.json")));
   ASSERT_EQ(goldens.size(), 3u);
   for (const auto& [key, expected] : goldens.items()) {
     const std::string tool = key.substr(0, key.find(' '));

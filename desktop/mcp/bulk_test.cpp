@@ -14,6 +14,7 @@
 #include "desktop/state/runs.h"
 #include "desktop/state/schedules.h"
 #include "json/record.h"
+#include "testing/source_files.h"
 
 namespace plovern_lib::mcp {
 namespace {
@@ -313,7 +314,7 @@ Json listed(std::string_view name) {
 }
 
 Json golden_file(const std::string& name) {
-  std::ifstream in("mcp/testdata/" + name);
+  std::ifstream in(plovern_testing::desktop_source_file("mcp/testdata/" + name));
   return Json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
 }
 

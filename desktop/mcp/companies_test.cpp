@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "desktop/mcp/tool_test_support.h"
+#include "testing/source_files.h"
 
 namespace plovern_lib::mcp {
 namespace {
@@ -42,7 +43,7 @@ nlohmann::json plain_schema(const Json& value) {
 }
 
 Json company_golden(const std::string& name) {
-  std::ifstream in("mcp/testdata/" + name + ".json");
+  std::ifstream in(plovern_testing::desktop_source_file("mcp/testdata/" + name + ".json"));
   return Json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
 }
 

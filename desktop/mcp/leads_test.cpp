@@ -9,6 +9,7 @@
 #include "desktop/mcp/tools.h"
 #include "desktop/remote/test_cards.h"
 #include "desktop/state/signed_in_fixture.h"
+#include "testing/source_files.h"
 
 namespace plovern_lib::mcp {
 namespace {
@@ -22,7 +23,7 @@ constexpr const char* lead_a =
     R"({"id":"a","ownerId":"u1","linkedinUrl":"https://www.linkedin.com/in/a","createdAt":1})";
 
 Json golden(const std::string& name) {
-  std::ifstream in("mcp/testdata/" + name + ".json");
+  std::ifstream in(plovern_testing::desktop_source_file("mcp/testdata/" + name + ".json"));
   return Json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
 }
 

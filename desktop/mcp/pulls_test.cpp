@@ -8,6 +8,7 @@
 
 #include "desktop/mcp/tool_test_support.h"
 #include "json/cases.h"
+#include "testing/source_files.h"
 #include "testing/text.h"
 
 namespace plovern_lib::testing {
@@ -356,7 +357,8 @@ TEST_F(GithubQuery, AnswersAreCountedInCharactersThenReadStrictly) {
 // the progress, the diffs and the GitHub answers whole, in both tool sets; the
 // tools without arguments hold the one shared empty schema.
 TEST(PullToolSchemas, AsWrittenByHand) {
-  const Json goldens = Json::parse(read_text("mcp/testdata/pull_tool_schemas.json"));
+  const Json goldens =
+      Json::parse(read_text(plovern_testing::desktop_source_file("mcp/testdata/pull_tool_schemas.json")));
   ASSERT_EQ(goldens.size(), 9u);
   for (const auto& [key, expected] : goldens.items()) {
     const std::string name = key.substr(0, key.find(' '));

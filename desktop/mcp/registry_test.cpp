@@ -12,6 +12,7 @@
 #include "desktop/mcp/tools.h"
 #include "desktop/state/test_state.h"
 #include "json/record.h"
+#include "testing/source_files.h"
 
 namespace plovern_lib::mcp {
 namespace {
@@ -27,7 +28,7 @@ std::vector<std::string> set_names(const ToolSet& set) {
 // Both sets hold exactly the registry's names, every family merged without
 // one row replacing another; the extension's set adds the chat tools.
 TEST(ToolRegistry, HoldsExactlyTheRegistrysNames) {
-  std::ifstream in("mcp/testdata/tool_names.txt");
+  std::ifstream in(plovern_testing::desktop_source_file("mcp/testdata/tool_names.txt"));
   std::vector<std::string> listed;
   for (std::string line; std::getline(in, line);) listed.push_back(line);
   ASSERT_EQ(listed.size(), 302u);

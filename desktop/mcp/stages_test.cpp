@@ -1,9 +1,8 @@
 // The stage and tag tools against the stand-in cloud: their published
 // schemas against hand-checked goldens, a call of each with what it sends and
 // tells, the refusals that send nothing, and tag names resolved.
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
@@ -11,6 +10,7 @@
 #include "desktop/mcp/tools.h"
 #include "desktop/state/signed_in_fixture.h"
 #include "json/cases.h"
+#include "testing/source_files.h"
 
 namespace plovern_lib::mcp {
 namespace {
@@ -34,7 +34,7 @@ const char* const stage_tool_names[] = {"get_lead_stage",     "record_connection
                                   "tag_leads",          "tag_companies"};
 
 Json stage_golden(const std::string& name) {
-  std::ifstream in("mcp/testdata/" + name + ".json");
+  std::ifstream in(plovern_testing::desktop_source_file("mcp/testdata/" + name + ".json"));
   return Json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
 }
 

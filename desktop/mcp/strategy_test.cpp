@@ -12,6 +12,7 @@
 #include "desktop/state/strategy.h"
 #include "json/cases.h"
 #include "json/record.h"
+#include "testing/source_files.h"
 #include "testing/text.h"
 
 namespace plovern_lib::mcp {
@@ -428,8 +429,10 @@ TEST(StrategySchemas, AsWrittenByHand) {
 // strategy's own records, whose hand-written definitions the core's golden
 // keeps, so that `$defs` is exactly what each schema reaches.
 TEST(StrategySchemas, WholeWithTheStrategysRecords) {
-  const Json core = Json::parse(testing::read_text("../packages/core/strategy/testdata/strategy_defs.json"));
-  const Json goldens = Json::parse(testing::read_text("mcp/testdata/strategy_tool_schemas.json"));
+  const Json core = Json::parse(testing::read_text(
+      plovern_testing::desktop_source_file("../packages/core/strategy/testdata/strategy_defs.json")));
+  const Json goldens = Json::parse(
+      testing::read_text(plovern_testing::desktop_source_file("mcp/testdata/strategy_tool_schemas.json")));
   ASSERT_EQ(goldens.size(), 10u);
   for (const auto& [key, entry] : goldens.items()) {
     Json expected = entry["schema"];

@@ -9,6 +9,7 @@
 #include "json/cases.h"
 #include "json/record.h"
 #include "json/testing_support.h"
+#include "testing/source_files.h"
 
 namespace plovern_lib::models {
 namespace {
@@ -134,7 +135,9 @@ TEST(ChatRecords, MessageSchema) {
                                             "attachments", "compacted", "createdAt"}));
   EXPECT_TRUE(json::cases::same_schema(
       s["properties"],
-      json::testing_support::read_json_file("models/testdata/message.properties.json").dump()));
+      json::testing_support::read_json_file(
+          plovern_testing::desktop_source_file("models/testdata/message.properties.json").string())
+          .dump()));
   for (const char* name : {"plovern_core::messages::Role", "plovern_core::messages::ToolStatus", "Attached",
                            "SentFile", "PageRef", "Attachment", "Compacted"})
     EXPECT_TRUE(s["$defs"].contains(name)) << name;

@@ -6,6 +6,7 @@
 #include "json/cases.h"
 #include "json/record.h"
 #include "json/testing_support.h"
+#include "testing/source_files.h"
 
 namespace plovern_lib::models::companies {
 namespace {
@@ -90,7 +91,9 @@ TEST(CompanyRecord, OutputSchema) {
   const auto& s = *json::output_schema<Company>();
   EXPECT_TRUE(json::cases::same_schema(
       testing::without_empty_defs(s),
-      json::testing_support::read_json_file("models/testdata/company.output.schema.json").dump()));
+      json::testing_support::read_json_file(
+          plovern_testing::desktop_source_file("models/testdata/company.output.schema.json").string())
+          .dump()));
   EXPECT_EQ(json::output_schema<Company>().get(), &s);
   // The whole schema keeps its title and description for other uses.
   const auto& root = *json::root_schema<Company>();

@@ -6,6 +6,7 @@
 #include "json/cases.h"
 #include "json/record.h"
 #include "json/testing_support.h"
+#include "testing/source_files.h"
 
 namespace plovern_lib::models::leads {
 namespace {
@@ -84,7 +85,9 @@ TEST(LeadRecord, WritesEveryFieldInOrder) {
 TEST(LeadRecord, Schema) {
   const auto& s = *json::output_schema<Lead>();
   EXPECT_TRUE(json::cases::same_schema(
-      s, json::testing_support::read_json_file("models/testdata/lead.output.schema.json").dump()));
+      s, json::testing_support::read_json_file(
+             plovern_testing::desktop_source_file("models/testdata/lead.output.schema.json").string())
+             .dump()));
   EXPECT_EQ(json::root_schema<Lead>()->at("title"), "Lead");
   EXPECT_TRUE(testing::listed_definitions<Lead>("Lead").contains("plovern_core::stages::stage::Stage"));
 }

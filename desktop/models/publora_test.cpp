@@ -9,6 +9,7 @@
 #include "json/record.h"
 #include "json/testing_support.h"
 #include "plovern/build_settings.h"
+#include "testing/source_files.h"
 
 namespace plovern_lib::models {
 namespace {
@@ -209,7 +210,9 @@ TEST(PubloraRecords, KeyWritesEveryField) {
 TEST(PubloraRecords, KeyOutputSchema) {
   const auto& s = *json::output_schema<PubloraKey>();
   EXPECT_TRUE(json::cases::same_schema(
-      s, json::testing_support::read_json_file("models/testdata/publora_key.output.schema.json").dump()));
+      s, json::testing_support::read_json_file(
+             plovern_testing::desktop_source_file("models/testdata/publora_key.output.schema.json").string())
+             .dump()));
   EXPECT_EQ(json::output_schema<PubloraKey>().get(), &s);
   // Where another schema holds the key, its definition keeps the description.
   const Json defs = testing::listed_definitions<PubloraKey>("PubloraKey");
@@ -240,7 +243,9 @@ TEST(PubloraRecords, KeyChangeAndAccountSchemas) {
 
   const auto& account = *json::root_schema<PubloraAccount>();
   std::string properties =
-      json::testing_support::read_json_file("models/testdata/publora_account.properties.json").dump();
+      json::testing_support::read_json_file(
+          plovern_testing::desktop_source_file("models/testdata/publora_account.properties.json").string())
+          .dump();
   properties.replace(properties.find("{host}"), 6, host);
   EXPECT_TRUE(json::cases::same_schema(account["properties"], properties));
   EXPECT_EQ(account["required"],

@@ -5,6 +5,7 @@
 #include "desktop/models/scrapes.h"
 #include "json/record.h"
 #include "json/testing_support.h"
+#include "testing/source_files.h"
 
 namespace plovern_lib::models {
 namespace {
@@ -152,12 +153,12 @@ TEST(ScrapeRecord, ReadsAndWrites) {
 }
 
 TEST(MonitorSchemas, MatchThePublishedForms) {
-  EXPECT_EQ(
-      unordered(*plovern_core::json::root_schema<runs::Run>()),
-      unordered(plovern_core::json::testing_support::read_json_file("models/testdata/run.schema.json")));
-  EXPECT_EQ(
-      unordered(*plovern_core::json::root_schema<scrapes::Scrape>()),
-      unordered(plovern_core::json::testing_support::read_json_file("models/testdata/scrape.schema.json")));
+  EXPECT_EQ(unordered(*plovern_core::json::root_schema<runs::Run>()),
+            unordered(plovern_core::json::testing_support::read_json_file(
+                plovern_testing::desktop_source_file("models/testdata/run.schema.json").string())));
+  EXPECT_EQ(unordered(*plovern_core::json::root_schema<scrapes::Scrape>()),
+            unordered(plovern_core::json::testing_support::read_json_file(
+                plovern_testing::desktop_source_file("models/testdata/scrape.schema.json").string())));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "desktop/uploads/sent_files.h"
 #include "json/record.h"
 #include "json/testing_support.h"
+#include "testing/source_files.h"
 
 namespace plovern_lib::pictures {
 namespace {
@@ -113,7 +114,8 @@ TEST(SentImages, CheckedInTurnTypeThenBase64ThenSize) {
 TEST(SentImages, RecordSchemasAsWrittenByHand) {
   namespace json = plovern_core::json;
   using json::testing_support::unordered;
-  const auto golden = json::testing_support::read_json_file("uploads/testdata/sent_record_schemas.json");
+  const auto golden = json::testing_support::read_json_file(
+      plovern_testing::desktop_source_file("uploads/testdata/sent_record_schemas.json").string());
   ASSERT_TRUE(golden.is_object());
   const auto images = *json::root_schema<std::vector<Sent>>();
   EXPECT_EQ(unordered(images.at("items")), unordered(Json{{"$ref", "#/$defs/Sent"}}));

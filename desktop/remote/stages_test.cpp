@@ -1,13 +1,15 @@
 // A lead's stage as the server answers it: every reason, the strict and the
 // lenient parts, and the one written form the window and agents get.
+#include "desktop/remote/stages.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 
-#include "desktop/remote/stages.h"
 #include "json/cases.h"
 #include "json/record.h"
+#include "testing/source_files.h"
 
 namespace plovern_lib {
 namespace {
@@ -91,7 +93,7 @@ TEST(LeadStages, EveryReasonReads) {
 }
 
 TEST(LeadStages, AreWrittenInTheirOneForm) {
-  std::ifstream in("remote/testdata/lead_stage.written.json");
+  std::ifstream in(plovern_testing::desktop_source_file("remote/testdata/lead_stage.written.json"));
   std::string golden(std::istreambuf_iterator<char>(in), {});
   while (!golden.empty() && golden.back() == '\n') golden.pop_back();
   // The server's answer: keys out of order, `fromStage` left out, an extra key.

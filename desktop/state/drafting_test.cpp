@@ -9,6 +9,7 @@
 #include "desktop/state/drafting_codec.h"
 #include "desktop/state/strategy.h"
 #include "json/record.h"
+#include "testing/source_files.h"
 
 namespace plovern_lib::state::drafting {
 namespace {
@@ -293,7 +294,8 @@ TEST(DraftPlacement, PositionsIdentitiesAndTheTwoSentences) {
 
 const Plain& golden_defs() {
   static const Plain defs = [] {
-    std::ifstream in("../packages/core/strategy/testdata/strategy_defs.json");
+    std::ifstream in(
+        plovern_testing::desktop_source_file("../packages/core/strategy/testdata/strategy_defs.json"));
     std::stringstream text;
     text << in.rdbuf();
     return Plain::parse(text.str());

@@ -2,8 +2,8 @@
 // pages, counted into the hand-written golden profile; the calendar's first
 // day by weekday; each way a path and a summary count can go; and which
 // failure answers.
-#include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
@@ -12,6 +12,7 @@
 #include "desktop/state/leads.h"
 #include "desktop/state/signed_in_fixture.h"
 #include "json/record.h"
+#include "testing/source_files.h"
 
 namespace plovern_lib::testing {
 namespace {
@@ -137,7 +138,7 @@ class LeadProfile : public SignedInTest {
 };
 
 std::string golden() {
-  std::ifstream in("state/testdata/lead_profile.json");
+  std::ifstream in(plovern_testing::desktop_source_file("state/testdata/lead_profile.json"));
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "json/testing_support.h"
+#include "testing/source_files.h"
 
 namespace plovern_lib::writer {
 namespace {
@@ -17,8 +18,10 @@ std::vector<std::string> keys_of(const std::vector<SelfCheck>& checks) {
 }
 
 TEST(AnswerSchema, CommentWithNothingMoreMatchesItsGolden) {
-  EXPECT_EQ(build_answer_schema({}, false, {}).dump(2),
-            read_json_file("writer/testdata/comment_schema.json").dump(2));
+  EXPECT_EQ(
+      build_answer_schema({}, false, {}).dump(2),
+      read_json_file(plovern_testing::desktop_source_file("writer/testdata/comment_schema.json").string())
+          .dump(2));
 }
 
 TEST(AnswerSchema, PostWithBothRankingPartsMatchesItsGolden) {
@@ -31,7 +34,8 @@ TEST(AnswerSchema, PostWithBothRankingPartsMatchesItsGolden) {
   std::vector<SelfCheck> picked = {checks[4], checks.back()};
   ASSERT_EQ(picked[1].key, "preferredTerms");
   EXPECT_EQ(build_answer_schema(picked, true, build_ranking_parts(r)).dump(2),
-            read_json_file("writer/testdata/post_schema.json").dump(2));
+            read_json_file(plovern_testing::desktop_source_file("writer/testdata/post_schema.json").string())
+                .dump(2));
 }
 
 TEST(SelfChecks, KeysFollowTheBriefAndTheNotes) {

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "testing/source_files.h"
+
 namespace plovern_lib::prompt {
 namespace {
 
@@ -13,7 +15,7 @@ namespace media = plovern_core::media;
 using plovern_core::activities::Kind;
 
 std::string golden(const std::string& name) {
-  std::ifstream in("writer/testdata/" + name);
+  std::ifstream in(plovern_testing::desktop_source_file("writer/testdata/" + name));
   std::stringstream text;
   text << in.rdbuf();
   return text.str();

@@ -84,7 +84,9 @@ TEST(ImportanceLevelsRecord, ReadsAndWrites) {
 
 TEST(ImportanceLevelsRecord, OutputSchema) {
   const json::SchemaPtr schema = json::output_schema<ImportanceLevels>();
-  EXPECT_EQ(unordered(*schema), unordered(read_json_file("engagements/testdata/importance_levels.output.schema.json")));
+  EXPECT_EQ(unordered(*schema),
+            unordered(read_json_file(PLOVERN_CORE_SOURCE_DIR
+                                     "/engagements/testdata/importance_levels.output.schema.json")));
   EXPECT_EQ(schema.get(), json::output_schema<ImportanceLevels>().get());
   const Json root = *json::root_schema<ImportanceLevels>();
   EXPECT_EQ(root["title"], "ImportanceLevels");

@@ -122,7 +122,7 @@ TEST(StageRuleRecord, Refusals) {
 
 TEST(StageRuleRecord, Schema) {
   EXPECT_EQ(unordered(*json::root_schema<StageRule>()),
-            unordered(read_json_file("stages/testdata/stage_rule.schema.json")));
+            unordered(read_json_file(PLOVERN_CORE_SOURCE_DIR "/stages/testdata/stage_rule.schema.json")));
 }
 
 TEST(ReasonUnion, ReadsEachShape) {
@@ -194,7 +194,8 @@ TEST(ReasonUnion, WritesTagFirst) {
 }
 
 TEST(ReasonUnion, Schema) {
-  EXPECT_EQ(unordered(*json::root_schema<Reason>()), unordered(read_json_file("stages/testdata/reason.schema.json")));
+  EXPECT_EQ(unordered(*json::root_schema<Reason>()),
+            unordered(read_json_file(PLOVERN_CORE_SOURCE_DIR "/stages/testdata/reason.schema.json")));
 }
 
 // Where a record holds a stage that may be absent.

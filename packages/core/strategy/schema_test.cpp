@@ -21,9 +21,7 @@ using Plain = nlohmann::json;  // key order is not significant to a schema's rea
 
 const Plain& golden_defs() {
   static const Plain defs = [] {
-    const std::filesystem::path name = "strategy/testdata/strategy_defs.json";
-    std::ifstream in(name);
-    if (!in) in.open(std::filesystem::path(__FILE__).parent_path() / "testdata/strategy_defs.json");
+    std::ifstream in(PLOVERN_CORE_SOURCE_DIR "/strategy/testdata/strategy_defs.json");
     std::stringstream text;
     text << in.rdbuf();
     return Plain::parse(text.str());
