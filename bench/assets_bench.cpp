@@ -10,9 +10,7 @@
 // same Range from a plain static server, in the same run.
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_processes.h"
 #include "bench/static_file_server.h"
 #include "desktop/cloud/client.h"
 #include "desktop/scheme/cloud_reads.h"
@@ -66,26 +65,18 @@ class StandIn {
   explicit StandIn(std::uint64_t size) {
     void* memory = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     shared_ = new (memory) Shared();
-    int fds[2];
-    if (::pipe(fds) != 0) std::abort();
-    child_ = ::fork();
-    if (child_ == 0) {
-      ::close(fds[1]);
-      serve(size, fds[0]);
-      ::_exit(0);
-    }
-    ::close(fds[0]);
-    stop_ = fds[1];
+    child_.emplace([this, size](int until) { serve(size, until); });
     while (shared_->port.load() == 0) ::usleep(1000);
   }
   ~StandIn() {
-    ::close(stop_);  // the child's wait ends
-    ::waitpid(child_, nullptr, 0);
+    child_.reset();
     ::munmap(shared_, sizeof(Shared));
   }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(shared_->port.load()); }
   int most_in_flight() const { return shared_->most.load(); }
-  double peak_mib() const { return static_cast<double>(memory_kb("VmHWM:", std::to_string(child_))) / 1024.0; }
+  double peak_mib() const {
+    return static_cast<double>(memory_kb("VmHWM:", std::to_string(child_->pid()))) / 1024.0;
+  }
 
  private:
   void serve(std::uint64_t size, int until) {
@@ -118,8 +109,7 @@ class StandIn {
     server.stop();
   }
   Shared* shared_ = nullptr;
-  pid_t child_ = -1;
-  int stop_ = -1;
+  std::optional<plovern_bench::ForkedChild> child_;
 };
 
 struct Stand {
@@ -198,18 +188,9 @@ void BM_CurlOpenRangeOf64MiB(benchmark::State& run) {
   plovern_bench::StaticFileServer server(path);
   std::string url = server.url();
   for (auto _ : run) {
-    std::string args[] = {"curl", "--silent", "--show-error", "--fail", "-r", "0-", "-o", "/dev/null", url};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) {
-      run.SkipWithError("curl could not start");
+    if (!plovern_bench::run_to_success(
+            run, {"curl", "--silent", "--show-error", "--fail", "-r", "0-", "-o", "/dev/null", url}))
       break;
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) run.SkipWithError("curl failed");
   }
   run.counters["file_MiB"] = static_cast<double>(size) / mib;
   run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations() * size));

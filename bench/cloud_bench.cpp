@@ -3,19 +3,18 @@
 // logging hook, status mapping, JSON reading).
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <fstream>
 #include <thread>
 #include <vector>
 
+#include "bench/child_processes.h"
 #include "desktop/cloud/client.h"
 #include "desktop/cloud/fan_out.h"
 #include "json/record.h"
-#include "testing/test_folder.h"
 #include "testing/cloud_server.h"
+#include "testing/test_folder.h"
 
 namespace {
 
@@ -124,20 +123,10 @@ void BM_ThousandGetsCurlParallel(benchmark::State& state) {
   }
   std::string file = config.string();
   for (auto _ : state) {
-    std::vector<char*> argv;
     // Compressed answers asked for, as the client asks for them.
-    std::string args[] = {"curl", "--silent", "--fail", "--compressed", "--parallel", "--parallel-max",
-                          "50",   "--config", file};
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) {
-      state.SkipWithError("curl could not start");
+    if (!plovern_bench::run_to_success(state, {"curl", "--silent", "--fail", "--compressed", "--parallel",
+                                               "--parallel-max", "50", "--config", file}))
       break;
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("curl failed");
   }
   state.SetItemsProcessed(state.iterations() * 1000);
 }

@@ -14,7 +14,6 @@
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +26,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include "bench/child_processes.h"
 
 namespace plovern_bench {
 
@@ -43,21 +44,8 @@ class StaticFileServer {
         ::getsockname(listening_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
       std::abort();
     port_ = ntohs(addr.sin_port);
-    int fds[2];
-    if (::pipe(fds) != 0) std::abort();
-    child_ = ::fork();
-    if (child_ == 0) {
-      ::close(fds[1]);
-      serve(file, fds[0]);
-      ::_exit(0);
-    }
-    ::close(fds[0]);
+    child_.emplace([this, &file](int until) { serve(file, until); });
     ::close(listening_);
-    stop_ = fds[1];
-  }
-  ~StaticFileServer() {
-    ::close(stop_);  // the child's wait ends
-    ::waitpid(child_, nullptr, 0);
   }
   StaticFileServer(const StaticFileServer&) = delete;
   StaticFileServer& operator=(const StaticFileServer&) = delete;
@@ -164,8 +152,7 @@ class StaticFileServer {
 
   int listening_ = -1;
   int port_ = 0;
-  pid_t child_ = -1;
-  int stop_ = -1;
+  std::optional<ForkedChild> child_;
 };
 
 }  // namespace plovern_bench

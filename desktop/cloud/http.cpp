@@ -62,14 +62,21 @@ std::optional<std::uint64_t> decimal_header(const HttpResponse& response, std::s
   return value;
 }
 
+// The answer's Content-Length when it counts the bytes as they come (no
+// content coding).
+std::optional<std::uint64_t> plain_length(const HttpResponse& response) {
+  if (response.header("Content-Encoding")) return std::nullopt;
+  return decimal_header(response, "Content-Length");
+}
+
 // Room for the body its answer announces, made once before the first byte:
 // a body grown piece by piece copies itself at each doubling and may end
 // holding twice its size.
 void reserve_body(Transfer& t) {
   const HttpRequest& request = *t.request;
   const std::uint16_t status = t.response.status;
-  if (request.take_body || status < 200 || status > 299 || t.response.header("Content-Encoding")) return;
-  const auto announced = decimal_header(t.response, "Content-Length");
+  if (request.take_body || status < 200 || status > 299) return;
+  const auto announced = plain_length(t.response);
   if (!announced) return;
   std::uint64_t room = std::min<std::uint64_t>(*announced, request.max_body);
   if (request.part_of_whole && status == 200)
@@ -112,13 +119,6 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     t->response.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
   }
   return n;
-}
-
-// The answer's Content-Length when it counts the bytes as they come (no
-// content coding).
-std::optional<std::uint64_t> plain_length(const HttpResponse& response) {
-  if (response.header("Content-Encoding")) return std::nullopt;
-  return decimal_header(response, "Content-Length");
 }
 
 // Whether a whole file sent for a part, without its length, has passed the

@@ -33,10 +33,10 @@ void* map_filled_block(std::size_t bytes) {
   auto* const wide = static_cast<char*>(mapped(span + huge_page_bytes, 0));
   if (!wide) return nullptr;
   const auto at = reinterpret_cast<std::uintptr_t>(wide);
-  auto* const block = wide + ((huge_page_bytes - at % huge_page_bytes) % huge_page_bytes);
-  if (block > wide) ::munmap(wide, static_cast<std::size_t>(block - wide));
-  if (const auto after = static_cast<std::size_t>(wide + span + huge_page_bytes - (block + span)))
-    ::munmap(block + span, after);
+  const std::size_t before = (huge_page_bytes - at % huge_page_bytes) % huge_page_bytes;
+  char* const block = wide + before;
+  if (before > 0) ::munmap(wide, before);
+  ::munmap(block + span, huge_page_bytes - before);  // never empty: `before` is under a huge page
   // Both are advice: a kernel without huge pages, or without the populating
   // call (before Linux 5.14), gives the block its pages as it is touched.
   (void)::madvise(block, bytes, MADV_HUGEPAGE);
