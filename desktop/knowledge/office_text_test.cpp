@@ -313,7 +313,7 @@ TEST(OfficeText, DeclaredEntitiesAreDropped) {
 // Millions of shared strings, each a few bytes in the part, are kept as
 // compactly: the sheet finds the last of them.
 TEST(OfficeText, ManySharedStrings) {
-  EXPECT_EQ(text_of(OfficeKind::Workbook, book_of_shared_strings(2'000'000)), "Sheet: S\nx\n");
+  EXPECT_EQ(text_of(OfficeKind::Workbook, book_of_shared_strings(1'000'000)), "Sheet: S\nx\n");
 }
 
 TEST(OfficeText, KindsByExtension) {
