@@ -4,10 +4,12 @@
 
 #include <zip.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,11 +43,10 @@ inline std::string zip_of(const Parts& parts) {
 }
 
 inline std::string document_of(std::string_view body) {
-  return zip_of({{"word/document.xml",
-                  std::string(R"(<?xml version="1.0"?><w:document xmlns:w="w"><w:body>)") + std::string(body) +
-                      "</w:body></w:document>"}});
+  return zip_of(
+      {{"word/document.xml", std::string(R"(<?xml version="1.0"?><w:document xmlns:w="w"><w:body>)") +
+                                 std::string(body) + "</w:body></w:document>"}});
 }
-
 
 // A presentation listing `slides` slides, each through a relationship of its
 // own, that all name the one part "ppt/slides/slide1.xml" holding `slide`.
@@ -60,6 +61,76 @@ inline std::string deck_naming_one_slide(std::size_t slides, std::string slide) 
   return zip_of({{"ppt/_rels/presentation.xml.rels", rels + "</Relationships>"},
                  {"ppt/presentation.xml", list + "</p:sldIdLst></p:presentation>"},
                  {"ppt/slides/slide1.xml", std::move(slide)}});
+}
+
+// `count` copies of `piece`, between `before` and `after`.
+inline std::string repeated(std::string_view before, std::string_view piece, std::size_t count,
+                            std::string_view after) {
+  std::string out;
+  out.reserve(before.size() + piece.size() * count + after.size());
+  out += before;
+  for (std::size_t i = 0; i < count; ++i) out += piece;
+  out += after;
+  return out;
+}
+
+// A workbook of the one sheet "S" and, when `strings` is set, the shared
+// strings part holding it.
+inline std::string book_of(std::string sheet, std::optional<std::string> strings = std::nullopt) {
+  Parts parts{
+      {"xl/_rels/workbook.xml.rels",
+       R"(<Relationships><Relationship Id="s1" Target="worksheets/sheet1.xml"/></Relationships>)"},
+      {"xl/workbook.xml", R"(<workbook xmlns:r="r"><sheets><sheet name="S" r:id="s1"/></sheets></workbook>)"},
+      {"xl/worksheets/sheet1.xml", std::move(sheet)}};
+  if (strings) parts.insert(parts.begin(), {"xl/sharedStrings.xml", std::move(*strings)});
+  return zip_of(parts);
+}
+
+// Files within every cap that cost the most to read, by their sizes.
+// A document of `elements` empty runs in one paragraph.
+inline std::string document_of_tiny_elements(std::size_t elements) {
+  return zip_of({{"word/document.xml", repeated(R"(<w:document xmlns:w="w"><w:body><w:p>)", "<w:r/>",
+                                                elements, "</w:p></w:body></w:document>")}});
+}
+
+// A workbook of `count` one-letter shared strings, its sheet showing the last.
+inline std::string book_of_shared_strings(std::size_t count) {
+  return book_of("<worksheet><sheetData><row><c t=\"s\"><v>" + std::to_string(count - 1) +
+                     "</v></c></row></sheetData></worksheet>",
+                 repeated("<sst>", "<si><t>x</t></si>", count, "</sst>"));
+}
+
+// A sheet of `rows` rows, each of one cell in the last column, XFD.
+inline std::string book_of_far_cells(std::size_t rows) {
+  return book_of(repeated("<worksheet><sheetData>", R"(<row><c r="XFD1"><v>1</v></c></row>)", rows,
+                          "</sheetData></worksheet>"));
+}
+
+// A sheet of `rows` rows of ten cells, every other one a shared string
+// (of a thousand), the rest numbers.
+inline std::string book_of_plain_rows(std::size_t rows) {
+  std::string strings = "<sst>";
+  for (int i = 0; i < 1000; ++i) strings += "<si><t>text " + std::to_string(i) + "</t></si>";
+  strings += "</sst>";
+  std::string sheet = "<worksheet><sheetData>";
+  sheet.reserve(rows * 240);
+  for (std::size_t row = 1; row <= rows; ++row) {
+    const std::string number = std::to_string(row);
+    sheet += "<row r=\"" + number + "\">";
+    for (std::size_t col = 0; col < 10; ++col) {
+      // The reference built by appending: GCC 12 warns of overlap (wrongly)
+      // where a temporary string is joined to another.
+      std::string ref(1, static_cast<char>('A' + col));
+      ref += number;
+      if (col % 2)
+        sheet += "<c r=\"" + ref + "\" t=\"s\"><v>" + std::to_string((row * 10 + col) % 1000) + "</v></c>";
+      else
+        sheet += "<c r=\"" + ref + "\"><v>" + std::to_string(row * col) + ".5</v></c>";
+    }
+    sheet += "</row>";
+  }
+  sheet += "</sheetData></worksheet>";
+  return book_of(std::move(sheet), std::move(strings));
 }
 
 // A slide saying "Hi", padded with a comment to `bytes` bytes.

@@ -5,6 +5,7 @@
 // read beside the file. Failures are short sentences about "it".
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -38,8 +39,12 @@ std::optional<OfficeKind> office_kind_for_name(std::string_view name);
 // The file's text, or "it isn't a valid Office file", "it has no {part}",
 // "its {part} could not be read: {why}", "its {part} unpacks to over 64 MB",
 // "its XML could not be read: {why}", "it lists over 10,000 slides" (or
-// sheets), "it unpacks to over 128 MB in all", or "its reading was stopped"
-// (`stop` is looked at between parts). A part listed again is read once.
-Result<std::string> extract_office_text(OfficeKind kind, std::string_view bytes, std::stop_token stop = {});
+// sheets), "it unpacks to over 128 MB in all", or "its reading was stopped".
+// Parts are read as streams: `stop` is looked at between parts and every
+// few thousand elements, and `progress` (when set) is called each time with
+// the number of elements read so far. A part listed again is read once.
+using OfficeProgress = std::function<void(std::size_t elements)>;
+Result<std::string> extract_office_text(OfficeKind kind, std::string_view bytes, std::stop_token stop = {},
+                                        const OfficeProgress& progress = {});
 
 }  // namespace plovern_lib::knowledge

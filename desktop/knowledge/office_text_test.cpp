@@ -3,14 +3,22 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "desktop/knowledge/office_test_support.h"
 
 namespace plovern_lib::knowledge {
 namespace {
 
+using testing::book_of;
+using testing::book_of_far_cells;
+using testing::book_of_shared_strings;
 using testing::deck_naming_one_slide;
 using testing::document_of;
 using testing::padded_slide;
+using testing::repeated;
 using testing::zip_of;
 
 std::string text_of(OfficeKind kind, const std::string& bytes) {
@@ -180,6 +188,132 @@ TEST(OfficeText, TheCut) {
   ASSERT_TRUE(cut.ends_with(office_cut_note));
   EXPECT_EQ(cut.substr(0, cut.size() - office_cut_note.size()), whole.substr(0, whole.size() - 1) + "a");
   EXPECT_EQ(office_cut_note.size(), 74u);
+}
+
+// A row keeps the cells it has, not the columns before them: its text is
+// as though every column were there.
+TEST(OfficeText, RowsOfFewCellsFarApart) {
+  const struct {
+    const char* sheet;
+    std::string text;
+  } cases[] = {
+      {R"(<row><c r="XFD1"><v>far</v></c><c><v>past</v></c><c r="C1"><v>c</v></c><c><v>past</v></c></row>)",
+       fmt::format("\t\tc{}far\n", std::string(16381, '\t'))},
+      {R"(<row><c r="D1"><v>d</v></c><c r="B1"><v>b</v></c><c r="D1"><v>D</v></c><c r="B1"/></row>)",
+       "\t\t\tD\n"},
+      {R"(<row><c r="B1"><v>b</v></c><c r="F1"><v>&#9;</v></c><c r="H1"><v> </v></c></row>)",
+       "\tb\t\t\t\t\t\t\t \n"},
+      {R"(<row><c r="B1"><v>b&#9;&#9;</v></c><c r="E1"><v>&#9;</v></c></row>)", "\tb\n"},
+      // A value read at a cell's end stays until the next cell begins.
+      {R"(<row><c r="B1" t="b"><v>1</v><c r="C1" t="b"><v>1</v></c></c></row>)", "\t\tTRUE\n"},
+      {R"(<row><c r="B1"><v>x</v><c r="C1"><v>y</v></c><v>z</v></c></row>)", "\t\tz\n"},
+      {R"(<c r="B1"><row><v>x</v></row></c><row><c r="A1"><v>a</v></c></row>)", "a\tx\n"},
+  };
+  for (const auto& c : cases) {
+    const auto text = text_of(OfficeKind::Workbook, book_of(std::string("<worksheet><sheetData>") + c.sheet +
+                                                            "</sheetData></worksheet>"));
+    EXPECT_TRUE(text == "Sheet: S\n" + c.text) << c.sheet << "\n" << text.substr(0, 80);
+  }
+
+  // 200,000 rows of one cell in the last column: the text is cut after the
+  // first 122 rows, and every row is still read.
+  std::string rows = fmt::format("{}1\n", std::string(16383, '\t'));
+  std::string expected = "Sheet: S\n";
+  while (expected.size() < max_office_text_chars) expected += rows;
+  expected.resize(max_office_text_chars);
+  const auto book = book_of_far_cells(200'000);
+  EXPECT_TRUE(text_of(OfficeKind::Workbook, book) == expected + std::string(office_cut_note));
+  // A fault at the end of the part still fails the whole.
+  EXPECT_TRUE(text_of(OfficeKind::Workbook,
+                      book_of(repeated("<worksheet><sheetData>", R"(<row><c r="XFD1"><v>1</v></c></row>)",
+                                       200'000, "</sheetData>")))
+                  .starts_with("failed: its XML could not be read: "));
+}
+
+// A stop ends the reading of a part under way: the stop comes from another
+// thread once the reading has passed 10,000 elements of one huge sheet, and
+// the reading ends within the next few thousand.
+TEST(OfficeText, AStopEndsAPartBeingRead) {
+  const auto book = book_of_far_cells(1'000'000);
+  std::stop_source source;
+  std::mutex mutex;
+  std::condition_variable_any changed;
+  bool under_way = false;
+  std::size_t last_seen = 0;
+  std::jthread stopper([&] {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return under_way; });
+    source.request_stop();
+  });
+  const auto text =
+      extract_office_text(OfficeKind::Workbook, book, source.get_token(), [&](std::size_t elements) {
+        last_seen = elements;
+        if (elements < 10'000) return;
+        std::unique_lock lock(mutex);
+        under_way = true;
+        changed.notify_all();
+        // The reading goes on once the stop is in, whichever thread runs first.
+        changed.wait(lock, source.get_token(), [] { return false; });
+      });
+  ASSERT_FALSE(text);
+  EXPECT_EQ(text.error(), "its reading was stopped");
+  EXPECT_LT(last_seen, 20'000u);
+}
+
+// The parts are read as streams: what crosses the pieces they are read in
+// (references, characters, comments, tags) reads as it would whole, and
+// the constructs that give no text cost nothing however long.
+TEST(OfficeText, PartsReadAsStreams) {
+  constexpr std::size_t piece = 1u << 16;
+  const std::string start = R"(<w:document xmlns:w="w"><w:body><w:p><w:r><w:t>)";
+  for (const std::string_view across :
+       {"&amp;", "&#x1F600;", "é😀", "<!-- a - b -->", "</w:t><w:t>", "<![CDATA[x]]>", "&nbsp;", "<?pi x?>"}) {
+    for (std::size_t back = 1; back < across.size(); ++back) {
+      const std::string pad(piece - start.size() - back, 'a');
+      const auto text =
+          text_of(OfficeKind::Document,
+                  zip_of({{"word/document.xml", start + pad + std::string(across) +
+                                                    "z</w:t></w:r></w:p></w:body></w:document>"}}));
+      const std::string words = across == "&amp;"       ? "&"
+                                : across == "&#x1F600;" ? "😀"
+                                : across == "é😀"        ? "é😀"
+                                                        : "";
+      EXPECT_TRUE(text == pad + words + "z\n") << across << " " << back << ": " << text.substr(pad.size());
+    }
+  }
+
+  // A comment of 60 MiB is passed over; a document nested 100,000 deep reads
+  // as a shallow one.
+  const std::string long_comment = "<!--" + std::string(60u << 20, '-' + 1) + "-->";
+  EXPECT_EQ(
+      text_of(OfficeKind::Document, document_of("<w:p><w:r><w:t>a" + long_comment + "b</w:t></w:r></w:p>")),
+      "ab\n");
+  EXPECT_EQ(text_of(OfficeKind::Document, document_of(repeated("", "<w:r>", 100'000, "<w:t>deep</w:t>") +
+                                                      repeated("", "</w:r>", 100'000, "<w:p/>"))),
+            "deep\n");
+  // Past what one part's reading may hold: a nest of a million.
+  EXPECT_EQ(text_of(OfficeKind::Document, document_of(repeated("", "<w:r>", 1'000'000, "") +
+                                                      repeated("", "</w:r>", 1'000'000, ""))),
+            "failed: its XML could not be read: it needs over 64 MB to read");
+}
+
+// Entities a part declares are never expanded, and references to them are
+// dropped like any unknown one.
+TEST(OfficeText, DeclaredEntitiesAreDropped) {
+  const std::string laughs =
+      R"(<?xml version="1.0" standalone="yes"?><!DOCTYPE w:document [<!ENTITY a "ha"><!ENTITY b "&a;&a;&a;&a;">)"
+      R"(<!ENTITY c "&b;&b;&b;&b;">]><w:document xmlns:w="w"><w:body><w:p><w:r><w:t>&c;&amp;&b;x</w:t></w:r></w:p>)"
+      R"(<w:p w:x="&c;"><w:r><w:t>&#x41;<![CDATA[&c;]]></w:t></w:r></w:p></w:body></w:document>)";
+  EXPECT_EQ(text_of(OfficeKind::Document, zip_of({{"word/document.xml", laughs}})), "&x\nA\n");
+  // A bare "&" never joins with what follows into a reference.
+  EXPECT_TRUE(text_of(OfficeKind::Document, document_of("<w:p><w:r><w:t>a &amp&amp;lt; b</w:t></w:r></w:p>"))
+                  .starts_with("failed: its XML could not be read: "));
+}
+
+// Millions of shared strings, each a few bytes in the part, are kept as
+// compactly: the sheet finds the last of them.
+TEST(OfficeText, ManySharedStrings) {
+  EXPECT_EQ(text_of(OfficeKind::Workbook, book_of_shared_strings(1'000'000)), "Sheet: S\nx\n");
 }
 
 TEST(OfficeText, KindsByExtension) {
