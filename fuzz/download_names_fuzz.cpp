@@ -1,9 +1,9 @@
 // An asset's name from the library, as a download's file name: whatever the
 // name, the result and its numbered forms are one final component of a
 // folder (never empty, ".", "..", nor holding "/", "\", ":", NUL or another
-// control character), never hidden (no leading dot), never reordered on
-// screen (no bidirectional control), and a numbered form never equals the
-// name itself.
+// control character), never reordered on screen (no bidirectional
+// control), never starting or ending with white space, and a numbered form
+// never equals the name itself.
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "desktop/state/download_names.h"
+#include "unicode/unicode.h"
 
 namespace {
 
@@ -24,7 +25,6 @@ bool one_component(std::string_view name) {
 }
 
 bool shows_as_written(std::string_view name) {
-  if (name.starts_with('.')) return false;
   for (const std::string_view control :
        {"\u061c", "\u200e", "\u200f", "\u202a", "\u202b", "\u202c", "\u202d", "\u202e", "\u2066", "\u2067",
         "\u2068", "\u2069"})
@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::string name = plovern_lib::state::download_file_name(input);
   if (!one_component(name) || !shows_as_written(name)) std::abort();
+  if (plovern_core::unicode::trim(name) != name) std::abort();
   if (plovern_lib::state::numbered_file_name(name, 0) != name) std::abort();
   for (std::uint64_t n : {std::uint64_t{1}, std::uint64_t{10}, UINT64_MAX}) {
     const std::string numbered = plovern_lib::state::numbered_file_name(name, n);

@@ -13,6 +13,14 @@
 #include "desktop/agent/watchdog.h"
 #include "unicode/unicode.h"
 
+// AddressSanitizer's check of stack use after return gives every frame a
+// slot on a fake stack; over a long run the lines' deep readers spend most of
+// their time finding free slots, and units take seconds. This target leaves
+// that one check out (ASAN_OPTIONS still turns it back on).
+extern "C" const char* __asan_default_options() {
+  return "detect_stack_use_after_return=0";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace plovern_lib::agent;
   using namespace std::chrono_literals;

@@ -302,11 +302,13 @@ struct CloudServer::Impl {
   }
 };
 
-CloudServer::CloudServer(std::size_t threads) : CloudServer(threads, nullptr) {}
+CloudServer::CloudServer(std::size_t threads) : CloudServer(threads, nullptr, 0) {}
 
-CloudServer::CloudServer(std::size_t threads, const TlsFiles& tls) : CloudServer(threads, &tls) {}
+CloudServer::CloudServer(std::size_t threads, const TlsFiles& tls) : CloudServer(threads, &tls, 0) {}
 
-CloudServer::CloudServer(std::size_t threads, const TlsFiles* tls)
+CloudServer::CloudServer(std::size_t threads, int port) : CloudServer(threads, nullptr, port) {}
+
+CloudServer::CloudServer(std::size_t threads, const TlsFiles* tls, int port)
     : impl_(std::make_unique<Impl>(
           tls ? std::make_unique<httplib::SSLServer>(tls->certificate.c_str(), tls->private_key.c_str())
               : std::make_unique<httplib::Server>(),
@@ -330,12 +332,26 @@ CloudServer::CloudServer(std::size_t threads, const TlsFiles* tls)
     s.Options(pattern, handler);
   }
   int listening = -1;
-  s.set_socket_options([&listening](socket_t sock) {
-    httplib::default_socket_options(sock);
+  s.set_socket_options([&listening, port](socket_t sock) {
+    if (port == 0) {
+      httplib::default_socket_options(sock);
+    } else {
+      // The library's own options share a port with whoever holds it; a
+      // port asked for must be this server's alone, or the call fails.
+      int yes = 1;
+      ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    }
     listening = sock;
   });
-  impl_->port = s.bind_to_any_port("127.0.0.1");
-  if (impl_->port <= 0) throw std::runtime_error("the stand-in cloud server could not listen");
+  impl_->port = port == 0 ? s.bind_to_any_port("127.0.0.1") : s.bind_to_port("127.0.0.1", port) ? port : -1;
+  if (impl_->port <= 0) {
+    std::string why = "the stand-in cloud server could not listen";
+    if (port != 0) {
+      why += " on port ";
+      why += std::to_string(port);
+    }
+    throw std::runtime_error(why);
+  }
   // The library listens with a backlog of 5: a burst of new connections
   // would wait for the client's SYN retries and measure those, not the
   // client. Listening again only enlarges the queue.

@@ -126,6 +126,8 @@ class CloudServer {
   explicit CloudServer(std::size_t threads = 16);
   // Speaks HTTPS with this certificate; url() then starts "https://".
   CloudServer(std::size_t threads, const TlsFiles& tls);
+  // Listens on this port of 127.0.0.1 (0: any free one); throws when it can't.
+  CloudServer(std::size_t threads, int port);
   ~CloudServer();
   CloudServer(const CloudServer&) = delete;
   CloudServer& operator=(const CloudServer&) = delete;
@@ -158,7 +160,7 @@ class CloudServer {
   void stop();
 
  private:
-  CloudServer(std::size_t threads, const TlsFiles* tls);
+  CloudServer(std::size_t threads, const TlsFiles* tls, int port);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -29,8 +29,7 @@ Result<Signed> start_session(CloudClient& client, const std::string& email, cons
                              std::stop_token stop) {
   Json body = {{"email", email}, {"password", password}, {"device", client.device()}};
   return keep_started(
-      client,
-      cloud::read_started_session(client.connection(), Method::post, "/v1/sessions", body, stop, {password}),
+      client, cloud::read_started_session(client.connection(), Method::post, "/v1/sessions", body, stop),
       stop);
 }
 
@@ -38,8 +37,7 @@ Result<Signed> create_invited_account(CloudClient& client, const std::string& co
                                       const std::string& password, std::stop_token stop) {
   Json body = {{"code", code}, {"password", password}, {"device", client.device()}};
   return keep_started(
-      client,
-      cloud::read_started_session(client.connection(), Method::post, "/v1/accounts", body, stop, {password}),
+      client, cloud::read_started_session(client.connection(), Method::post, "/v1/accounts", body, stop),
       stop);
 }
 

@@ -61,9 +61,8 @@ std::expected<Org, CloudError> read_org(CloudConnection& conn, Method method, st
 
 std::expected<Started, CloudError> read_started_session(CloudConnection& conn, Method method,
                                                         std::string path, std::optional<Json> body,
-                                                        std::stop_token stop, Secrets secrets) {
-  return decode_cloud_json<Started>(conn, method, std::move(path), std::move(body), std::nullopt, stop,
-                                    std::move(secrets));
+                                                        std::stop_token stop) {
+  return decode_cloud_json<Started>(conn, method, std::move(path), std::move(body), std::nullopt, stop);
 }
 
 Result<void> set_working_org(CloudClient& client, std::optional<std::string> org) {

@@ -74,11 +74,12 @@ std::expected<User, CloudError> fetch_me_for_standing(CloudClient& client, std::
 std::expected<Org, CloudError> read_org(CloudConnection& conn, Method method, std::string path,
                                         std::optional<plovern_core::json::Json> body,
                                         std::optional<std::string> token, std::stop_token stop = {});
-// `secrets`: the password the body carries, cut from every failure.
+// A refusal comes back as the server worded it: the password the body
+// carries is the user's own, and no request body is ever logged.
 std::expected<Started, CloudError> read_started_session(CloudConnection& conn, Method method,
                                                         std::string path,
                                                         std::optional<plovern_core::json::Json> body,
-                                                        std::stop_token stop = {}, Secrets secrets = {});
+                                                        std::stop_token stop = {});
 
 // Replaces the working org of the held session (none: no working org) and
 // saves it, under the session lock. Signed out: nothing changes. A failed save
@@ -132,7 +133,7 @@ inline constexpr auto description<plovern_lib::cloud::User> = record<plovern_lib
     field("id", &plovern_lib::cloud::User::id, json::required),
     field("email", &plovern_lib::cloud::User::email, json::required),
     field("name", &plovern_lib::cloud::User::name, json::required,
-          "What the org sees them by: \"Ada Lovelace\"; their email's local part until they change it."),
+          "What the org sees them by: \"Mira Kestel\"; their email's local part until they change it."),
     field("pictureAt", &plovern_lib::cloud::User::pictureAt, json::optional,
           "When their picture was last set (`plovern://localhost/pictures/<id>?v=<pictureAt>`);\nnull when "
           "they have none, and their initials show."));
@@ -143,7 +144,7 @@ inline constexpr auto description<plovern_lib::cloud::Member> = record<plovern_l
     field("userId", &plovern_lib::cloud::Member::userId, json::required),
     field("email", &plovern_lib::cloud::Member::email, json::required),
     field("name", &plovern_lib::cloud::Member::name, json::required,
-          "What the org sees them by: \"Ada Lovelace\"."),
+          "What the org sees them by: \"Mira Kestel\"."),
     field("pictureAt", &plovern_lib::cloud::Member::pictureAt, json::optional,
           "When their picture was last set; null when their initials show."),
     field("role", &plovern_lib::cloud::Member::role, json::required),

@@ -343,9 +343,8 @@ TEST_F(VisitTools, ArgumentErrorsQuoteNoKeyAndSendNothing) {
   EXPECT_EQ(log.text().find("SECRET"), std::string::npos);
 }
 
-// A server that quotes back the token, key or password it was sent, in its
-// refusal: neither the tool's answer, nor the window's, nor the request log
-// shows it.
+// A server that quotes back the token or key it was sent, in its refusal:
+// neither the tool's answer, nor the window's, nor the request log shows it.
 class SecretEcho : public TwoSidedTest {
  protected:
   // The refusal quotes the whole body as sent, the secret in its JSON form.
@@ -396,22 +395,42 @@ TEST_F(SecretEcho, ARefusalQuotingTheSentSecretShowsItNowhere) {
 }
 
 // Signing in, joining by invitation with a new account, and changing the
-// password (the current one and the new one both): window commands only.
-TEST_F(SecretEcho, ARefusalQuotingThePasswordShowsItNowhere) {
-  server.on("POST", "/v1/sessions", echo);
-  server.on("POST", "/v1/accounts", echo);
-  server.on("PUT", "/v1/me/password", echo);
+// password (window commands only): the server's refusal comes back and is
+// logged as the server worded it, even where a short password stands in it
+// many times over; the passwords themselves reach no log line.
+TEST_F(SecretEcho, ARefusalOfAPasswordComesBackAsTheServerWordedIt) {
+  const std::string too_short = "A password takes at least 8 characters, and a has 1.";
+  server.on("POST", "/v1/sessions", Reply::refusal(401, "That email and password don't match an account."));
+  server.on("POST", "/v1/accounts", Reply::refusal(400, too_short));
+  server.on("PUT", "/v1/me/password", Reply::refusal(400, too_short));
   server.on("POST", "/v1/invitations/lookup", Reply::json(200, R"({"email":"new@x.io","hasAccount":false})"));
-  const std::vector<Row> rows = {
-      {"sign_in", {{"email", "ann@x.io"}, {"password", "pw_SECRET\"one"}}},
-      {"accept_invitation", {{"code", "CODE"}, {"password", "pw_SECRET two"}}},
-      {"change_password", {{"current", "old_SECRET\\"}, {"password", "new_SECRET\"three"}}},
+  struct Answered {
+    const char* name;
+    Json args;
+    std::string refusal;
+  };
+  const std::vector<Answered> rows = {
+      {"sign_in",
+       {{"email", "ann@x.io"}, {"password", "a"}},
+       "That email and password don't match an account."},
+      {"accept_invitation", {{"code", "CODE"}, {"password", "a"}}, too_short},
+      {"change_password", {{"current", "a"}, {"password", "a"}}, too_short},
+      {"sign_in",
+       {{"email", "ann@x.io"}, {"password", "pw_SECRET\"one"}},
+       "That email and password don't match an account."},
+      {"accept_invitation", {{"code", "CODE"}, {"password", "pw_SECRET two"}}, too_short},
+      {"change_password", {{"current", "old_SECRET\\"}, {"password", "new_SECRET\"three"}}, too_short},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    expect_quoted_without_secrets([&] { return run(row.name, row.args); });
+    SCOPED_TRACE(row.name + (" " + row.args.dump()));
+    const auto logged_before = log.of("api-failed").size();
+    EXPECT_EQ(run(row.name, row.args), "error: " + row.refusal);
+    const auto lines = log.of("api-failed");
+    ASSERT_EQ(lines.size(), logged_before + 1);
+    EXPECT_EQ(lines.back().message, row.refusal);
   }
   EXPECT_EQ(log.text().find("SECRET"), std::string::npos);
+  EXPECT_EQ(log.text().find("(hidden)"), std::string::npos);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ inline constexpr auto description<plovern_lib::models::responses::Person> = [] {
       "Who made a response, as the notification names them, with their profile when it links one.\n"
       "\n"
       "```json\n"
-      "{ \"name\": \"Dana Whitfield\", \"url\": \"https://www.linkedin.com/in/dana-whitfield\" }\n"
+      "{ \"name\": \"Mira Kestel\", \"url\": \"https://www.linkedin.com/in/mira-kestel\" }\n"
       "```",
       field("name", &T::name, required), field("url", &T::url, optional));
 }();
@@ -101,12 +101,12 @@ inline constexpr auto description<plovern_lib::models::responses::Content> = [] 
       "```json\n"
       "{ \"part\": \"reaction\", \"reaction\": \"like\" }\n"
       "{ \"part\": \"reaction\", \"reaction\": null }\n"
-      "{ \"part\": \"reply\", \"text\": \"Thanks, Dana!\",\n"
+      "{ \"part\": \"reply\", \"text\": \"Thanks, Tovik!\",\n"
       "  \"urn\": \"urn:li:comment:(ugcPost:7516386688269733891,7517512688768274432)\" }\n"
       "```",
       variant<parts::Reaction>(
           "reaction",
-          "Reacted to the comment; `None` when LinkedIn does not say how (\"Dana Whitfield and 1 "
+          "Reacted to the comment; `None` when LinkedIn does not say how (\"Mira Kestel and 1 "
           "other\nreacted to your comment.\")."),
       variant<parts::Reply>(
           "reply",
@@ -123,7 +123,7 @@ inline constexpr auto description<plovern_lib::models::responses::Response> = []
       "\n"
       "```json\n"
       "{ \"id\": \"…\", \"engagementId\": \"…\", \"part\": \"reaction\", \"reaction\": \"like\",\n"
-      "  \"by\": { \"name\": \"Dana Whitfield\", \"url\": \"https://www.linkedin.com/in/dana-whitfield\" },\n"
+      "  \"by\": { \"name\": \"Mira Kestel\", \"url\": \"https://www.linkedin.com/in/mira-kestel\" },\n"
       "  \"byLead\": true, \"madeAt\": 1791000000000, \"createdAt\": 1791000000500 }\n"
       "```",
       field("id", &T::id, required),

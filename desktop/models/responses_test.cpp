@@ -20,7 +20,7 @@ using plovern_lib::state::Notified;
 // The response content's alternatives, the reaction kind and the person,
 // as each schema holding them has them.
 constexpr const char* kContentOneOf = R"json("oneOf": [
-    { "description": "Reacted to the comment; `None` when LinkedIn does not say how (\"Dana Whitfield and 1 other\nreacted to your comment.\").",
+    { "description": "Reacted to the comment; `None` when LinkedIn does not say how (\"Mira Kestel and 1 other\nreacted to your comment.\").",
       "type": "object",
       "properties": {
         "reaction": { "anyOf": [{ "$ref": "#/$defs/plovern_core::engagements::Reaction" }, { "type": "null" }] },
@@ -35,7 +35,7 @@ constexpr const char* kContentOneOf = R"json("oneOf": [
 constexpr const char* kReactionDef =
     R"json("plovern_core::engagements::Reaction": { "type": "string", "enum": ["like", "celebrate", "support", "love", "insightful", "funny"] })json";
 constexpr const char* kPersonDef = R"json("Person": {
-    "description": "Who made a response, as the notification names them, with their profile when it links one.\n\n```json\n{ \"name\": \"Dana Whitfield\", \"url\": \"https://www.linkedin.com/in/dana-whitfield\" }\n```",
+    "description": "Who made a response, as the notification names them, with their profile when it links one.\n\n```json\n{ \"name\": \"Mira Kestel\", \"url\": \"https://www.linkedin.com/in/mira-kestel\" }\n```",
     "type": "object", "additionalProperties": false,
     "properties": { "name": { "type": "string" }, "url": { "type": ["string", "null"] } },
     "required": ["name"] })json";
@@ -43,7 +43,7 @@ constexpr const char* kPersonDef = R"json("Person": {
 // Written by hand from the records' documentation.
 constexpr const char* kPersonDescription =
     "Who made a response, as the notification names them, with their profile when it links one.\n\n```json\n"
-    "{ \"name\": \"Dana Whitfield\", \"url\": \"https://www.linkedin.com/in/dana-whitfield\" }\n```";
+    "{ \"name\": \"Mira Kestel\", \"url\": \"https://www.linkedin.com/in/mira-kestel\" }\n```";
 
 constexpr const char* kPersonSchema = R"json({
   "$schema": "https://json-schema.org/draft/2020-12/schema",
@@ -93,7 +93,7 @@ const std::string kNotifiedSchema = R"json({
   "required": ["commentUrn", "response", "by", "madeAt"],
   "$defs": {
     "Content": {
-      "description": "What a response is, with what it carries. In JSON, tagged by its part:\n\n```json\n{ \"part\": \"reaction\", \"reaction\": \"like\" }\n{ \"part\": \"reaction\", \"reaction\": null }\n{ \"part\": \"reply\", \"text\": \"Thanks, Dana!\",\n  \"urn\": \"urn:li:comment:(ugcPost:7516386688269733891,7517512688768274432)\" }\n```",
+      "description": "What a response is, with what it carries. In JSON, tagged by its part:\n\n```json\n{ \"part\": \"reaction\", \"reaction\": \"like\" }\n{ \"part\": \"reaction\", \"reaction\": null }\n{ \"part\": \"reply\", \"text\": \"Thanks, Tovik!\",\n  \"urn\": \"urn:li:comment:(ugcPost:7516386688269733891,7517512688768274432)\" }\n```",
       )json" + std::string(kContentOneOf) +
                                     R"json(
     },
@@ -117,31 +117,29 @@ TEST(ResponseSchemas, MatchTheGoldensAndAreSharedOnASecondRequest) {
   EXPECT_EQ(notified.get(), json::output_schema<Notified>().get());
   EXPECT_FALSE(notified->contains("title"));
   EXPECT_FALSE(notified->contains("description"));
-  EXPECT_EQ(
-      (*json::root_schema<Notified>())["description"],
-      "What a LinkedIn notification tells of a response to one of the user's comments, as the Chrome\n"
-      "extension reads it on the notifications page (\"Dana Whitfield liked your comment.\"). In JSON:\n"
-      "\n"
-      "```json\n"
-      "{ \"commentUrn\": \"urn:li:comment:(ugcPost:7516386688269733891,7516610787713548288)\",\n"
-      "  \"commentText\": \"Well said, Dana! See you…\",\n"
-      "  \"response\": { \"part\": \"reaction\", \"reaction\": \"like\" },\n"
-      "  \"by\": { \"name\": \"Dana Whitfield\", \"url\": \"https://www.linkedin.com/in/dana-whitfield\" },\n"
-      "  \"madeAt\": 1791000000000 }\n"
-      "```");
-  EXPECT_EQ(
-      (*json::root_schema<Response>())["description"],
-      "One response, as stored. In JSON, its content's fields sit beside the others:\n"
-      "\n"
-      "```json\n"
-      "{ \"id\": \"…\", \"engagementId\": \"…\", \"part\": \"reaction\", \"reaction\": \"like\",\n"
-      "  \"by\": { \"name\": \"Dana Whitfield\", \"url\": \"https://www.linkedin.com/in/dana-whitfield\" },\n"
-      "  \"byLead\": true, \"madeAt\": 1791000000000, \"createdAt\": 1791000000500 }\n"
-      "```");
+  EXPECT_EQ((*json::root_schema<Notified>())["description"],
+            "What a LinkedIn notification tells of a response to one of the user's comments, as the Chrome\n"
+            "extension reads it on the notifications page (\"Mira Kestel liked your comment.\"). In JSON:\n"
+            "\n"
+            "```json\n"
+            "{ \"commentUrn\": \"urn:li:comment:(ugcPost:7516386688269733891,7516610787713548288)\",\n"
+            "  \"commentText\": \"Well said, Mira! See you…\",\n"
+            "  \"response\": { \"part\": \"reaction\", \"reaction\": \"like\" },\n"
+            "  \"by\": { \"name\": \"Mira Kestel\", \"url\": \"https://www.linkedin.com/in/mira-kestel\" },\n"
+            "  \"madeAt\": 1791000000000 }\n"
+            "```");
+  EXPECT_EQ((*json::root_schema<Response>())["description"],
+            "One response, as stored. In JSON, its content's fields sit beside the others:\n"
+            "\n"
+            "```json\n"
+            "{ \"id\": \"…\", \"engagementId\": \"…\", \"part\": \"reaction\", \"reaction\": \"like\",\n"
+            "  \"by\": { \"name\": \"Mira Kestel\", \"url\": \"https://www.linkedin.com/in/mira-kestel\" },\n"
+            "  \"byLead\": true, \"madeAt\": 1791000000000, \"createdAt\": 1791000000500 }\n"
+            "```");
 }
 
 constexpr const char* kReaction = R"({ "id": "r1", "engagementId": "e1", "part": "reaction",
-  "by": { "name": "Dana Whitfield" }, "byLead": true, "madeAt": 1791000000000, "createdAt": 1791000000500 })";
+  "by": { "name": "Mira Kestel" }, "byLead": true, "madeAt": 1791000000000, "createdAt": 1791000000500 })";
 
 TEST(Response, WritesItsMembersInOrderWithTheContentInPlace) {
   const auto reaction = json::from_text<Response>(kReaction);
@@ -149,7 +147,7 @@ TEST(Response, WritesItsMembersInOrderWithTheContentInPlace) {
   EXPECT_EQ(reaction->content, Content(parts::Reaction{}));
   EXPECT_EQ(json::to_text(*reaction),
             R"({"id":"r1","engagementId":"e1","part":"reaction","reaction":null,)"
-            R"("by":{"name":"Dana Whitfield","url":null},"byLead":true,"madeAt":1791000000000,)"
+            R"("by":{"name":"Mira Kestel","url":null},"byLead":true,"madeAt":1791000000000,)"
             R"("createdAt":1791000000500})");
   const auto reply = json::from_text<Response>(
       R"j({ "createdAt": 2, "madeAt": 1, "byLead": false, "by": { "name": "Lee", "url": "https://l" },
@@ -223,8 +221,8 @@ TEST(Person, ReadingCases) {
 
 constexpr const char* kNotified =
     R"j({ "commentUrn": "urn:li:comment:(ugcPost:7516386688269733891,7516610787713548288)",
-  "commentText": "Well said, Dana! See you…", "response": { "part": "reaction", "reaction": "like" },
-  "by": { "name": "Dana Whitfield", "url": "https://www.linkedin.com/in/dana-whitfield" }, "madeAt": 1791000000000 })j";
+  "commentText": "Well said, Mira! See you…", "response": { "part": "reaction", "reaction": "like" },
+  "by": { "name": "Mira Kestel", "url": "https://www.linkedin.com/in/mira-kestel" }, "madeAt": 1791000000000 })j";
 
 TEST(Notified, ReadsAndWritesInOrder) {
   const auto n = json::from_value<Notified>(json::Json::parse(kNotified));

@@ -154,32 +154,39 @@ TEST(DownloadNames, MadeOneFinalComponent) {
            {"deck.pdf", "deck.pdf", "deck (1).pdf"},
            {" a/b:c.png ", "a-b-c.png", "a-b-c (1).png"},
            {"report/final:draft.pdf", "report-final-draft.pdf", "report-final-draft (1).pdf"},
-           {"..\\..\\etc", "-..-etc", "-. (1).-etc"},
+           {"..\\..\\etc", "..-..-etc", "..-. (1).-etc"},
            {" .. ", "download", "download (1)"},
            {"   ", "download", "download (1)"},
            {"", "download", "download (1)"},
            {".", "download", "download (1)"},
            {"archive.tar.gz", "archive.tar.gz", "archive.tar (1).gz"},
-           {".env", "env", "env (1)"},
-           {".profile", "profile", "profile (1)"},
-           {". .. .bashrc", "bashrc", "bashrc (1)"},
-           {"...", "download", "download (1)"},
+           {".env", ".env", ".env (1)"},
+           {".profile", ".profile", ".profile (1)"},
+           {" .env ", ".env", ".env (1)"},
+           {". .. .bashrc", ". .. .bashrc", ". ..  (1).bashrc"},
+           {"...", "...", ".. (1)."},
+           {"\t..\n", "download", "download (1)"},
            {"photo\u202egnp.exe", "photognp.exe", "photognp (1).exe"},
            {"\u2066a\u2069\u202a\u202b\u202c\u202d.txt\u200e\u200f\u061c", "a.txt", "a (1).txt"},
-           {"\u202e.bashrc", "bashrc", "bashrc (1)"},
-           {"\xe2\xe2\x80\xae\x80\xae" "note.txt", "note.txt", "note (1).txt"},
+           {"\u202e.bashrc", ".bashrc", ".bashrc (1)"},
+           {"\xe2\xe2\x80\xae\x80\xae"
+            "note.txt",
+            "note.txt", "note (1).txt"},
            // Joiners, dashes and other characters of a real name stay.
            {"caf\u00e9 \u200d\u2014 \u2065.md", "caf\u00e9 \u200d\u2014 \u2065.md",
             "caf\u00e9 \u200d\u2014 \u2065 (1).md"},
            {"notes.", "notes.", "notes (1)."},
-           {"a\nb\x01" "c\x7f.txt", "a-b-c-.txt", "a-b-c- (1).txt"},
+           {"a\nb\x01"
+            "c\x7f.txt",
+            "abc.txt", "abc (1).txt"},
+           {"\xe2\x80\x01\xaex.txt", "x.txt", "x (1).txt"},
            {"what?.png", "what?.png", "what? (1).png"},
        }) {
     const std::string name = state::download_file_name(row.asset);
     EXPECT_EQ(name, row.name) << row.asset;
     EXPECT_EQ(state::numbered_file_name(name, 1), row.first_numbered) << row.asset;
   }
-  EXPECT_EQ(state::download_file_name(std::string("a\0b", 3)), "a-b");
+  EXPECT_EQ(state::download_file_name(std::string("a\0b", 3)), "ab");
   EXPECT_EQ(state::numbered_file_name("deck.pdf", 12), "deck (12).pdf");
 }
 
@@ -198,8 +205,13 @@ TEST_F(AssetLibrary, DownloadsTakeTheFirstFreeName) {
   fs::create_directory(made / "slides.key");
   fs::create_symlink(made / "nowhere", made / "slides (1).key");
   EXPECT_EQ(state::download_asset_to_folder(*state, "d2").value(), made / "slides (2).key");
-  EXPECT_EQ(saved(), (std::vector<std::string>{"deck (1).pdf", "deck (2).pdf", "deck.pdf", "slides (1).key",
-                                                "slides (2).key", "slides.key"}));
+  // A name that begins with its only dot keeps it and has no extension.
+  offer("d3", ".profile", {.size = 2});
+  EXPECT_EQ(state::download_asset_to_folder(*state, "d3").value(), made / ".profile");
+  EXPECT_EQ(state::download_asset_to_folder(*state, "d3").value(), made / ".profile (1)");
+  EXPECT_EQ(saved(),
+            (std::vector<std::string>{".profile", ".profile (1)", "deck (1).pdf", "deck (2).pdf", "deck.pdf",
+                                      "slides (1).key", "slides (2).key", "slides.key"}));
   EXPECT_TRUE(window().empty());
 }
 

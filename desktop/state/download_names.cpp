@@ -31,16 +31,16 @@ std::string download_file_name(std::string_view asset_name) {
   name.reserve(asset_name.size());
   for (const char c : asset_name) {
     const auto b = static_cast<unsigned char>(c);
-    name += c == '/' || c == ':' || c == '\\' || b < 0x20 || b == 0x7F ? '-' : c;
+    if (b < 0x20 || b == 0x7F) continue;
+    name += c == '/' || c == ':' || c == '\\' ? '-' : c;
     // Checked on what is kept, so bytes around a dropped control cannot
     // close up into another one.
     if (const std::size_t control = bidi_control_ending(name)) name.erase(name.size() - control);
   }
-  // A leading dot would hide the file, and white space around the name is
-  // nobody's intent.
-  std::string_view kept = plovern_core::unicode::trim(name);
-  while (kept.starts_with('.')) kept = plovern_core::unicode::trim(kept.substr(1));
-  if (kept.empty()) return std::string(unusable_download_name);
+  // White space around the name is nobody's intent. A leading dot stays: the
+  // asset is named so (".env"), and it is saved as the user named it.
+  const std::string_view kept = plovern_core::unicode::trim(name);
+  if (kept.empty() || kept == "." || kept == "..") return std::string(unusable_download_name);
   return std::string(kept);
 }
 

@@ -2,11 +2,11 @@
 
 // The names a download takes in the Downloads folder. Outside names (an
 // asset's, as the library holds it) become one final component, never a
-// path: bidirectional controls dropped, each "/", ":", "\", NUL and other
-// control character turned into "-", then trimmed and stripped of leading
-// dots (so no download lands hidden); nothing usable left is "download". A
-// name already there is numbered before its extension: "deck (1).pdf",
-// "archive.tar (1).gz", "env (1)".
+// path: control characters and bidirectional controls dropped (they would
+// make a name show another extension than it has), each "/", ":" and "\"
+// turned into "-", then trimmed; nothing left, "." or ".." is "download". A
+// leading dot stays. A name already there is numbered before its extension:
+// "deck (1).pdf", "archive.tar (1).gz", ".env (1)".
 
 #include <cstdint>
 #include <string>

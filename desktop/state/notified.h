@@ -31,13 +31,13 @@ inline constexpr auto description<plovern_lib::state::Notified> = [] {
   return record<T>(
       "plovern_lib::state::Notified", closed,
       "What a LinkedIn notification tells of a response to one of the user's comments, as the Chrome\n"
-      "extension reads it on the notifications page (\"Dana Whitfield liked your comment.\"). In JSON:\n"
+      "extension reads it on the notifications page (\"Mira Kestel liked your comment.\"). In JSON:\n"
       "\n"
       "```json\n"
       "{ \"commentUrn\": \"urn:li:comment:(ugcPost:7516386688269733891,7516610787713548288)\",\n"
-      "  \"commentText\": \"Well said, Dana! See you…\",\n"
+      "  \"commentText\": \"Well said, Mira! See you…\",\n"
       "  \"response\": { \"part\": \"reaction\", \"reaction\": \"like\" },\n"
-      "  \"by\": { \"name\": \"Dana Whitfield\", \"url\": \"https://www.linkedin.com/in/dana-whitfield\" },\n"
+      "  \"by\": { \"name\": \"Mira Kestel\", \"url\": \"https://www.linkedin.com/in/mira-kestel\" },\n"
       "  \"madeAt\": 1791000000000 }\n"
       "```",
       field("commentUrn", &T::comment_urn, required,

@@ -2,17 +2,19 @@
 // build by hand: one signed-in account (token "standin", org "o1", Ann its
 // only member) on 127.0.0.1, answering every read as an organisation with
 // nothing in it would (empty pages, zero counts, default settings), saving
-// the member's settings and leasing no proposal to write. A write, or a read
-// of one thing by its id, is a readable 404. Prints its address, then serves
-// until it is interrupted.
+// the member's settings and leasing no proposal to write and no diff to
+// read. A write, or a read of one thing by its id, is a readable 404. Prints
+// its address, then serves until it is interrupted.
 //
-//   plovern_cloud_standin        # http://127.0.0.1:<port>
+//   plovern_cloud_standin             # http://127.0.0.1:<any free port>
+//   plovern_cloud_standin --port N    # http://127.0.0.1:N (0: any free port)
 
 #include <signal.h>
 
-#include <algorithm>
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
+#include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -101,17 +103,28 @@ constexpr Read empty_org_reads[] = {
     {"POST", "/stages/preview", R"({"counts":[]})"},
 };
 
+// The number a query parameter of the target holds, 0 when it holds none.
+long long query_number(std::string_view target, std::string_view name) {
+  const auto question = target.find('?');
+  std::string_view query =
+      question == std::string_view::npos ? std::string_view{} : target.substr(question + 1);
+  while (!query.empty()) {
+    const auto amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    query.remove_prefix(amp == std::string_view::npos ? query.size() : amp + 1);
+    if (pair.size() <= name.size() || !pair.starts_with(name) || pair[name.size()] != '=') continue;
+    long long value = 0;
+    const std::string_view digits = pair.substr(name.size() + 1);
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return value;
+  }
+  return 0;
+}
+
 // The period asked for, with nothing published in it.
 Reply no_insights(const plovern_testing::Recorded& asked) {
-  auto bound = [&](std::string_view name) -> long long {
-    const std::string key = "&" + std::string(name) + "=";
-    const std::string query =
-        "&" + asked.target.substr(std::min(asked.target.find('?'), asked.target.size()) + 1);
-    const auto at = query.find(key);
-    return at == std::string::npos ? 0 : std::atoll(query.c_str() + at + key.size());
-  };
-  return Reply::json(200, "{\"after\":" + std::to_string(bound("after")) +
-                              ",\"before\":" + std::to_string(bound("before")) +
+  return Reply::json(200, "{\"after\":" + std::to_string(query_number(asked.target, "after")) +
+                              ",\"before\":" + std::to_string(query_number(asked.target, "before")) +
                               R"(,"publications":0,"posts":0,"weeks":[],"bestTimes":[],)"
                               R"("whatWorks":{"formats":[],"tags":[],"lengths":[],"sources":[]},)"
                               R"("top":{"byInteractions":[],"byRate":[]}})");
@@ -129,12 +142,33 @@ void serve(plovern_testing::CloudServer& server) {
   for (const Read& read : empty_org_reads)
     server.on(read.method, org + read.path, Reply::json(200, read.body));
   server.on("GET", org + "/secrets/apify-token", Reply::refusal(404, "No Apify token is saved."));
+  // Nothing to write and nothing to diff: the writer and the differ find no lease.
   server.on("POST", org + "/proposals/lease", Reply{.status = 204, .body = ""});
+  server.on("POST", org + "/diffs/lease", Reply{.status = 204, .body = ""});
+}
+
+// The port of "--port N": 0 (any free port) when absent; none when the
+// arguments are not that.
+std::optional<int> port_asked(int argc, char** argv) {
+  if (argc == 1) return 0;
+  if (argc != 3 || std::string_view(argv[1]) != "--port") return std::nullopt;
+  const std::string_view text = argv[2];
+  int port = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (error != std::errc{} || end != text.data() + text.size() || port < 0 || port > 65535)
+    return std::nullopt;
+  return port;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const auto port = port_asked(argc, argv);
+  if (!port) {
+    std::fprintf(stderr,
+                 "usage: plovern_cloud_standin [--port N]   (N from 0 to 65535; 0 takes any free port)\n");
+    return 2;
+  }
   // Block the signals that end it before the server's threads start, so
   // that only sigwait takes them.
   sigset_t ending;
@@ -143,12 +177,18 @@ int main() {
   sigaddset(&ending, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
 
-  plovern_testing::CloudServer server;
-  serve(server);
-  std::printf("%s\n", server.url().c_str());
+  std::optional<plovern_testing::CloudServer> server;
+  try {
+    server.emplace(16, *port);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "plovern_cloud_standin: %s\n", e.what());
+    return 1;
+  }
+  serve(*server);
+  std::printf("%s\n", server->url().c_str());
   std::fflush(stdout);
   int signal = 0;
   sigwait(&ending, &signal);
-  server.stop();
+  server->stop();
   return 0;
 }

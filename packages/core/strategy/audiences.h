@@ -73,7 +73,7 @@ inline constexpr auto description<org_::Proof> = record<org_::Proof>(
     "A fact about the org a writer may state: the only kind it may (`noInventedFacts`). In JSON:\n"
     "\n"
     "```json\n"
-    "{ \"claim\": \"1,200 companies run payroll on Raseed\", \"evidence\": \"billing, October 2026\",\n"
+    "{ \"claim\": \"1,200 companies run payroll on Salvane\", \"evidence\": \"billing, October 2026\",\n"
     "  \"source\": \"https://raseed.example/customers\", \"asOf\": \"2026-10\" }\n"
     "```",
     field("claim", &org_::Proof::claim, defaulted),

@@ -59,7 +59,7 @@ template <>
 inline constexpr auto description<member_::Fact> = record<member_::Fact>(
     "plovern_core::strategy::member::Fact", closed,
     "A fact about a member, and where it comes from in their knowledge. In JSON:\n"
-    "`{ \"text\": \"Twelve years running payroll at Delta Audit\", \"source\": \"files/cv.pdf\" }`.",
+    "`{ \"text\": \"Twelve years running payroll at Orvel Audit\", \"source\": \"files/cv.pdf\" }`.",
     field("text", &member_::Fact::text, defaulted), field("source", &member_::Fact::source, defaulted));
 PLOVERN_JSON_CODEC_DECLARE(member_::Fact);
 

@@ -52,7 +52,7 @@ PLOVERN_JSON_CODEC_DECLARE(org_::Differentiator);
 template <>
 inline constexpr auto description<org_::Positioning> = record<org_::Positioning>(
     "plovern_core::strategy::org::Positioning", closed,
-    "Where the org stands (April Dunford's positioning, from *Obviously Awesome*). In JSON:\n"
+    "Where the org stands (after a published positioning method). In JSON:\n"
     "\n"
     "```json\n"
     "{ \"oneLiner\": \"Payroll for teams of 5\u2013200 in Egypt and the Gulf, run in an afternoon.\",\n"

@@ -112,7 +112,7 @@ inline constexpr auto description<style_::Style> = record<style_::Style>(
     field("hashtags", &style_::Style::hashtags, defaulted,
           "The most hashtags a post has; a comment never has one ([`super::brief::defaults`])."),
     field("ownHashtags", &style_::Style::own_hashtags, defaulted,
-          "The org's, or the member's, own hashtags, without the `#`, used first: \"RaseedPayroll\"."),
+          "The org's, or the member's, own hashtags, without the `#`, used first: \"SalvanePayroll\"."),
     field("links", &style_::Style::links, defaulted),
     field("mentions", &style_::Style::mentions, defaulted, "Whether a text may @-mention people."),
     field("length", &style_::Style::length, defaulted),

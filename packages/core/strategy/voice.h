@@ -60,7 +60,7 @@ PLOVERN_JSON_CODEC_DECLARE(voice_::Trait);
 template <>
 inline constexpr auto description<voice_::Tone> = record<voice_::Tone>(
     "plovern_core::strategy::voice::Tone", closed,
-    "The tone on Nielsen Norman Group's four scales, each from \u22122 to +2, toward the scale's first word\n"
+    "The tone on four scales, each from \u22122 to +2, toward the scale's first word\n"
     "when positive: `serious` +2 is most serious, \u22122 most funny. `None` for a scale not set. In\n"
     "JSON: `{ \"serious\": 1, \"formal\": 0, \"respectful\": 1, \"matterOfFact\": 1 }`.",
     field("serious", &voice_::Tone::serious, defaulted, "Serious (+) or funny (\u2212)."),
