@@ -89,12 +89,8 @@ std::string link_line(const Link& link, std::size_t number) {
 
 std::optional<std::string> next_matching_link(const std::vector<Link>& links, const re2::RE2& expression,
                                               std::size_t& looked_at) {
-  while (looked_at < links.size()) {
-    const auto& link = links[looked_at++];
-    if (RE2::PartialMatch(link.text, expression) || RE2::PartialMatch(link.href, expression))
-      return link_line(link, looked_at);
-  }
-  return std::nullopt;
+  return next_matching_link(
+      links, [&](std::string_view text) { return RE2::PartialMatch(text, expression); }, looked_at);
 }
 
 std::pair<std::string, std::size_t> join_page_lines(const std::vector<std::string>& lines) {

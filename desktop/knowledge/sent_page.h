@@ -6,6 +6,7 @@
 // give. Page text and HTML are untrusted: they are only read, cut on
 // character boundaries and counted, never interpreted.
 
+#include <concepts>
 #include <cstddef>
 #include <optional>
 #include <set>
@@ -78,9 +79,18 @@ std::vector<std::string> passage_lines(const std::vector<std::string>& lines,
 // "{number}. {text} → {address}" (no blank before the arrow for an empty text).
 std::string link_line(const Link& link, std::size_t number);
 
-// The next link from `looked_at` on whose text, or else address, the
-// expression matches, numbered among all links; `looked_at` counts every link
-// looked at.
+// The next link from `looked_at` on whose text, or else address, `matches`
+// holds, numbered among all links; `looked_at` counts every link looked at.
+template <std::predicate<std::string_view> Matches>
+std::optional<std::string> next_matching_link(const std::vector<Link>& links, Matches&& matches,
+                                              std::size_t& looked_at) {
+  while (looked_at < links.size()) {
+    const auto& link = links[looked_at++];
+    if (matches(link.text) || matches(link.href)) return link_line(link, looked_at);
+  }
+  return std::nullopt;
+}
+// The same, where the expression matches.
 std::optional<std::string> next_matching_link(const std::vector<Link>& links, const re2::RE2& expression,
                                               std::size_t& looked_at);
 

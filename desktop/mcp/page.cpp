@@ -6,11 +6,14 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 
 #include <fmt/format.h>
 
 #include "desktop/mcp/rows.h"
 #include "desktop/mcp/tools.h"
+#include "desktop/state/app_state.h"
 #include "desktop/state/pages.h"
 #include "json/record.h"
 
@@ -33,6 +36,7 @@ namespace {
 using page::KeptPage;
 using page::Within;
 using Kept = std::shared_ptr<const KeptPage>;
+using Steady = std::chrono::steady_clock;
 
 // A count asked for: its default when left out, 0 as 1, at most `most`.
 std::uint64_t page_count(std::optional<std::uint64_t> asked, std::uint64_t left_out, std::uint64_t most) {
@@ -80,12 +84,104 @@ Result<page::LinksPart> list_page_links(AppState& state, const PagePartArgs& arg
   return page::LinksPart{from, from - 1 + taken, p.links.size(), std::move(text)};
 }
 
-page::Found grep_text(const KeptPage& p, const RE2& expression, std::size_t context, std::size_t limit) {
+// A pattern can make one search slow (a large repeat turns RE2's DFA over to
+// its NFA, at microseconds a byte) or make each of many searches scan all the
+// rest of the HTML ("a.*z|a" over "aaa…"), and an engine call cannot be
+// stopped midway. So a call searches for at most `search_time`, and no engine
+// call of it runs much past `step_time`: a long text is first searched as its
+// first `first_step` bytes, at whose pace the next call is sized, up to the
+// whole rest. Only a call over the whole rest answers; those before it time
+// the pattern.
+constexpr Steady::duration search_time = std::chrono::seconds(5);
+constexpr Steady::duration step_time = std::chrono::milliseconds(500);
+constexpr std::size_t first_step = 64 * 1024;
+
+constexpr std::string_view stopped = "the search was stopped";
+
+// Why a search ended without its answer.
+enum class Ended { stopped, cut };
+
+// The searches of one call, which share its time and its stop.
+class Search {
+ public:
+  Search(const RE2& expression, const Clocks& clocks, std::stop_token stop)
+      : expression_(expression),
+        clock_(clocks.steady),
+        stop_(std::move(stop)),
+        deadline_(clock_() + search_time) {}
+
+  // The leftmost-first match in `text` from `at` to its end, as one engine
+  // call over all of it finds it; an empty view at 0 unless `where`.
+  std::expected<std::optional<std::string_view>, Ended> find(std::string_view text, std::size_t at,
+                                                             bool where) {
+    const auto rest = text.size() - at;
+    auto length = std::min(rest, first_step);
+    auto now = clock_();
+    for (;;) {
+      if (stop_.stop_requested()) return std::unexpected(Ended::stopped);
+      if (now >= deadline_) return std::unexpected(Ended::cut);
+      // A shorter call ends the text where it stops, so that it costs what
+      // the pattern costs on that much text ("$" included).
+      const auto seen = text.substr(0, at + length);
+      re2::StringPiece match;
+      const bool found = expression_.Match(seen, at, seen.size(), RE2::UNANCHORED, &match, where ? 1 : 0);
+      if (length == rest) {
+        if (!found) return std::nullopt;
+        return std::string_view(match.data(), match.size());
+      }
+      const auto then = clock_();
+      const auto spent = then - now;
+      now = then;
+      const auto allowed = std::min(step_time, deadline_ - now);
+      // What the next call may take at this pace: at least twice as much, or
+      // the pattern is too slow for the time left.
+      const double fits = spent <= Steady::duration::zero()
+                              ? static_cast<double>(rest)
+                              : static_cast<double>(length) * static_cast<double>(allowed.count()) /
+                                    static_cast<double>(spent.count());
+      if (fits < static_cast<double>(std::min(rest, 2 * length))) return std::unexpected(Ended::cut);
+      length = fits >= static_cast<double>(rest) ? rest : static_cast<std::size_t>(fits);
+    }
+  }
+
+  // Whether `text` holds a match.
+  std::expected<bool, Ended> matches(std::string_view text) {
+    auto found = find(text, 0, false);
+    if (!found) return std::unexpected(found.error());
+    return found->has_value();
+  }
+
+ private:
+  const RE2& expression_;
+  const std::function<Steady::time_point()>& clock_;
+  std::stop_token stop_;
+  Steady::time_point deadline_;
+};
+
+// The answer of a search that ran out of time at the `at`th of `total` lines,
+// links or bytes: what it found before, and a note that says so.
+page::Found cut_short(page::Found found, std::string_view unit, std::size_t at, std::size_t total) {
+  const auto note = fmt::format(
+      "[Cut here: the pattern took too long on this page, and the search stopped at {} {} of {}; `matches` "
+      "counts those before it. A narrower pattern, without a long .* or a large repeat, searches all of it.]",
+      unit, at, total);
+  found.found = found.found.empty() ? note : found.found + "\n\n" + note;
+  return found;
+}
+
+Result<page::Found> grep_text(const KeptPage& p, Search& search, std::size_t context, std::size_t limit) {
   std::set<std::size_t> shown;
   std::vector<page::Passage> passages;
   std::uint64_t matches = 0;
+  std::optional<std::size_t> cut;
   for (std::size_t at = 0; at < p.lines.size(); ++at) {
-    if (!RE2::PartialMatch(p.lines[at], expression)) continue;
+    const auto hit = search.matches(p.lines[at]);
+    if (!hit && hit.error() == Ended::stopped) return std::unexpected(std::string(stopped));
+    if (!hit) {
+      cut = at + 1;
+      break;
+    }
+    if (!*hit) continue;
     ++matches;
     if (shown.size() >= limit) continue;
     shown.insert(at);
@@ -103,45 +199,70 @@ page::Found grep_text(const KeptPage& p, const RE2& expression, std::size_t cont
     const auto digits = line.find_first_not_of("0123456789");
     if (digits != std::string::npos && digits > 0 && line[digits] == ':') ++marked;
   }
-  return {matches, marked, std::move(found)};
+  page::Found answer{matches, marked, std::move(found)};
+  if (cut) return cut_short(std::move(answer), "line", *cut, p.lines.size());
+  return answer;
 }
 
-page::Found grep_links(const KeptPage& p, const RE2& expression, std::size_t limit) {
+Result<page::Found> grep_links(const KeptPage& p, Search& search, std::size_t limit) {
   std::vector<std::string> lines;
   std::uint64_t matches = 0;
   std::size_t looked_at = 0;
-  while (auto line = page::next_matching_link(p.links, expression, looked_at)) {
+  std::optional<Ended> ended;
+  std::size_t cut = 0;
+  // Once a search ends early, the links left are passed over unsearched.
+  const auto holds = [&](std::string_view text) {
+    if (ended) return false;
+    const auto hit = search.matches(text);
+    if (hit) return *hit;
+    ended = hit.error();
+    cut = looked_at;
+    return false;
+  };
+  while (auto line = page::next_matching_link(p.links, holds, looked_at)) {
     ++matches;
     if (lines.size() < limit) lines.push_back(std::move(*line));
   }
+  if (ended == Ended::stopped) return std::unexpected(std::string(stopped));
   auto [found, taken] = page::join_page_lines(lines);
-  return {matches, taken, std::move(found)};
+  page::Found answer{matches, taken, std::move(found)};
+  if (ended) return cut_short(std::move(answer), "link", cut, p.links.size());
+  return answer;
 }
 
-page::Found grep_html(const KeptPage& p, const RE2& expression, std::size_t context, std::size_t limit) {
+Result<page::Found> grep_html(const KeptPage& p, Search& search, std::size_t context, std::size_t limit) {
   const std::string_view html = p.html;
   std::vector<std::string> lines;
   std::uint64_t matches = 0;
   std::size_t last_end = 0;
-  re2::StringPiece match;
+  std::optional<std::size_t> cut;
   for (std::size_t at = 0; at <= html.size();) {
-    if (!expression.Match(html, at, html.size(), RE2::UNANCHORED, &match, 1)) break;
+    const auto match = search.find(html, at, true);
+    if (!match && match.error() == Ended::stopped) return std::unexpected(std::string(stopped));
+    if (!match) {
+      cut = at;
+      break;
+    }
+    if (!*match) break;
     ++matches;
-    const auto start = static_cast<std::size_t>(match.data() - html.data());
-    const auto end = start + match.size();
+    const auto start = static_cast<std::size_t>((*match)->data() - html.data());
+    const auto end = start + (*match)->size();
     if (lines.size() < limit && (lines.empty() || start >= last_end)) {
       const auto first = page::char_start(html, start - std::min(start, context));
       last_end = page::char_end(html, std::min(end + context, html.size()));
-      lines.push_back(fmt::format("@{}: {}", first, page::collapse_white_space(html.substr(first, last_end - first))));
+      lines.push_back(
+          fmt::format("@{}: {}", first, page::collapse_white_space(html.substr(first, last_end - first))));
     }
     // An empty match moves on by one whole character, so every boundary counts once.
     at = end > start ? end : (end < html.size() ? page::char_end(html, end + 1) : html.size() + 1);
   }
   auto [found, taken] = page::join_page_lines(lines);
-  return {matches, taken, std::move(found)};
+  page::Found answer{matches, taken, std::move(found)};
+  if (cut) return cut_short(std::move(answer), "byte", *cut, html.size());
+  return answer;
 }
 
-Result<page::Found> grep_page(AppState& state, const GrepPageArgs& args, std::stop_token) {
+Result<page::Found> grep_page(AppState& state, const GrepPageArgs& args, std::stop_token stop) {
   auto kept = state::find_page(state, args.page_id);
   if (!kept) return std::unexpected(std::move(kept.error()));
   const auto within = args.within.value_or(Within::text);
@@ -151,15 +272,16 @@ Result<page::Found> grep_page(AppState& state, const GrepPageArgs& args, std::st
   const RE2 expression(args.pattern, options);
   if (!expression.ok()) return std::unexpected("not a valid regular expression: " + expression.error());
   const auto limit = page_count(args.limit, 20, 100);
+  Search search(expression, state.clocks, std::move(stop));
   switch (within) {
     case Within::links:
-      return grep_links(**kept, expression, limit);
+      return grep_links(**kept, search, limit);
     case Within::html:
-      return grep_html(**kept, expression, std::min<std::uint64_t>(args.context.value_or(150), 1000), limit);
+      return grep_html(**kept, search, std::min<std::uint64_t>(args.context.value_or(150), 1000), limit);
     case Within::text:
       break;
   }
-  return grep_text(**kept, expression, std::min<std::uint64_t>(args.context.value_or(2), 10), limit);
+  return grep_text(**kept, search, std::min<std::uint64_t>(args.context.value_or(2), 10), limit);
 }
 
 Result<page::HtmlPart> read_page_html(AppState& state, const PageHtmlArgs& args, std::stop_token) {

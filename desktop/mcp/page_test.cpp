@@ -2,9 +2,18 @@
 // positions on character boundaries, the store's bound and its exact ids.
 #include "desktop/mcp/page.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <thread>
+
 #include "desktop/mcp/tool_test_support.h"
+#include "desktop/mcp/tools.h"
 #include "desktop/state/pages.h"
 #include "json/cases.h"
 #include "json/record.h"
@@ -136,6 +145,100 @@ TEST_F(PageTools, LongLinesCutAndPartsContinue) {
   EXPECT_LE(part["text"].get<std::string>().size(), 20000u);
   const auto next = Json::parse(ask("read_page_text", with(id, R"(,"from":20)")));
   EXPECT_TRUE(next["text"].get<std::string>().starts_with("20: 19"));
+}
+
+// A steady clock that moves `step` on at each reading and counts them.
+struct SteppingClock {
+  explicit SteppingClock(std::chrono::steady_clock::duration step = {}) : step(step) {}
+  std::chrono::steady_clock::duration step;
+  std::mutex lock;
+  std::condition_variable read;
+  std::size_t readings = 0;
+  std::chrono::steady_clock::time_point now() {
+    std::lock_guard hold(lock);
+    ++readings;
+    read.notify_all();
+    return std::chrono::steady_clock::time_point{} + step * readings;
+  }
+  // Whether `count` readings came before `most` passed.
+  bool wait_for(std::size_t count, std::chrono::seconds most) {
+    std::unique_lock hold(lock);
+    return read.wait_for(hold, most, [&] { return readings >= count; });
+  }
+};
+
+TEST_F(PageTools, ASearchOutOfTimeShowsWhatItFoundAndWhereItStopped) {
+  // Every line, link and byte matches: only the clock ends these searches,
+  // each reading of it a tenth of a second later.
+  page::Page many{"u", "t", repeat("a", 4096), "", {}};
+  for (int i = 0; i < 400; ++i) {
+    many.text += "a " + std::to_string(i) + "\n";
+    many.links.push_back({"a", "https://a.test/" + std::to_string(i)});
+  }
+  const auto id = state::keep_page(*state, many)->id;
+  struct Case {
+    const char* args;
+    const char* unit;
+    std::uint64_t total, after;  // the place named: the one after the last match, or a match's end
+  };
+  const Case cases[] = {
+      {R"(,"pattern":"a")", "line", 400, 1},
+      {R"(,"pattern":"a","within":"links")", "link", 400, 1},
+      // Each search of this one scans the rest of the HTML for a "z".
+      {R"(,"pattern":"a(?s:.*)z|a","within":"html","context":0)", "byte", 4096, 0},
+  };
+  for (const auto& c : cases) {
+    SteppingClock clock{std::chrono::milliseconds(100)};
+    state->clocks.steady = [&] { return clock.now(); };
+    const auto got = Json::parse(ask("grep_page", with(id, c.args)));
+    const auto matches = got["matches"].get<std::uint64_t>();
+    EXPECT_GT(matches, 0u) << c.args;
+    EXPECT_LT(matches, c.total) << c.args;
+    EXPECT_GT(got["shown"].get<std::uint64_t>(), 0u) << c.args;
+    EXPECT_TRUE(got["found"].get<std::string>().ends_with(
+        fmt::format("\n\n[Cut here: the pattern took too long on this page, and the search stopped at {} {} "
+                    "of {}; `matches` "
+                    "counts those before it. A narrower pattern, without a long .* or a large repeat, "
+                    "searches all of it.]",
+                    c.unit, matches + c.after, c.total)))
+        << c.args << "\n"
+        << got["found"];
+  }
+}
+
+TEST_F(PageTools, ACancelEndsASearchThatScansTheRestForEachMatch) {
+  const auto id = state::keep_page(*state, page::Page{"u", "t", repeat("a", 256 * 1024), "", {}})->id;
+  SteppingClock clock;  // standing still: only the stop can end the search
+  state->clocks.steady = [&] { return clock.now(); };
+  const Json args = Json::parse(with(id, R"(,"pattern":"a(?s:.*)z|a","within":"html")"));
+  std::stop_source cancel;
+  std::optional<mcp::CallOutcome> outcome;
+  std::jthread call([&] {
+    outcome = mcp::extension_tool_set()
+                  .find("grep_page")
+                  ->call(*state, mcp::CallArgs{args, ""}, cancel.get_token());
+  });
+  // A few of its 262,144 searches under way.
+  EXPECT_TRUE(clock.wait_for(24, std::chrono::seconds(60)));
+  cancel.request_stop();
+  call.join();
+  ASSERT_TRUE(outcome && *outcome);
+  EXPECT_EQ((**outcome)["isError"], true);
+  EXPECT_EQ((**outcome)["content"][0]["text"], "the search was stopped");
+}
+
+TEST_F(PageTools, ALongHtmlIsSearchedWhole) {
+  // Matches past the first search's first 64 KiB, and one that runs across it.
+  const std::string html = repeat("x", 100'000) + "<b>Dana</b>" + repeat("x", 100'000) + "z";
+  const auto id = state::keep_page(*state, page::Page{"u", "t", html, "", {}})->id;
+  SteppingClock clock;
+  state->clocks.steady = [&] { return clock.now(); };
+  EXPECT_EQ(ask("grep_page", with(id, R"(,"pattern":"dana|z","within":"html","context":0)")),
+            R"({"matches":2,"shown":2,"found":"@100003: Dana\n@200011: z"})");
+  const auto whole =
+      Json::parse(ask("grep_page", with(id, R"(,"pattern":"x(?s:.*)z|x","within":"html","context":0)")));
+  EXPECT_EQ(whole["matches"], 1);
+  EXPECT_EQ(whole["found"], "@0: " + html);
 }
 
 TEST(PageToolSchemas, Goldens) {
