@@ -6,8 +6,9 @@
 
 #include <cerrno>
 
-#include "desktop/platform/mcp_entry.h"
 #include "desktop/platform/files.h"
+#include "desktop/platform/held_files.h"
+#include "desktop/platform/mcp_entry.h"
 #include "desktop/platform/paths.h"
 #include "desktop/platform/random.h"
 #include "desktop/result.h"
@@ -21,20 +22,22 @@ using plovern_core::json::Json;
 
 namespace {
 constexpr std::string_view prompt_file_prefix = "plovern-prompt-";
+constexpr std::string_view prompt_file_suffix = ".md";
 }  // namespace
 
 PromptFile& PromptFile::operator=(PromptFile&& other) noexcept {
   if (this != &other) {
     remove();
     path_ = std::exchange(other.path_, {});
+    fd_ = std::exchange(other.fd_, -1);
   }
   return *this;
 }
 
 void PromptFile::remove() noexcept {
-  if (path_.empty()) return;
-  ::unlink(path_.c_str());
+  if (!path_.empty()) ::unlink(path_.c_str());
   path_.clear();
+  platform::close_fd(fd_);
 }
 
 Result<fs::path> prompt_folder_in(const fs::path& temp, const fs::path& data_folder) {
@@ -49,26 +52,28 @@ Result<fs::path> prompt_folder(const fs::path& data_folder) {
   return prompt_folder_in(platform::temp_folder(), data_folder);
 }
 
+bool is_prompt_file_name(std::string_view name) {
+  if (!name.starts_with(prompt_file_prefix) || !name.ends_with(prompt_file_suffix)) return false;
+  name.remove_prefix(prompt_file_prefix.size());
+  name.remove_suffix(prompt_file_suffix.size());
+  return platform::is_random_uuid_text(name);
+}
+
 void remove_left_prompt_files(const fs::path& folder) {
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const auto name = it->path().filename().string();
-    if (name.starts_with(prompt_file_prefix) && name.ends_with(".md")) ::unlink(it->path().c_str());
-  }
+  platform::remove_unheld_files(folder, is_prompt_file_name);
 }
 
 Result<PromptFile> write_prompt_file(std::string_view prompt, const fs::path& folder) {
-  PromptFile file(folder / fmt::format("{}{}.md", prompt_file_prefix, platform::random_uuid()));
-  const int fd = ::open(file.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    const int error = errno;
-    // Not ours to delete: something else is at that name.
-    file = PromptFile({});
-    return std::unexpected(platform::error_text(error));
-  }
-  auto written = platform::write_all(fd, prompt);
-  if (::close(fd) != 0 && written) written = std::unexpected(platform::error_text(errno));
-  if (!written) return std::unexpected(written.error());
+  const fs::path path =
+      folder / fmt::format("{}{}{}", prompt_file_prefix, platform::random_uuid(), prompt_file_suffix);
+  // Nothing is ours to delete when the name could not be made: something
+  // else may be at it.
+  auto fd = platform::create_held_file(path, 0600);
+  if (!fd) return std::unexpected(fd.error());
+  PromptFile file(path, *fd);
+  // Claude Code reads it by its path once started, so every byte is in
+  // before the path is answered.
+  if (auto written = platform::write_all(*fd, prompt); !written) return std::unexpected(written.error());
   return file;
 }
 

@@ -19,22 +19,28 @@ namespace plovern_lib::agent {
 
 // The system prompt's file, "plovern-prompt-{uuid}.md": created O_EXCL and
 // 0600 before its first byte, and deleted when this is dropped, whatever
-// the run's outcome.
+// the run's outcome. While it lives its descriptor stays open holding the
+// file's lock, so that another instance's start knows it for a living run's
+// (Claude Code reads it by its path; the descriptor is not inherited).
 class PromptFile {
  public:
-  explicit PromptFile(std::filesystem::path path) : path_(std::move(path)) {}
-  PromptFile(PromptFile&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+  PromptFile() = default;
+  PromptFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+  PromptFile(PromptFile&& other) noexcept
+      : path_(std::exchange(other.path_, {})), fd_(std::exchange(other.fd_, -1)) {}
   PromptFile& operator=(PromptFile&& other) noexcept;
   PromptFile(const PromptFile&) = delete;
   PromptFile& operator=(const PromptFile&) = delete;
   ~PromptFile() { remove(); }
 
   const std::filesystem::path& path() const { return path_; }
-  // A failure to delete is ignored.
+  // Deleted first, then let go, so that no clean-up finds it unlocked. A
+  // failure to delete is ignored.
   void remove() noexcept;
 
  private:
   std::filesystem::path path_;
+  int fd_ = -1;
 };
 
 // The folder prompt files go to: "plovern-prompts-{uid}" in `temp` when
@@ -42,18 +48,20 @@ class PromptFile {
 // user may have made that name first, "prompts" in the data folder, made
 // private. With no data folder only the first will do.
 Result<std::filesystem::path> prompt_folder_in(const std::filesystem::path& temp,
-                                                                   const std::filesystem::path& data_folder);
+                                               const std::filesystem::path& data_folder);
 // The same in the system's temporary folder.
 Result<std::filesystem::path> prompt_folder(const std::filesystem::path& data_folder = {});
 
-// Removes the prompt files a run ended by a crash left in `folder`; for the
-// start, before any run.
+// Whether a file name has the form prompt files are made with.
+bool is_prompt_file_name(std::string_view name);
+
+// Removes the prompt files that runs ended by a crash left in `folder`,
+// never those of runs still alive in another instance.
 void remove_left_prompt_files(const std::filesystem::path& folder);
 
 // Writes the prompt's bytes unchanged into a new file in `folder`; on a
 // failure nothing is left behind.
-Result<PromptFile> write_prompt_file(std::string_view prompt,
-                                                         const std::filesystem::path& folder);
+Result<PromptFile> write_prompt_file(std::string_view prompt, const std::filesystem::path& folder);
 
 using models::Image;
 

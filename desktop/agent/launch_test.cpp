@@ -8,8 +8,8 @@
 #include <functional>
 #include <iterator>
 
-#include "testing/test_folder.h"
 #include "json/json.h"
+#include "testing/test_folder.h"
 
 namespace plovern_lib::agent {
 namespace {
@@ -92,13 +92,34 @@ TEST(Launch, PromptFilesLeftByACrashAreRemovedAndNothingElse) {
   testing::TestFolder t;
   const auto left = t.path() / "plovern-prompt-1b4e28ba-2fa1-41d2-883f-0016d3cca427.md";
   std::ofstream(left) << "a prompt";
-  std::ofstream(t.path() / "notes.md") << "mine";
-  std::ofstream(t.path() / "plovern-prompt-x.txt") << "not one";
+  // A run under way, in this or another instance: its file is held.
+  auto living = write_prompt_file("a living run's prompt", t.path());
+  ASSERT_TRUE(living) << living.error();
+  const char* others[] = {
+      "notes.md",
+      "plovern-prompt-x.txt",
+      "plovern-prompt-x.md",
+      "plovern-prompt-1B4E28BA-2FA1-41D2-883F-0016D3CCA427.md",  // not as we write them
+      "plovern-prompt-1b4e28ba-2fa1-41d2-883f-0016d3cca4270.md",
+      "plovern-prompt-1b4e28ba-2fa1-31d2-883f-0016d3cca427.md",  // not version 4
+      "plovern-prompt-1b4e28ba-2fa1-41d2-883f-0016d3cca427.md.keep",
+  };
+  for (const char* name : others) std::ofstream(t.path() / name) << "mine";
   remove_left_prompt_files(t.path());
   EXPECT_FALSE(fs::exists(left));
-  EXPECT_TRUE(fs::exists(t.path() / "notes.md"));
-  EXPECT_TRUE(fs::exists(t.path() / "plovern-prompt-x.txt"));
+  EXPECT_TRUE(fs::exists(living->path()));
+  for (const char* name : others) EXPECT_TRUE(fs::exists(t.path() / name)) << name;
   remove_left_prompt_files(t.path() / "missing");
+}
+
+TEST(Launch, PromptFileNamesAreKnownByTheirForm) {
+  for (int i = 0; i < 20; ++i) {
+    auto file = write_prompt_file("p", ::testing::TempDir());
+    ASSERT_TRUE(file) << file.error();
+    EXPECT_TRUE(is_prompt_file_name(file->path().filename().string())) << file->path();
+  }
+  EXPECT_FALSE(is_prompt_file_name("plovern-prompt-.md"));
+  EXPECT_FALSE(is_prompt_file_name("plovern-prompt-1b4e28ba-2fa1-41d2-c83f-0016d3cca427.md"));  // variant
 }
 
 TEST(Launch, PromptFolderIsPrivate) {
@@ -120,7 +141,8 @@ TEST(Launch, APromptFolderNotOursFallsBackToTheDataFolder) {
     const char* name;
     std::function<void(const fs::path&)> plant;
   } cases[] = {
-      {"another user's", [](const fs::path& f) {
+      {"another user's",
+       [](const fs::path& f) {
          fs::create_directory(f);
          ASSERT_EQ(::chmod(f.c_str(), 0700), 0);
          // Only root can give a folder away; a mode open to others stands in otherwise.
@@ -130,11 +152,13 @@ TEST(Launch, APromptFolderNotOursFallsBackToTheDataFolder) {
            ASSERT_EQ(::chmod(f.c_str(), 0777), 0);
          }
        }},
-      {"open to others", [](const fs::path& f) {
+      {"open to others",
+       [](const fs::path& f) {
          fs::create_directory(f);
          ASSERT_EQ(::chmod(f.c_str(), 01777), 0);
        }},
-      {"a link to a folder of ours", [](const fs::path& f) {
+      {"a link to a folder of ours",
+       [](const fs::path& f) {
          fs::create_directory(f.string() + ".real");
          ASSERT_EQ(::chmod((f.string() + ".real").c_str(), 0700), 0);
          fs::create_directory_symlink(f.string() + ".real", f);

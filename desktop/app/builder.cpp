@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +40,9 @@ void handle_window_event(App& app, std::string_view window, const shell::WindowE
 }
 
 namespace {
+
+// A start that fails before its event loop, as a fatal set-up error does.
+constexpr int start_failed_code = 101;
 
 int signal_pipe[2] = {-1, -1};
 
@@ -114,6 +118,27 @@ Result<AppContext> make_context_on_its_thread() {
   return std::move(*job.context);
 }
 
+// A start that cannot take the guard ends as a failed build does: one line
+// on standard error and, as the data folder's log belongs to the instance
+// that runs, one line appended to it without trimming or keeping it open.
+int refuse_start(const std::string& why, const std::filesystem::path& data_folder) {
+  std::fprintf(stderr, "error while building the application: %s\n", why.c_str());
+  if (data_folder.empty()) return start_failed_code;
+  const auto path = data_folder / "logs.jsonl";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return start_failed_code;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    std::string line;
+    logs::write_log_entry(
+        logs::Entry{logs::system_now_ms(), logs::Level::error, "start-failed", logs::cut_message(why)}, line);
+    line += '\n';
+    (void)platform::write_all(fd, line);
+  }
+  ::close(fd);
+  return start_failed_code;
+}
+
 }  // namespace
 
 bool has_display() {
@@ -122,17 +147,15 @@ bool has_display() {
 
 int run_app(std::vector<std::string> args) {
   auto runtime = platform::runtime_folder();
-  if (!runtime) {
-    std::fprintf(stderr, "error while building the application: %s\n", runtime.error().c_str());
-    return 1;
-  }
+  if (!runtime) return refuse_start(runtime.error(), {});
+  // The data folder is locked with the guard, so one instance has it; when
+  // it cannot be resolved, set-up fails on that with its own error.
+  auto data_folder = platform::app_data_folder(app_identifier);
   std::error_code ec;
   platform::SecondStart start{args, std::filesystem::current_path(ec).string()};
-  auto taken = platform::take_instance_guard(*runtime, app_identifier, start);
-  if (!taken) {
-    std::fprintf(stderr, "error while building the application: %s\n", taken.error().c_str());
-    return 1;
-  }
+  auto taken = platform::take_instance_guard(*runtime, data_folder.value_or(std::filesystem::path()),
+                                             app_identifier, start);
+  if (!taken) return refuse_start(taken.error(), data_folder.value_or(std::filesystem::path()));
   if (std::holds_alternative<platform::HandedOver>(*taken)) return 0;
   auto guard = std::move(std::get<std::unique_ptr<platform::InstanceGuard>>(*taken));
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real executable without a display: it runs headless, sets the
 # data folder up, serves MCP on its socket to the relay modes, hands a second
-# start over (exit 0) and ends with 0 on SIGTERM.
+# start over (exit 0), also one given another runtime folder, refuses one
+# when it cannot hand over (exit 101) and ends with 0 on SIGTERM.
 #   executable_test.sh <plovern>
 set -euo pipefail
 exe=$1
@@ -36,6 +37,28 @@ timeout 20 "$exe" chrome-extension://abc/ </dev/null || fail "the Chrome host en
 [ "$(ls "$work/run" | grep -c '\.instance$')" = 1 ] || fail "a relay started a second application"
 
 timeout 20 "$exe" || fail "a second start ended with $?"
+kill -0 $pid || fail "the first instance ended"
+
+# One data folder has one instance, whatever runtime folder a start is given:
+# the start is handed over through the socket the data folder's lock names.
+[ "$(stat -c %a "$data/instance.lock")" = 600 ] || fail "the data folder's lock is not private"
+mkdir -p "$work/run-2" "$work/run-3"
+PLOVERN_RUNTIME_DIR=$work/run-2 timeout 20 "$exe" --hidden 2>"$work/err-2" ||
+  fail "a start with another runtime folder ended with $?: $(cat "$work/err-2")"
+[ -z "$(ls -A "$work/run-2")" ] || fail "a start with another runtime folder ran: $(ls "$work/run-2")"
+kill -0 $pid || fail "the first instance ended"
+# With the first's socket out of reach (its runtime folder removed at
+# log-out), a start says so and stops; the first runs on.
+mv "$work/run/net.tamrick.plovern.instance" "$work/hand-over-socket"
+code=0
+PLOVERN_RUNTIME_DIR=$work/run-3 timeout 30 "$exe" --hidden 2>"$work/err-3" || code=$?
+mv "$work/hand-over-socket" "$work/run/net.tamrick.plovern.instance"
+[ $code = 101 ] || fail "an unreachable instance's data folder: ended with $code: $(cat "$work/err-3")"
+refusal="Plovern is already running with the data folder $data (process $pid) but did not answer; end it, then start Plovern again."
+[ "$(cat "$work/err-3")" = "error while building the application: $refusal" ] || fail "the refusal said: $(cat "$work/err-3")"
+grep -qF '"level":"error","event":"start-failed","message":"'"$refusal"'"' "$data/logs.jsonl" ||
+  fail "the refusal is not in the log"
+[ -z "$(ls -A "$work/run-3")" ] || fail "a refused start ran: $(ls "$work/run-3")"
 kill -0 $pid || fail "the first instance ended"
 
 kill -TERM $pid

@@ -30,6 +30,7 @@
 #include "desktop/scheme/cloud_reads.h"
 #include "desktop/state/assets.h"
 #include "desktop/state/changes.h"
+#include "desktop/state/download_names.h"
 #include "desktop/state/time_zone.h"
 #include "desktop/tasks/pool.h"
 #include "desktop/writer/writer.h"
@@ -358,6 +359,9 @@ Result<void> set_up_app(App& app) {
   if (!extension) return std::unexpected(extension.error());
   auto downloads = platform::downloads_folder();
   if (!downloads) return std::unexpected(downloads.error());
+  // Downloads a killed process left half-written; one still being written
+  // by another instance is held, and stays.
+  state::remove_left_partial_downloads(*downloads);
 
   step("version");
   std::string version(context.version);
@@ -380,7 +384,8 @@ Result<void> set_up_app(App& app) {
   app.managed.manage(updates);
 
   step("tasks");
-  // Prompt files of Claude Code runs that an earlier process did not live to delete.
+  // Prompt files of Claude Code runs that ended with their process; those of
+  // another instance's living runs are held, and stay.
   if (auto prompts = agent::prompt_folder()) agent::remove_left_prompt_files(*prompts);
   agent::remove_left_prompt_files(*folder / "prompts");
   spawn_mcp_server(app, state);

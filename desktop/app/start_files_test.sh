@@ -2,9 +2,10 @@
 # Starts the real executable without a display over a table of bad and
 # special files in the places start-up reads (a FIFO, a link to /dev/zero, a
 # file far past any cap): each start finishes set-up, stays small and ends
-# with 0 on SIGTERM. Then: leftovers of interrupted replacements are removed,
-# the folders made are private, a database that cannot be opened fails the
-# start with one line and a log entry, and a newer database is logged.
+# with 0 on SIGTERM. Then: leftovers of interrupted replacements, downloads
+# and prompt files are removed, the folders made are private, a database
+# that cannot be opened fails the start with one line and a log entry, and a
+# newer database is logged.
 #   start_files_test.sh <plovern>
 set -euo pipefail
 exe=$1
@@ -118,8 +119,26 @@ leftovers=(
   "$data/session.json.partial"
 )
 kept=("$data/cloud.json.tmp-mine" "$data/notes.tmp-0123456789abcdef")
+# Half-written downloads and prompt files of killed runs go too; a user's
+# look-alikes and links stay.
+downloads=$home/Downloads prompts=$home/tmp/plovern-prompts-$(id -u)
+mkdir -p "$downloads" && mkdir -m 700 -p "$home/tmp" "$prompts"
+leftovers+=(
+  "$downloads/deck.pdf.0123456789abcdef.partial"
+  "$downloads/.env.fedcba9876543210.partial"
+  "$prompts/plovern-prompt-1b4e28ba-2fa1-41d2-883f-0016d3cca427.md"
+)
+kept+=(
+  "$downloads/report.partial" "$downloads/x.abc.partial" "$downloads/x.0123456789ABCDEF.partial"
+  "$downloads/deck.pdf" "$prompts/plovern-prompt-notes.md"
+)
 for f in "${leftovers[@]}" "${kept[@]}"; do echo x >"$f"; done
+echo x >"$home/linked"
+ln -s "$home/linked" "$downloads/link.0123456789abcdef.partial"
+kept+=("$downloads/link.0123456789abcdef.partial" "$home/linked")
+export TMPDIR=$home/tmp
 start "$home"
+unset TMPDIR
 pid=$started
 wait_set_up "$home" "$pid" || fail "normal: set-up did not end"
 stop "$home" "$pid" normal

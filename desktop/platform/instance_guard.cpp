@@ -114,6 +114,7 @@ void InstanceGuard::release() {
   }
   close_fd(listen_fd_);
   close_fd(lock_fd_);
+  close_fd(data_lock_fd_);
 }
 
 void InstanceGuard::serve(std::stop_token stop, Callback callback) {
@@ -189,6 +190,19 @@ struct GuardAccess {
   static std::unique_ptr<InstanceGuard> make(int lock_fd, int listen_fd, fs::path path) {
     return std::unique_ptr<InstanceGuard>(new InstanceGuard(lock_fd, listen_fd, std::move(path)));
   }
+  // The guard keeps the data folder's lock from here, and says in it where
+  // it listens.
+  static void adopt_data_lock(InstanceGuard& guard, int fd) {
+    guard.data_lock_fd_ = fd;
+    std::error_code ec;
+    auto socket = fs::absolute(guard.socket_path_, ec);
+    if (ec) socket = guard.socket_path_;
+    const std::string record = fmt::format("{}\n{}", ::getpid(), socket.string());
+    // Best effort: a start that cannot read it waits, then says so.
+    if (::ftruncate(fd, 0) == 0) {
+      [[maybe_unused]] auto n = ::pwrite(fd, record.data(), record.size(), 0);
+    }
+  }
 };
 
 namespace {
@@ -209,15 +223,65 @@ bool hand_over(const fs::path& socket_path, const std::string& message, int time
   return done;
 }
 
-}  // namespace
+using Deadline = std::chrono::steady_clock::time_point;
 
-Result<GuardOutcome> take_instance_guard(const fs::path& folder,
-                                                             std::string_view identifier,
-                                                             const SecondStart& start, int wait_ms) {
+int wait_left_ms(Deadline deadline) {
+  auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return static_cast<int>(std::clamp<long>(left.count(), 50, 3000));
+}
+
+// What the data folder's lock file says of its holder: its process id and
+// the socket it takes second starts on; none until the holder has written it.
+struct Holder {
+  std::string pid;
+  fs::path socket;
+};
+
+std::optional<Holder> read_holder(const fs::path& lock_path) {
+  auto text = read_file(lock_path, 16384);
+  if (!text) return std::nullopt;
+  const auto line_end = text->find('\n');
+  if (line_end == std::string::npos || line_end + 1 == text->size()) return std::nullopt;
+  return Holder{text->substr(0, line_end), fs::path(text->substr(line_end + 1))};
+}
+
+// The data folder's lock: its descriptor when this start takes it, or the
+// news that the start was handed to the instance that holds it, or -1 when
+// the file system cannot lock (then only the runtime folder's guard holds).
+using DataLock = std::variant<int, HandedOver>;
+
+Result<DataLock> take_data_lock(const fs::path& data_folder, const std::string& message, Deadline deadline) {
+  const fs::path lock_path = data_folder / data_folder_lock_name;
+  for (;;) {
+    const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+      return std::unexpected(
+          fmt::format("the lock file {} can't be opened: {}", lock_path.string(), error_text(errno)));
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return DataLock{fd};
+    const int error = errno;
+    ::close(fd);
+    if (error != EWOULDBLOCK) return DataLock{-1};
+    // Another instance has this data folder, whatever runtime folder it was
+    // started with: it takes this start, as its own second start would.
+    auto holder = read_holder(lock_path);
+    if (holder && hand_over(holder->socket, message, wait_left_ms(deadline))) return DataLock{HandedOver{}};
+    // It may still be starting, or just ending: try again shortly.
+    if (std::chrono::steady_clock::now() >= deadline) {
+      const std::string process = holder ? fmt::format(" (process {})", holder->pid) : std::string();
+      return std::unexpected(fmt::format(
+          "Plovern is already running with the data folder {}{} but did not answer; end it, then start "
+          "Plovern again.",
+          data_folder.string(), process));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+Result<GuardOutcome> take_runtime_guard(const fs::path& folder, std::string_view identifier,
+                                        const std::string& message, Deadline deadline) {
   fs::path lock_path = folder / fmt::format("{}.lock", identifier);
   fs::path socket_path = folder / fmt::format("{}.instance", identifier);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
-  const std::string message = encode_second_start(start);
   for (;;) {
     int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock_fd < 0)
@@ -246,15 +310,37 @@ Result<GuardOutcome> take_instance_guard(const fs::path& folder,
       return GuardOutcome{GuardAccess::make(lock_fd, listen_fd, socket_path)};
     }
     ::close(lock_fd);
-    auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (hand_over(socket_path, message, static_cast<int>(std::clamp<long>(left.count(), 50, 3000))))
-      return GuardOutcome{HandedOver{}};
+    if (hand_over(socket_path, message, wait_left_ms(deadline))) return GuardOutcome{HandedOver{}};
     // The holder may still be starting, or just ending: try again shortly.
     if (std::chrono::steady_clock::now() >= deadline)
       return std::unexpected(std::string("Plovern is already running but did not answer."));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+}
+
+}  // namespace
+
+Result<GuardOutcome> take_instance_guard(const fs::path& folder, const fs::path& data_folder,
+                                         std::string_view identifier, const SecondStart& start, int wait_ms) {
+  const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  const std::string message = encode_second_start(start);
+  // The data folder's lock first: a start that finds it held never touches
+  // the runtime folder, where it might take a living holder's socket for a
+  // dead one's. A data folder that cannot be made fails set-up on its own.
+  int data_fd = -1;
+  if (!data_folder.empty() && make_private_folder(data_folder)) {
+    auto data = take_data_lock(data_folder, message, deadline);
+    if (!data) return std::unexpected(std::move(data.error()));
+    if (std::holds_alternative<HandedOver>(*data)) return GuardOutcome{HandedOver{}};
+    data_fd = std::get<int>(*data);
+  }
+  auto taken = take_runtime_guard(folder, identifier, message, deadline);
+  if (!taken || std::holds_alternative<HandedOver>(*taken)) {
+    close_fd(data_fd);
+    return taken;
+  }
+  if (data_fd >= 0) GuardAccess::adopt_data_lock(*std::get<std::unique_ptr<InstanceGuard>>(*taken), data_fd);
+  return taken;
 }
 
 }  // namespace plovern_lib::platform

@@ -4,6 +4,13 @@
 // "<identifier>.lock" in the runtime folder and listens on the Unix socket
 // "<identifier>.instance" beside it. A later start finds the lock taken,
 // hands its working folder and arguments over the socket and ends.
+//
+// The runtime folder alone does not make one instance per data folder: two
+// starts may be given two runtime folders, and a runtime folder removed at
+// log-out is made afresh at the next log-in under a running instance. So the
+// instance also holds "instance.lock" in the data folder for its whole life,
+// which names its process and its socket; a start that finds that lock taken
+// hands over through the socket named there.
 
 #include <atomic>
 #include <expected>
@@ -42,7 +49,7 @@ class InstanceGuard {
 
   // Starts listening; `on_second_start` runs on the guard's own thread.
   void listen(Callback on_second_start);
-  // Gives the guard up: stops listening, removes the socket, drops the lock.
+  // Gives the guard up: stops listening, removes the socket, drops the locks.
   void release();
 
  private:
@@ -50,6 +57,7 @@ class InstanceGuard {
   InstanceGuard(int lock_fd, int listen_fd, std::filesystem::path socket_path);
   void serve(std::stop_token stop, Callback callback);
   int lock_fd_ = -1;
+  int data_lock_fd_ = -1;
   int listen_fd_ = -1;
   int wake_[2] = {-1, -1};
   std::filesystem::path socket_path_;
@@ -61,11 +69,17 @@ class InstanceGuard {
 struct HandedOver {};
 using GuardOutcome = std::variant<std::unique_ptr<InstanceGuard>, HandedOver>;
 
-// Takes the guard in `folder`, or hands `start` to the instance that holds
-// it (waiting up to `wait_ms` for it to listen). Fails with a sentence when
-// neither works.
+// The data folder's lock file, beside "run" and the other files of the data
+// folder.
+inline constexpr std::string_view data_folder_lock_name = "instance.lock";
+
+// Takes the guard in the runtime `folder` and the lock of `data_folder`
+// (made private when missing; none when empty), or hands `start` to the
+// instance that holds either (waiting up to `wait_ms` for it to listen).
+// Fails with a sentence when neither works.
 Result<GuardOutcome> take_instance_guard(const std::filesystem::path& folder,
-                                                             std::string_view identifier,
-                                                             const SecondStart& start, int wait_ms = 5000);
+                                         const std::filesystem::path& data_folder,
+                                         std::string_view identifier, const SecondStart& start,
+                                         int wait_ms = 5000);
 
 }  // namespace plovern_lib::platform

@@ -1,17 +1,28 @@
 #include "desktop/platform/instance_guard.h"
 
+#include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
+#include "testing/file_locks.h"
 #include "testing/test_folder.h"
+
+extern char** environ;
 
 namespace plovern_lib::platform {
 namespace {
@@ -26,37 +37,49 @@ TEST(InstanceGuard, HandOverMessageRoundTrips) {
   EXPECT_FALSE(decode_second_start(std::string("cwd\0arg", 7)));
 }
 
+// The start a guard is handed, as its listener gets it.
+struct Received {
+  std::mutex lock;
+  std::condition_variable seen;
+  std::optional<SecondStart> start;
+  void listen_on(InstanceGuard& guard) {
+    guard.listen([this](SecondStart handed) {
+      std::lock_guard g(lock);
+      start = std::move(handed);
+      seen.notify_all();
+    });
+  }
+  std::optional<SecondStart> wait() {
+    std::unique_lock g(lock);
+    seen.wait_for(g, std::chrono::seconds(5), [&] { return start.has_value(); });
+    return start;
+  }
+};
+
 TEST(InstanceGuard, SecondStartIsHandedToTheFirst) {
   testing::TestFolder folder;
   SecondStart first{{"plovern"}, "/"};
-  auto taken = take_instance_guard(folder.path(), "net.tamrick.plovern", first, 500);
+  auto taken = take_instance_guard(folder.path(), {}, "net.tamrick.plovern", first, 500);
   ASSERT_TRUE(taken) << taken.error();
   auto guard = std::move(std::get<std::unique_ptr<InstanceGuard>>(*taken));
   struct stat info {};
   ASSERT_EQ(::stat((folder.path() / "net.tamrick.plovern.instance").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-  std::mutex lock;
-  std::condition_variable seen;
-  std::optional<SecondStart> received;
-  guard->listen([&](SecondStart start) {
-    std::lock_guard g(lock);
-    received = std::move(start);
-    seen.notify_all();
-  });
+  Received received;
+  received.listen_on(*guard);
   SecondStart second{{"plovern", "--hidden"}, "/tmp"};
-  auto outcome = take_instance_guard(folder.path(), "net.tamrick.plovern", second, 2000);
+  auto outcome = take_instance_guard(folder.path(), {}, "net.tamrick.plovern", second, 2000);
   ASSERT_TRUE(outcome) << outcome.error();
   EXPECT_TRUE(std::holds_alternative<HandedOver>(*outcome));
-  std::unique_lock g(lock);
-  ASSERT_TRUE(seen.wait_for(g, std::chrono::seconds(5), [&] { return received.has_value(); }));
-  EXPECT_EQ(received->args, second.args);
-  EXPECT_EQ(received->cwd, "/tmp");
-  g.unlock();
+  auto start = received.wait();
+  ASSERT_TRUE(start);
+  EXPECT_EQ(start->args, second.args);
+  EXPECT_EQ(start->cwd, "/tmp");
 
   // Given up, the guard can be taken again.
   guard->release();
-  auto again = take_instance_guard(folder.path(), "net.tamrick.plovern", first, 500);
+  auto again = take_instance_guard(folder.path(), {}, "net.tamrick.plovern", first, 500);
   ASSERT_TRUE(again);
   EXPECT_TRUE(std::holds_alternative<std::unique_ptr<InstanceGuard>>(*again));
 }
@@ -70,7 +93,7 @@ TEST(InstanceGuard, StaleSocketOfADeadInstanceIsReplaced) {
   std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ::close(fd);  // bound but never listening: what a crash leaves
-  auto taken = take_instance_guard(folder.path(), "net.tamrick.plovern", {{"plovern"}, "/"}, 500);
+  auto taken = take_instance_guard(folder.path(), {}, "net.tamrick.plovern", {{"plovern"}, "/"}, 500);
   ASSERT_TRUE(taken) << taken.error();
   EXPECT_TRUE(std::holds_alternative<std::unique_ptr<InstanceGuard>>(*taken));
 }
@@ -104,7 +127,7 @@ TEST(InstanceGuard, IdleAndSlowConnectionsNeverDelayAHandOver) {
   };
   for (const auto& c : cases) {
     testing::TestFolder folder;
-    auto taken = take_instance_guard(folder.path(), "net.tamrick.plovern", {{"plovern"}, "/"}, 500);
+    auto taken = take_instance_guard(folder.path(), {}, "net.tamrick.plovern", {{"plovern"}, "/"}, 500);
     ASSERT_TRUE(taken) << taken.error();
     auto guard = std::move(std::get<std::unique_ptr<InstanceGuard>>(*taken));
     std::mutex lock;
@@ -122,7 +145,7 @@ TEST(InstanceGuard, IdleAndSlowConnectionsNeverDelayAHandOver) {
     // Before the change each idle connection was read for 2 s in turn.
     const auto began = std::chrono::steady_clock::now();
     auto outcome =
-        take_instance_guard(folder.path(), "net.tamrick.plovern", {{"plovern", "--x"}, "/w"}, 1500);
+        take_instance_guard(folder.path(), {}, "net.tamrick.plovern", {{"plovern", "--x"}, "/w"}, 1500);
     ASSERT_TRUE(outcome) << c.name << ": " << outcome.error();
     EXPECT_TRUE(std::holds_alternative<HandedOver>(*outcome)) << c.name;
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1500)) << c.name;
@@ -145,12 +168,82 @@ TEST(InstanceGuard, IdleAndSlowConnectionsNeverDelayAHandOver) {
 
 TEST(InstanceGuard, HolderThatNeverAnswersIsAnError) {
   testing::TestFolder folder;
-  auto taken = take_instance_guard(folder.path(), "net.tamrick.plovern", {{"plovern"}, "/"}, 500);
+  auto taken = take_instance_guard(folder.path(), {}, "net.tamrick.plovern", {{"plovern"}, "/"}, 500);
   ASSERT_TRUE(taken);
   // Holding the lock but not listening: the second start gives up in time.
-  auto outcome = take_instance_guard(folder.path(), "net.tamrick.plovern", {{"plovern"}, "/"}, 300);
+  auto outcome = take_instance_guard(folder.path(), {}, "net.tamrick.plovern", {{"plovern"}, "/"}, 300);
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error(), "Plovern is already running but did not answer.");
+}
+
+// Two starts given two runtime folders (or a runtime folder made afresh
+// under a running instance) share one data folder: the second is handed to
+// the first, through the socket the data folder's lock names.
+TEST(InstanceGuard, OneDataFolderHasOneInstanceWhateverTheRuntimeFolder) {
+  testing::TestFolder folder;
+  const auto data = folder.path() / "data";
+  const auto first_runtime = folder.path() / "run-1", second_runtime = folder.path() / "run-2";
+  std::filesystem::create_directories(first_runtime);
+  std::filesystem::create_directories(second_runtime);
+  auto taken = take_instance_guard(first_runtime, data, "net.tamrick.plovern", {{"plovern"}, "/"}, 500);
+  ASSERT_TRUE(taken) << taken.error();
+  auto guard = std::move(std::get<std::unique_ptr<InstanceGuard>>(*taken));
+  const auto lock_path = data / "instance.lock";
+  struct stat info {};
+  ASSERT_EQ(::lstat(lock_path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  std::stringstream record;
+  record << std::ifstream(lock_path).rdbuf();
+  EXPECT_EQ(record.str(),
+            fmt::format("{}\n{}", ::getpid(), (first_runtime / "net.tamrick.plovern.instance").string()));
+
+  Received received;
+  received.listen_on(*guard);
+  auto second =
+      take_instance_guard(second_runtime, data, "net.tamrick.plovern", {{"plovern", "--hidden"}, "/w"}, 2000);
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_TRUE(std::holds_alternative<HandedOver>(*second));
+  auto start = received.wait();
+  ASSERT_TRUE(start);
+  EXPECT_EQ(start->cwd, "/w");
+  // The second start left nothing in its own runtime folder.
+  EXPECT_TRUE(std::filesystem::is_empty(second_runtime));
+
+  // With the first's socket gone (its runtime folder removed at log-out),
+  // a start cannot reach it and says so; the first keeps its data folder.
+  std::filesystem::remove(first_runtime / "net.tamrick.plovern.instance");
+  auto third = take_instance_guard(second_runtime, data, "net.tamrick.plovern", {{"plovern"}, "/"}, 300);
+  ASSERT_FALSE(third);
+  EXPECT_EQ(third.error(),
+            fmt::format("Plovern is already running with the data folder {} (process {}) but did "
+                        "not answer; end it, then start Plovern again.",
+                        data.string(), ::getpid()));
+  EXPECT_TRUE(std::filesystem::is_empty(second_runtime));
+
+  // Given up, both locks are free again.
+  guard->release();
+  auto again = take_instance_guard(second_runtime, data, "net.tamrick.plovern", {{"plovern"}, "/"}, 500);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_TRUE(std::holds_alternative<std::unique_ptr<InstanceGuard>>(*again));
+}
+
+TEST(InstanceGuard, NoChildKeepsTheLocks) {
+  testing::TestFolder folder;
+  const auto data = folder.path() / "data";
+  auto taken = take_instance_guard(folder.path(), data, "net.tamrick.plovern", {{"plovern"}, "/"}, 500);
+  ASSERT_TRUE(taken) << taken.error();
+  auto guard = std::move(std::get<std::unique_ptr<InstanceGuard>>(*taken));
+  EXPECT_FALSE(testing::lock_is_free(data / "instance.lock"));
+  // A program started while the guard is held, that outlives it.
+  pid_t child = 0;
+  char sleep_path[] = "/bin/sleep", forever[] = "1000";
+  char* argv[] = {sleep_path, forever, nullptr};
+  ASSERT_EQ(::posix_spawn(&child, sleep_path, nullptr, nullptr, argv, environ), 0);
+  guard->release();
+  EXPECT_TRUE(testing::lock_is_free(data / "instance.lock"));
+  EXPECT_TRUE(testing::lock_is_free(folder.path() / "net.tamrick.plovern.lock"));
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 
 #include "desktop/cloud/paging.h"
 #include "desktop/platform/files.h"
+#include "desktop/platform/held_files.h"
 #include "desktop/pictures/image_type.h"
-#include "desktop/platform/random.h"
 #include "desktop/scheme/cloud_reads.h"
 #include "desktop/state/app_state.h"
 #include "desktop/state/blocks.h"
@@ -124,30 +124,22 @@ Result<AssetImage> view_asset(AppState& state, std::string_view id, std::stop_to
 
 namespace {
 
-// A file being written under a temporary name; removed unless kept.
+// A file being written under a temporary name; removed unless kept. Its
+// lock is held until it is placed or removed, so that another instance's
+// start never takes it for the leftover of a killed download.
 class PartialFile {
  public:
   ~PartialFile() {
-    if (fd_ >= 0) ::close(fd_);
     if (!path_.empty()) ::unlink(path_.c_str());
+    if (fd_ >= 0) ::close(fd_);
   }
   // Creates a fresh "{name}.{random}.partial" in the folder.
   Result<void> create(const fs::path& folder, std::string_view name) {
-    unsigned char random[8];
-    platform::random_bytes(random, sizeof random);
-    std::string hex;
-    for (unsigned char b : random) hex += fmt::format("{:02x}", b);
-    // A long name keeps its first bytes only, cut between characters, so the
-    // temporary name stays within a file name's length.
-    std::size_t keep = std::min<std::size_t>(name.size(), 200);
-    while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
-    path_ = folder / fmt::format("{}.{}.partial", name.substr(0, keep), hex);
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
-      const int error = errno;
-      path_.clear();
-      return std::unexpected(platform::error_text(error));
-    }
+    const fs::path path = folder / partial_download_name(name);
+    auto fd = platform::create_held_file(path, 0600);
+    if (!fd) return std::unexpected(std::move(fd.error()));
+    path_ = path;
+    fd_ = *fd;
     return {};
   }
   // Writes every byte at the offset.
@@ -167,8 +159,7 @@ class PartialFile {
   // never replacing what is there.
   Result<fs::path> place(const fs::path& folder, std::string_view name) {
     if (::fsync(fd_) != 0) return std::unexpected(platform::error_text(errno));
-    const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) return std::unexpected(platform::error_text(errno));
+    // Still open, so still locked, until it has its name.
     for (std::uint64_t n = 0;; ++n) {
       const fs::path target = folder / numbered_file_name(name, n);
       if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {

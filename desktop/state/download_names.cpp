@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "desktop/platform/held_files.h"
+#include "desktop/platform/random.h"
 #include "unicode/unicode.h"
 
 namespace plovern_lib::state {
@@ -51,6 +53,32 @@ std::string numbered_file_name(std::string_view name, std::uint64_t n) {
   const auto stem = has_extension ? name.substr(0, dot) : name;
   const auto extension = has_extension ? name.substr(dot) : std::string_view{};
   return fmt::format("{} ({}){}", stem, n, extension);
+}
+
+namespace {
+constexpr std::string_view partial_suffix = ".partial";
+}  // namespace
+
+std::string partial_download_name(std::string_view name) {
+  std::size_t keep = std::min(name.size(), partial_name_keep);
+  while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  return fmt::format("{}.{}{}", name.substr(0, keep), platform::random_hex(partial_random_bytes),
+                     partial_suffix);
+}
+
+bool is_partial_download_name(std::string_view file_name) {
+  if (!file_name.ends_with(partial_suffix)) return false;
+  file_name.remove_suffix(partial_suffix.size());
+  const std::size_t random = 2 * partial_random_bytes;
+  // A name of at least one byte, a dot, the random part.
+  if (file_name.size() < random + 2 || file_name[file_name.size() - random - 1] != '.') return false;
+  const std::size_t name_bytes = file_name.size() - random - 1;
+  return name_bytes <= partial_name_keep &&
+         platform::is_random_hex_text(file_name.substr(name_bytes + 1), partial_random_bytes);
+}
+
+void remove_left_partial_downloads(const std::filesystem::path& folder) {
+  platform::remove_unheld_files(folder, is_partial_download_name);
 }
 
 }  // namespace plovern_lib::state
