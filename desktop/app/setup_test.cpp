@@ -302,6 +302,17 @@ TEST_F(SetUp, UnopenableLogLetsTheStartGoOn) {
   EXPECT_TRUE(app->managed.try_get<AppState>());
 }
 
+TEST_F(SetUp, AClaudeDesktopConfigNestedTooDeepIsLeftAsItIs) {
+  // Beside an out-of-date entry that would otherwise be brought up to date.
+  const std::string config =
+      R"({"mcpServers":{"plovern":{"command":"/old/plovern","args":["--mcp"]}},"deep":)" +
+      std::string(100'000, '[') + std::string(100'000, ']') + "}";
+  const auto file = home.path() / ".config/Claude/claude_desktop_config.json";
+  write(file, config);
+  ASSERT_TRUE(run());
+  EXPECT_TRUE(read_text(file) == config);
+}
+
 TEST_F(SetUp, UnreadableSessionFileSaysSoAndGoesOnSignedOut) {
   write(data() / "cloud.json", R"({"stage":"moved","copy":null})");
   fs::create_directories(data() / "session.json");  // exists, but cannot be read as a file
