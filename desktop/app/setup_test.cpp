@@ -298,7 +298,8 @@ TEST_F(SetUp, UnopenableLogLetsTheStartGoOn) {
   ASSERT_TRUE(run());
   auto err = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(err.starts_with("the log can't be opened: ")) << err;
-  EXPECT_TRUE(read_text(data() / "logs.jsonl").empty());
+  // Open all the same, so that it is written once it can be.
+  EXPECT_TRUE(logs::log_is_open());
   EXPECT_TRUE(app->managed.try_get<AppState>());
 }
 
