@@ -79,6 +79,46 @@ void BM_TrimByReadingEveryEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_TrimByReadingEveryEntry)->Unit(benchmark::kMillisecond);
 
+// Lines logged into a log at its 15 MiB cap, as after a week of long lines:
+// the first of them passes the cap. Each iteration starts from the full log
+// and appends range(0) lines of about 1 KiB, the cost of any trims included;
+// "per_line" is the time of one of them, "rewrites" the trims among them.
+void BM_LinesAtTheCap(benchmark::State& state) {
+  testing::TestFolder folder;
+  const auto source = folder.path() / "source.jsonl";
+  {
+    std::ofstream out(source, std::ios::binary);
+    std::string line;
+    for (std::uint64_t size = 0; size + 1'100 <= logs::keep_bytes; size += line.size()) {
+      line.clear();
+      logs::write_log_entry({now, logs::Level::info, "mcp-called", std::string(1'000, 'm'),
+                             logs::Json::object({{"tool", "get_leads"}, {"ms", 3}})},
+                            line);
+      line += '\n';
+      out << line;
+    }
+  }
+  const auto lines = state.range(0);
+  const std::string message(1'000, 'm');
+  std::int64_t rewrites = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    logs::LogFile log(folder.path() / "logs.jsonl", [] { return now; });
+    std::filesystem::copy_file(source, log.path(), std::filesystem::copy_options::overwrite_existing);
+    (void)log.trim(now);  // the start's: nothing to drop
+    state.ResumeTiming();
+    for (std::int64_t i = 0; i < lines; ++i) {
+      log.append(logs::Level::info, "mcp-called", message,
+                 logs::Json::object({{"tool", "get_leads"}, {"ms", 3}}));
+      rewrites += log.appends_since_trim() == 0;
+    }
+  }
+  state.counters["per_line"] = benchmark::Counter(static_cast<double>(lines) * state.iterations(),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["rewrites"] = static_cast<double>(rewrites) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LinesAtTheCap)->Arg(20)->Arg(10'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_AppendOneEntry(benchmark::State& state) {
   testing::TestFolder folder;
   logs::LogFile log(folder.path() / "logs.jsonl", [] { return now; });
@@ -106,7 +146,8 @@ void BM_AppendOneLineToAnOpenFile(benchmark::State& state) {
     line.clear();
     logs::write_log_entry(
         {now, logs::Level::info, "api-answered", "",
-         logs::Json::object({{"method", "GET"}, {"path", "/v1/me"}, {"ms", 12}, {"status", 200}, {"bytes", 90}})},
+         logs::Json::object(
+             {{"method", "GET"}, {"path", "/v1/me"}, {"ms", 12}, {"status", 200}, {"bytes", 90}})},
         line);
     line += '\n';
     struct stat st {};

@@ -298,8 +298,20 @@ TEST_F(SetUp, UnopenableLogLetsTheStartGoOn) {
   ASSERT_TRUE(run());
   auto err = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(err.starts_with("the log can't be opened: ")) << err;
-  EXPECT_TRUE(read_text(data() / "logs.jsonl").empty());
+  // Open all the same, so that it is written once it can be.
+  EXPECT_TRUE(logs::log_is_open());
   EXPECT_TRUE(app->managed.try_get<AppState>());
+}
+
+TEST_F(SetUp, AClaudeDesktopConfigNestedTooDeepIsLeftAsItIs) {
+  // Beside an out-of-date entry that would otherwise be brought up to date.
+  const std::string config =
+      R"({"mcpServers":{"plovern":{"command":"/old/plovern","args":["--mcp"]}},"deep":)" +
+      std::string(100'000, '[') + std::string(100'000, ']') + "}";
+  const auto file = home.path() / ".config/Claude/claude_desktop_config.json";
+  write(file, config);
+  ASSERT_TRUE(run());
+  EXPECT_TRUE(read_text(file) == config);
 }
 
 TEST_F(SetUp, UnreadableSessionFileSaysSoAndGoesOnSignedOut) {

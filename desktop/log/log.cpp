@@ -64,7 +64,14 @@ class Retention {
 
   std::size_t size() const { return kept_.size(); }
 
-  std::string content() const {
+  // The new content of a trim. One that had to drop lines for size keeps
+  // only the newest `trimmed_bytes` of them, so that the next trim for size
+  // is thousands of lines away rather than at the next line.
+  std::string trimmed_content() {
+    // Only when the size rule is what cut: a line it dropped that the count
+    // rule would have dropped anyway does not count.
+    if (last_size_drop_ && *last_size_drop_ + keep_entries >= taken_)
+      while (bytes_ > trimmed_bytes) drop_oldest();
     std::string out;
     out.reserve(bytes_);
     for (const auto& line : kept_) out += line;
@@ -86,13 +93,22 @@ class Retention {
     line += '\n';
     bytes_ += line.size();
     kept_.push_back(std::move(line));
-    while (kept_.size() > keep_entries || bytes_ > keep_bytes) {
-      bytes_ -= kept_.front().size();
-      kept_.pop_front();
+    ++taken_;
+    while (kept_.size() > keep_entries) drop_oldest();
+    while (bytes_ > keep_bytes) {
+      last_size_drop_ = taken_ - kept_.size();
+      drop_oldest();
     }
+  }
+  void drop_oldest() {
+    bytes_ -= kept_.front().size();
+    kept_.pop_front();
   }
 
   std::int64_t oldest_;
+  std::uint64_t taken_ = 0;  // lines taken so far
+  // Which line, counting from 0 among those taken, the size rule dropped last.
+  std::optional<std::uint64_t> last_size_drop_;
   std::deque<std::string> kept_;
   std::uint64_t bytes_ = 0;
 };
@@ -278,8 +294,20 @@ std::optional<std::uint64_t> LogFile::write_line(std::string_view line) {
     open_device_ = opened.st_dev;
     open_inode_ = opened.st_ino;
   }
+  // A line cut short by a full disk is ended before the next one, which
+  // would otherwise join it and be lost with it.
+  if (torn_ && !platform::write_all(fd_, "\n")) {
+    close_file();
+    return std::nullopt;
+  }
+  torn_ = false;
   struct stat st {};
-  if (!platform::write_all(fd_, line) || ::fstat(fd_, &st) != 0) {
+  if (!platform::write_all(fd_, line)) {
+    torn_ = true;
+    close_file();
+    return std::nullopt;
+  }
+  if (::fstat(fd_, &st) != 0) {
     close_file();
     return std::nullopt;
   }
@@ -305,7 +333,7 @@ Result<void> LogFile::trim(std::int64_t now) {
     return {};
   }
   if (!scanned->existed) return {};
-  return platform::replace_file_through(temporary_path(), path_, retention.content(), 0600);
+  return platform::replace_file_through(temporary_path(), path_, retention.trimmed_content(), 0600);
 }
 
 Result<std::vector<Entry>> LogFile::recent_entries() {
@@ -322,21 +350,25 @@ void log_event(Level level, std::string_view event, std::string_view message, Js
   log->append(level, event, message, std::move(context));
 }
 
+Result<void> start_log(LogFile& log) {
+  std::error_code ec;
+  std::filesystem::remove(log.temporary_path(), ec);
+  auto trimmed = log.trim(log.now());
+  if (!trimmed) std::fprintf(stderr, "the log can't be opened: %s\n", trimmed.error().c_str());
+  return trimmed;
+}
+
 Result<void> open_log(const std::filesystem::path& data_folder) {
   try {
     auto log = std::make_unique<LogFile>(data_folder / "logs.jsonl");
-    std::error_code ec;
-    std::filesystem::remove(log->temporary_path(), ec);
-    auto trimmed = log->trim(system_now_ms());
-    if (!trimmed) {
-      std::fprintf(stderr, "the log can't be opened: %s\n", trimmed.error().c_str());
-      return std::unexpected(trimmed.error());
-    }
+    // Kept even when the trim failed: on a full disk, the lines after it are
+    // written as soon as there is room again.
+    auto started = start_log(*log);
     LogFile* expected = nullptr;
     // Set once for the life of the process, never closed: threads may log
     // until the very end.
     if (process_log.compare_exchange_strong(expected, log.get(), std::memory_order_acq_rel)) log.release();
-    return {};
+    return started;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "the log can't be opened: %s\n", e.what());
     return std::unexpected(std::string(e.what()));

@@ -51,6 +51,10 @@ std::int64_t system_now_ms() noexcept;
 inline constexpr std::int64_t keep_ms = 604'800'000;
 inline constexpr std::size_t keep_entries = 50'000;
 inline constexpr std::uint64_t keep_bytes = 15'728'640;
+// A trim that has to drop lines for size keeps the newest 12 MiB only, so that
+// the lines after it have room: the next trim for size is 3 MiB of lines away,
+// not one line.
+inline constexpr std::uint64_t trimmed_bytes = keep_bytes / 5 * 4;
 // An append trims at the 5,000th append since the last trim, or a day after it.
 inline constexpr std::uint64_t trim_every_appends = 5'000;
 inline constexpr std::int64_t trim_every_ms = 86'400'000;
@@ -74,14 +78,21 @@ inline void error(std::string_view event, std::string_view message = {},
 }
 
 // Opens "logs.jsonl" in the data folder as the process-wide log, trimming it
-// first. Called once at start-up; on failure it writes one line to standard
-// error, answers the reason and the process goes on without a log.
+// first. Called once at start-up. A trim that fails (a full disk) is said in
+// one line on standard error and answered, and the log is open all the same:
+// its lines are written as soon as writing works again.
 Result<void> open_log(const std::filesystem::path& data_folder);
 // Whether the process-wide log is open.
 bool log_is_open() noexcept;
 // The entries the retention keeps now, oldest first, without rewriting the
 // file; an empty list when the log is not open.
 Result<std::vector<Entry>> recent_log_entries();
+
+class LogFile;
+// What `open_log` does to the log before it is used: removes a leftover
+// "logs.jsonl.tmp" and trims the log at its clock's time, saying a failure on
+// standard error.
+Result<void> start_log(LogFile& log);
 
 // One log file. The process-wide log is one of these; tests make their own.
 class LogFile {
@@ -103,6 +114,7 @@ class LogFile {
   std::filesystem::path temporary_path() const;
   std::uint64_t appends_since_trim() const noexcept { return appends_.load(); }
   std::int64_t last_trim() const noexcept { return last_trim_.load(); }
+  std::int64_t now() const { return clock_(); }
 
  private:
   std::filesystem::path path_;
@@ -118,6 +130,8 @@ class LogFile {
   // log's place.
   dev_t open_device_ = 0;
   ino_t open_inode_ = 0;
+  // The last line failed part-way, perhaps leaving part of it in the file.
+  bool torn_ = false;
   // Appends one line; the file's size after it, or none when it was lost.
   std::optional<std::uint64_t> write_line(std::string_view line);
   void close_file() noexcept;

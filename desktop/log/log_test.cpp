@@ -1,9 +1,11 @@
 #include "desktop/log/log.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <csignal>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -11,8 +13,8 @@
 
 #include "desktop/log/log_form.h"
 #include "desktop/log/log_lines.h"
-#include "testing/test_folder.h"
 #include "json/record.h"
+#include "testing/test_folder.h"
 
 namespace plovern_lib::logs {
 namespace {
@@ -329,6 +331,54 @@ TEST(LogRetention, KeepsTheLastWeekTheNewestFiftyThousandAndFifteenMiB) {
   }
 }
 
+// `count` lines of `bytes` each (their line feed included), oldest first,
+// numbered in their "i".
+std::vector<std::string> lines_of(std::size_t count, std::size_t bytes, std::int64_t at) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < count; ++i) {
+    Entry e{at, Level::info, "line", "", Json::object({{"i", static_cast<std::int64_t>(i)}})};
+    e.message.assign(bytes - line_of(e).size() - 1, 'm');
+    out.push_back(line_of(e) + "\n");
+  }
+  return out;
+}
+
+TEST(LogFileTrim, PastFifteenMiBKeepsTheNewestTwelve) {
+  struct Case {
+    std::string name;
+    std::size_t lines;
+    std::size_t bytes;  // of each line
+    std::size_t read;   // the newest lines a read keeps
+    std::size_t kept;   // the newest lines the trim keeps
+  };
+  const Case cases[] = {
+      {"at 15 MiB nothing goes", 15'360, 1'024, 15'360, 15'360},
+      {"past 15 MiB the newest 12 MiB stay", 15'361, 1'024, 15'360, 12'288},
+      {"far past it too", 20'000, 1'024, 15'360, 12'288},
+      // The newest 50,000 fit in 15 MiB: the count rule is what cuts, and
+      // the size rule's extra room does not apply.
+      {"60,000 lines whose newest 50,000 fit", 60'000, 300, 50'000, 50'000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClockedLog t;
+    const auto lines = lines_of(c.lines, c.bytes, t.now->load());
+    std::string content;
+    for (const auto& line : lines) content += line;
+    write_file(t.path(), content);
+    auto read = t.log.recent_entries();
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), c.read);
+    EXPECT_EQ(read->front().context["i"], c.lines - c.read);
+    ASSERT_TRUE(t.log.trim(t.now->load()));
+    std::string expected;
+    for (std::size_t i = c.lines - c.kept; i < c.lines; ++i) expected += lines[i];
+    const auto trimmed = read_file(t.path());
+    EXPECT_EQ(trimmed.size(), expected.size());
+    EXPECT_TRUE(trimmed == expected);
+  }
+}
+
 TEST(LogFileTrim, RewritesThroughTheTemporaryFile) {
   ClockedLog t;
   const std::int64_t now = t.now->load();
@@ -485,6 +535,40 @@ TEST(LogFileAppend, TrimsWhenDue) {
   }
 }
 
+ino_t inode_of(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST(LogFileAppend, AtItsCapTheLogIsRewrittenOnceNotAtEveryLine) {
+  ClockedLog t;
+  std::string full;
+  for (const auto& line : lines_of(keep_bytes / 1'024, 1'024, t.now->load())) full += line;
+  write_file(t.path(), full);
+  ASSERT_TRUE(t.log.trim(t.now->load()));  // the start's trim: it all stays
+  ASSERT_EQ(std::filesystem::file_size(t.path()), keep_bytes);
+
+  // Each trim puts a new file in the log's place.
+  int rewrites = 0;
+  ino_t inode = inode_of(t.path());
+  const std::string message(1'000, 'n');
+  constexpr int appended = 300;
+  for (int i = 0; i < appended; ++i) {
+    t.log.append(Level::info, "after", message, Json::object({{"i", i}}));
+    if (ino_t now = inode_of(t.path()); now != inode) {
+      ++rewrites;
+      inode = now;
+    }
+  }
+  EXPECT_EQ(rewrites, 1);
+  auto read = read_log_entries(t.path());
+  ASSERT_TRUE(read);
+  std::size_t after = 0;
+  for (const auto& e : *read) after += e.event == "after";
+  EXPECT_EQ(after, static_cast<std::size_t>(appended));
+  EXPECT_LE(std::filesystem::file_size(t.path()), trimmed_bytes + appended * 1'100);
+}
+
 TEST(LogFileAppend, NeverFailsItsCaller) {
   TestFolder folder;
   LogFile nowhere(folder.path() / "missing-folder" / "logs.jsonl");
@@ -521,7 +605,8 @@ TEST(LogFileAppend, ALineGoesToTheFileInTheLogsPlaceWhateverHappenedToTheLast) {
   // Removed between lines: the next starts a new file.
   std::filesystem::remove(t.path());
   t.log.append(Level::info, "second", "", Json::object());
-  EXPECT_EQ(read_file(t.path()), line_of(Entry{t.now->load(), Level::info, "second", "", Json::object()}) + "\n");
+  EXPECT_EQ(read_file(t.path()),
+            line_of(Entry{t.now->load(), Level::info, "second", "", Json::object()}) + "\n");
   // Replaced by another file: the next lands in that one.
   write_file(t.folder.path() / "other", "");
   std::filesystem::rename(t.folder.path() / "other", t.path());
@@ -573,6 +658,70 @@ TEST(LogSchema, DescribesEntryAndLevel) {
             "How bad it was, the least first: Info < Warn < Error, as they are declared.");
 }
 
+// Writes past `bytes` fail as on a full disk (with EFBIG, not ENOSPC), for
+// this process, until the guard ends.
+class FileSizeLimit {
+ public:
+  FileSizeLimit() {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    old_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_signal_);
+  }
+  void set(rlim_t bytes) {
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  }
+  void lift() { ::setrlimit(RLIMIT_FSIZE, &old_); }
+
+ private:
+  rlimit old_{};
+  void (*old_signal_)(int) = SIG_DFL;
+};
+
+TEST(LogStart, AFailedTrimLeavesTheLogToWriteOnceThereIsRoom) {
+  ClockedLog t;
+  std::string content;
+  for (const auto& line : lines_of(20, 200, t.now->load())) content += line;
+  write_file(t.path(), content);
+  write_file(t.log.temporary_path(), "crashed mid-trim");
+  const auto size = content.size();
+  FileSizeLimit limit;
+  {
+    SCOPED_TRACE("no room: the trim fails and says so, the lines are lost");
+    limit.set(size / 2);
+    ::testing::internal::CaptureStderr();
+    auto started = start_log(t.log);
+    const auto err = ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(started);
+    EXPECT_TRUE(
+        err.starts_with("the log can't be opened: writing " + t.log.temporary_path().string() + " failed: "))
+        << err;
+    t.log.append(Level::info, "lost", "", Json::object());
+    EXPECT_EQ(read_file(t.path()), content);
+  }
+  {
+    SCOPED_TRACE("room for part of a line");
+    limit.set(size + 10);
+    t.log.append(Level::info, "torn", "", Json::object());
+    EXPECT_EQ(std::filesystem::file_size(t.path()), size + 10);
+  }
+  limit.lift();
+  t.log.append(Level::info, "room-again", "", Json::object());
+  auto read = read_log_entries(t.path());
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->size(), 21u);
+  EXPECT_EQ(read->back().event, "room-again");
+  // The next trim drops the torn piece.
+  ASSERT_TRUE(t.log.trim(t.now->load()));
+  std::string expected = content + line_of(read->back()) + "\n";
+  EXPECT_EQ(read_file(t.path()), expected);
+  EXPECT_FALSE(std::filesystem::exists(t.log.temporary_path()));
+}
+
 // The process-wide log can be set once per process; this is its only test.
 TEST(ProcessLog, DoesNothingUntilOpenedThenWrites) {
   TestFolder folder;
@@ -583,10 +732,16 @@ TEST(ProcessLog, DoesNothingUntilOpenedThenWrites) {
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());
 
-  write_file(folder.path() / "logs.jsonl.tmp", "crashed mid-trim");
-  ASSERT_TRUE(open_log(folder.path()));
+  // A start whose trim fails (here the trim's file cannot be made) opens
+  // the log all the same.
+  write_file(folder.path() / "logs.jsonl", line_of(entry_at(system_now_ms())) + "\n");
+  std::filesystem::create_directories(folder.path() / "logs.jsonl.tmp" / "in-the-way");
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(open_log(folder.path()));
+  EXPECT_TRUE(::testing::internal::GetCapturedStderr().starts_with("the log can't be opened: "));
   EXPECT_TRUE(log_is_open());
-  EXPECT_FALSE(std::filesystem::exists(folder.path() / "logs.jsonl.tmp"));
+  std::filesystem::remove_all(folder.path() / "logs.jsonl.tmp");
+  std::filesystem::remove(folder.path() / "logs.jsonl");
   info("started", "", {{"version", "x"}});
   error("api-failed", "Plovern's server failed (502). Try again.");
   auto recent = recent_log_entries();

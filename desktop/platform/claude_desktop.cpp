@@ -1,16 +1,17 @@
 #include "desktop/platform/claude_desktop.h"
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <utility>
 #include <vector>
-#include <sys/stat.h>
 
 #include "desktop/platform/files.h"
-#include "plovern/build_settings.h"
 #include "desktop/platform/paths.h"
 #include "desktop/result.h"
+#include "json/text_source.h"
+#include "plovern/build_settings.h"
 #include "unicode/unicode.h"
 
 namespace plovern_lib {
@@ -20,6 +21,29 @@ namespace fs = std::filesystem;
 namespace {
 // Another program's file, so a looser cap than our own files'.
 constexpr std::size_t claude_desktop_config_cap = 16u << 20;
+
+const std::string laid_out = "Claude Desktop's config is not laid out as expected, so it was left as it is.";
+
+// The length of `value.dump(2)` (the compact form, and the line breaks and
+// indents around each member), counted without writing it; once past
+// `limit`, any length past it. Nested deep and wide, the indented text can
+// be over a hundred times the compact one.
+std::size_t indented_size(const Json& value, std::size_t limit) {
+  std::size_t size = plovern_core::json::dump(value).size();
+  // {container, its depth}
+  std::vector<std::pair<const Json*, std::size_t>> open{{&value, 0}};
+  while (!open.empty() && size <= limit) {
+    auto [container, depth] = open.back();
+    open.pop_back();
+    if (!container->is_structured() || container->empty()) continue;
+    const std::size_t members = container->size();
+    // A line feed before each member and before the closing bracket; each
+    // member's indent, and the closing bracket's; ": " for ":" in objects.
+    size += (members + 1) + members * 2 * (depth + 1) + 2 * depth + (container->is_object() ? members : 0);
+    for (const auto& member : *container) open.emplace_back(&member, depth + 1);
+  }
+  return size;
+}
 }  // namespace
 
 Result<fs::path> claude_desktop_config_path() {
@@ -40,18 +64,21 @@ Result<Json> read_claude_desktop_config() {
   const std::string& bytes = *text;
   if (!plovern_core::unicode::is_valid_utf8(bytes))
     return std::unexpected(std::string("the file is not valid Unicode"));
-  Json config = Json::parse(bytes, nullptr, false);
-  if (config.is_discarded())
+  // Read with the reader's depth limit: a file nested past it is not read
+  // (nor, so, ever written back).
+  std::string_view body = bytes;
+  if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);  // a byte-order mark, as an editor may put
+  auto config = plovern_core::json::read_value(body);
+  if (!config && config.error().starts_with("recursion limit exceeded")) return std::unexpected(laid_out);
+  if (!config)
     return std::unexpected(
         fmt::format("Claude Desktop's config ({}) is not valid JSON, so it was left as it is. Fix or remove "
                     "it, then try again.",
                     path->string()));
-  return config;
+  return std::move(*config);
 }
 
 Result<Json> add_claude_desktop_server(Json config, const Json& entry) {
-  const std::string laid_out =
-      "Claude Desktop's config is not laid out as expected, so it was left as it is.";
   if (!config.is_object()) return std::unexpected(laid_out);
   if (!config.contains("mcpServers")) config["mcpServers"] = Json::object();
   if (!config["mcpServers"].is_object()) return std::unexpected(laid_out);
@@ -70,6 +97,9 @@ Result<void> write_claude_desktop_config(const Json& config) {
   if (struct stat info{}; ::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
   fs::path temporary = target;
   temporary.replace_extension("json.plovern");
+  // Never written larger than it could be read back (its line feed counted).
+  if (indented_size(config, claude_desktop_config_cap) >= claude_desktop_config_cap)
+    return std::unexpected(laid_out);
   auto text = config.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
   if (auto done = platform::replace_file_through(temporary, target, text, mode); !done)
     return std::unexpected(done.error());
@@ -142,9 +172,10 @@ Result<Json> add_to_claude_desktop() {
   auto path = claude_desktop_config_path();
   if (!path) return std::unexpected(path.error());
   if (!claude_installed(*path))
-    return std::unexpected(fmt::format("Claude Desktop does not seem to be installed. Install it from {}, open it "
-                                       "once, then try again.",
-                                       build::claude_desktop_download));
+    return std::unexpected(
+        fmt::format("Claude Desktop does not seem to be installed. Install it from {}, open it "
+                    "once, then try again.",
+                    build::claude_desktop_download));
   auto config = read_claude_desktop_config();
   if (!config) return std::unexpected(config.error());
   auto entry = build_mcp_server_entry();
@@ -167,7 +198,8 @@ Result<Json> remove_from_claude_desktop() {
       Json& servers = (*config)["mcpServers"];
       std::vector<std::pair<std::string, Json>> members;
       for (auto it = servers.begin(); it != servers.end(); ++it) members.emplace_back(it.key(), it.value());
-      auto ours = std::find_if(members.begin(), members.end(), [](const auto& m) { return m.first == "plovern"; });
+      auto ours =
+          std::find_if(members.begin(), members.end(), [](const auto& m) { return m.first == "plovern"; });
       if (ours != members.end()) {
         if (std::next(ours) != members.end()) *ours = std::move(members.back());
         members.pop_back();
@@ -176,7 +208,8 @@ Result<Json> remove_from_claude_desktop() {
         servers = std::move(rebuilt);
       }
     }
-    if (auto written = write_claude_desktop_config(*config); !written) return std::unexpected(written.error());
+    if (auto written = write_claude_desktop_config(*config); !written)
+      return std::unexpected(written.error());
   }
   return claude_desktop_status();
 }
