@@ -8,6 +8,7 @@
 
 #include "desktop/backup/progress.h"
 #include "json/record.h"
+#include "testing/full_disk.h"
 #include "testing/test_folder.h"
 #include "testing/text.h"
 
@@ -119,6 +120,21 @@ TEST(BackupRecord, StartUpReadsWritesBackAndSetsTheMovingFlag) {
   }
   EXPECT_EQ(plovern_core::json::to_text(backup_status(nullptr)),
             R"({"needed":false,"status":{"state":"done"},"tables":[]})");
+}
+
+TEST(BackupRecord, AFullDiskKeepsTheMarkerAsReadButCannotMakeOne) {
+  TestFolder dir;
+  const auto file = dir.path() / "cloud.json";
+  plovern_lib::testing::FileSizeLimit full;
+  full.set(16);
+  auto none = read_data_move_marker(dir.path(), nullptr, nullptr, [] {});
+  EXPECT_FALSE(none) << "without a marker to keep, the start must record one";
+  std::ofstream(file) << R"(["moved",null])";
+  auto kept = read_data_move_marker(dir.path(), nullptr, nullptr, [] {});
+  ASSERT_TRUE(kept) << kept.error();
+  EXPECT_EQ((*kept)->kept_move_marker(), (Marker{Stage::moved, std::nullopt}));
+  EXPECT_EQ(read_text(file), R"(["moved",null])");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary is left";
 }
 
 TEST(BackupRecord, EveryReportTellsTheWindowOnceAndAFailedSaveKeepsTheOldMarker) {

@@ -1,6 +1,9 @@
 #include "desktop/backup/progress.h"
 
+#include <fmt/format.h>
+
 #include "desktop/backup/marker.h"
+#include "desktop/log/log.h"
 #include "desktop/result.h"
 
 namespace plovern_lib::backup {
@@ -60,8 +63,12 @@ Result<std::unique_ptr<BackupRecord>> read_data_move_marker(const std::filesyste
                                                             std::function<void()> notify) {
   const std::optional<Marker> found = find_move_marker(data_folder / marker_file_name);
   Marker marker = found.value_or(Marker{});
-  if (auto written = write_move_marker(data_folder / marker_file_name, marker); !written)
-    return std::unexpected(written.error());
+  if (auto written = write_move_marker(data_folder / marker_file_name, marker); !written) {
+    // The file already holds this marker, and writing it again only puts it
+    // in our own form: a full disk must not keep the application from starting.
+    if (!found) return std::unexpected(written.error());
+    logs::warn("marker-kept", fmt::format("cloud.json was kept as it was read: {}", written.error()), {});
+  }
   if (moving) moving->store(marker.stage != Stage::moved);
   return std::make_unique<BackupRecord>(data_folder, live, std::move(moving), std::move(notify),
                                         std::move(marker), found.has_value());

@@ -29,6 +29,10 @@ Result<> check_database_files(const std::filesystem::path& path) {
   return {};
 }
 
+bool no_room_for_the_index(const Error& error) {
+  return error.code == SQLITE_IOERR || error.code == SQLITE_FULL;
+}
+
 }  // namespace
 
 Result<Connection> open_database_file(const std::filesystem::path& data_folder) {
@@ -41,7 +45,19 @@ Result<Connection> open_database_file(const std::filesystem::path& data_folder) 
     return std::unexpected(Error{SQLITE_CANTOPEN, SQLITE_CANTOPEN, made.error()});
   auto conn = Connection::open_read_write(path);
   if (!conn) return std::unexpected(conn.error());
-  return open_database(std::move(*conn));
+  auto opened = open_database(std::move(*conn));
+  if (opened || !no_room_for_the_index(opened.error())) return opened;
+  // With the disk full there is no room for the shared index a WAL file
+  // keeps beside it, and every read fails. Held by this connection alone the
+  // index lives in memory, so the application still starts and reads; its
+  // writes fail, as they would anyway, until there is room.
+  auto alone = Connection::open_read_write(path);
+  if (!alone || !alone->exec("PRAGMA locking_mode = EXCLUSIVE")) return opened;
+  auto held = open_database(std::move(*alone));
+  if (!held) return opened;
+  logs::warn("database-held-alone",
+             fmt::format("plovern.db is held by this application alone: {}", opened.error().message), {});
+  return held;
 }
 
 Result<int> user_version(Connection& connection) {

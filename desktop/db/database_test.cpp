@@ -8,6 +8,7 @@
 #include "desktop/db/db_test_support.h"
 #include "desktop/db/migrations.h"
 #include "desktop/db/schema_description.h"
+#include "testing/full_disk.h"
 
 namespace plovern_lib::db {
 namespace {
@@ -44,10 +45,29 @@ TEST(Database, AFifoInThePlaceOfItsFilesFailsTheOpenInsteadOfHanging) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     auto conn = open_database_file(folder.path());
     ASSERT_FALSE(conn) << name;
-    EXPECT_EQ(conn.error().message, fmt::format("the database can't be opened: {} is not a regular file",
-                                                fifo.string()))
+    EXPECT_EQ(conn.error().message,
+              fmt::format("the database can't be opened: {} is not a regular file", fifo.string()))
         << name;
   }
+}
+
+// The database was made while there was room and closed, so the shared index
+// beside it has to be made again, with no room left for it.
+TEST(Database, AFullDiskStillOpensTheFileMadeWhileThereWasRoom) {
+  plovern_lib::testing::TestFolder folder;
+  {
+    auto made = open_database_file(folder.path());
+    ASSERT_TRUE(made) << made.error().message;
+  }
+  ASSERT_FALSE(std::filesystem::exists(folder.path() / "plovern.db-shm"));
+  plovern_lib::testing::FileSizeLimit full;
+  full.set(16);
+  auto opened = open_database_file(folder.path());
+  ASSERT_TRUE(opened) << opened.error().message;
+  EXPECT_EQ(opened->query_int("PRAGMA user_version"), static_cast<std::int64_t>(migrations().size()));
+  EXPECT_FALSE(opened->exec("CREATE TABLE probe (a)")) << "the disk is full";
+  full.lift();
+  EXPECT_TRUE(opened->exec("CREATE TABLE probe (a)")) << "there is room again";
 }
 
 TEST(Database, AFreshFileIsMigratedToTheWholeSchema) {

@@ -1,11 +1,9 @@
 #include "desktop/log/log.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
-#include <csignal>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -14,11 +12,13 @@
 #include "desktop/log/log_form.h"
 #include "desktop/log/log_lines.h"
 #include "json/record.h"
+#include "testing/full_disk.h"
 #include "testing/test_folder.h"
 
 namespace plovern_lib::logs {
 namespace {
 
+using plovern_lib::testing::FileSizeLimit;
 using plovern_lib::testing::TestFolder;
 
 std::string read_file(const std::filesystem::path& path) {
@@ -657,30 +657,6 @@ TEST(LogSchema, DescribesEntryAndLevel) {
   EXPECT_EQ((*schema)["$defs"]["Level"]["description"],
             "How bad it was, the least first: Info < Warn < Error, as they are declared.");
 }
-
-// Writes past `bytes` fail as on a full disk (with EFBIG, not ENOSPC), for
-// this process, until the guard ends.
-class FileSizeLimit {
- public:
-  FileSizeLimit() {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    old_signal_ = std::signal(SIGXFSZ, SIG_IGN);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_signal_);
-  }
-  void set(rlim_t bytes) {
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-  }
-  void lift() { ::setrlimit(RLIMIT_FSIZE, &old_); }
-
- private:
-  rlimit old_{};
-  void (*old_signal_)(int) = SIG_DFL;
-};
 
 TEST(LogStart, AFailedTrimLeavesTheLogToWriteOnceThereIsRoom) {
   ClockedLog t;
