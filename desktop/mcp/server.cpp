@@ -7,12 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -29,6 +27,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Threads that parse and answer the lines clients send, each client's lines
+// one after another on one of them: a long line keeps only its own client
+// waiting while it is read.
+constexpr std::size_t line_handlers = 4;
+
 void report_stop(const std::string& why) {
   std::fprintf(stderr, "plovern: the MCP server stopped: %s\n", why.c_str());
 }
@@ -42,14 +45,32 @@ void log_fault(Host& host, std::string_view task) noexcept {
   }
 }
 
+// Wakes the serving thread's poll from any thread.
+class LoopWake {
+ public:
+  LoopWake() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    if (!fd_) throw std::system_error(errno, std::generic_category(), "eventfd");
+  }
+  void wake() const {
+    const std::uint64_t one = 1;
+    (void)!::write(fd_.get(), &one, sizeof one);
+  }
+  void drain() const {
+    std::uint64_t count = 0;
+    (void)!::read(fd_.get(), &count, sizeof count);
+  }
+  int fd() const { return fd_.get(); }
+
+ private:
+  platform::Fd fd_;
+};
+
 // The answers waiting for one client: queued by whichever thread answers,
-// sent by the session's own thread alone. Pushing never waits; past the
-// budget the box closes and the client is disconnected.
+// sent by the serving thread alone. Pushing never waits; past the budget the
+// box closes and the client is disconnected.
 class Outbox {
  public:
-  explicit Outbox(std::size_t most) : most_(most), wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-    if (!wake_) throw std::system_error(errno, std::generic_category(), "eventfd");
-  }
+  Outbox(std::size_t most, std::shared_ptr<const LoopWake> wake) : most_(most), wake_(std::move(wake)) {}
 
   void push(std::string line) {
     {
@@ -63,17 +84,8 @@ class Outbox {
         queue_.push_back(std::move(line));
       }
     }
-    wake();
+    wake_->wake();
   }
-  void wake() {
-    const std::uint64_t one = 1;
-    (void)!::write(wake_.get(), &one, sizeof one);
-  }
-  void drain_wakes() {
-    std::uint64_t count = 0;
-    (void)!::read(wake_.get(), &count, sizeof count);
-  }
-  int wake_fd() const { return wake_.get(); }
   // Later lines are dropped: the client has gone or is being let go.
   void close() {
     std::lock_guard hold(lock_);
@@ -116,7 +128,7 @@ class Outbox {
 
  private:
   const std::size_t most_;
-  platform::Fd wake_;
+  const std::shared_ptr<const LoopWake> wake_;
   // Guards the queue, the counts and the flags.
   mutable std::mutex lock_;
   std::deque<std::string> queue_;
@@ -125,6 +137,7 @@ class Outbox {
 };
 
 int until(Clock::time_point deadline) {
+  if (deadline == Clock::time_point::max()) return -1;
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left + 1, 60'000));
 }
@@ -134,205 +147,410 @@ void drop_client(Host& host, std::string_view why, std::size_t unsent) {
            {{"unsent", unsent}});
 }
 
-// One JSON-RPC error line to a client that is not served, sent without waiting.
-void refuse(platform::Fd client, std::size_t most) {
-  const std::string line = R"({"jsonrpc":"2.0","id":null,"error":{"code":-32000,"message":"Plovern serves at most )" +
-                           std::to_string(most) + R"( MCP clients at once. Close one and connect again."}})" "\n";
-  (void)::send(client.get(), line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+// A short line sent at once on a socket that holds nothing else unsent.
+bool send_now(int fd, std::string_view line) {
+  for (;;) {
+    const ssize_t n = ::send(fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    return n == static_cast<ssize_t>(line.size());
+  }
 }
 
-}  // namespace
-
-namespace {
-
-// What one session reads and writes: a socket (both the same), or the
-// relay's handed standard streams, with the relay's socket watched so that
-// the session ends with the relay.
-struct SessionStreams {
-  int in, out;
-  int relay = -1;
+// What every connection of one serving thread shares.
+struct Serving {
+  std::shared_ptr<Host> host;
+  std::shared_ptr<tasks::Gate> calls;
+  ConnectionLimits limits;
+  std::shared_ptr<const LoopWake> wake = std::make_shared<LoopWake>();
+  tasks::Pool handlers{line_handlers};
 };
 
-// How serving ended: the read or write failure that ended it, or, on the
-// socket's first line, the relay's hand-over with the two descriptors it sent.
-struct ServeEnd {
-  Result<void> outcome;
-  std::vector<platform::Fd> handed;
-};
+// One client: its socket, or once the relay has handed them over, the
+// relay's standard streams with the relay's socket watched, so that the
+// session ends with the relay. Everything but the lines waiting for a
+// handler is the serving thread's alone.
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(Serving& serving, platform::Fd socket)
+      : serving_(serving), limits_(serving.limits), socket_(std::move(socket)) {}
 
-ServeEnd serve_streams(const std::shared_ptr<Host>& host, SessionStreams io, std::stop_token stop,
-                     std::shared_ptr<tasks::Gate> calls, const ConnectionLimits& limits, bool may_hand_over) {
-  const bool one = io.in == io.out;
-  NonBlocking in_guard(io.in);
-  std::optional<NonBlocking> out_guard;
-  if (!one) out_guard.emplace(io.out);
-  if (in_guard.failed() || (out_guard && out_guard->failed())) return {std::unexpected(os_error(errno)), {}};
-  auto box = std::make_shared<Outbox>(limits.most_unsent_bytes);
-  auto session = Session::make(host, [box](std::string line) { box->push(std::move(line)); }, std::move(calls));
-  session->on_idle([box] { box->wake(); });
-  std::stop_callback on_stop(stop, [box] { box->wake(); });
-  // Whatever happens below, later answers go nowhere.
-  struct Closing {
-    Outbox& box;
-    ~Closing() { box.close(); }
-  } closing{*box};
-  std::vector<platform::Fd> received;
+  // Sets the socket up for serving; false when it cannot be.
+  bool open() {
+    opened_ = progress_ = Clock::now();
+    return streams(socket_.get(), socket_.get());
+  }
 
-  platform::LineSplitter lines(longest_session_line);
-  bool input_open = true;
-  auto progress = Clock::now();
-  Clock::time_point linger_end{};
-  const auto dropped = [&](std::string why) -> ServeEnd {
-    drop_client(*host, why, box->unsent());
-    return {};
-  };
-  while (!stop.stop_requested()) {
-    if (box->overflowed())
-      return dropped("left more than " + std::to_string(limits.most_unsent_bytes) + " bytes of answers unread");
-    // Lines already read wait too while the client is behind: one read can
-    // hold hundreds of requests, and answering them all at once would bury
-    // a client that reads, only more slowly than they are answered.
-    while (box->unsent() < limits.pause_reading_bytes) {
-      auto line = lines.next();
-      if (!line) break;
-      if (std::exchange(may_hand_over, false)) {
-        // Only the first line, and only with the relay's two descriptors.
-        if (*line == hand_over_request && received.size() == 2) return {{}, std::move(received)};
-        received.clear();
-      }
-      session->handle_line(*line);
-    }
-    const std::size_t unsent = box->unsent();
-    if (unsent == 0) progress = Clock::now();
-    if (!input_open && unsent == 0 && session->idle()) return {};
-    const bool want_in = input_open && unsent < limits.pause_reading_bytes;
-    auto deadline = Clock::time_point::max();
-    if (unsent > 0) deadline = progress + limits.longest_stall;
-    if (!input_open) deadline = std::min(deadline, linger_end);
-    // A socket is polled once for both ways; a hung-up pipe is polled only
-    // while it is read, or it would wake the poll for ever.
+  // The poll entries for the next wait, and when it must end at the latest.
+  Clock::time_point watch(std::vector<pollfd>& polled) {
+    const std::size_t unsent = box_->unsent();
+    reading_ = input_open_ && unsent < limits_.pause_reading_bytes && lines_waiting() == 0;
     const short out_events = unsent > 0 ? POLLOUT : 0;
-    pollfd polled[4] = {
-        {want_in || one ? io.in : -1, static_cast<short>((want_in ? POLLIN : 0) | (one ? out_events : 0)), 0},
-        {one || out_events == 0 ? -1 : io.out, out_events, 0},
-        {box->wake_fd(), POLLIN, 0},
-        {io.relay, POLLIN, 0}};
-    const int ready = ::poll(polled, 4, deadline == Clock::time_point::max() ? -1 : until(deadline));
-    if (ready < 0 && errno != EINTR) return {std::unexpected(os_error(errno)), {}};
-    if (polled[2].revents) box->drain_wakes();
-    if (polled[3].revents) {
+    in_at_ = out_at_ = relay_at_ = none;
+    // A socket is polled always, for both ways, so that its hang-up is
+    // seen; a hung-up pipe only while it is read, or it would wake the poll
+    // for ever.
+    if (reading_ || one()) {
+      in_at_ = polled.size();
+      polled.push_back({in_, static_cast<short>((reading_ ? POLLIN : 0) | (one() ? out_events : 0)), 0});
+    }
+    if (!one() && out_events) {
+      out_at_ = polled.size();
+      polled.push_back({out_, out_events, 0});
+    }
+    if (handed_) {
+      relay_at_ = polled.size();
+      polled.push_back({socket_.get(), POLLIN, 0});
+    }
+    auto deadline = Clock::time_point::max();
+    if (unsent > 0) deadline = progress_ + limits_.longest_stall;
+    if (!input_open_) deadline = std::min(deadline, linger_end_);
+    if (waiting_first_line()) deadline = std::min(deadline, opened_ + limits_.first_line_within);
+    return deadline;
+  }
+
+  // One turn, after the poll: what it found ready is taken, then the
+  // connection's bounds are checked. False once the connection has ended.
+  bool turn(const std::vector<pollfd>& polled) {
+    const auto events = [&](std::size_t at) { return at == none ? short{0} : polled[at].revents; };
+    if (events(relay_at_)) {
       // The relay sends nothing after its hand-over: this is its end.
       char ignored[256];
-      const ssize_t n = ::recv(io.relay, ignored, sizeof ignored, MSG_DONTWAIT);
-      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return {};
+      const ssize_t n = ::recv(socket_.get(), ignored, sizeof ignored, MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return end({});
     }
-    const auto before = box->unsent();
-    if (before > 0) {
-      if (const int failed = box->send_some(io.out)) {
+    if (const auto before = box_->unsent(); before > 0) {
+      if (const int failed = box_->send_some(out_)) {
         // Once the client's input has ended, its output going too is just the client gone.
-        if (!input_open || one) return {};
-        return {std::unexpected(failed < 0 ? std::string("write zero byte into writer") : os_error(failed)), {}};
+        if (!input_open_ || one()) return end({});
+        return end(
+            std::unexpected(failed < 0 ? std::string("write zero byte into writer") : os_error(failed)));
       }
-      if (box->unsent() < before) progress = Clock::now();
+      if (box_->unsent() < before) progress_ = Clock::now();
     }
-    if (want_in && (polled[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-      char chunk[65536];
-      const ssize_t n = may_hand_over ? receive_with_fds(io.in, chunk, sizeof chunk, received)
-                                      : ::read(io.in, chunk, sizeof chunk);
-      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-        return {one ? Result<void>{} : std::unexpected(os_error(errno)), {}};
-      if (n == 0) {
-        input_open = false;
-        linger_end = Clock::now() + limits.linger;
-        if (auto last = lines.rest()) session->handle_line(*last);
-      } else if (n > 0) {
-        lines.append(std::string_view(chunk, static_cast<std::size_t>(n)));
-        if (lines.overflowed()) return {};
+    const short in = events(in_at_);
+    if (reading_ && (in & (POLLIN | POLLHUP | POLLERR))) {
+      if (auto read = take_input(); read != Read::more) return read == Read::handed ? true : end(read_end_);
+    } else if (one() && (in & (POLLHUP | POLLERR))) {
+      return end({});  // the client has gone: nothing it is owed can reach it
+    }
+    return check();
+  }
+
+  // The application ends: the relay is told the session ended well.
+  void shut() { (void)end({}); }
+
+ private:
+  static constexpr std::size_t none = static_cast<std::size_t>(-1);
+  enum class Read { more, ended, handed };
+
+  bool one() const { return in_ == out_; }
+  bool waiting_first_line() const { return !handed_ && !first_line_ && input_open_; }
+
+  // Serves `in` and `out` with a new session of their own.
+  bool streams(int in, int out) {
+    in_ = in;
+    out_ = out;
+    in_guard_.emplace(in);
+    if (!one()) out_guard_.emplace(out);
+    if (in_guard_->failed() || (out_guard_ && out_guard_->failed())) return false;
+    box_ = std::make_shared<Outbox>(limits_.most_unsent_bytes, serving_.wake);
+    session_ = Session::make(
+        serving_.host, [box = box_](std::string line) { box->push(std::move(line)); }, serving_.calls,
+        limits_.most_unsent_bytes);
+    session_->on_idle([wake = serving_.wake] { wake->wake(); });
+    return true;
+  }
+
+  Read take_input() {
+    char chunk[65536];
+    const ssize_t n = may_hand_over_ ? receive_with_fds(in_, chunk, sizeof chunk, received_)
+                                     : ::read(in_, chunk, sizeof chunk);
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      read_end_ = one() ? Result<void>{} : std::unexpected(os_error(errno));
+      return Read::ended;
+    }
+    if (n < 0) return Read::more;
+    std::vector<std::string> lines;
+    if (n == 0) {
+      input_open_ = false;
+      linger_end_ = Clock::now() + limits_.linger;
+      if (auto last = splitter_.rest()) lines.push_back(std::move(*last));
+    } else {
+      splitter_.append(std::string_view(chunk, static_cast<std::size_t>(n)));
+      while (auto line = splitter_.next()) {
+        first_line_ = true;
+        if (std::exchange(may_hand_over_, false)) {
+          // Only the first line, and only with the relay's two descriptors.
+          if (*line == hand_over_request && received_.size() == 2) return hand_over();
+          received_.clear();
+        }
+        lines.push_back(std::move(*line));
       }
-    } else if (one && (polled[0].revents & (POLLHUP | POLLERR))) {
-      return {};  // the client has gone: nothing it is owed can reach it
+      if (splitter_.overflowed()) {
+        read_end_ = {};
+        return Read::ended;
+      }
+    }
+    if (!lines.empty()) {
+      std::lock_guard hold(lines_lock_);
+      for (auto& line : lines) waiting_.push_back(std::move(line));
+    }
+    return Read::more;
+  }
+
+  // The relay's standard streams take the socket's place.
+  Read hand_over() {
+    read_end_ = {};
+    if (!send_now(socket_.get(), fmt::format("{}\n", hand_over_taken))) {
+      // Told nothing, the relay ends as it would when the socket closes.
+      release();
+      return Read::ended;
+    }
+    handed_ = true;
+    handed_streams_ = std::move(received_);
+    box_->close();
+    in_guard_.reset();
+    splitter_ = platform::LineSplitter(longest_session_line);
+    // The relay's process lasts no longer after its client's input ends than
+    // when it relays itself.
+    limits_.linger = std::min(limits_.linger, RelayTimes{}.linger);
+    progress_ = Clock::now();
+    if (!streams(handed_streams_[0].get(), handed_streams_[1].get())) {
+      read_end_ = std::unexpected(os_error(errno));
+      return Read::ended;
+    }
+    return Read::handed;
+  }
+
+  std::size_t lines_waiting() {
+    std::lock_guard hold(lines_lock_);
+    return waiting_.size();
+  }
+
+  // The bounds, and lines for a handler.
+  bool check() {
+    if (box_->overflowed())
+      return dropped("left more than " + std::to_string(limits_.most_unsent_bytes) +
+                     " bytes of answers unread");
+    if (failed_.load()) return end({});
+    const std::size_t unsent = box_->unsent();
+    bool handling = false;
+    {
+      std::lock_guard hold(lines_lock_);
+      if (!handling_ && !waiting_.empty() && unsent < limits_.pause_reading_bytes) {
+        handling_ = true;
+        serving_.handlers.submit(
+            [self = shared_from_this()](std::stop_token stop) { self->handle_lines(stop); });
+      }
+      handling = handling_ || !waiting_.empty();
     }
     const auto now = Clock::now();
-    if (box->unsent() > 0 && now - progress > limits.longest_stall)
-      return dropped("took none of its answers for " + std::to_string(limits.longest_stall.count()) + " ms");
-    if (!input_open && now >= linger_end) return {};
+    if (unsent == 0) progress_ = now;
+    if (!input_open_ && unsent == 0 && !handling && session_->idle()) return end({});
+    if (unsent > 0 && now - progress_ > limits_.longest_stall)
+      return dropped("took none of its answers for " + std::to_string(limits_.longest_stall.count()) + " ms");
+    if (!input_open_ && now >= linger_end_) return end({});
+    if (waiting_first_line() && now - opened_ >= limits_.first_line_within)
+      return dropped("sent no line for " + std::to_string(limits_.first_line_within.count()) + " ms");
+    return true;
   }
-  return {};
-}
+
+  // On a handler's thread: the lines read, one after another, while the
+  // client takes its answers.
+  void handle_lines(std::stop_token stop) {
+    for (;;) {
+      std::string line;
+      {
+        std::lock_guard hold(lines_lock_);
+        if (waiting_.empty() || stop.stop_requested() || box_->unsent() >= limits_.pause_reading_bytes) {
+          handling_ = false;
+          break;
+        }
+        line = std::move(waiting_.front());
+        waiting_.pop_front();
+      }
+      try {
+        session_->handle_line(line);
+      } catch (...) {
+        log_fault(*serving_.host, "mcp-session");
+        failed_ = true;
+        std::lock_guard hold(lines_lock_);
+        handling_ = false;
+        break;
+      }
+    }
+    serving_.wake->wake();
+  }
+
+  bool dropped(const std::string& why) {
+    drop_client(*serving_.host, why, box_->unsent());
+    return end({});
+  }
+
+  // Ends the connection: later answers go nowhere, and a relay that handed
+  // its streams over is told how the session ended.
+  bool end(const Result<void>& outcome) {
+    if (handed_) {
+      release();
+      (void)send_now(socket_.get(), session_end_line(outcome) + "\n");
+    } else {
+      release();
+    }
+    socket_ = platform::Fd();
+    return false;
+  }
+
+  // Lets go of the session and of every stream but the relay's socket.
+  void release() {
+    if (box_) box_->close();
+    {
+      std::lock_guard hold(lines_lock_);
+      waiting_.clear();
+    }
+    // The streams' own flags come back before they close.
+    in_guard_.reset();
+    out_guard_.reset();
+    handed_streams_.clear();
+    received_.clear();
+    if (!handed_) socket_ = platform::Fd();
+  }
+
+  Serving& serving_;
+  ConnectionLimits limits_;
+  platform::Fd socket_;
+  std::vector<platform::Fd> received_, handed_streams_;
+  int in_ = -1, out_ = -1;
+  std::optional<NonBlocking> in_guard_, out_guard_;
+  // Replaced at the hand-over only, before any line was handed to a handler.
+  std::shared_ptr<Outbox> box_;
+  std::shared_ptr<Session> session_;
+  platform::LineSplitter splitter_{longest_session_line};
+  bool may_hand_over_ = true, handed_ = false, first_line_ = false, input_open_ = true, reading_ = false;
+  Clock::time_point opened_, progress_, linger_end_;
+  Result<void> read_end_;
+  std::size_t in_at_ = none, out_at_ = none, relay_at_ = none;
+  std::atomic<bool> failed_ = false;
+
+  // Guards the lines read and not yet handled, and whether a handler is at
+  // work on them.
+  std::mutex lines_lock_;
+  std::deque<std::string> waiting_;
+  bool handling_ = false;
+};
+
+// The serving thread: the listening socket, when there is one, and every
+// connection, in one poll.
+class Loop {
+ public:
+  Loop(std::shared_ptr<Host> host, std::shared_ptr<tasks::Gate> calls, const ConnectionLimits& limits) {
+    serving_.host = std::move(host);
+    serving_.calls = std::move(calls);
+    serving_.limits = limits;
+  }
+  ~Loop() {
+    for (auto& c : connections_) c->shut();
+    connections_.clear();
+    // The handlers end before what they serve goes.
+    serving_.handlers.shutdown();
+  }
+
+  void add(platform::Fd client) {
+    auto connection = std::make_shared<Connection>(serving_, std::move(client));
+    if (connection->open()) connections_.push_back(std::move(connection));
+  }
+
+  // Serves until `stop` fires, or, without a listening socket and with
+  // `until_idle`, until the last connection ends. A listening socket that
+  // fails is reported and closed; the connections go on.
+  void run(std::stop_token stop, std::optional<platform::SocketListener>& listening, bool until_idle) {
+    std::stop_callback on_stop(stop, [wake = serving_.wake] { wake->wake(); });
+    std::vector<pollfd> polled;
+    auto accept_after = Clock::time_point::min();
+    while (!stop.stop_requested()) {
+      if (until_idle && !listening && connections_.empty()) return;
+      polled.clear();
+      polled.push_back({serving_.wake->fd(), POLLIN, 0});
+      auto deadline = Clock::time_point::max();
+      const bool accepting = listening && Clock::now() >= accept_after;
+      if (accepting) polled.push_back({listening->fd(), POLLIN, 0});
+      if (listening && !accepting) deadline = accept_after;
+      for (auto& c : connections_) deadline = std::min(deadline, c->watch(polled));
+      const int ready = ::poll(polled.data(), polled.size(), until(deadline));
+      if (ready < 0 && errno != EINTR) {
+        // Nothing can be served without the poll.
+        report_stop(os_error(errno));
+        return;
+      }
+      if (polled[0].revents) serving_.wake->drain();
+      std::erase_if(connections_, [&](const std::shared_ptr<Connection>& c) {
+        try {
+          return !c->turn(polled);
+        } catch (...) {
+          log_fault(*serving_.host, "mcp-session");
+          c->shut();
+          return true;
+        }
+      });
+      if (accepting && polled[1].revents) accept_after = take_clients(listening);
+    }
+  }
+
+ private:
+  // The clients waiting; when to accept again.
+  Clock::time_point take_clients(std::optional<platform::SocketListener>& listening) {
+    // A few at a time, so that the served are not kept waiting by a crowd.
+    for (int i = 0; i < 64; ++i) {
+      auto waiting = listening->accept_waiting();
+      if (!waiting) {
+        report_stop(waiting.error());
+        listening.reset();
+        return {};
+      }
+      if (waiting->pause) return Clock::now() + std::chrono::milliseconds(50);
+      if (!waiting->client) break;
+      try {
+        add(std::move(*waiting->client));
+      } catch (...) {
+        // This client alone is closed, unserved.
+        log_fault(*serving_.host, "mcp-session");
+      }
+    }
+    return Clock::time_point::min();
+  }
+
+  Serving serving_;
+  std::vector<std::shared_ptr<Connection>> connections_;
+};
 
 }  // namespace
 
 void serve_mcp_connection(std::shared_ptr<Host> host, platform::Fd connection, std::stop_token stop,
                           std::shared_ptr<tasks::Gate> calls, const ConnectionLimits& limits) {
-  const int fd = connection.get();
-  auto served = serve_streams(host, {fd, fd}, stop, calls, limits, true);
-  if (served.handed.size() != 2) return;
-  // The relay's standard streams: served here, the relay told the end.
-  if (!platform::send_all(fd, fmt::format("{}\n", hand_over_taken))) return;
-  ConnectionLimits handed = limits;
-  // The relay's process lasts no longer after its client's input ends than
-  // when it relays itself.
-  handed.linger = std::min(limits.linger, RelayTimes{}.linger);
-  auto outcome = serve_streams(host, {served.handed[0].get(), served.handed[1].get(), fd}, std::move(stop),
-                               std::move(calls), handed, false)
-                     .outcome;
-  served.handed.clear();
-  (void)platform::send_all(fd, session_end_line(outcome) + "\n");
+  Loop loop(std::move(host), std::move(calls), limits);
+  loop.add(std::move(connection));
+  std::optional<platform::SocketListener> no_socket;
+  loop.run(std::move(stop), no_socket, true);
 }
 
 std::shared_ptr<McpListener> McpListener::spawn(std::shared_ptr<Host> host, std::filesystem::path socket,
                                                 ServerLimits limits) {
   auto listener = std::make_shared<McpListener>();
-  auto calls = make_call_gate(host, limits.most_calls);
+  auto calls = make_call_gate(host, limits.most_calls, limits.most_calls_per_client);
   listener->calls_ = calls;
   listener->thread_ = std::jthread([host = std::move(host), socket = std::move(socket), limits,
                                     calls = std::move(calls)](std::stop_token stop) {
-    struct Served {
-      std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
-      std::jthread thread;
-    };
-    // Destroyed last: every session is stopped and joined with the listener.
-    std::list<Served> sessions;
-    auto serve = [&](platform::Fd client) {
-      sessions.remove_if([](const Served& s) { return s.done->load(); });
-      if (sessions.size() >= limits.most_sessions) return refuse(std::move(client), limits.most_sessions);
-      Served served;
-      try {
-        served.thread = std::jthread([host, calls, limits, done = served.done,
-                                      connection = std::move(client)](std::stop_token session_stop) mutable {
-          try {
-            serve_mcp_connection(host, std::move(connection), session_stop, calls, limits.connection);
-          } catch (...) {
-            log_fault(*host, "mcp-session");
-          }
-          *done = true;
-        });
-      } catch (...) {
-        // No thread for this client: it alone is closed, unserved.
-        log_fault(*host, "mcp-session");
-        return;
-      }
-      sessions.push_back(std::move(served));
-    };
-    auto listen = [&] {
-      try {
-        auto listening = platform::SocketListener::open(socket);
-        if (!listening) return report_stop(listening.error());
-        for (;;) {
-          auto client = listening->accept(stop);
-          if (!client) return report_stop(client.error());
-          if (!*client) return;  // the application is ending
-          serve(std::move(**client));
-        }
-      } catch (const std::exception& e) {
-        report_stop(e.what());
-      }
-    };
-    listen();
-    // A stopped listener leaves the sessions it serves to go on until the end.
-    std::mutex idle;
-    std::unique_lock hold(idle);
-    std::condition_variable_any().wait(hold, stop, [] { return false; });
+    try {
+      std::optional<platform::SocketListener> listening;
+      if (auto opened = platform::SocketListener::open(socket))
+        listening.emplace(std::move(*opened));
+      else
+        report_stop(opened.error());
+      // A stopped listener leaves the sessions it serves to go on until the end.
+      Loop loop(host, calls, limits.connection);
+      loop.run(stop, listening, false);
+    } catch (const std::exception& e) {
+      report_stop(e.what());
+    }
   });
   return listener;
 }

@@ -32,6 +32,11 @@ Json rpc_error(const Json& id, int code, std::string_view message, std::optional
   return Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", std::move(error)}};
 }
 
+std::string too_large_answer(std::size_t bytes, std::size_t most) {
+  return "The answer is " + std::to_string(bytes) + " bytes, more than the " + std::to_string(most) +
+         " Plovern sends a client at once. Ask for less of it: fewer items, or only the `fields` needed.";
+}
+
 Json rpc_result(const Json& id, Json result) {
   return Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
 }
@@ -269,10 +274,10 @@ const std::string& listed_tools_text(const ToolSet& set) {
 }
 
 std::shared_ptr<Session> Session::make(std::shared_ptr<Host> host, Writer write,
-                                       std::shared_ptr<tasks::Gate> calls) {
-  if (!calls)
-    calls = make_call_gate(host, most_session_calls);
-  return std::shared_ptr<Session>(new Session(std::move(host), std::move(write), std::move(calls)));
+                                       std::shared_ptr<tasks::Gate> calls, std::size_t most_answer_bytes) {
+  if (!calls) calls = make_call_gate(host, most_session_calls);
+  return std::shared_ptr<Session>(
+      new Session(std::move(host), std::move(write), std::move(calls), most_answer_bytes));
 }
 
 void Session::write(const Json& value) {
@@ -300,7 +305,8 @@ void Session::run_task(std::move_only_function<void(std::stop_token)> body) {
       if (now_idle && session->on_idle_) session->on_idle_();
     }
   };
-  calls_->submit([running = Running(shared_from_this()), body = std::move(body)](std::stop_token stop) mutable {
+  calls_->submit(*lane_, [running = Running(shared_from_this()),
+                          body = std::move(body)](std::stop_token stop) mutable {
     try {
       body(std::move(stop));
     } catch (...) {
@@ -333,9 +339,9 @@ void Session::handle_line(std::string_view line) {
   try {
     parsed = plovern_core::json::read_value(line, std::ref(scan)).value_or(Json(Json::value_t::discarded));
   } catch (const BatchTooLong&) {
-    return write(rpc_error(nullptr, -32600,
-                           "Invalid Request: a batch holds at most " + std::to_string(most_batch_requests) +
-                               " requests"));
+    return write(rpc_error(
+        nullptr, -32600,
+        "Invalid Request: a batch holds at most " + std::to_string(most_batch_requests) + " requests"));
   }
   if (parsed.is_discarded()) return write(rpc_error(nullptr, -32700, "Parse error"));
   if (parsed.is_array()) {
@@ -362,7 +368,8 @@ void Session::handle_line(std::string_view line) {
     std::lock_guard hold(lock_);
     in_flight_.insert_or_assign(key, own);
   }
-  run_task([this, parsed = std::move(parsed), duplicate = scan.duplicate(0), key, own](std::stop_token pool) mutable {
+  run_task([this, parsed = std::move(parsed), duplicate = scan.duplicate(0), key,
+            own](std::stop_token pool) mutable {
     // The call stops when its client cancels it or when the application shuts down.
     std::stop_callback shutdown(pool, [call = own]() mutable { call.request_stop(); });
     auto one = answer(parsed, duplicate, own.get_token());
@@ -390,8 +397,8 @@ void Session::answer_batch(Json& batch, const Duplicates& duplicates, std::stop_
   std::string line = "[";
   for (std::size_t i = 0; i < batch.size(); ++i) {
     auto found = duplicates.find(i);
-    auto one = answer(batch[i], found == duplicates.end() ? std::string_view() : std::string_view(found->second),
-                      stop);
+    auto one = answer(batch[i],
+                      found == duplicates.end() ? std::string_view() : std::string_view(found->second), stop);
     if (!one) continue;
     const std::string& text = *one;
     if (line.size() + text.size() + 1 > most_batch_answer_bytes)
@@ -410,14 +417,25 @@ std::optional<std::string> Session::answer(Json& message, std::string_view dupli
   const std::string* listing = nullptr;
   auto reply = respond(message, duplicate, listing, std::move(stop));
   if (!reply) return std::nullopt;
-  if (!listing) return plovern_core::json::dump(*reply);
-  // The listing's text as the result, as rpc_result would place it, copied once.
-  const std::string id = plovern_core::json::dump((*reply)["id"]);
-  constexpr std::string_view head = R"({"jsonrpc":"2.0","id":)", middle = R"(,"result":)";
   std::string line;
-  line.reserve(head.size() + id.size() + middle.size() + listing->size() + 1);
-  line.append(head).append(id).append(middle).append(*listing).push_back('}');
-  return line;
+  if (!listing) {
+    line = plovern_core::json::dump(*reply);
+  } else {
+    // The listing's text as the result, as rpc_result would place it, copied once.
+    const std::string id = plovern_core::json::dump((*reply)["id"]);
+    constexpr std::string_view head = R"({"jsonrpc":"2.0","id":)", middle = R"(,"result":)";
+    line.reserve(head.size() + id.size() + middle.size() + listing->size() + 1);
+    line.append(head).append(id).append(middle).append(*listing).push_back('}');
+  }
+  if (line.size() + 1 <= most_answer_bytes_) return line;
+  // Sent, it would end the session unanswered: the client is told instead,
+  // and can ask for less.
+  const std::string why = too_large_answer(line.size(), most_answer_bytes_);
+  line = {};
+  const Json id = (*reply)["id"];
+  if (is_text(member(message, "method"), "tools/call"))
+    return plovern_core::json::dump(rpc_result(id, error_result(why)));
+  return plovern_core::json::dump(rpc_error(id, -32603, why));
 }
 
 std::optional<Json> Session::respond(Json& message, std::string_view duplicate, const std::string*& listing,

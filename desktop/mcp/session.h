@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -72,9 +73,12 @@ class Session : public std::enable_shared_from_this<Session> {
   using Writer = std::function<void(std::string line)>;
 
   // The calls and batches run through `calls`, shared by the sessions it
-  // bounds; a session given none bounds its own.
-  static std::shared_ptr<Session> make(std::shared_ptr<Host> host, Writer write,
-                                       std::shared_ptr<tasks::Gate> calls = nullptr);
+  // bounds, each on a lane of its own; a session given none bounds its own.
+  // An answer line (with its line feed) longer than `most_answer_bytes` is
+  // answered by an error saying so instead.
+  static std::shared_ptr<Session> make(
+      std::shared_ptr<Host> host, Writer write, std::shared_ptr<tasks::Gate> calls = nullptr,
+      std::size_t most_answer_bytes = std::numeric_limits<std::size_t>::max());
 
   // One line as it was read, without its line feed.
   void handle_line(std::string_view line);
@@ -87,8 +91,13 @@ class Session : public std::enable_shared_from_this<Session> {
   bool idle() const;
 
  private:
-  Session(std::shared_ptr<Host> host, Writer write, std::shared_ptr<tasks::Gate> calls)
-      : host_(std::move(host)), write_(std::move(write)), calls_(std::move(calls)) {}
+  Session(std::shared_ptr<Host> host, Writer write, std::shared_ptr<tasks::Gate> calls,
+          std::size_t most_answer_bytes)
+      : host_(std::move(host)),
+        write_(std::move(write)),
+        calls_(std::move(calls)),
+        lane_(calls_->lane()),
+        most_answer_bytes_(most_answer_bytes) {}
   // The line answering one message, or none. `stop` fires when the call is
   // cancelled or the application shuts down.
   std::optional<std::string> answer(Json& message, std::string_view duplicate, std::stop_token stop = {});
@@ -109,6 +118,8 @@ class Session : public std::enable_shared_from_this<Session> {
   std::shared_ptr<Host> host_;
   Writer write_;
   std::shared_ptr<tasks::Gate> calls_;
+  const std::shared_ptr<tasks::Gate::Lane> lane_;
+  const std::size_t most_answer_bytes_;
   std::function<void()> on_idle_;
 
   // Guards the client's name (from its initialize) and the settled version.

@@ -809,11 +809,11 @@ TEST(McpListener, ServesClientsAndReportsAStopOnStandardError) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST(McpListener, CapsTheSessionsAtOnceAndEndsThemAtShutdown) {
+TEST(McpListener, ServesClientsPastTheOldCapAndEndsThemAtShutdown) {
   plovern_lib::testing::TestFolder folder;
   const auto path = folder.path() / "net.tamrick.plovern.mcp.cap";
   auto host = std::make_shared<TestHost>();
-  auto listener = McpListener::spawn(host, path, ServerLimits{.most_sessions = 2});
+  auto listener = McpListener::spawn(host, path);
   struct Client {
     platform::Fd fd;
     std::optional<platform::LineReader> lines;
@@ -835,31 +835,52 @@ TEST(McpListener, CapsTheSessionsAtOnceAndEndsThemAtShutdown) {
     return {};
   };
   const std::string pong = R"({"jsonrpc":"2.0","id":1,"result":{}})";
-  Client a = connect(), b = connect();
-  EXPECT_EQ(a.ping(), pong);
-  EXPECT_EQ(b.ping(), pong);
-  // A third is told so in one line and closed; the two served go on.
-  Client c = connect();
-  auto refusal = c.lines->next();
-  ASSERT_TRUE(refusal);
-  EXPECT_EQ(Json::parse(*refusal)["error"],
-            Json::parse(R"({"code":-32000,"message":"Plovern serves at most 2 MCP clients at once. Close one and connect again."})"));
-  EXPECT_FALSE(c.lines->next());
-  EXPECT_EQ(b.ping(), pong);
-  // Once one leaves, a new client is served.
-  a.fd = platform::Fd();
-  std::optional<std::string> served;
-  for (int i = 0; i < 500 && served != pong; ++i) {
-    Client d = connect();
-    served = d.ping();
-    if (served == pong) {
-      // Shutdown ends both sessions: their clients read the end.
-      listener.reset();
-      EXPECT_FALSE(d.lines->next());
-      EXPECT_FALSE(b.lines->next());
-    }
+  // Forty clients at once, more than were once served at once: each is served.
+  std::vector<Client> clients;
+  for (int i = 0; i < 40; ++i) clients.push_back(connect());
+  for (auto& c : clients) EXPECT_EQ(c.ping(), pong);
+  // One that leaves leaves the others served.
+  clients.front().fd = platform::Fd();
+  EXPECT_EQ(clients.back().ping(), pong);
+  // Shutdown ends every session: their clients read the end.
+  listener.reset();
+  for (std::size_t i = 1; i < clients.size(); ++i) EXPECT_FALSE(clients[i].lines->next());
+}
+
+// Tools of a test: one answering a text of as many bytes as asked.
+class HugeAnswerHost final : public TestHost {
+ public:
+  HugeAnswerHost() { set_.merge(rows_); }
+  const ToolSet& tool_set(const std::string*) const override { return set_; }
+
+ private:
+  static CallOutcome huge(AppState&, const CallArgs& args, std::stop_token) {
+    return record_result(Json{{"text", std::string(args.value.value("bytes", std::size_t{0}), 'x')}});
   }
-  EXPECT_EQ(served, pong);
+  const Tool rows_[1] = {Tool{"huge", "Answers `bytes` bytes.", &empty_input_schema, nullptr, &huge, false}};
+  ToolSet set_;
+};
+
+TEST(McpSession, AnAnswerLargerThanAClientIsSentAtOnceIsAnErrorResultAndTheSessionGoesOn) {
+  auto host = std::make_shared<HugeAnswerHost>();
+  const std::size_t most = std::size_t{1} << 20;
+  LineClient client(host, {.pause_reading_bytes = most / 2, .most_unsent_bytes = most});
+  // Just within: the answer comes as it is.
+  Json small = client.call("huge", R"({"bytes":400000})", 3);
+  EXPECT_EQ(small["result"]["isError"], false);
+  EXPECT_EQ(small["result"]["structuredContent"]["text"].get<std::string>().size(), 400'000u);
+  // Past it: an error result for the same id, saying how large the answer was.
+  Json big = client.call("huge", R"({"bytes":2000000})", 4);
+  ASSERT_EQ(big["id"], 4) << big.dump().substr(0, 300);
+  EXPECT_EQ(big["result"]["isError"], true);
+  EXPECT_FALSE(big["result"].contains("structuredContent"));
+  const std::string text = text_of(big);
+  EXPECT_TRUE(text.starts_with("The answer is 4000")) << text;
+  EXPECT_NE(text.find(" bytes, more than the 1048576 Plovern sends a client at once."), std::string::npos) << text;
+  // The session answers on.
+  EXPECT_EQ(client.ask(R"({"jsonrpc":"2.0","id":5,"method":"ping"})")["id"], 5);
+  EXPECT_EQ(client.call("huge", R"({"bytes":10})", 6)["result"]["isError"], false);
+  EXPECT_TRUE(host->logged_as("mcp-dropped").empty());
 }
 
 }  // namespace

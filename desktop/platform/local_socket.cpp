@@ -100,7 +100,9 @@ Result<SocketListener> SocketListener::open(const fs::path& path) {
   }
   // Held lock: whatever socket is there was left by a process that ended.
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return std::unexpected(os_error(errno));
-  Fd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  // Non-blocking, so that an accept after a poll never waits for a client
+  // that has gone meanwhile.
+  Fd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!socket) return std::unexpected(os_error(errno));
   if (::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
     return std::unexpected(os_error(errno));
@@ -119,22 +121,27 @@ Result<std::optional<Fd>> SocketListener::accept(std::stop_token stop) {
     int ready = ::poll(&p, 1, 100);
     if (ready < 0 && errno != EINTR) return std::unexpected(os_error(errno));
     if (ready <= 0) continue;
-    Fd client(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (!client) {
-      int code = errno;
-      if (code == EINTR || code == ECONNABORTED || code == EMFILE || code == ENFILE || code == EAGAIN) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        continue;
-      }
-      return std::unexpected(os_error(code));
-    }
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    if (::getsockopt(client.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid())
-      continue;  // not this user: closed unserved
-    return std::optional<Fd>(std::move(client));
+    auto waiting = accept_waiting();
+    if (!waiting) return std::unexpected(waiting.error());
+    if (waiting->client) return std::move(waiting->client);
+    if (waiting->pause) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return std::optional<Fd>();
+}
+
+Result<SocketListener::Waiting> SocketListener::accept_waiting() {
+  Fd client(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+  if (!client) {
+    const int code = errno;
+    if (code == EMFILE || code == ENFILE || code == EINTR || code == ECONNABORTED) return Waiting{{}, true};
+    if (code == EAGAIN || code == EWOULDBLOCK) return Waiting{};
+    return std::unexpected(os_error(code));
+  }
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (::getsockopt(client.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid())
+    return Waiting{};  // not this user: closed unserved
+  return Waiting{std::move(client), false};
 }
 
 Result<Fd> connect_socket(const fs::path& path) {

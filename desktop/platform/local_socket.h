@@ -59,6 +59,17 @@ class SocketListener {
   // pause, and peers of other users are closed unserved.
   Result<std::optional<Fd>> accept(std::stop_token stop);
 
+  // For a caller that polls the socket itself: one client, without waiting
+  // for one. `client` is none when no client waits (or the one that did was
+  // another user's, closed unserved); `pause` asks to try again only after a
+  // pause (the process is out of descriptors).
+  struct Waiting {
+    std::optional<Fd> client;
+    bool pause = false;
+  };
+  Result<Waiting> accept_waiting();
+  int fd() const { return socket_.get(); }
+
  private:
   SocketListener(Fd lock, Fd socket, std::filesystem::path path);
   Fd lock_, socket_;

@@ -24,6 +24,15 @@
 //
 // A turn the starter drops unrun (a pool that shut down) gives its place back
 // when its closure goes, and then nothing more is started for it.
+//
+// Users that share a gate (the MCP clients) may each submit on a lane of
+// their own. A lane runs at most `most_per_lane` tasks at once, so that one
+// user's backlog leaves places free for the others; a freed place goes to
+// the waiting lane that runs the fewest, the longest waiting of those first.
+// Tasks of one lane start in the order they came.
+//
+//   auto mine = gate.lane();
+//   gate.submit(*mine, [](std::stop_token stop) { ... });
 
 #include <cstddef>
 #include <functional>
@@ -57,7 +66,8 @@ class Gate {
   // dropped unrun). It may run the turn inline: no lock of the gate is held.
   using Start = std::function<bool(Task turn)>;
 
-  Gate(std::size_t limit, GatePolicy policy, Start start);
+  // `most_per_lane` 0 is `limit`.
+  Gate(std::size_t limit, GatePolicy policy, Start start, std::size_t most_per_lane = 0);
   // Every task answers; turns run on `on`.
   explicit Gate(std::size_t limit, Pool& on = pool());
   ~Gate();
@@ -67,6 +77,10 @@ class Gate {
   // Runs the task now or queues it; false (the task dropped unrun) once the
   // gate is stopped or the starter refuses its turn.
   bool submit(Task task);
+  // One user's share of the gate; submits on it as above.
+  class Lane;
+  std::shared_ptr<Lane> lane();
+  bool submit(Lane& lane, Task task);
   // Fires every task's stop token, deals with the waiting as the policy
   // says, and refuses later submits.
   void stop();

@@ -77,6 +77,41 @@ TEST(CallGate, AJobThePoolDropsUnrunFreesItsPlace) {
   EXPECT_TRUE(ran);
 }
 
+TEST(CallGate, ALaneRunsAtMostItsShareAndAFreedPlaceGoesToTheLaneRunningFewest) {
+  HeldTurns pool;
+  // Four places, at most three of them one lane's.
+  auto gate = std::make_shared<Gate>(4, drop_waiting_calls, pool.start(), 3);
+  auto a = gate->lane(), b = gate->lane(), c = gate->lane();
+  std::vector<std::string> ran;
+  auto job = [&ran](std::string name) { return [&ran, name](std::stop_token) { ran.push_back(name); }; };
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(gate->submit(*a, job("a" + std::to_string(i))));
+  // Lane a's backlog leaves one place free: another lane's task starts at once.
+  EXPECT_EQ(pool.handed.size(), 3u);
+  EXPECT_EQ(gate->waiting(), 3u);
+  ASSERT_TRUE(gate->submit(*b, job("b0")));
+  EXPECT_EQ(pool.handed.size(), 4u);
+  ASSERT_TRUE(gate->submit(*b, job("b1")));
+  ASSERT_TRUE(gate->submit(*c, job("c0")));
+  EXPECT_EQ(gate->waiting(), 5u);
+  // A place of a's goes to c, which runs none, though a and b waited longer;
+  // the next to b, running one as a runs two; then a's turn comes back.
+  pool.run(0);
+  ASSERT_EQ(pool.handed.size(), 5u);
+  pool.run(4);
+  pool.run(1);
+  ASSERT_EQ(pool.handed.size(), 7u);
+  pool.run(5);
+  pool.run(6);
+  EXPECT_EQ(ran, (std::vector<std::string>{"a0", "c0", "a1", "b1", "a3"}));
+  // Each lane's own tasks started in the order they came; what is left
+  // ends with nothing more to start.
+  for (std::size_t i = 0; i < pool.handed.size(); ++i)
+    if (pool.handed[i]) pool.run(i);
+  EXPECT_EQ(ran, (std::vector<std::string>{"a0", "c0", "a1", "b1", "a3", "a2", "b0", "a4", "a5"}));
+  EXPECT_EQ(gate->running(), 0u);
+  EXPECT_EQ(gate->waiting(), 0u);
+}
+
 using AtStop = GatePolicy::AtStop;
 using Turns = GatePolicy::Turns;
 using OnDestroy = GatePolicy::OnDestroy;
