@@ -58,7 +58,13 @@ struct Gate::Turn {
     if (!ran)
       state->give_back();
     else if (state->policy.turns == Turns::start_each)  // a draining turn gave its place back itself
-      if (Task next = state->take_next()) State::launch(state, std::move(next));
+      try {
+        if (Task next = state->take_next()) State::launch(state, std::move(next));
+      } catch (...) {
+        // No room to start the next (its own turn gave the place back): it
+        // is dropped unrun, as at a stop, rather than end the process here.
+        log_fault();
+      }
   }
 };
 
