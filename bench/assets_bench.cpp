@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/child_processes.h"
+#include "bench/memory.h"
 #include "bench/static_file_server.h"
 #include "desktop/cloud/client.h"
 #include "desktop/scheme/cloud_reads.h"
@@ -39,18 +40,8 @@ using namespace plovern_lib;
 
 constexpr std::uint64_t mib = 1'048'576;
 
-// Kilobytes of a process's resident memory: now, or its peak.
-long memory_kb(std::string_view which, const std::string& process = "self") {
-  std::ifstream in("/proc/" + process + "/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.starts_with(which)) return std::stol(line.substr(which.size()));
-  return 0;
-}
-// Starts the peak over from what is resident now.
-void reset_peak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
+using plovern_bench::memory_kb;
+using plovern_bench::reset_peak;
 
 // What the stand-in's process shares with the benchmark.
 struct Shared {

@@ -322,6 +322,27 @@ void run_changes_feed(const OnChanged& on_changed, const std::shared_ptr<CloudCl
   }
 }
 
+namespace {
+
+// The fault being handled, which ended a turn of the feed, logged; nothing
+// is thrown from here, an allocation that fails while telling it included.
+void log_feed_fault(CloudClient& client) noexcept {
+  try {
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      client.connection().log(LogLevel::error, "changes-failed", e.what(), Json::object());
+    } catch (...) {
+      client.connection().log(LogLevel::error, "changes-failed", "the change feed failed unexpectedly",
+                              Json::object());
+    }
+  } catch (...) {
+    // Nothing is left to tell it with.
+  }
+}
+
+}  // namespace
+
 std::jthread spawn_changes_feed(OnChanged on_changed, std::shared_ptr<CloudClient> client,
                                 std::shared_ptr<LiveHub> hub, FeedTimings timings, Pause pause) {
   return std::jthread([on_changed = std::move(on_changed), client = std::move(client), hub = std::move(hub),
@@ -331,11 +352,8 @@ std::jthread spawn_changes_feed(OnChanged on_changed, std::shared_ptr<CloudClien
       try {
         run_changes_feed(on_changed, client, hub, stop, timings, pause);
         break;  // it returns only once stopped
-      } catch (const std::exception& e) {
-        client->connection().log(LogLevel::error, "changes-failed", e.what(), Json::object());
       } catch (...) {
-        client->connection().log(LogLevel::error, "changes-failed", "the change feed failed unexpectedly",
-                                 Json::object());
+        log_feed_fault(*client);
       }
       if (!stop.stop_requested() && !pause(timings.max_delay, stop)) break;
     }

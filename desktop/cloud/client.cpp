@@ -83,13 +83,14 @@ CloudRequest json_request(CloudConnection& conn, Method method, std::string path
 
 }  // namespace
 
-Outcome send_json_request(CloudConnection& conn, Method method, std::string path,
-                          std::optional<plovern_core::json::Json> body, std::optional<std::string> token,
-                          Clock::time_point& start, std::stop_token stop, Secrets secrets) {
+SharedOutcome send_json_request(CloudConnection& conn, Method method, std::string path,
+                                std::optional<plovern_core::json::Json> body,
+                                std::optional<std::string> token, Clock::time_point& start,
+                                std::stop_token stop, Secrets secrets) {
   start = conn.now();
   const auto request =
       json_request(conn, method, std::move(path), std::move(body), std::move(token), std::move(secrets));
-  return send_shared_request(conn, request, stop);
+  return send_shared_answer(conn, request, stop);
 }
 
 std::expected<void, CloudError> send_without_answer(CloudConnection& conn, Method method, std::string path,
@@ -98,8 +99,9 @@ std::expected<void, CloudError> send_without_answer(CloudConnection& conn, Metho
                                                     Secrets secrets) {
   const auto request =
       json_request(conn, method, std::move(path), std::move(body), std::move(token), std::move(secrets));
-  auto answer = send_shared_request(conn, request, stop);
-  if (!answer) return std::unexpected(std::move(answer.error()));
+  const SharedOutcome shared = send_shared_answer(conn, request, stop);
+  const Outcome& answer = *shared;
+  if (!answer) return std::unexpected(answer.error());
   if (answer->status >= 200 && answer->status <= 299) return {};
   auto refusal = map_refusal(answer->status, answer->body);
   cut_request_secrets(request, refusal);

@@ -105,12 +105,14 @@ inline Result<void> forget_session_if_signed_out(
   return std::unexpected(std::move(outcome.error().text));
 }
 
-// Sends through send_shared_request (20 s) and answers the status and body.
-// `start` receives the moment before sending, for the shape failure's log.
-// `secrets`: what the body carries that no failure may show (CloudRequest).
-Outcome send_json_request(CloudConnection& conn, Method method, std::string path,
-                          std::optional<plovern_core::json::Json> body, std::optional<std::string> token,
-                          Clock::time_point& start, std::stop_token stop = {}, Secrets secrets = {});
+// Sends through send_shared_answer (20 s) and answers the status and body,
+// shared with the callers of the same GET. `start` receives the moment
+// before sending, for the shape failure's log. `secrets`: what the body
+// carries that no failure may show (CloudRequest).
+SharedOutcome send_json_request(CloudConnection& conn, Method method, std::string path,
+                                std::optional<plovern_core::json::Json> body,
+                                std::optional<std::string> token, Clock::time_point& start,
+                                std::stop_token stop = {}, Secrets secrets = {});
 
 // Reads an answer's body into T; a body that does not fit is ServerFailed
 // "the server answered {} in an unexpected shape", logged "api-failed".
@@ -131,10 +133,11 @@ std::expected<T, CloudError> decode_cloud_json(CloudConnection& conn, Method met
                                                std::optional<std::string> token, std::stop_token stop = {},
                                                Secrets secrets = {}) {
   Clock::time_point start;
-  auto answer = send_json_request(conn, method, path, std::move(body), std::move(token), start, stop,
-                                  std::move(secrets));
-  if (!answer) return std::unexpected(std::move(answer.error()));
-  return read_answer<T>(conn, method, path, start, *answer);
+  const SharedOutcome answer = send_json_request(conn, method, path, std::move(body), std::move(token), start,
+                                                 stop, std::move(secrets));
+  if (!*answer) return std::unexpected(answer->error());
+  // The text is read straight into the record; the body goes with this call.
+  return read_answer<T>(conn, method, path, start, **answer);
 }
 
 // As decode_cloud_json, but a 204 gives none without reading the body.
@@ -143,10 +146,11 @@ std::expected<std::optional<T>, CloudError> decode_cloud_json_or_empty(
     CloudConnection& conn, Method method, std::string path, std::optional<plovern_core::json::Json> body,
     std::optional<std::string> token, std::stop_token stop = {}) {
   Clock::time_point start;
-  auto answer = send_json_request(conn, method, path, std::move(body), std::move(token), start, stop);
-  if (!answer) return std::unexpected(std::move(answer.error()));
-  if (answer->status == 204) return std::optional<T>{};
-  auto read = read_answer<T>(conn, method, path, start, *answer);
+  const SharedOutcome answer =
+      send_json_request(conn, method, path, std::move(body), std::move(token), start, stop);
+  if (!*answer) return std::unexpected(answer->error());
+  if ((*answer)->status == 204) return std::optional<T>{};
+  auto read = read_answer<T>(conn, method, path, start, **answer);
   if (!read) return std::unexpected(std::move(read.error()));
   return std::optional<T>(std::move(*read));
 }

@@ -58,6 +58,9 @@ struct CloudAnswer {
 };
 
 using Outcome = std::expected<CloudAnswer, CloudError>;
+// One outcome read by every caller that shared its exchange: a large body is
+// held once, whoever reads it, and goes with the last reader.
+using SharedOutcome = std::shared_ptr<const Outcome>;
 using Clock = std::chrono::steady_clock;
 
 class CloudConnection {
@@ -79,7 +82,7 @@ class CloudConnection {
   void set_clock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
 
   // send_shared_request's GETs in flight, by path and token (see inflight.cpp).
-  using InFlight = tasks::SingleFlight<Outcome, std::string>;
+  using InFlight = tasks::SingleFlight<SharedOutcome, std::string>;
   InFlight& inflight() { return inflight_; }
   std::stop_token shutdown_token() const { return shutdown_.get_token(); }
   // Counts a shared transfer while the returned hold lives: the connection
@@ -104,7 +107,12 @@ Outcome send_cloud_request(CloudConnection& conn, const CloudRequest& request, s
 // As send_cloud_request, but identical GETs in flight (same path with query,
 // same token) share one exchange. Each caller waits on its own: stopping one
 // caller's token ends its wait only, never the transfer the others wait on.
+// A fault of the exchange (an allocation that failed) is thrown to each.
 Outcome send_shared_request(CloudConnection& conn, const CloudRequest& request, std::stop_token stop = {});
+// The same, the outcome shared rather than copied: for a caller that only
+// reads the body.
+SharedOutcome send_shared_answer(CloudConnection& conn, const CloudRequest& request,
+                                 std::stop_token stop = {});
 
 // "api-answered" for an answer, else log_api_failed.
 void log_api_answered(const CloudConnection& conn, Method method, std::string_view path,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -45,12 +46,30 @@ struct Transfer {
   std::size_t piece_end = 0;  // end of the piece being handed over
   curl_slist* header_list = nullptr;
   char errbuf[CURL_ERROR_SIZE] = {};
+  // A fault of one of our callbacks (an allocation that failed): nothing may
+  // be thrown through curl, so it aborts the transfer and is thrown again
+  // once curl is done with it.
+  std::exception_ptr fault;
 };
+
+// Runs a callback's body for curl; a fault is kept in `t` and the callback
+// answers `abort`.
+template <class R, class Body>
+R guarded(Transfer& t, R abort, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    t.fault = std::current_exception();
+    return abort;
+  }
+}
 
 int on_prereq(void* user, char* peer_ip, char*, int, int) {
   auto* t = static_cast<Transfer*>(user);
-  t->peer_refusal = t->request->refuse_peer(peer_ip ? peer_ip : "");
-  return t->peer_refusal ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+  return guarded(*t, int{CURL_PREREQFUNC_ABORT}, [&] {
+    t->peer_refusal = t->request->refuse_peer(peer_ip ? peer_ip : "");
+    return t->peer_refusal ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+  });
 }
 
 std::optional<std::uint64_t> decimal_header(const HttpResponse& response, std::string_view name) {
@@ -84,8 +103,7 @@ void reserve_body(Transfer& t) {
   t.response.body.reserve(static_cast<std::size_t>(room));
 }
 
-std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* t = static_cast<Transfer*>(user);
+std::size_t take_header(Transfer* t, char* data, std::size_t size, std::size_t count) {
   t->last_byte = std::chrono::steady_clock::now();
   const std::size_t n = size * count;
   std::string_view line(data, n);
@@ -119,6 +137,11 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     t->response.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
   }
   return n;
+}
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  return guarded(*t, std::size_t{0}, [&] { return take_header(t, data, size, count); });
 }
 
 // Whether a whole file sent for a part, without its length, has passed the
@@ -162,8 +185,7 @@ std::size_t on_whole_of_part(Transfer& t, const char* data, std::size_t n) {
   return n;
 }
 
-std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* t = static_cast<Transfer*>(user);
+std::size_t take_body(Transfer* t, char* data, std::size_t size, std::size_t count) {
   t->last_byte = std::chrono::steady_clock::now();
   const std::size_t n = size * count;
   const std::uint16_t status = t->response.status;
@@ -186,8 +208,12 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return n;
 }
 
-std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* user) {
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
+  return guarded(*t, std::size_t{0}, [&] { return take_body(t, data, size, count); });
+}
+
+std::size_t give_piece(Transfer* t, char* buffer, std::size_t size, std::size_t count) {
   UploadPieces& pieces = *t->request->pieces;
   const std::size_t room = size * count;
   if (t->offset >= pieces.data.size()) return 0;
@@ -202,8 +228,12 @@ std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* use
   return n;
 }
 
-int transfer_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
+  return guarded(*t, std::size_t{CURL_READFUNC_ABORT}, [&] { return give_piece(t, buffer, size, count); });
+}
+
+int check_progress(Transfer* t) {
   if (t->stop.stop_requested()) return 1;
   if (t->request->stall && std::chrono::steady_clock::now() - t->last_byte > *t->request->stall) {
     t->stalled = true;
@@ -213,6 +243,11 @@ int transfer_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t
   // more bytes to look at: the wait itself ends it.
   if (whole_passed_its_end(*t)) return 1;
   return 0;
+}
+
+int transfer_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  return guarded(*t, 1, [&] { return check_progress(t); });
 }
 
 }  // namespace
@@ -331,9 +366,15 @@ struct HttpClient::Pool {
     }
     return curl_multi_init();
   }
-  void give_multi(CURLM* m) {
-    std::lock_guard lock(mutex);
-    idle_multis.push_back(m);
+  // Giving back never throws (it runs on the way out of a fault): a handle
+  // with no room to be kept is cleaned up.
+  void give_multi(CURLM* m) noexcept {
+    try {
+      std::lock_guard lock(mutex);
+      idle_multis.push_back(m);
+    } catch (...) {
+      curl_multi_cleanup(m);
+    }
   }
   CURL* take() {
     {
@@ -347,9 +388,13 @@ struct HttpClient::Pool {
     }
     return curl_easy_init();
   }
-  void give(CURL* h) {
-    std::lock_guard lock(mutex);
-    idle.push_back(h);
+  void give(CURL* h) noexcept {
+    try {
+      std::lock_guard lock(mutex);
+      idle.push_back(h);
+    } catch (...) {
+      curl_easy_cleanup(h);
+    }
   }
 };
 
@@ -430,6 +475,7 @@ std::expected<HttpResponse, TransportFailure> conclude(CURL* h, CURLcode rc, Tra
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
   curl_slist_free_all(t.header_list);
   t.header_list = nullptr;
+  if (t.fault) std::rethrow_exception(std::exchange(t.fault, nullptr));
 
   if (rc == CURLE_WRITE_ERROR && (t.kept_at_cap || t.part_held)) return std::move(t.response);
   if ((rc == CURLE_WRITE_ERROR || rc == CURLE_ABORTED_BY_CALLBACK) && t.ended_past &&
@@ -476,11 +522,19 @@ std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequ
   Transfer t;
   t.request = &request;
   t.stop = stop;
+  // The handle goes back whatever happens, a fault thrown on included.
+  struct GiveBack {
+    Pool& pool;
+    CURL* h;
+    Transfer& t;
+    ~GiveBack() {
+      curl_slist_free_all(t.header_list);
+      pool.give(h);
+    }
+  } give_back{*pool_, h, t};
   set_up(h, settings_, request, t);
   const CURLcode rc = curl_easy_perform(h);
-  auto outcome = conclude(h, rc, t);
-  pool_->give(h);
-  return outcome;
+  return conclude(h, rc, t);
 }
 
 void HttpClient::perform_batch(Batch& batch, std::size_t in_flight, std::stop_token stop, std::size_t lanes) {
@@ -496,6 +550,8 @@ void HttpClient::perform_batch(Batch& batch, std::size_t in_flight, std::stop_to
   bool ended = false;
   std::stop_source halt;
   std::stop_callback from_outside(stop, [&halt] { halt.request_stop(); });
+  // The first fault of a lane: the lanes stop and it is thrown again here.
+  std::exception_ptr fault;
   Batch shared;
   shared.next = [&]() -> const HttpRequest* {
     std::lock_guard lock(turn);
@@ -512,11 +568,27 @@ void HttpClient::perform_batch(Batch& batch, std::size_t in_flight, std::stop_to
   };
   // The total in flight stays `in_flight`, shared out among the lanes.
   auto share = [&](std::size_t lane) { return in_flight / lanes + (lane < in_flight % lanes ? 1 : 0); };
-  std::vector<std::jthread> others;
-  for (std::size_t lane = 1; lane < lanes; ++lane)
-    others.emplace_back(
-        [this, &shared, n = share(lane), token = halt.get_token()] { run_lane(shared, n, token); });
-  run_lane(shared, share(0), halt.get_token());
+  auto lane_of = [&](std::size_t n) {
+    try {
+      run_lane(shared, n, halt.get_token());
+    } catch (...) {
+      std::lock_guard lock(turn);
+      if (!fault) fault = std::current_exception();
+      ended = true;
+      halt.request_stop();
+    }
+  };
+  {
+    std::vector<std::jthread> others;
+    try {
+      for (std::size_t lane = 1; lane < lanes; ++lane)
+        others.emplace_back([&lane_of, n = share(lane)] { lane_of(n); });
+    } catch (...) {
+      // No thread for a lane: the lanes started share the batch.
+    }
+    lane_of(share(0));
+  }
+  if (fault) std::rethrow_exception(fault);
 }
 
 void HttpClient::run_lane(Batch& batch, std::size_t in_flight, std::stop_token stop) {
@@ -527,10 +599,29 @@ void HttpClient::run_lane(Batch& batch, std::size_t in_flight, std::stop_token s
       if (!batch.done(*request, perform(*request, stop))) return;
     return;
   }
+  struct GiveMulti {
+    Pool& pool;
+    CURLM* multi;
+    ~GiveMulti() { pool.give_multi(multi); }
+  } give_multi{*pool_, multi};
   {
     // Gone before the handle goes back to the pool.
     std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
     std::map<CURL*, std::unique_ptr<Transfer>> running;
+    // What still runs when the lane ends, a fault thrown on included, is
+    // given up: aborted, without an answer.
+    struct GiveUp {
+      CURLM* multi;
+      std::map<CURL*, std::unique_ptr<Transfer>>& running;
+      Pool& pool;
+      ~GiveUp() {
+        for (auto& [h, t] : running) {
+          curl_multi_remove_handle(multi, h);
+          curl_slist_free_all(t->header_list);
+          pool.give(h);
+        }
+      }
+    } give_up{multi, running, *pool_};
     bool go_on = true;
     auto start_more = [&] {
       while (go_on && running.size() < std::max<std::size_t>(in_flight, 1) && !stop.stop_requested()) {
@@ -543,12 +634,17 @@ void HttpClient::run_lane(Batch& batch, std::size_t in_flight, std::stop_token s
           go_on = batch.done(*request, std::unexpected(std::move(failure)));
           continue;
         }
-        auto t = std::make_unique<Transfer>();
-        t->request = request;
-        t->stop = stop;
-        set_up(h, settings_, *request, *t);
+        try {
+          running.emplace(h, std::make_unique<Transfer>());
+        } catch (...) {
+          pool_->give(h);
+          throw;
+        }
+        Transfer& t = *running.at(h);
+        t.request = request;
+        t.stop = stop;
+        set_up(h, settings_, *request, t);
         curl_multi_add_handle(multi, h);
-        running.emplace(h, std::move(t));
       }
     };
     start_more();
@@ -564,22 +660,19 @@ void HttpClient::run_lane(Batch& batch, std::size_t in_flight, std::stop_token s
         curl_multi_remove_handle(multi, h);
         auto t = std::move(it->second);
         running.erase(it);
+        struct GiveBack {
+          Pool& pool;
+          CURL* h;
+          ~GiveBack() { pool.give(h); }
+        } give_back{*pool_, h};
         auto outcome = conclude(h, rc, *t);
-        pool_->give(h);
         if (go_on && !stop.stop_requested()) go_on = batch.done(*t->request, std::move(outcome));
       }
       if (stop.stop_requested()) go_on = false;
       start_more();
       if (go_on && !running.empty()) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
-    // What still runs is given up: aborted, without an answer.
-    for (auto& [h, t] : running) {
-      curl_multi_remove_handle(multi, h);
-      (void)conclude(h, CURLE_ABORTED_BY_CALLBACK, *t);
-      pool_->give(h);
-    }
   }
-  pool_->give_multi(multi);
 }
 
 }  // namespace plovern_lib::cloud

@@ -19,27 +19,28 @@ std::string key_of(const CloudRequest& request) {
 
 }  // namespace
 
-Outcome send_shared_request(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {
-  if (request.method != Method::get) return send_cloud_request(conn, request, stop);
+SharedOutcome send_shared_answer(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {
+  auto alone = [&] { return std::make_shared<const Outcome>(send_cloud_request(conn, request, stop)); };
+  if (request.method != Method::get) return alone();
 
   // The transfer stops only when the connection goes or the pool it runs on
-  // shuts down, never with a caller.
-  auto exchange = [&conn, request, hold = conn.hold_for_task()](std::stop_token pool) -> Outcome {
+  // shuts down, never with a caller. A fault is no outcome of the server's:
+  // it reaches every caller as it is, each task answering it as its fault.
+  auto exchange = [&conn, request, hold = conn.hold_for_task()](std::stop_token pool) -> SharedOutcome {
     tasks::EitherStop either(conn.shutdown_token(), std::move(pool));
-    try {
-      return send_cloud_request(conn, request, either.token());
-    } catch (const std::exception& e) {
-      return std::unexpected(CloudError::unreachable(e.what()));
-    } catch (...) {
-      return std::unexpected(CloudError::unreachable("the request failed unexpectedly"));
-    }
+    return std::make_shared<const Outcome>(send_cloud_request(conn, request, either.token()));
   };
   auto shared = conn.inflight().run(
-      key_of(request), std::move_only_function<Outcome(std::stop_token)>(std::move(exchange)), stop);
+      key_of(request), std::move_only_function<SharedOutcome(std::stop_token)>(std::move(exchange)), stop);
   if (shared) return std::move(*shared);
-  if (stop.stop_requested()) return std::unexpected(stopped_error());
+  if (stop.stop_requested()) return std::make_shared<const Outcome>(std::unexpected(stopped_error()));
   // The pool is shut down and took no task: the exchange runs here.
-  return send_cloud_request(conn, request, stop);
+  return alone();
+}
+
+Outcome send_shared_request(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {
+  if (request.method != Method::get) return send_cloud_request(conn, request, stop);
+  return *send_shared_answer(conn, request, stop);
 }
 
 }  // namespace plovern_lib::cloud

@@ -8,6 +8,7 @@
 // unprojected one does.
 
 #include <cstddef>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,11 +29,14 @@ inline constexpr std::size_t fit_budget = 40'000;
 std::size_t kept_count(std::span<const std::size_t> sizes);
 
 // The bytes `write()`'s value takes as the answer writes it (compact_text);
-// 0 when the value cannot be made or written. Never throws.
+// 0 when the value cannot be made or written. An allocation that failed is
+// the call's fault and is thrown on.
 template <class Write>
-std::size_t written_size(Write&& write) noexcept {
+std::size_t written_size(Write&& write) {
   try {
     return compact_text(write()).size();
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (...) {
     return 0;
   }

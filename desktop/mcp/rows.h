@@ -59,8 +59,10 @@ std::expected<A, RpcError> read_args(const CallArgs& args) {
   return std::move(*read);
 }
 
+// The record is written once, and goes as soon as its JSON is made: a large
+// answer is never held as record, value and text at once.
 template <class T>
-CallOutcome answer(const Result<T>& outcome) {
+CallOutcome answer(Result<T>&& outcome) {
   if (!outcome) return error_result(outcome.error());
   Json record;
   try {
@@ -68,7 +70,8 @@ CallOutcome answer(const Result<T>& outcome) {
   } catch (const std::exception& e) {
     return std::unexpected(unwritable(e));
   }
-  return record_result(record);
+  { [[maybe_unused]] const T gone = std::move(*outcome); }
+  return record_result(std::move(record));
 }
 
 template <class T, Operation<T> Op>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <new>
 #include <unordered_set>
 #include <vector>
 
@@ -417,25 +418,39 @@ std::optional<std::string> Session::answer(Json& message, std::string_view dupli
   const std::string* listing = nullptr;
   auto reply = respond(message, duplicate, listing, std::move(stop));
   if (!reply) return std::nullopt;
+  const Json id = (*reply)["id"];
+  // In place of an answer that cannot go: a tool call's error result, or
+  // the request's error.
+  const auto instead = [&](const std::string& why) {
+    plovern_core::json::release(*reply);
+    if (is_text(member(message, "method"), "tools/call"))
+      return plovern_core::json::dump(rpc_result(id, error_result(why)));
+    return plovern_core::json::dump(rpc_error(id, -32603, why));
+  };
   std::string line;
-  if (!listing) {
-    line = plovern_core::json::dump(*reply);
-  } else {
-    // The listing's text as the result, as rpc_result would place it, copied once.
-    const std::string id = plovern_core::json::dump((*reply)["id"]);
-    constexpr std::string_view head = R"({"jsonrpc":"2.0","id":)", middle = R"(,"result":)";
-    line.reserve(head.size() + id.size() + middle.size() + listing->size() + 1);
-    line.append(head).append(id).append(middle).append(*listing).push_back('}');
+  try {
+    if (!listing) {
+      line = plovern_core::json::dump(*reply);
+    } else {
+      // The listing's text as the result, as rpc_result would place it, copied once.
+      const std::string text_id = plovern_core::json::dump(id);
+      constexpr std::string_view head = R"({"jsonrpc":"2.0","id":)", middle = R"(,"result":)";
+      line.reserve(head.size() + text_id.size() + middle.size() + listing->size() + 1);
+      line.append(head).append(text_id).append(middle).append(*listing).push_back('}');
+    }
+  } catch (const std::bad_alloc&) {
+    // No room for the answer's text: the tree it would be written from goes
+    // first, without asking for memory, so that the call can still be told.
+    line = {};
+    tasks::log_fault("mcp-answer");
+    return instead(tasks::fault_sentence("std::bad_alloc"));
   }
   if (line.size() + 1 <= most_answer_bytes_) return line;
   // Sent, it would end the session unanswered: the client is told instead,
   // and can ask for less.
   const std::string why = too_large_answer(line.size(), most_answer_bytes_);
   line = {};
-  const Json id = (*reply)["id"];
-  if (is_text(member(message, "method"), "tools/call"))
-    return plovern_core::json::dump(rpc_result(id, error_result(why)));
-  return plovern_core::json::dump(rpc_error(id, -32603, why));
+  return instead(why);
 }
 
 std::optional<Json> Session::respond(Json& message, std::string_view duplicate, const std::string*& listing,

@@ -69,14 +69,16 @@ Json error_result(std::string_view sentence);
 // A record's compact JSON text as an answer carries it; throws what the
 // writer throws for text that is not valid UTF-8.
 std::string compact_text(const Json& value);
-// The internal error of an answer that cannot be written.
+// The internal error of an answer that cannot be written. Called in the
+// handler of `e`: an allocation that failed is no fault of the answer, and
+// is thrown on to the call's boundary.
 RpcError unwritable(const std::exception& e);
 // compact_text, or that error.
 std::expected<std::string, RpcError> answer_text(const Json& value);
 
 // The answer of a tool whose operation succeeded: the record's JSON as the
-// structured content and as the one text item.
-CallOutcome record_result(const Json& record);
+// structured content (moved there) and as the one text item.
+CallOutcome record_result(Json record);
 
 // The shared {"type": "object", "properties": {}} of tools without arguments.
 SchemaPtr empty_input_schema();

@@ -100,8 +100,14 @@ struct Gate::Turn {
     if (!ran)
       state->give_back(*lane);
     else if (state->policy.turns == Turns::start_each)  // a draining turn gave its place back itself
-      if (auto next = state->take_next(*lane); next.task)
-        State::launch(state, std::move(next.lane), std::move(next.task));
+      try {
+        if (auto next = state->take_next(*lane); next.task)
+          State::launch(state, std::move(next.lane), std::move(next.task));
+      } catch (...) {
+        // No room to start the next (its own turn gave the place back): it
+        // is dropped unrun, as at a stop, rather than end the process here.
+        log_fault();
+      }
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -194,6 +195,29 @@ TEST(GatePolicy, ARefusedTurnIsARefusedSubmitAndAFaultEndsOnlyItsTask) {
     pool.run(pool.handed.size() - 1);
     EXPECT_TRUE(later);
   }
+}
+
+// A turn that ends starts the next waiting task from its destructor: when
+// there is no room to start it, the task is dropped and its place given
+// back, and the process goes on.
+TEST(GatePolicy, NoRoomToStartTheNextTurnDropsItAndKeepsThePlace) {
+  HeldTurns pool;
+  bool room = true;
+  Gate gate(1, drop_waiting_calls, [&](Task turn) {
+    if (!room) throw std::bad_alloc();
+    return pool.start()(std::move(turn));
+  });
+  ASSERT_TRUE(gate.submit([](std::stop_token) {}));
+  ASSERT_TRUE(gate.submit([](std::stop_token) { ADD_FAILURE() << "a task with no room to start ran"; }));
+  room = false;
+  pool.run(0);
+  EXPECT_EQ(gate.running(), 0u);
+  EXPECT_EQ(gate.waiting(), 0u);
+  room = true;
+  bool later = false;
+  ASSERT_TRUE(gate.submit([&](std::stop_token) { later = true; }));
+  pool.run(pool.handed.size() - 1);
+  EXPECT_TRUE(later);
 }
 
 }  // namespace

@@ -55,8 +55,9 @@ bool Pool::submit(Task task) {
     if (idle_ < queue_.size() && threads_.size() < cap_) {
       try {
         threads_.emplace_back([this] { work(); });
-      } catch (const std::system_error&) {
-        // No thread to be had now: a running one takes the task next.
+      } catch (...) {
+        // No thread (or no room to keep one) to be had now: the task is
+        // queued all the same, and a running thread takes it next.
       }
     }
   }

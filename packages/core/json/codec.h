@@ -181,8 +181,14 @@ struct Codec<std::vector<T>> {
   static Json write(const std::vector<T>& v, const FieldOptions& o) {
     Json out = Json::array();
     auto& items = out.get_ref<Json::array_t&>();
-    items.reserve(v.size());
-    for (const auto& x : v) items.push_back(Codec<T>::write(x, o));
+    try {
+      items.reserve(v.size());
+      for (const auto& x : v) items.push_back(Codec<T>::write(x, o));
+    } catch (...) {
+      // Out of memory: what was written goes without needing more.
+      release(out);
+      throw;
+    }
     return out;
   }
   static Json schema(SchemaGen& g, const FieldOptions& o) {
@@ -812,6 +818,9 @@ struct RecordCodec {
   }
   static Json write(const T& v, const FieldOptions& = {}) {
     Json out = Json::object();
+    // Room for each field at once: grown by doubling, a record of five
+    // fields would hold room for eight, which many items multiply.
+    out.get_ref<Json::object_t&>().reserve(std::tuple_size_v<decltype(d.fields)>);
     detail::write_fields(out, v, d.fields, seq);
     return out;
   }

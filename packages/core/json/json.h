@@ -13,5 +13,15 @@ using Json = nlohmann::ordered_json;
 // Compact text of a value. Invalid UTF-8 (a string that reached a value from
 // outside without passing a reader) is replaced rather than thrown on.
 std::string dump(const Json& value);
+// The same text, but a string that is not valid UTF-8 throws the library's
+// type_error, as its own strict writing does.
+std::string dump_strict(const Json& value);
+
+// Empties a value from its leaves up, so that nothing it held is left to a
+// destructor that needs memory: the library's, to free a container, first
+// moves its items into a vector of their count, and where that allocation
+// fails a destructor throws and the process ends. Freeing a large value on
+// the way out of a failed allocation goes through this. Needs no memory.
+void release(Json& value) noexcept;
 
 }  // namespace plovern_core::json

@@ -100,10 +100,95 @@ void append_json(std::string& out, const Json& value) {
   }
 }
 
-std::string dump(const Json& value) {
+namespace {
+
+std::size_t integer_size(auto n) {
+  char digits[24];
+  return static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+}
+
+// The bytes append_json_string writes for `text`. With `strict`, a string
+// that is not valid UTF-8 throws the library's error, as its strict writer
+// does, naming the byte's place in that string.
+std::size_t string_size(std::string_view text, bool strict) {
+  if (!unicode::is_valid_utf8(text)) {
+    if (strict) (void)Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::strict);
+    return library_dump(Json(std::string(text))).size();
+  }
+  std::size_t n = 2;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != '"' && c != '\\')
+      n += 1;
+    else if (c == '"' || c == '\\' || c == '\b' || c == '\t' || c == '\n' || c == '\f' || c == '\r')
+      n += 2;
+    else
+      n += 6;
+  }
+  return n;
+}
+
+// The bytes append_json writes for `value`: what a large text reserves
+// before it is written, so that it is never copied while it grows nor held
+// in twice the room it needs.
+std::size_t dumped_size(const Json& value, bool strict) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      return 4;
+    case Json::value_t::boolean:
+      return value.get_ref<const Json::boolean_t&>() ? 4 : 5;
+    case Json::value_t::number_integer:
+      return integer_size(value.get_ref<const Json::number_integer_t&>());
+    case Json::value_t::number_unsigned:
+      return integer_size(value.get_ref<const Json::number_unsigned_t&>());
+    case Json::value_t::string:
+      return string_size(value.get_ref<const Json::string_t&>(), strict);
+    case Json::value_t::array: {
+      std::size_t n = value.empty() ? 2 : 1 + value.size();
+      for (const auto& item : value) n += dumped_size(item, strict);
+      return n;
+    }
+    case Json::value_t::object: {
+      std::size_t n = value.empty() ? 2 : 1 + value.size() * 2;
+      for (const auto& [key, item] : value.items()) n += string_size(key, strict) + dumped_size(item, strict);
+      return n;
+    }
+    default:
+      return library_dump(value).size();
+  }
+}
+
+std::string sized_dump(const Json& value, bool strict) {
   std::string out;
+  out.reserve(dumped_size(value, strict));
   append_json(out, value);
   return out;
+}
+
+}  // namespace
+
+std::string dump(const Json& value) {
+  return sized_dump(value, false);
+}
+
+std::string dump_strict(const Json& value) {
+  return sized_dump(value, true);
+}
+
+void release(Json& value) noexcept {
+  // Each item is emptied before it goes, so its own destructor has nothing
+  // to move; an empty container reserves nothing.
+  if (value.is_array()) {
+    auto& items = value.get_ref<Json::array_t&>();
+    while (!items.empty()) {
+      release(items.back());
+      items.pop_back();
+    }
+  } else if (value.is_object()) {
+    auto& members = value.get_ref<Json::object_t&>();
+    for (auto& member : members) release(member.second);
+    members.clear();
+  }
 }
 
 std::string expected_list(std::span<const std::string_view> names) {

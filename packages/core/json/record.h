@@ -4,6 +4,7 @@
 // value, and the root and output JSON Schemas of a described type.
 
 #include <expected>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,9 @@ std::expected<T, std::string> read_with(Src& src) {
     return out;
   } catch (ReadError& e) {
     return std::unexpected(std::move(e.message));
+  } catch (const std::bad_alloc&) {
+    // Running out of memory says nothing of the text: it is the task's fault.
+    throw;
   } catch (const std::exception& e) {
     return std::unexpected(std::string(e.what()));
   }
