@@ -274,7 +274,8 @@ std::string too_large_sentence(std::size_t cap) {
 }
 
 std::string stall_sentence(std::chrono::milliseconds stall) {
-  if (stall.count() % 1000 == 0) return fmt::format("the server sent nothing for {} seconds", stall.count() / 1000);
+  if (stall.count() % 1000 == 0)
+    return fmt::format("the server sent nothing for {} seconds", stall.count() / 1000);
   return fmt::format("the server sent nothing for {} ms", stall.count());
 }
 
@@ -368,14 +369,16 @@ struct HttpClient::Pool {
   }
   // Giving back never throws (it runs on the way out of a fault): a handle
   // with no room to be kept is cleaned up.
-  void give_multi(CURLM* m) noexcept {
+  template <class Handle, class Cleanup>
+  void keep(std::vector<Handle*>& kept, Handle* h, Cleanup cleanup) noexcept {
     try {
       std::lock_guard lock(mutex);
-      idle_multis.push_back(m);
+      kept.push_back(h);
     } catch (...) {
-      curl_multi_cleanup(m);
+      cleanup(h);
     }
   }
+  void give_multi(CURLM* m) noexcept { keep(idle_multis, m, curl_multi_cleanup); }
   CURL* take() {
     {
       std::lock_guard lock(mutex);
@@ -388,14 +391,7 @@ struct HttpClient::Pool {
     }
     return curl_easy_init();
   }
-  void give(CURL* h) noexcept {
-    try {
-      std::lock_guard lock(mutex);
-      idle.push_back(h);
-    } catch (...) {
-      curl_easy_cleanup(h);
-    }
-  }
+  void give(CURL* h) noexcept { keep(idle, h, curl_easy_cleanup); }
 };
 
 HttpClient::HttpClient(HttpSettings settings) : settings_(settings), pool_(std::make_unique<Pool>()) {

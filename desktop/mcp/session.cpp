@@ -443,7 +443,7 @@ std::optional<std::string> Session::answer(Json& message, std::string_view dupli
     // first, without asking for memory, so that the call can still be told.
     line = {};
     tasks::log_fault("mcp-answer");
-    return instead(tasks::fault_sentence("std::bad_alloc"));
+    return instead(tasks::fault_sentence(tasks::current_fault_text()));
   }
   if (line.size() + 1 <= most_answer_bytes_) return line;
   // Sent, it would end the session unanswered: the client is told instead,
