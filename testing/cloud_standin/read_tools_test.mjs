@@ -55,7 +55,8 @@ const answered = [
   ['list_companies', {}],
   ['list_content_tags', {}],
   ['list_idea_groups', {}, ({ groups }) => {
-    assert.deepEqual(groups.map((g) => [g.name, g.position, g.ideas]), [['New', 0, 0], ['Drafting', 1, 0], ['Ready', 2, 0]]);
+    assert.deepEqual(groups.map((g) => [g.name, g.position, g.ideas]),
+      [['New', 0, 0], ['Drafting', 1, 0], ['Ready', 2, 0]]);
   }],
   ['list_ideas', {}],
   ['list_issue_labels', {}],
@@ -161,7 +162,9 @@ const chatAnswered = [
     'search_references', { query: 'a', kind }]),
 ];
 
-const reading = /^(get|list|count|find|search|read|look_up)_/;
+// The reads by their names: the read kinds, and those named for what they do.
+const reading = new RegExp('^((get|list|count|find|search|read|look_up|check)_|' +
+  '(review|use_skill|download_asset|profile_viewers|activities_for_comments|preview_stage_rule)$)');
 
 // What the stand-in says on its standard error: each request it has no
 // route for, which no read may make.
@@ -268,9 +271,8 @@ async function walk(trial, client, answers, nothing, failures) {
     for (const [name, args, check] of answers) {
       const { failed, text } = await call(name, args);
       if (failed) failures.push(`${name} failed: ${text}`);
-      else if (name === 'get_logs') continue;
       else if (unanswerable.test(text)) failures.push(`${name}: ${text}`);
-      else {
+      else if (name !== 'get_logs') {
         try {
           check?.(JSON.parse(text));
         } catch (e) {
@@ -282,7 +284,8 @@ async function walk(trial, client, answers, nothing, failures) {
       const { failed, text } = await call(name, args);
       if (!failed) failures.push(`${name} found something in an empty org: ${text}`);
       else if (unanswerable.test(text)) failures.push(`${name}: ${text}`);
-      else if (sentence !== undefined && text !== sentence) failures.push(`${name} answered "${text}", not "${sentence}"`);
+      else if (sentence !== undefined && text !== sentence)
+        failures.push(`${name} answered "${text}", not "${sentence}"`);
     }
     return listed;
   } finally {
