@@ -174,6 +174,7 @@ struct CloudServer::Impl {
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
   std::vector<Route> routes;
+  Handler fallback;
   std::vector<Recorded> requests;
   bool released = false;
   bool stopping = false;
@@ -233,6 +234,7 @@ struct CloudServer::Impl {
         handler = route.handler;
         break;
       }
+      if (!handler) handler = fallback;
     }
     changed.notify_all();
     Reply reply = handler
@@ -399,6 +401,11 @@ void CloudServer::once(std::string method, std::string raw_path, Handler handler
   auto at = impl_->routes.begin();
   while (at != impl_->routes.end() && at->once) ++at;
   impl_->routes.insert(at, std::move(route));
+}
+
+void CloudServer::otherwise(Handler handler) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->fallback = std::move(handler);
 }
 
 std::vector<Recorded> CloudServer::requests() const {

@@ -13,7 +13,7 @@
 // percent-encoding as sent). Replies go out exactly as programmed (a Range
 // header is the handler's to answer). A route added with once() answers one request,
 // then the next matching route answers. Unknown requests get 404 with a
-// readable refusal naming them.
+// readable refusal naming them (or what otherwise() answers).
 
 #include <chrono>
 #include <cstddef>
@@ -140,6 +140,8 @@ class CloudServer {
   void on(std::string method, std::string raw_path, Handler handler);
   void once(std::string method, std::string raw_path, Reply reply);
   void once(std::string method, std::string raw_path, Handler handler);
+  // Answers what no route matches, in place of the 404 refusal naming it.
+  void otherwise(Handler handler);
 
   // Every request so far, in the order they arrived.
   std::vector<Recorded> requests() const;

@@ -4,13 +4,15 @@
 // nothing in it would (empty pages, zero counts, default settings), saving
 // the member's settings and leasing no proposal to write and no diff to
 // read. A write, or a read of one thing by its id, is a readable 404. Prints
-// its address, then serves until it is interrupted.
+// its address, then serves until it is interrupted; a request it has no
+// route for is told on standard error.
 //
 //   plovern_cloud_standin             # http://127.0.0.1:<any free port>
 //   plovern_cloud_standin --port N    # http://127.0.0.1:N (0: any free port)
 
 #include <signal.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -34,6 +36,11 @@ constexpr const char* member_settings =
     R"("advanced":false,"timeZone":"UTC","folders":[],)"
     R"("pace":{"pausedUntil":null,"minGapMinutes":10,"maxGapMinutes":20,"mostADay":null,"strikes":0}})";
 
+constexpr const char* no_visits =
+    R"({"plan":null,"profiles":{"day":{"plovern":0,"own":0},"week":{"plovern":0,"own":0},)"
+    R"("month":{"plovern":0,"own":0}},"limits":{"day":null,"week":null,"month":null},)"
+    R"("levels":{"day":"calm","week":"calm","month":"calm","worst":"calm"},"byKind":[],"days":[]})";
+
 // What an organisation with nothing in it answers to each read: empty pages,
 // zero counts, default settings.
 struct Read {
@@ -55,11 +62,9 @@ constexpr Read empty_org_reads[] = {
     {"GET", "/feed/counts", R"({"high":0,"medium":0,"low":0})"},
     {"GET", "/review/cards", R"({"cards":[],"next":null})"},
     {"GET", "/review/counts", R"({"high":0,"medium":0,"low":0})"},
-    {"GET", "/me/visits",
-     R"({"plan":null,"profiles":{"day":{"plovern":0,"own":0},"week":{"plovern":0,"own":0},)"
-     R"("month":{"plovern":0,"own":0}},"limits":{"day":null,"week":null,"month":null},)"
-     R"("levels":{"day":"calm","week":"calm","month":"calm","worst":"calm"},"byKind":[],"days":[]})"},
+    {"GET", "/me/visits", no_visits},
     // The one member is the account itself.
+    {"GET", "/members/u1/visits", no_visits},
     {"GET", "/members",
      R"({"members":[{"userId":"u1","email":"ann@example.com","name":"Ann","pictureAt":null,)"
      R"("role":"admin","createdAt":1767225600000}]})"},
@@ -82,7 +87,11 @@ constexpr Read empty_org_reads[] = {
     {"GET", "/companies", R"({"companies":[],"total":0,"next":null})"},
     {"GET", "/chats", R"({"chats":[]})"},
     {"GET", "/ideas", R"({"ideas":[],"next":null})"},
-    {"GET", "/idea-groups", R"({"groups":[]})"},
+    // The board every organisation starts with.
+    {"GET", "/idea-groups",
+     R"({"groups":[{"id":"new","name":"New","position":0,"ideas":0,"createdAt":1767225600000},)"
+     R"({"id":"drafting","name":"Drafting","position":1,"ideas":0,"createdAt":1767225600000},)"
+     R"({"id":"ready","name":"Ready","position":2,"ideas":0,"createdAt":1767225600000}]})"},
     {"GET", "/issues", R"({"issues":[],"next":null})"},
     {"GET", "/issue-labels", R"({"labels":[]})"},
     {"GET", "/profile-views", R"({"leads":[]})"},
@@ -98,9 +107,60 @@ constexpr Read empty_org_reads[] = {
     {"GET", "/schedules", R"({"schedules":[],"activities":[],"next":null})"},
     {"GET", "/schedules/count", R"({"count":0})"},
     {"GET", "/pulls", R"({"pulls":[],"next":null})"},
+    // A lead's activities are the feed's, filtered: none, whoever is asked.
+    {"GET", "/leads/*/activities", R"({"activities":[],"next":null})"},
     // Reads that go by POST: what a question about no one answers.
     {"POST", "/engaged/comments", R"({"activities":[]})"},
     {"POST", "/stages/preview", R"({"counts":[]})"},
+};
+
+// Reads of one thing by its id ("*", one segment) or of what belongs to it:
+// there is nothing to find, and the server says what it did not find.
+struct Missing {
+  const char* path;  // below the org
+  const char* sentence;
+};
+
+constexpr Missing missing_reads[] = {
+    {"/activities/*", "no such activity"},
+    {"/activities/*/raw", "no such activity"},
+    {"/activities/*/engagements", "no such activity"},
+    {"/activities/*/responses", "no such activity"},
+    {"/assets/*", "no such asset"},
+    {"/assets/*/file", "no such asset"},
+    {"/assets/*/link", "no such asset"},
+    {"/channels/*/stats", "no such channel"},
+    {"/chats/*", "no such chat"},
+    {"/chats/*/messages", "no such chat"},
+    {"/companies/*", "no such company"},
+    {"/companies/*/raw", "no such company"},
+    {"/companies/*/leads", "no such company"},
+    {"/diffs/*", "no such diff"},
+    {"/diffs/*/files", "no such diff"},
+    {"/diffs/*/views", "no such diff"},
+    {"/ideas/*", "no such idea"},
+    {"/ideas/*/comments", "no such idea"},
+    {"/issues/*", "no such issue"},
+    {"/issues/*/comments", "no such issue"},
+    {"/issues/*/pulls", "no such issue"},
+    {"/leads/*", "no such lead"},
+    {"/leads/*/companies", "no such lead"},
+    {"/leads/*/cost", "no such lead"},
+    {"/leads/*/notes", "no such lead"},
+    {"/leads/*/stage", "no such lead"},
+    {"/members/*/visits", "no such member"},
+    {"/projects/*", "no such project"},
+    {"/proposals/*", "no such proposal"},
+    {"/proposals/*/transcript", "no such proposal"},
+    {"/publications/*", "no such publication"},
+    {"/publications/*/metrics", "no such publication"},
+    {"/refs/*", "no such ref"},
+    {"/refs/*/page", "no such ref"},
+    {"/repositories/*/pulls/*/annotations", "no such repository"},
+    {"/repositories/*/pulls/*/diffs", "no such repository"},
+    {"/repositories/*/pulls/*/files", "no such repository"},
+    {"/runs/*", "no such run"},
+    {"/runs/*/scrapes", "no such run"},
 };
 
 // The number a query parameter of the target holds, 0 when it holds none.
@@ -130,8 +190,40 @@ Reply no_insights(const plovern_testing::Recorded& asked) {
                               R"("top":{"byInteractions":[],"byRate":[]}})");
 }
 
+// Whether a raw path is the pattern, each "*" standing for one segment.
+bool matches(std::string_view pattern, std::string_view path) {
+  while (!pattern.empty() && !path.empty()) {
+    const auto p_end = std::min(pattern.find('/', 1), pattern.size());
+    const auto s_end = std::min(path.find('/', 1), path.size());
+    const std::string_view p = pattern.substr(0, p_end), s = path.substr(0, s_end);
+    if (p != s && !(p == "/*" && s.size() > 1)) return false;
+    pattern.remove_prefix(p_end);
+    path.remove_prefix(s_end);
+  }
+  return pattern.empty() && path.empty();
+}
+
+constexpr std::string_view org = "/v1/orgs/o1";
+
+// Reads whose path holds an id: those that list what belongs to it, then
+// those that find nothing. Anything else no route answers is told on
+// standard error, so a trial shows the stand-in's gap.
+Reply by_id(const plovern_testing::Recorded& asked) {
+  const std::string path = asked.path();
+  if (path.starts_with(org)) {
+    const std::string_view below = std::string_view(path).substr(org.size());
+    for (const Read& read : empty_org_reads)
+      if (asked.method == read.method && matches(read.path, below)) return Reply::json(200, read.body);
+    for (const Missing& missing : missing_reads)
+      if (asked.method == "GET" && matches(missing.path, below)) return Reply::refusal(404, missing.sentence);
+  }
+  std::fprintf(stderr, "plovern_cloud_standin: no route for %s %s\n", asked.method.c_str(),
+               asked.target.c_str());
+  return Reply::refusal(404, "the stand-in has no route for " + asked.method + " " + path);
+}
+
 void serve(plovern_testing::CloudServer& server) {
-  const std::string org = "/v1/orgs/o1";
+  const std::string org(::org);
   server.on("GET", "/v1/me", Reply::json(200, me));
   server.on("GET", "/v1/orgs", Reply::json(200, orgs));
   server.on("GET", org + "/settings", Reply::json(200, org_settings));
@@ -140,11 +232,15 @@ void serve(plovern_testing::CloudServer& server) {
   server.on("PUT", org + "/me/settings", Reply::json(200, member_settings));
   server.on("GET", org + "/insights", no_insights);
   for (const Read& read : empty_org_reads)
-    server.on(read.method, org + read.path, Reply::json(200, read.body));
+    if (std::string_view(read.path).find('*') == std::string_view::npos)
+      server.on(read.method, org + read.path, Reply::json(200, read.body));
   server.on("GET", org + "/secrets/apify-token", Reply::refusal(404, "No Apify token is saved."));
   // Nothing to write and nothing to diff: the writer and the differ find no lease.
   server.on("POST", org + "/proposals/lease", Reply{.status = 204, .body = ""});
   server.on("POST", org + "/diffs/lease", Reply{.status = 204, .body = ""});
+  // Nothing in it changes, so it keeps no feed of changes.
+  server.on("GET", org + "/changes", Reply::refusal(404, "the stand-in keeps no feed of changes"));
+  server.otherwise(by_id);
 }
 
 // The port of "--port N": 0 (any free port) when absent; none when the

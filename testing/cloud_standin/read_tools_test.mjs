@@ -1,8 +1,9 @@
 // Every read a newcomer can try against the stand-in cloud program: started
 // as the README says, the application answers each read tool through
 // `plovern --mcp` in the shape its readers take, and no read falls through to
-// the stand-in's "has no route" refusal. Reads of one thing by its id find
-// nothing in an empty organisation: they must answer a readable refusal.
+// the stand-in's "has no route" refusal (nor makes a request the stand-in
+// tells it has no route for). Reads of one thing by its id find nothing in an
+// empty organisation: they must answer a readable refusal.
 //   node read_tools_test.mjs <plovern_cloud_standin> <plovern>
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -13,7 +14,13 @@ import { createInterface } from 'node:readline';
 
 const [standinExe, exe] = process.argv.slice(2);
 
-// Reads an empty signed-in organisation answers, with the arguments they need.
+// Every number in a value is zero.
+const allZero = (value) =>
+  typeof value === 'number' ? value === 0 : value !== null && typeof value === 'object'
+    ? Object.values(value).every(allZero) : true;
+
+// Reads an empty signed-in organisation answers, with the arguments they need
+// and, for some, what the answer must say.
 const answered = [
   ['activities_for_comments', { commentUrns: [] }],
   ['count_activity', {}],
@@ -47,11 +54,15 @@ const answered = [
   ['list_channels', {}],
   ['list_companies', {}],
   ['list_content_tags', {}],
-  ['list_idea_groups', {}],
+  ['list_idea_groups', {}, ({ groups }) => {
+    assert.deepEqual(groups.map((g) => [g.name, g.position, g.ideas]),
+      [['New', 0, 0], ['Drafting', 1, 0], ['Ready', 2, 0]]);
+  }],
   ['list_ideas', {}],
   ['list_issue_labels', {}],
   ['list_issues', {}],
   ['list_leads', {}],
+  ['list_lead_activities', { leadId: 'none' }, (page) => assert.deepEqual(page, { activities: [], next: null })],
   ['list_leads_to_connect', {}],
   ['list_org_members', { orgId: 'o1' }],
   ['list_profile_views', {}],
@@ -77,11 +88,24 @@ const answered = [
   ['search_pull_requests', {}],
   ['find_company', { page: 'https://www.linkedin.com/company/acme/' }],
   ['check_text', { text: 'Hello.', task: 'comment' }],
+  // The one member is the account itself, with no visits.
+  ['count_member_visits', { memberId: 'u1' }, (visits) => {
+    assert.equal(visits.plan, null);
+    assert.ok(allZero(visits.profiles) && visits.days.length === 0, JSON.stringify(visits));
+  }],
+  ['review', {}],
+  ['check_publication', { content: 'Hello.', channels: [] }],
 ];
 
-// Reads of one thing, which an empty organisation does not have.
+// Reads of one thing, which an empty organisation does not have; for some,
+// the tool's own sentence for it.
 const notFound = [
   ['count_member_visits', { memberId: 'none' }],
+  ['get_lead_profile', { leadId: 'nope' }, 'no such lead'],
+  ['check_publication', { publicationId: 'none' }],
+  ['check_publication', { assetIds: ['none'] }],
+  ['use_skill', { name: 'none' }],
+  ['download_asset', { id: 'none' }],
   ['get_activity_item', { activityId: 'none' }],
   ['get_activity_proposal', { activityId: 'none' }],
   ['get_asset', { id: 'none' }],
@@ -92,7 +116,6 @@ const notFound = [
   ['get_idea', { id: 'none' }],
   ['get_issue', { issue: 'none' }],
   ['get_lead_notes', { leadId: 'none' }],
-  ['get_lead_profile', { leadId: 'none' }],
   ['get_lead_stage', { leadId: 'none' }],
   ['get_project', { id: 'none' }],
   ['get_proposal', { proposalId: 'none' }],
@@ -106,7 +129,6 @@ const notFound = [
   ['list_idea_comments', { idea: 'none' }],
   ['list_issue_comments', { issue: 'none' }],
   ['list_issue_pull_requests', { issue: 'none' }],
-  ['list_lead_activities', { leadId: 'none' }],
   ['list_lead_companies', { leadId: 'none' }],
   ['list_pull_request_annotations', { repositoryId: 'none', number: 1 }],
   ['list_pull_request_diffs', { repositoryId: 'none', number: 1 }],
@@ -140,10 +162,20 @@ const chatAnswered = [
     'search_references', { query: 'a', kind }]),
 ];
 
-const reading = /^(get|list|count|find|search|read|look_up)_/;
+// The reads by their names: the read kinds, and those named for what they do.
+const reading = new RegExp('^((get|list|count|find|search|read|look_up|check)_|' +
+  '(review|use_skill|download_asset|profile_viewers|activities_for_comments|preview_stage_rule)$)');
+
+// What the stand-in says on its standard error: each request it has no
+// route for, which no read may make.
+const unrouted = [];
 
 function startStandin() {
-  const standin = spawn(standinExe, [], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const standin = spawn(standinExe, [], { stdio: ['ignore', 'pipe', 'pipe'] });
+  createInterface({ input: standin.stderr }).on('line', (line) => {
+    process.stderr.write(line + '\n');
+    unrouted.push(line);
+  });
   return new Promise((resolve, reject) => {
     createInterface({ input: standin.stdout }).once('line', (url) => resolve({ standin, url }));
     standin.once('exit', (code) => reject(new Error(`the stand-in ended (${code}) before printing its address`)));
@@ -235,15 +267,25 @@ async function walk(trial, client, answers, nothing, failures) {
       assert.ok(answer.result, `${name}: ${JSON.stringify(answer.error)}`);
       return { failed: answer.result.isError === true, text: answer.result.content.map((c) => c.text).join('') };
     };
-    for (const [name, args] of answers) {
+    const unanswerable = /no route|unexpected shape|can't be reached|failed to deserialize|server failed/;
+    for (const [name, args, check] of answers) {
       const { failed, text } = await call(name, args);
       if (failed) failures.push(`${name} failed: ${text}`);
-      else if (name !== 'get_logs') JSON.parse(text);
+      else if (unanswerable.test(text)) failures.push(`${name}: ${text}`);
+      else if (name !== 'get_logs') {
+        try {
+          check?.(JSON.parse(text));
+        } catch (e) {
+          failures.push(`${name} ${JSON.stringify(args)}: ${e.message}`);
+        }
+      }
     }
-    for (const [name, args] of nothing) {
+    for (const [name, args, sentence] of nothing) {
       const { failed, text } = await call(name, args);
       if (!failed) failures.push(`${name} found something in an empty org: ${text}`);
-      else if (/unexpected shape|can't be reached|failed to deserialize/.test(text)) failures.push(`${name}: ${text}`);
+      else if (unanswerable.test(text)) failures.push(`${name}: ${text}`);
+      else if (sentence !== undefined && text !== sentence)
+        failures.push(`${name} answered "${text}", not "${sentence}"`);
     }
     return listed;
   } finally {
@@ -266,6 +308,7 @@ try {
   standin.kill('SIGTERM');
   rmSync(trial.home, { recursive: true, force: true });
 }
+failures.push(...unrouted);
 if (failures.length > 0) {
   console.error(`FAILED:\n  ${failures.join('\n  ')}`);
   process.exit(1);
