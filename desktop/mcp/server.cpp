@@ -535,7 +535,7 @@ void serve_mcp_connection(std::shared_ptr<Host> host, platform::Fd connection, s
 std::shared_ptr<McpListener> McpListener::spawn(std::shared_ptr<Host> host, std::filesystem::path socket,
                                                 ServerLimits limits) {
   auto listener = std::make_shared<McpListener>();
-  auto calls = make_call_gate(host, limits.most_calls, limits.most_calls_per_client);
+  auto calls = make_call_gate(host, limits.most_calls);
   listener->calls_ = calls;
   listener->thread_ = std::jthread([host = std::move(host), socket = std::move(socket), limits,
                                     calls = std::move(calls)](std::stop_token stop) {

@@ -42,9 +42,6 @@ struct ServerLimits {
   // Tool calls and batches of every session at work at once; the others wait
   // their turn without a thread.
   std::size_t most_calls = 16;
-  // Of those, one client's at most: the rest stay free for the other
-  // clients' calls while its own wait.
-  std::size_t most_calls_per_client = 12;
   ConnectionLimits connection = {};
 };
 

@@ -209,10 +209,11 @@ TEST_F(McpServerTest, AnotherClientsCallIsAnsweredWhileOneClientsCallsStall) {
   busy.send(calls);
   auto& s = stalled();
   const ServerLimits limits;
+  // A client alone at work shares the places with one more.
+  const int lone_share = static_cast<int>(limits.most_calls / 2);
   {
     std::unique_lock hold(s.lock);
-    ASSERT_TRUE(s.changed.wait_for(
-        hold, 120s, [&] { return s.waiting == static_cast<int>(limits.most_calls_per_client); }));
+    ASSERT_TRUE(s.changed.wait_for(hold, 120s, [&] { return s.waiting == lone_share; }));
   }
   // The stalled client holds its share of the places, no more; the other's
   // call takes one of those left, while the stalled calls still wait.
@@ -226,7 +227,7 @@ TEST_F(McpServerTest, AnotherClientsCallIsAnsweredWhileOneClientsCallsStall) {
   EXPECT_EQ(::recv(busy.fd.get(), &peek, 1, MSG_PEEK | MSG_DONTWAIT), -1);  // nothing answered yet
   {
     std::lock_guard hold(s.lock);
-    EXPECT_EQ(s.waiting, static_cast<int>(limits.most_calls_per_client));
+    EXPECT_EQ(s.waiting, lone_share);
     s.released = true;
   }
   s.changed.notify_all();
