@@ -13,8 +13,9 @@ constexpr tasks::GatePolicy client_calls = [] {
 
 }  // namespace
 
-std::shared_ptr<tasks::Gate> make_call_gate(std::shared_ptr<Host> host, std::size_t most) {
-  return std::make_shared<tasks::Gate>(most, client_calls, [host = std::move(host)](tasks::Task turn) {
+std::shared_ptr<tasks::Gate> make_call_gate(std::shared_ptr<Host> host, std::size_t most, bool shared) {
+  const tasks::GatePolicy policy = shared ? client_calls : tasks::drop_waiting_calls;
+  return std::make_shared<tasks::Gate>(most, policy, [host = std::move(host)](tasks::Task turn) {
     // The host's tasks are copyable; a turn is not, so it is shared.
     host->submit([turn = std::make_shared<tasks::Task>(std::move(turn))](std::stop_token stop) {
       (*turn)(std::move(stop));

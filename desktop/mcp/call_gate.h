@@ -29,6 +29,7 @@
 
 namespace plovern_lib::mcp {
 
-std::shared_ptr<tasks::Gate> make_call_gate(std::shared_ptr<Host> host, std::size_t most);
+// `shared` false: one session's own gate, all of whose places are its own.
+std::shared_ptr<tasks::Gate> make_call_gate(std::shared_ptr<Host> host, std::size_t most, bool shared = true);
 
 }  // namespace plovern_lib::mcp

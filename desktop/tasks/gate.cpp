@@ -93,9 +93,14 @@ struct Gate::State {
   Next take_next() REQUIRES(mutex) {
     if (running >= limit) return {};
     const std::size_t most = share();
+    // With fair shares the last free place is kept for a lane with nothing
+    // running: shares shrink as lanes come, but the places a lane took while
+    // its share was larger come back only as its tasks end, and a stalled
+    // backlog may never end.
+    const bool last_place = policy.lanes == Lanes::fair_shares && running + 1 >= limit;
     auto pick = waiting_lanes.end();
     for (auto it = waiting_lanes.begin(); it != waiting_lanes.end(); ++it)
-      if (!(*it)->held && (*it)->running < most &&
+      if (!(*it)->held && (*it)->running < most && (!last_place || (*it)->running == 0) &&
           (pick == waiting_lanes.end() || (*it)->running < (*pick)->running))
         pick = it;
     if (pick == waiting_lanes.end()) return {};
