@@ -2,18 +2,26 @@
 
 namespace plovern_lib::mcp {
 
-std::shared_ptr<tasks::Gate> make_call_gate(std::shared_ptr<Host> host, std::size_t most,
-                                            std::size_t most_per_client) {
-  return std::make_shared<tasks::Gate>(
-      most, tasks::drop_waiting_calls,
-      [host = std::move(host)](tasks::Task turn) {
-        // The host's tasks are copyable; a turn is not, so it is shared.
-        host->submit([turn = std::make_shared<tasks::Task>(std::move(turn))](std::stop_token stop) {
-          (*turn)(std::move(stop));
-        });
-        return true;
-      },
-      most_per_client);
+namespace {
+
+// The clients share the places fairly: one's backlog never holds them all.
+constexpr tasks::GatePolicy client_calls = [] {
+  tasks::GatePolicy policy = tasks::drop_waiting_calls;
+  policy.lanes = tasks::GatePolicy::Lanes::fair_shares;
+  return policy;
+}();
+
+}  // namespace
+
+std::shared_ptr<tasks::Gate> make_call_gate(std::shared_ptr<Host> host, std::size_t most, bool shared) {
+  const tasks::GatePolicy policy = shared ? client_calls : tasks::drop_waiting_calls;
+  return std::make_shared<tasks::Gate>(most, policy, [host = std::move(host)](tasks::Task turn) {
+    // The host's tasks are copyable; a turn is not, so it is shared.
+    host->submit([turn = std::make_shared<tasks::Task>(std::move(turn))](std::stop_token stop) {
+      (*turn)(std::move(stop));
+    });
+    return true;
+  });
 }
 
 }  // namespace plovern_lib::mcp

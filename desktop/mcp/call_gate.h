@@ -8,10 +8,14 @@
 //   auto gate = make_call_gate(host, 16);
 //   gate->submit([](std::stop_token stop) { ... });
 //
-// Each client's session submits on a lane of its own, which runs at most
-// `most_per_client` calls at once (all `most` when 0): a client whose calls
-// stall leaves places for the others' calls, and a freed place goes to the
-// client running the fewest.
+// Each client's session submits on a lane of its own, and a lane runs at
+// most its fair share of the places: `most` divided among the clients at
+// work and one more. A client whose calls stall so leaves places for the
+// others, a client with none at work finds one at once while fewer clients
+// than places are at work, and a freed place goes to the client running the
+// fewest. A client that hangs up has its lane dropped (its waiting calls go
+// unrun); one whose answers wait unsent has it held (no more of its calls
+// start until it is let go).
 //
 // After stop() nothing more starts: the waiting calls are dropped unrun
 // (what they captured goes at once) and later submits are refused. The gate
@@ -25,7 +29,7 @@
 
 namespace plovern_lib::mcp {
 
-std::shared_ptr<tasks::Gate> make_call_gate(std::shared_ptr<Host> host, std::size_t most,
-                                            std::size_t most_per_client = 0);
+// `shared` false: one session's own gate, all of whose places are its own.
+std::shared_ptr<tasks::Gate> make_call_gate(std::shared_ptr<Host> host, std::size_t most, bool shared = true);
 
 }  // namespace plovern_lib::mcp

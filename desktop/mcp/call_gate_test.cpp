@@ -30,9 +30,10 @@ TEST(HostCallGate, EachCallIsAHostTaskAndOneItDropsGivesItsPlaceBack) {
   auto gate = make_call_gate(host, 1);
   auto marker = std::make_shared<int>(0);
   std::weak_ptr<int> captured = marker;
-  ASSERT_TRUE(gate->submit([marker = std::move(marker)](std::stop_token) { ADD_FAILURE() << "a dropped call ran"; }));
-  bool second_ran = false;
-  ASSERT_TRUE(gate->submit([&](std::stop_token) { second_ran = true; }));
+  ASSERT_TRUE(
+      gate->submit([marker = std::move(marker)](std::stop_token) { ADD_FAILURE() << "a dropped call ran"; }));
+  bool second_stopped = false;
+  ASSERT_TRUE(gate->submit([&](std::stop_token stop) { second_stopped = stop.stop_requested(); }));
   ASSERT_EQ(host->held.size(), 1u);
   EXPECT_EQ(gate->waiting(), 1u);
 
@@ -46,19 +47,40 @@ TEST(HostCallGate, EachCallIsAHostTaskAndOneItDropsGivesItsPlaceBack) {
   EXPECT_EQ(gate->running(), 0u);
   EXPECT_EQ(gate->waiting(), 1u);  // nothing more is started for a dropped turn
 
-  // The gate's stop reaches a call the host still holds once it runs.
-  bool third_stopped = false;
-  ASSERT_TRUE(gate->submit([&](std::stop_token stop) { third_stopped = stop.stop_requested(); }));
+  // The next submit starts the one left waiting first, its lane's order
+  // kept; the gate's stop reaches it while the host still holds it.
+  auto later = std::make_shared<int>(0);
+  std::weak_ptr<int> later_held = later;
+  ASSERT_TRUE(
+      gate->submit([later = std::move(later)](std::stop_token) { ADD_FAILURE() << "a dropped call ran"; }));
   ASSERT_EQ(host->held.size(), 1u);
+  EXPECT_EQ(gate->waiting(), 1u);
   gate->stop();
   EXPECT_EQ(gate->waiting(), 0u);
+  EXPECT_TRUE(later_held.expired());  // it waited, and went at the stop
   auto turn = std::move(host->held.front());
   host->held.clear();
   turn({});
   turn = nullptr;
-  EXPECT_TRUE(third_stopped);
-  EXPECT_FALSE(second_ran);  // it waited, and went at the stop
+  EXPECT_TRUE(second_stopped);
   EXPECT_EQ(gate->running(), 0u);
+}
+
+// Two clients with forty stalled calls each hold 8 and 5 of 16 places (each
+// its share when it came), and a third client's call starts at once.
+TEST(HostCallGate, ClientsShareThePlacesSoAnotherClientsCallStartsAtOnce) {
+  auto host = std::make_shared<HoldingHost>();
+  auto gate = make_call_gate(host, 16);
+  auto first = gate->lane(), second = gate->lane(), third = gate->lane();
+  for (auto* lane : {first.get(), second.get()})
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(gate->submit(*lane, [](std::stop_token) {}));
+  EXPECT_EQ(gate->running(*first), 8u);
+  EXPECT_EQ(gate->running(*second), 5u);
+  ASSERT_TRUE(gate->submit(*third, [](std::stop_token) {}));
+  EXPECT_EQ(gate->running(*third), 1u);
+  EXPECT_EQ(host->held.size(), 14u);
+  gate->stop();
+  host->held.clear();  // as a host that shuts down does
 }
 
 }  // namespace

@@ -4,11 +4,15 @@
 #include <fmt/format.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -65,58 +69,75 @@ class LoopWake {
   platform::Fd fd_;
 };
 
-// The answers waiting for one client: queued by whichever thread answers,
-// sent by the serving thread alone. Pushing never waits; past the budget the
-// box closes and the client is disconnected.
+// The answers waiting for one client. An answer that finds nothing ahead of
+// it is sent at once by the thread that made it, as far as the client takes
+// it without waiting; what is left is queued and sent by the serving thread.
+// Pushing never waits and drops nothing: a client that takes none of its
+// answers for a while is let go by the serving thread instead.
 class Outbox {
  public:
-  Outbox(std::size_t most, std::shared_ptr<const LoopWake> wake) : most_(most), wake_(std::move(wake)) {}
+  explicit Outbox(std::shared_ptr<const LoopWake> wake) : wake_(std::move(wake)) {}
+
+  // Where answers may be sent straight away; `socket` tells send from write.
+  void attach(int fd, bool socket) {
+    std::lock_guard hold(lock_);
+    fd_ = fd;
+    socket_ = socket;
+  }
 
   void push(std::string line) {
+    line.push_back('\n');
     {
       std::lock_guard hold(lock_);
       if (closed_) return;
-      if (unsent_ + line.size() + 1 > most_) {
-        closed_ = overflowed_ = true;
-      } else {
-        line.push_back('\n');
-        unsent_ += line.size();
-        queue_.push_back(std::move(line));
+      std::size_t sent = 0;
+      if (queue_.empty() && fd_ >= 0) {
+        // A failure is left for the serving thread, whose next send meets it.
+        sent = std::max<ssize_t>(write_some(std::string_view(line)), 0);
+        if (sent == line.size()) return;
       }
+      if (queue_.empty()) progress_at_ = Clock::now();
+      unsent_ += line.size() - sent;
+      front_sent_ = queue_.empty() ? sent : front_sent_;
+      queue_.push_back(std::move(line));
     }
     wake_->wake();
   }
-  // Later lines are dropped: the client has gone or is being let go.
+  // Later lines are dropped, and nothing more is sent: the client has gone
+  // or is being let go, and its descriptor is about to close.
   void close() {
     std::lock_guard hold(lock_);
     closed_ = true;
-  }
-  bool overflowed() const {
-    std::lock_guard hold(lock_);
-    return overflowed_;
+    fd_ = -1;
   }
   std::size_t unsent() const {
     std::lock_guard hold(lock_);
     return unsent_;
   }
-  // Sends what the socket or stream takes without waiting: 0, or the error
-  // number of a failed write (-1 for one that took nothing).
-  int send_some(int fd) {
+  // When the client last took some of what waits, or the wait began.
+  Clock::time_point progress_at() const {
+    std::lock_guard hold(lock_);
+    return progress_at_;
+  }
+  // On the serving thread: sends what the client takes without waiting; 0,
+  // or the error number of a failed write (-1 for one that took nothing).
+  int send_some() {
     for (;;) {
       std::string_view bytes;
       {
         std::lock_guard hold(lock_);
-        if (queue_.empty()) return 0;
+        if (queue_.empty() || fd_ < 0) return 0;
         // Only this thread takes lines off the front, and adding at the back
         // of a deque moves no element: the front stays put while it is sent.
+        // Nothing is sent straight away while the queue holds a line.
         bytes = std::string_view(queue_.front()).substr(front_sent_);
       }
-      ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (n < 0 && errno == ENOTSOCK) n = ::write(fd, bytes.data(), bytes.size());
+      const ssize_t n = write_some(bytes);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : errno;
       if (n == 0) return -1;
       std::lock_guard hold(lock_);
+      progress_at_ = Clock::now();
       unsent_ -= static_cast<std::size_t>(n);
       front_sent_ += static_cast<std::size_t>(n);
       if (front_sent_ == queue_.front().size()) {
@@ -127,13 +148,25 @@ class Outbox {
   }
 
  private:
-  const std::size_t most_;
+  // Whoever calls it is the only one sending at the time: the serving thread
+  // while the queue holds a line, else the pusher under the lock.
+  ssize_t write_some(std::string_view bytes) const {
+    for (;;) {
+      const ssize_t n = socket_ ? ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+                                : ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      return n;
+    }
+  }
+
   const std::shared_ptr<const LoopWake> wake_;
-  // Guards the queue, the counts and the flags.
+  // Guards the queue, the counts, the descriptor and the flags.
   mutable std::mutex lock_;
   std::deque<std::string> queue_;
   std::size_t front_sent_ = 0, unsent_ = 0;
-  bool closed_ = false, overflowed_ = false;
+  Clock::time_point progress_at_{};
+  int fd_ = -1;
+  bool socket_ = false, closed_ = false;
 };
 
 int until(Clock::time_point deadline) {
@@ -175,10 +208,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
       : serving_(serving), limits_(serving.limits), socket_(std::move(socket)) {}
 
   // Sets the socket up for serving; false when it cannot be.
-  bool open() {
-    opened_ = progress_ = Clock::now();
-    return streams(socket_.get(), socket_.get());
-  }
+  bool open() { return streams(socket_.get(), socket_.get()); }
+
+  // Whether it has sent no whole line yet: the first to go when descriptors
+  // run short, since it holds one and asks nothing.
+  bool silent() const { return !handed_ && !first_line_ && socket_; }
+  // The highest descriptor it holds.
+  int highest_fd() const { return std::max({socket_.get(), in_, out_}); }
+  // Whether its descriptors grew since last asked (a hand-over).
+  bool took_descriptors() { return std::exchange(took_descriptors_, false); }
 
   // The poll entries for the next wait, and when it must end at the latest.
   Clock::time_point watch(std::vector<pollfd>& polled) {
@@ -187,13 +225,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
     const short out_events = unsent > 0 ? POLLOUT : 0;
     in_at_ = out_at_ = relay_at_ = none;
     // A socket is polled always, for both ways, so that its hang-up is
-    // seen; a hung-up pipe only while it is read, or it would wake the poll
-    // for ever.
+    // seen; a hung-up input pipe only while it is read, or it would wake the
+    // poll for ever. An output pipe is polled always: its error is the
+    // client gone.
     if (reading_ || one()) {
       in_at_ = polled.size();
       polled.push_back({in_, static_cast<short>((reading_ ? POLLIN : 0) | (one() ? out_events : 0)), 0});
     }
-    if (!one() && out_events) {
+    if (!one()) {
       out_at_ = polled.size();
       polled.push_back({out_, out_events, 0});
     }
@@ -202,9 +241,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
       polled.push_back({socket_.get(), POLLIN, 0});
     }
     auto deadline = Clock::time_point::max();
-    if (unsent > 0) deadline = progress_ + limits_.longest_stall;
+    if (unsent > 0) deadline = box_->progress_at() + limits_.longest_stall;
     if (!input_open_) deadline = std::min(deadline, linger_end_);
-    if (waiting_first_line()) deadline = std::min(deadline, opened_ + limits_.first_line_within);
     return deadline;
   }
 
@@ -218,15 +256,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
       const ssize_t n = ::recv(socket_.get(), ignored, sizeof ignored, MSG_DONTWAIT);
       if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return end({});
     }
-    if (const auto before = box_->unsent(); before > 0) {
-      if (const int failed = box_->send_some(out_)) {
+    if (box_->unsent() > 0) {
+      if (const int failed = box_->send_some()) {
         // Once the client's input has ended, its output going too is just the client gone.
         if (!input_open_ || one()) return end({});
         return end(
             std::unexpected(failed < 0 ? std::string("write zero byte into writer") : os_error(failed)));
       }
-      if (box_->unsent() < before) progress_ = Clock::now();
     }
+    if (events(out_at_) & (POLLERR | POLLHUP)) return end({});  // no one reads the answers
     const short in = events(in_at_);
     if (reading_ && (in & (POLLIN | POLLHUP | POLLERR))) {
       if (auto read = take_input(); read != Read::more) return read == Read::handed ? true : end(read_end_);
@@ -234,6 +272,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return end({});  // the client has gone: nothing it is owed can reach it
     }
     return check();
+  }
+
+  // Let go to keep descriptors for the calls' own work.
+  void crowded_out() {
+    drop_client(*serving_.host, "sent no line while Plovern held nearly all the files it may open", 0);
+    (void)end({});
   }
 
   // The application ends: the relay is told the session ended well.
@@ -244,7 +288,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   enum class Read { more, ended, handed };
 
   bool one() const { return in_ == out_; }
-  bool waiting_first_line() const { return !handed_ && !first_line_ && input_open_; }
 
   // Serves `in` and `out` with a new session of their own.
   bool streams(int in, int out) {
@@ -253,11 +296,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
     in_guard_.emplace(in);
     if (!one()) out_guard_.emplace(out);
     if (in_guard_->failed() || (out_guard_ && out_guard_->failed())) return false;
-    box_ = std::make_shared<Outbox>(limits_.most_unsent_bytes, serving_.wake);
+    box_ = std::make_shared<Outbox>(serving_.wake);
+    box_->attach(out, one());
     session_ = Session::make(
         serving_.host, [box = box_](std::string line) { box->push(std::move(line)); }, serving_.calls,
         limits_.most_unsent_bytes);
-    session_->on_idle([wake = serving_.wake] { wake->wake(); });
+    // Only a connection whose input has ended waits for its calls to end.
+    session_->on_idle([wake = serving_.wake, waits = waits_for_idle_] {
+      if (waits->load()) wake->wake();
+    });
     return true;
   }
 
@@ -273,6 +320,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::vector<std::string> lines;
     if (n == 0) {
       input_open_ = false;
+      waits_for_idle_->store(true);
       linger_end_ = Clock::now() + limits_.linger;
       if (auto last = splitter_.rest()) lines.push_back(std::move(*last));
     } else {
@@ -286,6 +334,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
         }
         lines.push_back(std::move(*line));
       }
+      // Descriptors that came with no hand-over line are closed at once, so
+      // that no client can hoard them by sending many without a line feed.
+      received_.clear();
       if (splitter_.overflowed()) {
         read_end_ = {};
         return Read::ended;
@@ -306,15 +357,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
       release();
       return Read::ended;
     }
-    handed_ = true;
+    handed_ = took_descriptors_ = true;
     handed_streams_ = std::move(received_);
+    // The socket's own session had no line: it ends unused.
+    session_->end();
     box_->close();
     in_guard_.reset();
     splitter_ = platform::LineSplitter(longest_session_line);
     // The relay's process lasts no longer after its client's input ends than
     // when it relays itself.
     limits_.linger = std::min(limits_.linger, RelayTimes{}.linger);
-    progress_ = Clock::now();
     if (!streams(handed_streams_[0].get(), handed_streams_[1].get())) {
       read_end_ = std::unexpected(os_error(errno));
       return Read::ended;
@@ -327,32 +379,54 @@ class Connection : public std::enable_shared_from_this<Connection> {
     return waiting_.size();
   }
 
-  // The bounds, and lines for a handler.
+  // The bounds, and the lines read: short ones answered here while no
+  // handler holds the client's earlier ones, long ones on a handler.
   bool check() {
-    if (box_->overflowed())
-      return dropped("left more than " + std::to_string(limits_.most_unsent_bytes) +
-                     " bytes of answers unread");
     if (failed_.load()) return end({});
+    // While its answers over the budget wait, the client's waiting calls do
+    // too, so that what waits for it does not grow past what runs.
     const std::size_t unsent = box_->unsent();
+    if (const bool over = unsent > limits_.most_unsent_bytes; over != calls_held_) {
+      calls_held_ = over;
+      session_->hold_calls(over);
+    }
+    if (!answer_lines()) return end({});
     bool handling = false;
     {
       std::lock_guard hold(lines_lock_);
-      if (!handling_ && !waiting_.empty() && unsent < limits_.pause_reading_bytes) {
-        handling_ = true;
-        serving_.handlers.submit(
-            [self = shared_from_this()](std::stop_token stop) { self->handle_lines(stop); });
-      }
       handling = handling_ || !waiting_.empty();
     }
     const auto now = Clock::now();
-    if (unsent == 0) progress_ = now;
-    if (!input_open_ && unsent == 0 && !handling && session_->idle()) return end({});
-    if (unsent > 0 && now - progress_ > limits_.longest_stall)
+    if (!input_open_ && box_->unsent() == 0 && !handling && session_->idle()) return end({});
+    if (box_->unsent() > 0 && now - box_->progress_at() > limits_.longest_stall)
       return dropped("took none of its answers for " + std::to_string(limits_.longest_stall.count()) + " ms");
     if (!input_open_ && now >= linger_end_) return end({});
-    if (waiting_first_line() && now - opened_ >= limits_.first_line_within)
-      return dropped("sent no line for " + std::to_string(limits_.first_line_within.count()) + " ms");
     return true;
+  }
+
+  // False when handling a line failed.
+  bool answer_lines() {
+    for (;;) {
+      std::string line;
+      {
+        std::lock_guard hold(lines_lock_);
+        if (handling_ || waiting_.empty() || box_->unsent() >= limits_.pause_reading_bytes) return true;
+        if (waiting_.front().size() > longest_line_answered_here) {
+          handling_ = true;
+          serving_.handlers.submit(
+              [self = shared_from_this()](std::stop_token stop) { self->handle_lines(stop); });
+          return true;
+        }
+        line = std::move(waiting_.front());
+        waiting_.pop_front();
+      }
+      try {
+        session_->handle_line(line);
+      } catch (...) {
+        log_fault(*serving_.host, "mcp-session");
+        return false;
+      }
+    }
   }
 
   // On a handler's thread: the lines read, one after another, while the
@@ -387,20 +461,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
     return end({});
   }
 
-  // Ends the connection: later answers go nowhere, and a relay that handed
-  // its streams over is told how the session ended.
+  // Ends the connection: its calls stop, later answers go nowhere, and a
+  // relay that handed its streams over is told how the session ended.
   bool end(const Result<void>& outcome) {
-    if (handed_) {
-      release();
-      (void)send_now(socket_.get(), session_end_line(outcome) + "\n");
-    } else {
-      release();
-    }
+    if (session_) session_->end();
+    release();
+    if (handed_) (void)send_now(socket_.get(), session_end_line(outcome) + "\n");
     socket_ = platform::Fd();
     return false;
   }
 
-  // Lets go of the session and of every stream but the relay's socket.
+  // Lets go of every stream but the relay's socket.
   void release() {
     if (box_) box_->close();
     {
@@ -412,8 +483,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
     out_guard_.reset();
     handed_streams_.clear();
     received_.clear();
+    in_ = out_ = -1;
     if (!handed_) socket_ = platform::Fd();
   }
+
+  // A line longer than this is read on a handler, so that it holds up only
+  // its own client; shorter ones are answered by the serving thread at once.
+  static constexpr std::size_t longest_line_answered_here = std::size_t{64} << 10;
 
   Serving& serving_;
   ConnectionLimits limits_;
@@ -421,12 +497,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::vector<platform::Fd> received_, handed_streams_;
   int in_ = -1, out_ = -1;
   std::optional<NonBlocking> in_guard_, out_guard_;
-  // Replaced at the hand-over only, before any line was handed to a handler.
+  // Replaced at the hand-over only, before any line was answered.
   std::shared_ptr<Outbox> box_;
   std::shared_ptr<Session> session_;
   platform::LineSplitter splitter_{longest_session_line};
   bool may_hand_over_ = true, handed_ = false, first_line_ = false, input_open_ = true, reading_ = false;
-  Clock::time_point opened_, progress_, linger_end_;
+  bool calls_held_ = false, took_descriptors_ = false;
+  const std::shared_ptr<std::atomic<bool>> waits_for_idle_ = std::make_shared<std::atomic<bool>>(false);
+  Clock::time_point linger_end_;
   Result<void> read_end_;
   std::size_t in_at_ = none, out_at_ = none, relay_at_ = none;
   std::atomic<bool> failed_ = false;
@@ -437,6 +515,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::deque<std::string> waiting_;
   bool handling_ = false;
 };
+
+// The highest descriptor the process may open, plus one.
+std::size_t descriptor_limit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  return static_cast<std::size_t>(limit.rlim_cur);
+}
 
 // The serving thread: the listening socket, when there is one, and every
 // connection, in one poll.
@@ -454,9 +539,12 @@ class Loop {
     serving_.handlers.shutdown();
   }
 
-  void add(platform::Fd client) {
+  // False when the client could not be taken.
+  bool add(platform::Fd client) {
     auto connection = std::make_shared<Connection>(serving_, std::move(client));
-    if (connection->open()) connections_.push_back(std::move(connection));
+    if (!connection->open()) return false;
+    connections_.push_back(std::move(connection));
+    return true;
   }
 
   // Serves until `stop` fires, or, without a listening socket and with
@@ -482,15 +570,19 @@ class Loop {
         return;
       }
       if (polled[0].revents) serving_.wake->drain();
+      int newly_held = -1;
       std::erase_if(connections_, [&](const std::shared_ptr<Connection>& c) {
         try {
-          return !c->turn(polled);
+          const bool on = c->turn(polled);
+          if (on && c->took_descriptors()) newly_held = std::max(newly_held, c->highest_fd());
+          return !on;
         } catch (...) {
           log_fault(*serving_.host, "mcp-session");
           c->shut();
           return true;
         }
       });
+      if (newly_held >= 0) (void)make_room(newly_held);
       if (accepting && polled[1].revents) accept_after = take_clients(listening);
     }
   }
@@ -508,14 +600,40 @@ class Loop {
       }
       if (waiting->pause) return Clock::now() + std::chrono::milliseconds(50);
       if (!waiting->client) break;
+      if (!make_room(waiting->client->get())) {
+        drop_client(*serving_.host, "came while Plovern held nearly all the files it may open", 0);
+        continue;  // closed unserved: its relay says so
+      }
       try {
-        add(std::move(*waiting->client));
+        (void)add(std::move(*waiting->client));
       } catch (...) {
         // This client alone is closed, unserved.
         log_fault(*serving_.host, "mcp-session");
       }
     }
     return Clock::time_point::min();
+  }
+
+  // Keeps the descriptors the calls need for their own work (their files,
+  // the network, children): once `fd` reaches into that reserve, the
+  // connections that have sent no whole line are closed, the oldest first,
+  // a few more than needed so that this is not done at every accept. False
+  // when none could be: the newest client is then turned away.
+  bool make_room(int fd) {
+    const std::size_t limit = descriptor_limit();
+    const std::size_t reserve = std::min(serving_.limits.descriptors_kept_free, limit / 4);
+    const std::size_t line = limit - reserve;
+    if (static_cast<std::size_t>(fd) < line) return true;
+    const std::size_t needed = static_cast<std::size_t>(fd) - line + 1 + reserve / 4;
+    std::size_t closed = 0;
+    for (auto& c : connections_) {
+      if (closed == needed) break;
+      if (!c->silent()) continue;
+      c->crowded_out();
+      ++closed;
+    }
+    std::erase_if(connections_, [](const std::shared_ptr<Connection>& c) { return c->highest_fd() < 0; });
+    return closed > 0;
   }
 
   Serving serving_;
@@ -535,7 +653,7 @@ void serve_mcp_connection(std::shared_ptr<Host> host, platform::Fd connection, s
 std::shared_ptr<McpListener> McpListener::spawn(std::shared_ptr<Host> host, std::filesystem::path socket,
                                                 ServerLimits limits) {
   auto listener = std::make_shared<McpListener>();
-  auto calls = make_call_gate(host, limits.most_calls, limits.most_calls_per_client);
+  auto calls = make_call_gate(host, limits.most_calls);
   listener->calls_ = calls;
   listener->thread_ = std::jthread([host = std::move(host), socket = std::move(socket), limits,
                                     calls = std::move(calls)](std::stop_token stop) {

@@ -3,9 +3,10 @@
 // The MCP server of the running application: one thread watches the local
 // socket and every client's connection, reading lines and writing the
 // answers queued for each, so a client that sends nothing, or does not
-// read, costs no thread and holds up only itself. A few line handlers parse
-// and answer what clients send; tool calls run on the host's pool, each
-// client's on a lane of the shared call gate.
+// read, costs no thread and holds up only itself. Short lines are answered
+// on that thread, long ones on a few line handlers; tool calls run on the
+// host's pool, each client's on a lane of the shared call gate, and their
+// answers go out from the thread that made them when nothing waits ahead.
 
 #include <chrono>
 #include <cstddef>
@@ -27,24 +28,24 @@ struct ConnectionLimits {
   // While this many bytes of answers wait for the client, its next lines
   // wait unread.
   std::size_t pause_reading_bytes = std::size_t{1} << 20;
-  // A client that leaves more than this unread, or takes none of what waits
-  // for this long, is disconnected; one answer longer than this is answered
-  // by an error result saying so.
+  // One answer longer than this is answered by an error result saying so;
+  // while more than this waits unsent, the client's waiting calls wait too.
   std::size_t most_unsent_bytes = std::size_t{32} << 20;
+  // A client that takes none of what waits for this long is disconnected.
   std::chrono::milliseconds longest_stall{30'000};
   // After the client's input ends, how long its calls at work may still answer.
   std::chrono::milliseconds linger{30'000};
-  // A connection whose first whole line has not come by then is closed.
-  std::chrono::milliseconds first_line_within{60'000};
+  // Descriptors kept for the calls' own work (at most a quarter of what the
+  // process may open): past them, connections that have sent no whole line
+  // are closed, the oldest first, and failing that a new client is turned away.
+  std::size_t descriptors_kept_free = 128;
 };
 
 struct ServerLimits {
   // Tool calls and batches of every session at work at once; the others wait
-  // their turn without a thread.
+  // their turn without a thread. Each client's share shrinks with the number
+  // of clients at work, so that one with none at work starts at once.
   std::size_t most_calls = 16;
-  // Of those, one client's at most: the rest stay free for the other
-  // clients' calls while its own wait.
-  std::size_t most_calls_per_client = 12;
   ConnectionLimits connection = {};
 };
 

@@ -1,22 +1,27 @@
 // The listener under many clients, over the real local socket: idle clients
-// cost no thread and lock no one out, a connection silent past the
-// first-line deadline is closed, one client's stalled calls leave places for
-// another's, and running out of descriptors only pauses accepting.
+// cost no thread and lock no one out, silent ones are closed only near the
+// descriptor limit, busy clients' stalled calls leave places for another's,
+// a client that hangs up takes its calls with it, answers that outgrow the
+// budget wait rather than end the session, and running out of descriptors
+// only pauses accepting.
 #include "desktop/mcp/server.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "desktop/mcp/relay_hand_over.h"
 #include "desktop/state/test_state.h"
 #include "desktop/tasks/pool.h"
 #include "testing/test_folder.h"
@@ -30,7 +35,7 @@ using namespace std::chrono_literals;
 struct Stalled {
   std::mutex lock;
   std::condition_variable_any changed;
-  int waiting = 0;
+  int waiting = 0, started = 0;
   bool released = false;
 };
 
@@ -43,14 +48,21 @@ CallOutcome slow(AppState&, const CallArgs&, std::stop_token stop) {
   auto& s = stalled();
   std::unique_lock hold(s.lock);
   ++s.waiting;
+  ++s.started;
   s.changed.notify_all();
   s.changed.wait(hold, stop, [&] { return s.released; });
   --s.waiting;
+  s.changed.notify_all();
   return record_result(Json{{"slow", true}});
 }
 
 CallOutcome fast(AppState&, const CallArgs&, std::stop_token) {
   return record_result(Json{{"fast", true}});
+}
+
+// Answers a text of `bytes` bytes.
+CallOutcome huge(AppState&, const CallArgs& args, std::stop_token) {
+  return record_result(Json{{"text", std::string(args.value.value("bytes", std::size_t{0}), 'x')}});
 }
 
 // Each call runs on a real pool of its own, as the application's host runs them.
@@ -61,7 +73,7 @@ class StallingHost final : public Host {
   bool signed_in() const override { return true; }
   bool moving_to_cloud() const override { return false; }
   void submit(std::function<void(std::stop_token)> task) override {
-    pool_.submit([task = std::move(task)](std::stop_token stop) { task(std::move(stop)); });
+    calls_pool().submit([task = std::move(task)](std::stop_token stop) { task(std::move(stop)); });
   }
   std::string version() const override { return "9.9.9"; }
   const ToolSet& tool_set(const std::string*) const override { return set_; }
@@ -76,13 +88,19 @@ class StallingHost final : public Host {
 
  private:
   std::shared_ptr<AppState> app_ = testing::make_test_state(nullptr);
-  const Tool rows_[2] = {Tool{"slow", "Waits.", &empty_input_schema, nullptr, &slow, false},
-                         Tool{"fast", "Answers.", &empty_input_schema, nullptr, &fast, false}};
+  const Tool rows_[3] = {Tool{"slow", "Waits.", &empty_input_schema, nullptr, &slow, false},
+                         Tool{"fast", "Answers.", &empty_input_schema, nullptr, &fast, false},
+                         Tool{"huge", "Answers `bytes` bytes.", &empty_input_schema, nullptr, &huge, false}};
   ToolSet set_;
   std::mutex lock_;
   std::vector<std::string> logged_;
-  // Last: joined before what its tasks use goes.
-  tasks::Pool pool_{64};
+
+  // Outlives every host: the last hold on a host may go with a call's task,
+  // on one of these threads.
+  static tasks::Pool& calls_pool() {
+    static tasks::Pool pool{64};
+    return pool;
+  }
 };
 
 // A client of the socket, connected once the listener listens.
@@ -119,11 +137,34 @@ struct Client {
          "\n");
     return next();
   }
-  void call(std::string_view tool, int id) {
-    send(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":")" +
-         std::string(tool) + "\"}}\n");
+  void call(std::string_view tool, int id) { send(call_line(tool, id)); }
+  static std::string call_line(std::string_view tool, int id, std::string_view arguments = "{}") {
+    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":")" +
+           std::string(tool) + R"(","arguments":)" + std::string(arguments) + "}}\n";
+  }
+  // `count` calls of the stalling tool, with ids from `first`.
+  void stall(int count, int first = 1) {
+    std::string lines;
+    for (int id = first; id < first + count; ++id) lines += call_line("slow", id);
+    send(lines);
   }
 };
+
+// Waits until `ready` holds of the stalled calls; false if it never does.
+template <class Ready>
+bool wait_stalled(Ready ready) {
+  auto& s = stalled();
+  std::unique_lock hold(s.lock);
+  return s.changed.wait_for(hold, std::chrono::seconds(120), [&] { return ready(s); });
+}
+
+// Whether the peer has closed `fd`, waiting a bound far past any close.
+bool closed_by_peer(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, 60'000) != 1) return false;
+  char byte;
+  return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0 || (p.revents & POLLHUP);
+}
 
 std::string pong_line(int id = 1) {
   return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"result":{}})";
@@ -151,7 +192,7 @@ class McpServerTest : public ::testing::Test {
   void SetUp() override {
     auto& s = stalled();
     std::lock_guard hold(s.lock);
-    s.waiting = 0;
+    s.waiting = s.started = 0;
     s.released = false;
   }
   std::filesystem::path path() const { return folder_.path() / "net.tamrick.plovern.mcp.test"; }
@@ -182,61 +223,190 @@ TEST_F(McpServerTest, IdleConnectionsCostNoThreadAndLockNoClientOut) {
   EXPECT_EQ(idle.back().next(), pong_line());
 }
 
-TEST_F(McpServerTest, AConnectionWithoutAWholeFirstLineIsClosedAtTheDeadline) {
-  auto listener = McpListener::spawn(host, path(), {.connection = {.first_line_within = 300ms}});
+TEST_F(McpServerTest, NearTheDescriptorLimitTheOldestSilentConnectionsAreClosedAndTheOthersServed) {
+  auto listener = McpListener::spawn(host, path(), {.connection = {.descriptors_kept_free = 16}});
   Client talking(path());
   ASSERT_EQ(talking.ping(), pong_line());
-  Client silent(path()), half(path());
-  half.send(R"({"jsonrpc":"2.0",)");
-  EXPECT_EQ(silent.next(), std::nullopt);
-  EXPECT_EQ(half.next(), std::nullopt);
-  // A client that has spoken is served past it.
-  EXPECT_EQ(talking.ping(2), pong_line(2));
+  std::vector<Client> silent;
+  // Far from the limit, silent clients stay.
+  for (int i = 0; i < 8; ++i) silent.emplace_back(path());
+  EXPECT_EQ(silent.back().ping(9), pong_line(9));
+  silent.pop_back();
+  rlimit was{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+  const int lowest_free = ::dup(0);
+  ASSERT_GE(lowest_free, 0);
+  ::close(lowest_free);
+  // Each client takes two descriptors of this process: its own end and the
+  // listener's. Forty-four more reach into the reserve of 16 past the first 80.
+  rlimit low = was;
+  low.rlim_cur = static_cast<rlim_t>(lowest_free) + 96;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  for (int i = 0; i < 44; ++i) silent.emplace_back(path());
+  Client late(path());
+  EXPECT_EQ(late.ping(2), pong_line(2));
+  EXPECT_EQ(talking.ping(3), pong_line(3));
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &was), 0);
+  // The oldest silent ones went; the newest silent one is still served.
+  EXPECT_TRUE(closed_by_peer(silent.front().fd.get()));
+  EXPECT_EQ(silent.back().ping(4), pong_line(4));
   const auto logged = host->logged();
-  EXPECT_EQ(std::count(logged.begin(), logged.end(),
-                       "mcp-dropped: An MCP client sent no line for 300 ms; it was disconnected."),
-            2);
+  EXPECT_GE(std::count(logged.begin(), logged.end(),
+                       "mcp-dropped: An MCP client sent no line while Plovern held nearly all the files it may "
+                       "open; it was disconnected."),
+            1);
 }
 
-TEST_F(McpServerTest, AnotherClientsCallIsAnsweredWhileOneClientsCallsStall) {
+TEST_F(McpServerTest, DescriptorsSentWithoutAHandOverLineAreClosedAtOnce) {
   auto listener = McpListener::spawn(host, path());
-  Client busy(path()), other(path());
-  std::string calls;
-  for (int id = 1; id <= 40; ++id)
-    calls += R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
-             R"(,"method":"tools/call","params":{"name":"slow"}})"
-             "\n";
-  busy.send(calls);
-  auto& s = stalled();
-  const ServerLimits limits;
+  Client hoarder(path());
+  for (int i = 0; i < 3; ++i) {
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+    platform::Fd read_end(pipe_ends[0]), write_end(pipe_ends[1]);
+    // One byte and no line feed, the write end of a pipe beside it.
+    char byte = '{';
+    iovec part{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    const int sent_fd = write_end.get();
+    std::memcpy(CMSG_DATA(header), &sent_fd, sizeof sent_fd);
+    ASSERT_EQ(::sendmsg(hoarder.fd.get(), &message, MSG_NOSIGNAL), 1);
+    write_end = platform::Fd();
+    // The pipe ends once the listener has closed the copy it was sent.
+    pollfd p{read_end.get(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 60'000), 1) << i;
+    EXPECT_TRUE(p.revents & POLLHUP) << i;
+  }
+  // The line those bytes began is still read (three braces make no message).
+  hoarder.send(R"("jsonrpc":"2.0","id":5,"method":"ping"})"
+               "\n");
+  EXPECT_EQ(hoarder.next(), R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})");
+}
+
+TEST_F(McpServerTest, AnotherClientsCallIsAnsweredWhileBusyClientsCallsStall) {
+  // Each busy client's share, as it came: 16 among those at work and one
+  // more, one place always left for a client with nothing running.
+  const std::vector<int> held_after_each = {8, 13, 15};
+  for (std::size_t busy_count = 1; busy_count <= held_after_each.size(); ++busy_count) {
+    SCOPED_TRACE(busy_count);
+    SetUp();
+    auto listener = McpListener::spawn(host, path());
+    std::vector<Client> busy;
+    for (std::size_t b = 0; b < busy_count; ++b) {
+      busy.emplace_back(path());
+      busy.back().stall(40);
+      ASSERT_TRUE(wait_stalled([&](Stalled& s) { return s.waiting == held_after_each[b]; }));
+    }
+    Client other(path());
+    other.call("fast", 7);
+    const auto answer = other.next();
+    ASSERT_TRUE(answer);
+    const Json fast_answer = Json::parse(*answer);
+    EXPECT_EQ(fast_answer["id"], 7);
+    EXPECT_EQ(fast_answer["result"]["structuredContent"], Json({{"fast", true}}));
+    auto& s = stalled();
+    {
+      std::lock_guard hold(s.lock);
+      EXPECT_EQ(s.waiting, held_after_each[busy_count - 1]);
+      s.released = true;
+    }
+    s.changed.notify_all();
+    for (auto& client : busy) {
+      std::set<int> answered;
+      for (int i = 0; i < 40; ++i) {
+        auto line = client.next();
+        ASSERT_TRUE(line);
+        answered.insert(Json::parse(*line)["id"].get<int>());
+      }
+      EXPECT_EQ(answered.size(), 40u);
+    }
+  }
+}
+
+TEST_F(McpServerTest, AClientThatHangsUpHasItsCallsStoppedAndItsWaitingCallsDropped) {
+  auto listener = McpListener::spawn(host, path());
   {
-    std::unique_lock hold(s.lock);
-    ASSERT_TRUE(s.changed.wait_for(
-        hold, 120s, [&] { return s.waiting == static_cast<int>(limits.most_calls_per_client); }));
+    Client first(path()), second(path());
+    first.stall(100);
+    ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == 8; }));
+    second.stall(100);
+    ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == 13; }));
   }
-  // The stalled client holds its share of the places, no more; the other's
-  // call takes one of those left, while the stalled calls still wait.
-  other.call("fast", 7);
-  const auto answer = other.next();
-  ASSERT_TRUE(answer);
-  const Json fast_answer = Json::parse(*answer);
-  EXPECT_EQ(fast_answer["id"], 7);
-  EXPECT_EQ(fast_answer["result"]["structuredContent"], Json({{"fast", true}}));
-  char peek;
-  EXPECT_EQ(::recv(busy.fd.get(), &peek, 1, MSG_PEEK | MSG_DONTWAIT), -1);  // nothing answered yet
-  {
-    std::lock_guard hold(s.lock);
-    EXPECT_EQ(s.waiting, static_cast<int>(limits.most_calls_per_client));
-    s.released = true;
+  // Both gone: their calls at work are stopped, and none of those waiting starts.
+  ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == 0; }));
+  Client other(path());
+  other.call("fast", 3);
+  ASSERT_TRUE(other.next());
+  EXPECT_EQ(other.ping(4), pong_line(4));
+  std::lock_guard hold(stalled().lock);
+  EXPECT_EQ(stalled().started, 13);
+}
+
+TEST_F(McpServerTest, AnswersThatTogetherOutgrowTheBudgetWaitAndArriveWhole) {
+  const ConnectionLimits limits{.pause_reading_bytes = 64 << 10, .most_unsent_bytes = 1 << 20};
+  auto listener = McpListener::spawn(host, path(), {.connection = limits});
+  for (const bool handed : {false, true}) {
+    SCOPED_TRACE(handed ? "handed over" : "on the socket");
+    Client client(path());
+    // The relay's way: the client's streams handed over as pipes.
+    int to_app[2], from_app[2];
+    ASSERT_EQ(::pipe2(to_app, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(from_app, O_CLOEXEC), 0);
+    platform::Fd app_in(to_app[0]), ours_out(to_app[1]), ours_in(from_app[0]), app_out(from_app[1]);
+    int send_to = client.fd.get(), read_from = client.fd.get();
+    if (handed) {
+      ASSERT_TRUE(send_with_fds(client.fd.get(), hand_over_request, {app_in.get(), app_out.get()}));
+      ASSERT_EQ(client.next(), std::string(hand_over_taken));
+      app_in = platform::Fd();
+      app_out = platform::Fd();
+      send_to = ours_out.get();
+      read_from = ours_in.get();
+    }
+    // Two answers of 700 kB: either fits the budget, the two together do not.
+    const std::string calls = Client::call_line("huge", 1, R"({"bytes":700000})") +
+                              Client::call_line("huge", 2, R"({"bytes":700000})");
+    ASSERT_TRUE(platform::send_all(send_to, calls));
+    {
+      // Taken only once both have been made.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      for (;;) {
+        const auto logged = host->logged();
+        if (std::count(logged.begin(), logged.end(), "mcp-called: huge") >= (handed ? 4 : 2)) break;
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        std::this_thread::sleep_for(1ms);
+      }
+    }
+    // A slow reader: 16 kB at a time.
+    platform::LineSplitter lines(std::size_t{4} << 20);
+    std::vector<std::string> got;
+    while (got.size() < 2) {
+      pollfd p{read_from, POLLIN, 0};
+      ASSERT_EQ(::poll(&p, 1, 60'000), 1);
+      char chunk[16384];
+      const ssize_t n = ::read(read_from, chunk, sizeof chunk);
+      ASSERT_GT(n, 0) << "the session ended with " << got.size() << " answers";
+      lines.append(std::string_view(chunk, static_cast<std::size_t>(n)));
+      while (auto line = lines.next()) got.push_back(std::move(*line));
+      std::this_thread::sleep_for(200us);
+    }
+    for (const auto& line : got) {
+      const Json answer = Json::parse(line);
+      EXPECT_EQ(answer["result"]["structuredContent"]["text"].get<std::string>().size(), 700'000u);
+    }
+    const auto logged = host->logged();
+    EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                            [](const std::string& l) { return l.starts_with("mcp-dropped"); }),
+              0);
   }
-  s.changed.notify_all();
-  std::set<int> answered;
-  for (int i = 0; i < 40; ++i) {
-    auto line = busy.next();
-    ASSERT_TRUE(line);
-    answered.insert(Json::parse(*line)["id"].get<int>());
-  }
-  EXPECT_EQ(answered.size(), 40u);
 }
 
 TEST_F(McpServerTest, OutOfDescriptorsTheListenerWaitsAndThenServes) {

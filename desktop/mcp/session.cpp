@@ -10,6 +10,7 @@
 #include "desktop/log/log.h"
 #include "desktop/mcp/fields.h"
 #include "desktop/mcp/instructions_text.h"
+#include "desktop/tasks/either_stop.h"
 #include "desktop/tasks/pool.h"
 #include "json/text_source.h"
 
@@ -276,13 +277,23 @@ const std::string& listed_tools_text(const ToolSet& set) {
 
 std::shared_ptr<Session> Session::make(std::shared_ptr<Host> host, Writer write,
                                        std::shared_ptr<tasks::Gate> calls, std::size_t most_answer_bytes) {
-  if (!calls) calls = make_call_gate(host, most_session_calls);
+  if (!calls) calls = make_call_gate(host, most_session_calls, false);
   return std::shared_ptr<Session>(
       new Session(std::move(host), std::move(write), std::move(calls), most_answer_bytes));
 }
 
 void Session::write(const Json& value) {
   write_(plovern_core::json::dump(value));
+}
+
+void Session::end() {
+  // The waiting go first, so that none takes the place of a call it stops.
+  (void)calls_->drop(*lane_);
+  ended_.request_stop();
+}
+
+void Session::hold_calls(bool held) {
+  calls_->hold(*lane_, held);
 }
 
 void Session::run_task(std::move_only_function<void(std::stop_token)> body) {
@@ -309,7 +320,9 @@ void Session::run_task(std::move_only_function<void(std::stop_token)> body) {
   calls_->submit(*lane_, [running = Running(shared_from_this()),
                           body = std::move(body)](std::stop_token stop) mutable {
     try {
-      body(std::move(stop));
+      // A call ends with its client as with the application.
+      tasks::EitherStop either(std::move(stop), running.session->ended_.get_token());
+      body(either.token());
     } catch (...) {
       running.session->host_->log(logs::Level::error, "task-failed",
                                   tasks::fault_sentence(tasks::current_fault_text()), {{"task", "mcp-call"}});

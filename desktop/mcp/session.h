@@ -89,6 +89,12 @@ class Session : public std::enable_shared_from_this<Session> {
   // ends; set before the first line.
   void on_idle(std::function<void()> idle) { on_idle_ = std::move(idle); }
   bool idle() const;
+  // The client has gone: its calls at work are stopped, those still waiting
+  // for their turn are dropped unrun, and nothing more is started or written.
+  void end();
+  // While held, none of the session's waiting calls starts (those at work go
+  // on): its client has not taken the answers it has already.
+  void hold_calls(bool held);
 
  private:
   Session(std::shared_ptr<Host> host, Writer write, std::shared_ptr<tasks::Gate> calls,
@@ -121,6 +127,8 @@ class Session : public std::enable_shared_from_this<Session> {
   const std::shared_ptr<tasks::Gate::Lane> lane_;
   const std::size_t most_answer_bytes_;
   std::function<void()> on_idle_;
+  // Fires at end(): every task of the session watches it beside its own stop.
+  std::stop_source ended_;
 
   // Guards the client's name (from its initialize) and the settled version.
   mutable std::shared_mutex client_lock_;

@@ -456,8 +456,11 @@ TEST(McpSession, AClientThatDoesNotReadIsDroppedAndHoldsUpNoOtherClient) {
     std::string reason;
   };
   const Case cases[] = {
-      {"bytes", {.pause_reading_bytes = 64 << 20, .most_unsent_bytes = 2 << 20}, "left more than 2097152 bytes"},
       {"time", {.longest_stall = std::chrono::milliseconds(300)}, "took none of its answers for 300 ms"},
+      // Past the budget the answers wait, and the stall alone lets it go.
+      {"bytes and time",
+       {.pause_reading_bytes = 64 << 20, .most_unsent_bytes = 2 << 20, .longest_stall = std::chrono::milliseconds(300)},
+       "took none of its answers for 300 ms"},
   };
   for (const auto& c : cases) {
     auto host = std::make_shared<TestHost>();

@@ -1,85 +1,165 @@
 #include "desktop/tasks/gate.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <list>
+#include <optional>
 
 #include "desktop/tasks/either_stop.h"
 
 namespace plovern_lib::tasks {
 
 using Turns = GatePolicy::Turns;
+using Lanes = GatePolicy::Lanes;
 
 // One user's tasks waiting, and its places taken; touched only under its
 // gate's mutex.
 class Gate::Lane : public std::enable_shared_from_this<Lane> {
  public:
+  using Listed = std::list<std::shared_ptr<Lane>>;
+
   std::deque<Task> queue;
   std::size_t running = 0;
-  // In the gate's list of lanes with tasks waiting.
-  bool listed = false;
+  // Tasks that came, and that left the queue (started or dropped): a task's
+  // number among them tells its submit whether it is the one that started.
+  std::uint64_t came = 0, left = 0;
+  bool held = false, dropped = false;
+  // Its node in the gate's list of lanes with tasks waiting, while listed.
+  std::optional<Listed::iterator> listed;
+
+  bool at_work() const { return running > 0 || (!held && !queue.empty()); }
 };
 
 struct Gate::State {
-  State(std::size_t limit, GatePolicy policy, Start start, std::size_t most_per_lane)
-      : limit(limit == 0 ? 1 : limit),
-        most_per_lane(most_per_lane == 0 || most_per_lane > this->limit ? this->limit : most_per_lane),
-        policy(policy),
-        start(std::move(start)) {}
+  State(std::size_t limit, GatePolicy policy, Start start)
+      : limit(limit == 0 ? 1 : limit), policy(policy), start(std::move(start)) {}
 
-  const std::size_t limit, most_per_lane;
+  const std::size_t limit;
   const GatePolicy policy;
   const Start start;
   std::stop_source stop;
   // The lane of plain submits.
   const std::shared_ptr<Lane> own = std::make_shared<Lane>();
-  // Guards the lanes (their queues and counts), the list, the counts and
-  // the stop; never held while a task runs or while the starter is handed a
-  // turn.
+  // Guards every lane's fields, the list and the counts below; never held
+  // while a task runs, while the starter is handed a turn, or while a task
+  // is destroyed (what it captured may come back to the gate).
   mutable Mutex mutex;
   // The lanes with tasks waiting, in the order they are next served among
-  // those running as few.
-  std::list<std::shared_ptr<Lane>> waiting_lanes GUARDED_BY(mutex);
-  // Places taken on threads, and tasks waiting in every lane.
+  // those running as few; a held lane keeps its place.
+  Lane::Listed waiting_lanes GUARDED_BY(mutex);
+  // Places taken on threads, tasks waiting in every lane, and the lanes at
+  // work (a task running, or waiting and not held).
   std::size_t running GUARDED_BY(mutex) = 0;
   std::size_t waiting GUARDED_BY(mutex) = 0;
+  std::size_t at_work GUARDED_BY(mutex) = 0;
   bool stopped GUARDED_BY(mutex) = false;
 
   struct Next {
     std::shared_ptr<Lane> lane;
     Task task;
+    std::uint64_t number = 0;
   };
-  // The ending turn's lane gives its place up; the waiting task that takes
-  // it, or none (the place then given back, in the same hold, so no submit
-  // queues behind it unseen).
-  Next take_next(Lane& ending) {
-    Lock lock(mutex);
-    --ending.running;
+
+  std::size_t share() const REQUIRES(mutex) {
+    if (policy.lanes == Lanes::up_to_limit) return limit;
+    return std::max<std::size_t>(1, limit / (at_work + 1));
+  }
+
+  // Every change to a lane goes through here, so the count of lanes at work
+  // follows it.
+  template <class Change>
+  void change(Lane& lane, Change&& how) REQUIRES(mutex) {
+    const bool was = lane.at_work();
+    how();
+    at_work = at_work + lane.at_work() - was;
+  }
+
+  // `entry` holds the lane, allocated before the lock was taken.
+  void list(Lane& lane, Lane::Listed& entry) REQUIRES(mutex) {
+    if (lane.listed) return;
+    waiting_lanes.splice(waiting_lanes.end(), entry);
+    lane.listed = std::prev(waiting_lanes.end());
+  }
+  // The caller holds the lane: the list's hold on it may be the last other.
+  void unlist(Lane& lane) REQUIRES(mutex) {
+    if (!lane.listed) return;
+    waiting_lanes.erase(*lane.listed);
+    lane.listed.reset();
+  }
+
+  // The waiting task a free place now goes to, its place taken; none when
+  // no place is free or no lane may start one.
+  Next take_next() REQUIRES(mutex) {
+    if (running >= limit) return {};
+    const std::size_t most = share();
+    // With fair shares the last free place is kept for a lane with nothing
+    // running: shares shrink as lanes come, but the places a lane took while
+    // its share was larger come back only as its tasks end, and a stalled
+    // backlog may never end.
+    const bool last_place = policy.lanes == Lanes::fair_shares && running + 1 >= limit;
     auto pick = waiting_lanes.end();
     for (auto it = waiting_lanes.begin(); it != waiting_lanes.end(); ++it)
-      if ((*it)->running < most_per_lane &&
+      if (!(*it)->held && (*it)->running < most && (!last_place || (*it)->running == 0) &&
           (pick == waiting_lanes.end() || (*it)->running < (*pick)->running))
         pick = it;
-    if (pick == waiting_lanes.end()) {
-      --running;
-      return {};
-    }
+    if (pick == waiting_lanes.end()) return {};
     std::shared_ptr<Lane> lane = *pick;
-    Task next = std::move(lane->queue.front());
+    // Still at work after (it runs one): the count of lanes at work stays.
+    Next next{lane, std::move(lane->queue.front()), lane->left++};
     lane->queue.pop_front();
-    --waiting;
     ++lane->running;
-    // Served: to the back of the list, or off it once it has nothing waiting.
-    waiting_lanes.erase(pick);
+    --waiting;
+    ++running;
+    // Served: to the back of the list, or off it once nothing of it waits.
     if (lane->queue.empty())
-      lane->listed = false;
+      unlist(*lane);
     else
-      waiting_lanes.push_back(lane);
-    return {std::move(lane), std::move(next)};
+      waiting_lanes.splice(waiting_lanes.end(), waiting_lanes, pick);
+    return next;
   }
-  void give_back(Lane& lane) {
+
+  // The lane's waiting tasks move to `into` (empty), for the caller to
+  // destroy once the lock is let go.
+  void take_waiting(Lane& lane, std::deque<Task>& into) REQUIRES(mutex) {
+    change(lane, [&] { into.swap(lane.queue); });
+    lane.left += into.size();
+    waiting -= into.size();
+    unlist(lane);
+  }
+
+  // A turn of `lane` gives its place up; with `pass_on`, the waiting task
+  // that takes it is returned in the same hold, so its thread runs it next.
+  Next finish(Lane& lane, bool pass_on) {
     Lock lock(mutex);
+    change(lane, [&] { --lane.running; });
     --running;
-    --lane.running;
+    return pass_on ? take_next() : Next{};
+  }
+
+  // Starts as many waiting tasks as the places and shares now allow. A turn
+  // the starter refuses, or has no room for, ends it: nothing more is
+  // started for it. False when that turn was task `number` of `lane`.
+  static bool fill(const std::shared_ptr<State>& state, const Lane* lane = nullptr,
+                   std::uint64_t number = 0) {
+    for (;;) {
+      Next next;
+      {
+        Lock lock(state->mutex);
+        next = state->take_next();
+      }
+      if (!next.task) return true;
+      const bool mine = next.lane.get() == lane && next.number == number;
+      bool started = false;
+      try {
+        started = launch(state, std::move(next.lane), std::move(next.task));
+      } catch (...) {
+        // Its turn gave the place back as it went: the task is dropped
+        // unrun, as at a stop, rather than end the process here.
+        log_fault();
+      }
+      if (!started) return !mine;
+    }
   }
 
   static bool launch(const std::shared_ptr<State>& state, std::shared_ptr<Lane> lane, Task task);
@@ -97,17 +177,12 @@ struct Gate::Turn {
   Turn& operator=(Turn&&) = delete;
   ~Turn() {
     if (!state) return;
-    if (!ran)
-      state->give_back(*lane);
-    else if (state->policy.turns == Turns::start_each)  // a draining turn gave its place back itself
-      try {
-        if (auto next = state->take_next(*lane); next.task)
-          State::launch(state, std::move(next.lane), std::move(next.task));
-      } catch (...) {
-        // No room to start the next (its own turn gave the place back): it
-        // is dropped unrun, as at a stop, rather than end the process here.
-        log_fault();
-      }
+    if (!ran) {
+      state->finish(*lane, false);
+    } else if (state->policy.turns == Turns::start_each) {  // a draining turn passed its place on itself
+      state->finish(*lane, false);
+      State::fill(state);
+    }
   }
 };
 
@@ -123,19 +198,22 @@ bool Gate::State::launch(const std::shared_ptr<State>& state, std::shared_ptr<La
           job(either.token());
           return;
         }
-        for (Next next{turn.lane, std::move(task)}; next.task; next = gate.take_next(*next.lane)) {
+        for (Next next{turn.lane, std::move(task)}; next.task;) {
           try {
             next.task(either.token());
           } catch (...) {
             log_fault();
           }
           next.task = nullptr;
+          next = gate.finish(*next.lane, true);
+          // Shares may have grown: places beyond the one this thread keeps.
+          fill(turn.state);
         }
       });
 }
 
-Gate::Gate(std::size_t limit, GatePolicy policy, Start start, std::size_t most_per_lane)
-    : state_(std::make_shared<State>(limit, policy, std::move(start), most_per_lane)) {}
+Gate::Gate(std::size_t limit, GatePolicy policy, Start start)
+    : state_(std::make_shared<State>(limit, policy, std::move(start))) {}
 
 Gate::Gate(std::size_t limit, Pool& on)
     : Gate(limit, answer_every_task, [&on](Task turn) { return on.submit(std::move(turn)); }) {}
@@ -154,37 +232,66 @@ bool Gate::submit(Task task) {
 
 bool Gate::submit(Lane& lane, Task task) {
   State& gate = *state_;
+  // Made before the lock, so that listing the lane cannot fail under it.
+  Lane::Listed entry{lane.shared_from_this()};
+  std::uint64_t number = 0;
   {
     Lock lock(gate.mutex);
-    if (gate.stopped) return false;
-    if (gate.running >= gate.limit || lane.running >= gate.most_per_lane) {
-      lane.queue.push_back(std::move(task));
-      ++gate.waiting;
-      if (!std::exchange(lane.listed, true)) gate.waiting_lanes.push_back(lane.shared_from_this());
-      return true;
-    }
-    ++gate.running;
-    ++lane.running;
+    if (gate.stopped || lane.dropped) return false;
+    gate.change(lane, [&] { lane.queue.push_back(std::move(task)); });
+    number = lane.came++;
+    ++gate.waiting;
+    gate.list(lane, entry);
   }
-  return State::launch(state_, lane.shared_from_this(), std::move(task));
+  // It starts now if its lane's turn and a place allow it, else it waits.
+  return State::fill(state_, &lane, number);
+}
+
+std::size_t Gate::drop(Lane& lane) {
+  State& gate = *state_;
+  const auto keep = lane.shared_from_this();
+  std::deque<Task> dropped;
+  {
+    Lock lock(gate.mutex);
+    lane.dropped = true;
+    gate.take_waiting(lane, dropped);
+  }
+  const std::size_t count = dropped.size();
+  dropped.clear();  // what they hold goes now, before anything else starts
+  // A lane no longer at work leaves bigger shares to the others.
+  State::fill(state_);
+  return count;
+}
+
+void Gate::hold(Lane& lane, bool held) {
+  {
+    Lock lock(state_->mutex);
+    state_->change(lane, [&] { lane.held = held; });
+  }
+  State::fill(state_);
 }
 
 void Gate::stop() {
-  std::deque<Task> dropped;
+  State& gate = *state_;
+  Lane::Listed lanes;
   {
-    Lock lock(state_->mutex);
-    state_->stopped = true;
-    if (state_->policy.at_stop == GatePolicy::AtStop::drop_waiting) {
-      for (auto& lane : state_->waiting_lanes) {
-        for (auto& task : lane->queue) dropped.push_back(std::move(task));
-        lane->queue.clear();
-        lane->listed = false;
-      }
-      state_->waiting_lanes.clear();
-      state_->waiting = 0;
+    Lock lock(gate.mutex);
+    gate.stopped = true;
+    if (gate.policy.at_stop == GatePolicy::AtStop::run_waiting) {
+      // Every waiting task still answers, a held lane's too.
+      for (auto& lane : gate.waiting_lanes) gate.change(*lane, [&] { lane->held = false; });
+    } else {
+      for (auto& lane : gate.waiting_lanes) lane->listed.reset();
+      lanes.splice(lanes.end(), gate.waiting_lanes);
     }
   }
-  state_->stop.request_stop();
+  for (auto& lane : lanes) {
+    std::deque<Task> dropped;  // goes once the lock is let go
+    Lock lock(gate.mutex);
+    gate.take_waiting(*lane, dropped);
+  }
+  gate.stop.request_stop();
+  if (gate.policy.at_stop == GatePolicy::AtStop::run_waiting) State::fill(state_);
 }
 
 std::size_t Gate::running() const {
@@ -195,6 +302,16 @@ std::size_t Gate::running() const {
 std::size_t Gate::waiting() const {
   Lock lock(state_->mutex);
   return state_->waiting;
+}
+
+std::size_t Gate::running(const Lane& lane) const {
+  Lock lock(state_->mutex);
+  return lane.running;
+}
+
+std::size_t Gate::waiting(const Lane& lane) const {
+  Lock lock(state_->mutex);
+  return lane.queue.size();
 }
 
 }  // namespace plovern_lib::tasks

@@ -26,13 +26,19 @@
 // when its closure goes, and then nothing more is started for it.
 //
 // Users that share a gate (the MCP clients) may each submit on a lane of
-// their own. A lane runs at most `most_per_lane` tasks at once, so that one
-// user's backlog leaves places free for the others; a freed place goes to
-// the waiting lane that runs the fewest, the longest waiting of those first.
-// Tasks of one lane start in the order they came.
+// their own. A lane's tasks start in the order they came, and a freed place
+// goes to the waiting lane that runs the fewest, the longest waiting of
+// those first. With fair shares on, a lane runs at most its share of the
+// places: the limit divided among the lanes at work and one more (never
+// less than one). So one user's backlog leaves places free for the others,
+// and while fewer lanes than places are at work, a task of a lane with none
+// at work starts at once. A lane is at work while it has a task running, or
+// waiting and not held; shares grow as lanes stop being at work.
 //
 //   auto mine = gate.lane();
 //   gate.submit(*mine, [](std::stop_token stop) { ... });
+//   gate.hold(*mine, true);    // its answers pile up: start none of its backlog
+//   gate.drop(*mine);          // its user left: the backlog goes unrun
 
 #include <cstddef>
 #include <functional>
@@ -47,9 +53,12 @@ struct GatePolicy {
   enum class AtStop { run_waiting, drop_waiting };
   enum class Turns { drain_on_one_thread, start_each };
   enum class OnDestroy { stop, go_on };
+  // Whether a lane may take every place, or only its fair share of them.
+  enum class Lanes { up_to_limit, fair_shares };
   AtStop at_stop = AtStop::run_waiting;
   Turns turns = Turns::drain_on_one_thread;
   OnDestroy on_destroy = OnDestroy::stop;
+  Lanes lanes = Lanes::up_to_limit;
 };
 
 // Window commands: every task answers, even once the window or the pool goes.
@@ -66,8 +75,7 @@ class Gate {
   // dropped unrun). It may run the turn inline: no lock of the gate is held.
   using Start = std::function<bool(Task turn)>;
 
-  // `most_per_lane` 0 is `limit`.
-  Gate(std::size_t limit, GatePolicy policy, Start start, std::size_t most_per_lane = 0);
+  Gate(std::size_t limit, GatePolicy policy, Start start);
   // Every task answers; turns run on `on`.
   explicit Gate(std::size_t limit, Pool& on = pool());
   ~Gate();
@@ -81,12 +89,21 @@ class Gate {
   class Lane;
   std::shared_ptr<Lane> lane();
   bool submit(Lane& lane, Task task);
+  // Drops the lane's waiting tasks unrun (what they hold goes before this
+  // returns) and refuses its later submits; how many were dropped. Its
+  // running tasks go on: their users stop them.
+  std::size_t drop(Lane& lane);
+  // A held lane starts none of its waiting tasks (those running go on)
+  // until it is let go; then it starts what its share allows.
+  void hold(Lane& lane, bool held);
   // Fires every task's stop token, deals with the waiting as the policy
   // says, and refuses later submits.
   void stop();
 
   std::size_t running() const;
   std::size_t waiting() const;
+  std::size_t running(const Lane& lane) const;
+  std::size_t waiting(const Lane& lane) const;
 
  private:
   struct State;
