@@ -3,13 +3,15 @@
 // holds its own share and needs no lock past the look-up.
 #include "desktop/mcp/page.h"
 
+#include <fmt/format.h>
 #include <re2/re2.h>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
-
-#include <fmt/format.h>
+#include <limits>
+#include <memory>
+#include <vector>
 
 #include "desktop/mcp/rows.h"
 #include "desktop/mcp/tools.h"
@@ -84,65 +86,262 @@ Result<page::LinksPart> list_page_links(AppState& state, const PagePartArgs& arg
   return page::LinksPart{from, from - 1 + taken, p.links.size(), std::move(text)};
 }
 
-// A pattern can make one search slow (a large repeat turns RE2's DFA over to
-// its NFA, at microseconds a byte) or make each of many searches scan all the
-// rest of the HTML ("a.*z|a" over "aaa…"), and an engine call cannot be
-// stopped midway. So a call searches for at most `search_time`, and no engine
-// call of it runs much past `step_time`: a long text is first searched as its
-// first `first_step` bytes, at whose pace the next call is sized, up to the
-// whole rest. Only a call over the whole rest answers; those before it time
-// the pattern.
-constexpr Steady::duration search_time = std::chrono::seconds(5);
-constexpr Steady::duration step_time = std::chrono::milliseconds(500);
-constexpr std::size_t first_step = 64 * 1024;
+// A pattern's longest match, read from its text: the search below needs to
+// know how far past the end of the text an engine call was given a match
+// may reach. Each character counts as four bytes, whatever case folding
+// makes of it. Only an upper bound matters, so what this reader does not
+// follow counts as no bound.
+class Reach {
+ public:
+  explicit Reach(std::string_view pattern) : pattern_(pattern) {}
+
+  std::optional<std::size_t> whole() {
+    // Inside \Q…\E the other syntax is literal text, and a misread there
+    // could count too little.
+    if (pattern_.find("\\Q") != std::string_view::npos) return std::nullopt;
+    const auto most = alternation();
+    if (bad_ || at_ != pattern_.size() || most == unbounded) return std::nullopt;
+    return most;
+  }
+
+ private:
+  static constexpr std::size_t unbounded = std::numeric_limits<std::size_t>::max();
+  static constexpr std::size_t char_bytes = 4;
+
+  static std::size_t add(std::size_t a, std::size_t b) { return a > unbounded - b ? unbounded : a + b; }
+  static std::size_t times(std::size_t a, std::size_t n) {
+    return a == 0 || n == 0 ? 0 : (a > unbounded / n ? unbounded : a * n);
+  }
+
+  bool next_is(char c) const { return at_ < pattern_.size() && pattern_[at_] == c; }
+  void skip_char() {
+    ++at_;
+    while (at_ < pattern_.size() && (static_cast<unsigned char>(pattern_[at_]) & 0xC0) == 0x80) ++at_;
+  }
+  void skip_past(char c) {
+    const auto found = pattern_.find(c, at_);
+    bad_ |= found == std::string_view::npos;
+    at_ = found == std::string_view::npos ? pattern_.size() : found + 1;
+  }
+
+  std::size_t alternation() {
+    auto most = sequence();
+    while (next_is('|')) {
+      ++at_;
+      most = std::max(most, sequence());
+    }
+    return most;
+  }
+
+  std::size_t sequence() {
+    std::size_t total = 0;
+    while (!bad_ && at_ < pattern_.size() && !next_is('|') && !next_is(')'))
+      total = add(total, repeated(atom()));
+    return total;
+  }
+
+  std::size_t atom() {
+    switch (pattern_[at_]) {
+      case '(':
+        ++at_;
+        return group();
+      case '[':
+        ++at_;
+        skip_class();
+        return char_bytes;
+      case '\\':
+        ++at_;
+        return escape();
+      case '^':
+      case '$':
+        ++at_;
+        return 0;
+      default:
+        skip_char();
+        return char_bytes;
+    }
+  }
+
+  std::size_t group() {
+    if (next_is('?')) {
+      ++at_;
+      if (next_is('P') || next_is('<')) {
+        skip_past('>');
+      } else {
+        while (at_ < pattern_.size() &&
+               std::string_view("imsU-").find(pattern_[at_]) != std::string_view::npos)
+          ++at_;
+        if (next_is(')')) {  // flags for what follows: no text of its own
+          ++at_;
+          return 0;
+        }
+        bad_ |= !next_is(':');
+        ++at_;
+      }
+    }
+    const auto most = alternation();
+    bad_ |= !next_is(')');
+    ++at_;
+    return most;
+  }
+
+  // Past a class's closing bracket: only where it ends matters.
+  void skip_class() {
+    if (next_is('^')) ++at_;
+    if (next_is(']')) ++at_;
+    while (!bad_ && at_ < pattern_.size()) {
+      const char c = pattern_[at_];
+      if (c == ']') {
+        ++at_;
+        return;
+      }
+      if (c == '[' && pattern_.substr(at_, 2) == "[:") {
+        at_ = pattern_.find(":]", at_);
+        bad_ |= at_ == std::string_view::npos;
+        at_ = bad_ ? pattern_.size() : at_ + 2;
+      } else if (c == '\\') {
+        ++at_;
+        escape();
+      } else {
+        skip_char();
+      }
+    }
+    bad_ = true;
+  }
+
+  std::size_t escape() {
+    if (at_ >= pattern_.size()) {
+      bad_ = true;
+      return 0;
+    }
+    const char c = pattern_[at_];
+    skip_char();
+    switch (c) {
+      case 'x':
+      case 'p':
+      case 'P':
+        if (next_is('{'))
+          skip_past('}');
+        else if (c == 'x')
+          at_ = std::min(at_ + 2, pattern_.size());
+        else
+          skip_char();
+        return char_bytes;
+      case 'b':
+      case 'B':
+      case 'A':
+      case 'z':
+        return 0;
+      case 'C':
+        return 1;
+      default:
+        for (int more = 0; c >= '0' && c <= '7' && more < 2 && at_ < pattern_.size() &&
+                           pattern_[at_] >= '0' && pattern_[at_] <= '7';
+             ++more)
+          ++at_;
+        return char_bytes;
+    }
+  }
+
+  std::optional<std::size_t> number() {
+    const auto first = at_;
+    std::size_t value = 0;
+    while (at_ < pattern_.size() && pattern_[at_] >= '0' && pattern_[at_] <= '9')
+      value = std::min<std::size_t>(value * 10 + static_cast<std::size_t>(pattern_[at_++] - '0'), 1'000'000);
+    if (at_ == first) return std::nullopt;
+    return value;
+  }
+
+  // "{n}", "{n,}" or "{n,m}" at `at_`: its most, or unbounded; none when the
+  // brace is a literal one.
+  std::optional<std::size_t> counted() {
+    const auto start = at_;
+    ++at_;
+    auto least = number();
+    std::optional<std::size_t> most = least;
+    if (least && next_is(',')) {
+      ++at_;
+      most = number();
+      if (!most) most = unbounded;
+    }
+    if (least && next_is('}')) {
+      ++at_;
+      return most;
+    }
+    at_ = start;
+    return std::nullopt;
+  }
+
+  std::size_t repeated(std::size_t one) {
+    while (at_ < pattern_.size()) {
+      const char c = pattern_[at_];
+      if (c == '*' || c == '+' || c == '?') {
+        ++at_;
+        if (c != '?' && one > 0) one = unbounded;
+      } else if (c == '{') {
+        const auto most = counted();
+        if (!most) break;
+        one = *most == unbounded ? (one > 0 ? unbounded : 0) : times(one, *most);
+      } else {
+        break;
+      }
+      if (next_is('?')) ++at_;  // lazy: no change in length
+    }
+    return one;
+  }
+
+  std::string_view pattern_;
+  std::size_t at_ = 0;
+  bool bad_ = false;
+};
 
 constexpr std::string_view stopped = "the search was stopped";
 
 // Why a search ended without its answer.
 enum class Ended { stopped, cut };
 
-// The searches of one call, which share its time and its stop.
+// A longer longest match than this is searched as one with no bound: the
+// windows would have to overlap by too much.
+constexpr std::size_t most_reach = 16 * 1024;
+
+// The searches of one call, which share its time and its stop. A pattern can
+// make one search slow (a large repeat turns RE2's DFA over to its NFA, at
+// microseconds a byte) or make each of many searches scan all the rest of the
+// text ("a.*z|a" over "aaa…"), and an engine call cannot be stopped midway.
+// So no engine call is given more than a window of text beyond what the
+// calls before it timed, each window sized so that at their pace it takes
+// about one step, and the stop and the deadline are read between calls.
+//
+// Every match is the one a single call over all the rest would find:
+// - When a match can span at most `reach` bytes, a window's match is taken
+//   when it starts at least `reach` before the window's end (no match
+//   starting there or earlier can reach past it); otherwise the next window
+//   starts where a match may still begin, `reach` back from the end.
+// - When a match has no bound, only a call over all the rest is sure. That
+//   call is made once the rest has been timed, window by window, with a
+//   pattern that can never match (so that each timing call scans its whole
+//   window), and only when the rest takes at most one step.
 class Search {
  public:
-  Search(const RE2& expression, const Clocks& clocks, std::stop_token stop)
+  Search(const RE2& expression, const RE2* timing, std::optional<std::size_t> reach, const Clocks& clocks,
+         std::stop_token stop, const SearchLimits& limits)
       : expression_(expression),
+        timing_(timing ? *timing : expression),
+        reach_(reach && *reach <= most_reach ? reach : std::nullopt),
         clock_(clocks.steady),
         stop_(std::move(stop)),
-        deadline_(clock_() + search_time) {}
+        limits_(limits),
+        deadline_(clock_() + limits.budget) {}
 
   // The leftmost-first match in `text` from `at` to its end, as one engine
   // call over all of it finds it; an empty view at 0 unless `where`.
   std::expected<std::optional<std::string_view>, Ended> find(std::string_view text, std::size_t at,
                                                              bool where) {
-    const auto rest = text.size() - at;
-    auto length = std::min(rest, first_step);
-    auto now = clock_();
-    for (;;) {
-      if (stop_.stop_requested()) return std::unexpected(Ended::stopped);
-      if (now >= deadline_) return std::unexpected(Ended::cut);
-      // A shorter call ends the text where it stops, so that it costs what
-      // the pattern costs on that much text ("$" included).
-      const auto seen = text.substr(0, at + length);
-      re2::StringPiece match;
-      const bool found = expression_.Match(seen, at, seen.size(), RE2::UNANCHORED, &match, where ? 1 : 0);
-      if (length == rest) {
-        if (!found) return std::nullopt;
-        return std::string_view(match.data(), match.size());
-      }
-      const auto then = clock_();
-      const auto spent = then - now;
-      now = then;
-      const auto allowed = std::min(step_time, deadline_ - now);
-      // What the next call may take at this pace: at least twice as much, or
-      // the pattern is too slow for the time left.
-      const double fits = spent <= Steady::duration::zero()
-                              ? static_cast<double>(rest)
-                              : static_cast<double>(length) * static_cast<double>(allowed.count()) /
-                                    static_cast<double>(spent.count());
-      if (fits < static_cast<double>(std::min(rest, 2 * length))) return std::unexpected(Ended::cut);
-      length = fits >= static_cast<double>(rest) ? rest : static_cast<std::size_t>(fits);
-    }
+    return reach_ ? find_within(text, at, where) : find_unbounded(text, at, where);
   }
+
+  // Where the last search ended: no match starts before it but those found.
+  std::size_t reached() const { return reached_; }
 
   // Whether `text` holds a match.
   std::expected<bool, Ended> matches(std::string_view text) {
@@ -152,10 +351,122 @@ class Search {
   }
 
  private:
+  using Found = std::optional<std::string_view>;
+
+  // The time now, unless the search must end.
+  std::expected<Steady::time_point, Ended> go_on() const {
+    if (stop_.stop_requested()) return std::unexpected(Ended::stopped);
+    const auto now = clock_();
+    if (now >= deadline_) return std::unexpected(Ended::cut);
+    return now;
+  }
+
+  // The window the next call may be given, at the pace seen so far.
+  std::size_t window(Steady::time_point now) const {
+    const auto least = reach_ ? 2 * *reach_ + 1 : std::size_t{1};
+    const auto most = std::max(limits_.window, least);
+    if (seconds_per_byte_ <= 0) return most;
+    const auto left = std::chrono::duration<double>(std::min(limits_.step, deadline_ - now)).count();
+    const auto fits = std::max(left, 0.0) / seconds_per_byte_;
+    return fits >= static_cast<double>(most) ? most : std::max(least, static_cast<std::size_t>(fits));
+  }
+
+  // Where a call from `from` given `size` bytes ends.
+  static std::size_t window_end(std::string_view text, std::size_t from, std::size_t size) {
+    return text.size() - from <= size ? text.size() : from + size;
+  }
+
+  // One engine call over `text` from `from` to `to`, begun at `before`, the
+  // text around them still seen by "^", "$" and "\b"; its time sets the pace.
+  Found call(const RE2& expression, std::string_view text, std::size_t from, std::size_t to, bool where,
+             Steady::time_point before) {
+    re2::StringPiece match;
+    const bool found = expression.Match(text, from, to, RE2::UNANCHORED, &match, where ? 1 : 0);
+    last_spent_ = std::max(std::chrono::duration<double>(clock_() - before).count(), 0.0);
+    // A call that found a match may have stopped there; it is only known to
+    // have read that far.
+    const auto read =
+        found && where ? static_cast<std::size_t>(match.data() + match.size() - text.data()) : to;
+    seconds_per_byte_ = last_spent_ / static_cast<double>(std::max<std::size_t>(read - from, 1));
+    if (!found) return std::nullopt;
+    return std::string_view(match.data(), match.size());
+  }
+
+  std::expected<Found, Ended> find_within(std::string_view text, std::size_t at, bool where) {
+    const auto reach = *reach_;
+    for (;;) {
+      reached_ = at;
+      const auto now = go_on();
+      if (!now) return std::unexpected(now.error());
+      const auto to = window_end(text, at, window(*now));
+      const auto found = call(expression_, text, at, to, where, *now);
+      if (to == text.size()) return found;
+      if (found) {
+        // Any match proves a line holds one.
+        if (!where) return found;
+        const auto start = static_cast<std::size_t>(found->data() - text.data());
+        if (start + reach <= to) return found;
+      }
+      // Every start up to `to - reach` had all its matches inside this window.
+      at = to - reach + 1;
+    }
+  }
+
+  std::expected<Found, Ended> find_unbounded(std::string_view text, std::size_t at, bool where) {
+    reached_ = at;
+    const auto now = go_on();
+    if (!now) return std::unexpected(now.error());
+    if (text.size() - at > window(*now)) {
+      if (auto end = time_rest(text, at)) return std::unexpected(*end);
+    }
+    // Its time is known from the timing calls: it is not timed again.
+    re2::StringPiece match;
+    if (!expression_.Match(text, at, text.size(), RE2::UNANCHORED, &match, where ? 1 : 0))
+      return std::nullopt;
+    return std::string_view(match.data(), match.size());
+  }
+
+  // Times `text` from `at` to its end, window by window, once for each text;
+  // whether a call over all of it would pass a step.
+  std::optional<Ended> time_rest(std::string_view text, std::size_t at) {
+    if (timed_.data() != text.data() || timed_.size() != text.size()) {
+      timed_ = text;
+      marks_.assign(1, {0, 0.0});
+    }
+    const auto taken = [&] {
+      const auto from =
+          std::upper_bound(marks_.begin(), marks_.end(), at,
+                           [](std::size_t place, const auto& mark) { return place < mark.first; });
+      return marks_.back().second - std::prev(from)->second;
+    };
+    const double step = std::chrono::duration<double>(limits_.step).count();
+    while (marks_.back().first < text.size()) {
+      if (taken() > step) return Ended::cut;
+      const auto now = go_on();
+      if (!now) return now.error();
+      const auto from = marks_.back().first;
+      const auto to = window_end(text, from, window(*now));
+      call(timing_, text, from, to, false, *now);
+      marks_.emplace_back(to, marks_.back().second + last_spent_);
+    }
+    if (taken() > step) return Ended::cut;
+    return std::nullopt;
+  }
+
   const RE2& expression_;
+  const RE2& timing_;
+  std::optional<std::size_t> reach_;
   const std::function<Steady::time_point()>& clock_;
   std::stop_token stop_;
+  SearchLimits limits_;
   Steady::time_point deadline_;
+  double seconds_per_byte_ = 0;
+  double last_spent_ = 0;
+  std::size_t reached_ = 0;
+  // The text timed for a search with no bound, and after each timed window
+  // its end and the seconds spent up to it.
+  std::string_view timed_;
+  std::vector<std::pair<std::size_t, double>> marks_;
 };
 
 // The answer of a search that ran out of time at the `at`th of `total` lines,
@@ -240,7 +551,7 @@ Result<page::Found> grep_html(const KeptPage& p, Search& search, std::size_t con
     const auto match = search.find(html, at, true);
     if (!match && match.error() == Ended::stopped) return std::unexpected(std::string(stopped));
     if (!match) {
-      cut = at;
+      cut = search.reached();
       break;
     }
     if (!*match) break;
@@ -262,7 +573,24 @@ Result<page::Found> grep_html(const KeptPage& p, Search& search, std::size_t con
   return answer;
 }
 
-Result<page::Found> grep_page(AppState& state, const GrepPageArgs& args, std::stop_token stop) {
+// A pattern that never matches but costs what `pattern` costs, to time a
+// text with: "\b\B" holds nowhere, and the engine does not know it.
+std::unique_ptr<RE2> timing_pattern(const std::string& pattern, const RE2::Options& options) {
+  for (const auto* close : {")", "\\E)"}) {
+    auto timing = std::make_unique<RE2>("(?:" + pattern + close + "\\b\\B", options);
+    if (timing->ok()) return timing;
+  }
+  return nullptr;
+}
+
+Result<page::Found> grep_page_tool(AppState& state, const GrepPageArgs& args, std::stop_token stop) {
+  return grep_page(state, args, std::move(stop), SearchLimits{});
+}
+
+}  // namespace
+
+Result<page::Found> grep_page(AppState& state, const GrepPageArgs& args, std::stop_token stop,
+                              const SearchLimits& limits) {
   auto kept = state::find_page(state, args.page_id);
   if (!kept) return std::unexpected(std::move(kept.error()));
   const auto within = args.within.value_or(Within::text);
@@ -272,7 +600,9 @@ Result<page::Found> grep_page(AppState& state, const GrepPageArgs& args, std::st
   const RE2 expression(args.pattern, options);
   if (!expression.ok()) return std::unexpected("not a valid regular expression: " + expression.error());
   const auto limit = page_count(args.limit, 20, 100);
-  Search search(expression, state.clocks, std::move(stop));
+  const auto reach = longest_match(args.pattern);
+  const auto timing = reach && *reach <= most_reach ? nullptr : timing_pattern(args.pattern, options);
+  Search search(expression, timing.get(), reach, state.clocks, std::move(stop), limits);
   switch (within) {
     case Within::links:
       return grep_links(**kept, search, limit);
@@ -283,6 +613,12 @@ Result<page::Found> grep_page(AppState& state, const GrepPageArgs& args, std::st
   }
   return grep_text(**kept, search, std::min<std::uint64_t>(args.context.value_or(2), 10), limit);
 }
+
+std::optional<std::size_t> longest_match(std::string_view pattern) {
+  return Reach(pattern).whole();
+}
+
+namespace {
 
 Result<page::HtmlPart> read_page_html(AppState& state, const PageHtmlArgs& args, std::stop_token) {
   auto kept = state::find_page(state, args.page_id);
@@ -302,7 +638,7 @@ const Tool page_tools_rows[] = {
     tool<PageArgs, page::Outline, &read_page>("read_page", "Start here with a page the user sent from Chrome: its address, title, how many lines of text and links it has, how long its HTML is, and its first 40 lines."),
     tool<PagePartArgs, page::TextPart, &read_page_text>("read_page_text", "Reads a page's text, what it shows as Chrome lays it out, in numbered lines (blank and repeated lines left out), a part at a time. To find something specific, grep_page is cheaper."),
     tool<PagePartArgs, page::LinksPart, &list_page_links>("list_page_links", "Lists a page's links, numbered, each its text and its full address, each once, a part at a time. To find some, grep_page with within \"links\" is cheaper."),
-    tool<GrepPageArgs, page::Found, &grep_page>("grep_page", "Searches a page with a regular expression, in its text, its links or its HTML, and shows the matches with what is around them, as grep does: how many there are, and the first ones. In HTML, each passage starts with its position, to read more around it with read_page_html. Use it to find a name, a profile link, a date, or data the text does not show (the HTML's attributes and scripts)."),
+    tool<GrepPageArgs, page::Found, &grep_page_tool>("grep_page", "Searches a page with a regular expression, in its text, its links or its HTML, and shows the matches with what is around them, as grep does: how many there are, and the first ones. In HTML, each passage starts with its position, to read more around it with read_page_html. Use it to find a name, a profile link, a date, or data the text does not show (the HTML's attributes and scripts)."),
     tool<PageHtmlArgs, page::HtmlPart, &read_page_html>("read_page_html", "Reads a page's HTML from a position, in bytes: one grep_page gave, to see the markup around a match, or 0 for the start. Prefer the text and grep_page; the HTML is long."),
 };
 // clang-format on

@@ -2,12 +2,21 @@
 
 // The records of the five page tools: their arguments and their answers.
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <string_view>
 
 #include "desktop/knowledge/sent_page.h"
+#include "desktop/result.h"
 #include "json/describe.h"
+
+namespace plovern_lib {
+class AppState;
+}  // namespace plovern_lib
 
 namespace plovern_lib::page {
 
@@ -72,6 +81,26 @@ struct PageHtmlArgs {
   std::optional<std::uint64_t> length;
   bool operator==(const PageHtmlArgs&) const = default;
 };
+
+// How long one grep_page call may search, and how much one engine call of it
+// may be given: an engine call cannot be stopped midway, so the stop and the
+// deadline are heard between calls.
+struct SearchLimits {
+  std::chrono::steady_clock::duration budget = std::chrono::seconds(5);
+  // What one engine call should take at most, at the pace the calls before it
+  // showed.
+  std::chrono::steady_clock::duration step = std::chrono::milliseconds(500);
+  // The most text one engine call is given: the pace can change within a
+  // page (plain text, then text that turns the engine to its slow path).
+  std::size_t window = 64 * 1024;
+};
+
+// The most bytes a match of `pattern` can span, counting each character as
+// four; none when a repeat has no upper bound.
+std::optional<std::size_t> longest_match(std::string_view pattern);
+
+Result<page::Found> grep_page(AppState& state, const GrepPageArgs& args, std::stop_token stop,
+                              const SearchLimits& limits);
 
 namespace texts {
 inline constexpr std::string_view page_id = "The page's id, from the message it came with.";

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <stop_token>
 #include <thread>
 
@@ -239,6 +240,159 @@ TEST_F(PageTools, ALongHtmlIsSearchedWhole) {
       Json::parse(ask("grep_page", with(id, R"(,"pattern":"x(?s:.*)z|x","within":"html","context":0)")));
   EXPECT_EQ(whole["matches"], 1);
   EXPECT_EQ(whole["found"], "@0: " + html);
+}
+
+TEST(PageSearch, LongestMatchIsAnUpperBoundInBytes) {
+  const std::optional<std::size_t> none;
+  const std::pair<const char*, std::optional<std::size_t>> cases[] = {
+      {"", 0},
+      {"abc", 12},
+      {"\u20ac", 4},
+      {"a|bcd", 12},
+      {"a?", 4},
+      {"a{3}", 12},
+      {"a{2,5}", 20},
+      {"a{2,}", none},
+      {"a*", none},
+      {"a+?", none},
+      {"(a|b*)c", none},
+      {"a.*?c", none},
+      {"(?:ab){3}", 24},
+      {"(?i)x(?s:y)", 8},
+      {"(?P<name>ab)c", 12},
+      {"[a-z]{10}", 40},
+      {"[]a]x", 8},
+      {"[^]*]x", 8},
+      {"[[:alpha:]\\]]{2}", 8},
+      {"[a{]{2}", 8},
+      {"\\d{3}\\x{20AC}\\x41\\pL\\p{Greek}\\101", 32},
+      {"^a$\\bb\\B\\A\\z", 8},
+      {"\\C{3}", 3},
+      {"a{,3}", 20},  // not a repeat: five literal characters
+      {"x{", 8},
+      {"\\{2}", 12},  // an escaped brace: three literal characters
+      {"()*(?:)", 0},
+      {"\\Qa\\E", none},
+      {"foo|a[ab]{200}c", 808},
+  };
+  for (const auto& [pattern, bound] : cases) EXPECT_EQ(longest_match(pattern), bound) << pattern;
+}
+
+class SteppedSearch : public PageTools {
+ protected:
+  Json grep(const std::string& id, const Json& asked, const SearchLimits& limits) {
+    GrepPageArgs args{id,
+                      asked["pattern"],
+                      asked["within"] == "text" ? page::Within::text : page::Within::html,
+                      asked["caseSensitive"].get<bool>(),
+                      0,
+                      100};
+    auto found = grep_page(*state, args, {}, limits);
+    if (!found) return found.error();
+    return json::to_json(*found);
+  }
+};
+
+TEST_F(SteppedSearch, FindsWhatOneSearchOfTheWholeFinds) {
+  // Matches across every window boundary, long ones, several lines, and
+  // characters of one, two and three bytes.
+  std::mt19937 random(3);
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    text += std::string(static_cast<std::size_t>(i % 7), ' ') +
+            "Dana Whitlock <a href=\"https://www.linkedin.com/in/d-" + std::to_string(i) + "/\">DANA</a> 12" +
+            std::to_string(i * 37) + " x\u00e9\u20ac;\n";
+    for (int j = 0; j < i % 5 * 9; ++j) text += "abc"[random() % 3];
+    text += "\n";
+  }
+  text += "y";
+  const auto id = state::keep_page(*state, page::Page{"u", "t", text, text, {}})->id;
+  const SearchLimits whole{std::chrono::hours(1), std::chrono::hours(1), std::size_t{1} << 40};
+  const char* patterns[] = {"dana",
+                            "DANA",
+                            "whitlock|ceo",
+                            "a[ab]{3,30}c",
+                            "a[abc]{5}c",
+                            "<a[^>]*>",
+                            "x(?s:.*)y|x",
+                            "\\d+",
+                            "^",
+                            "$",
+                            "(?m)^\\w+",
+                            "(?m)\\w+$",
+                            "(?m)$",
+                            "",
+                            "b*",
+                            "\\b",
+                            "\\C",
+                            "\u20ac+",
+                            ".{5}",
+                            "(?s).{50}",
+                            "a.*?c",
+                            "(?:ab|a)(?:bc|b)*",
+                            "\\w+\\s*\\n\\s*\\w+",
+                            "\u00e9\u20ac;\\n[abc]{1,40}"};
+  std::size_t found_some = 0;
+  for (const auto* pattern : patterns)
+    for (const bool case_sensitive : {false, true})
+      for (const char* within : {"html", "text"}) {
+        const Json asked{{"pattern", pattern}, {"within", within}, {"caseSensitive", case_sensitive}};
+        const auto expected = grep(id, asked, whole);
+        found_some += expected["matches"].get<std::size_t>() > 0;
+        for (const std::size_t window : {1, 5, 40, 700}) {
+          const SearchLimits stepped{std::chrono::hours(1), std::chrono::hours(1), window};
+          EXPECT_EQ(grep(id, asked, stepped), expected) << asked << " window " << window;
+        }
+      }
+  EXPECT_GT(found_some, std::size(patterns) * 3);
+}
+
+// Plain text with three "foo" in it, then random "a" and "b" that send
+// "foo|a[ab]{200}c" to the engine's slow path, a few microseconds a byte.
+std::string slow_after_plain(std::size_t plain, std::size_t size) {
+  std::string out;
+  for (int i = 0; out.size() < plain; ++i) out += (i < 3 ? "foo " : "") + repeat("plain words ", 250);
+  std::mt19937 random(5);
+  while (out.size() < size) out += (random() & 1) ? 'a' : 'b';
+  return out;
+}
+
+TEST_F(SteppedSearch, ASlowStretchAfterAQuickStartIsCutNearTheBudget) {
+  const std::string html = slow_after_plain(1 << 20, 4 << 20);
+  const auto id = state::keep_page(*state, page::Page{"u", "t", html, "", {}})->id;
+  // One engine call over all of the slow stretch takes many budgets.
+  const SearchLimits limits{std::chrono::milliseconds(200), std::chrono::milliseconds(20), 16 * 1024};
+  const auto got =
+      grep(id, {{"pattern", "foo|a[ab]{200}c"}, {"within", "html"}, {"caseSensitive", false}}, limits);
+  ASSERT_TRUE(got.is_object()) << got;
+  EXPECT_EQ(got["matches"], 3);
+  const auto found = got["found"].get<std::string>();
+  const auto note = found.find("the search stopped at byte ");
+  ASSERT_NE(note, std::string::npos) << found;
+  const auto at = std::stoull(found.substr(note + 27));
+  EXPECT_GT(at, 9000u);  // past the last match: as far as the search got
+  EXPECT_LT(at, html.size());
+}
+
+TEST_F(SteppedSearch, ACancelIsHeardBetweenEngineCalls) {
+  // Too slow to search in one call in any time a test waits.
+  const auto id =
+      state::keep_page(*state, page::Page{"u", "t", slow_after_plain(1 << 16, 16 << 20), "", {}})->id;
+  SteppingClock clock;  // standing still: only the stop can end the search
+  state->clocks.steady = [&] { return clock.now(); };
+  std::stop_source cancel;
+  std::optional<Result<page::Found>> outcome;
+  std::jthread call([&] {
+    outcome = grep_page(*state, GrepPageArgs{id, "foo|a[ab]{200}c", page::Within::html, {}, {}, {}},
+                        cancel.get_token(),
+                        SearchLimits{std::chrono::hours(1), std::chrono::milliseconds(500), 4096});
+  });
+  // Past the quick start, into the slow stretch.
+  EXPECT_TRUE(clock.wait_for(200, std::chrono::seconds(60)));
+  cancel.request_stop();
+  call.join();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(*outcome, std::unexpected(std::string("the search was stopped")));
 }
 
 TEST(PageToolSchemas, Goldens) {
