@@ -331,7 +331,11 @@ class FolderLock {
   FolderLock(const fs::path& folder, Deadline deadline)
       : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     while (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+      // A file system that cannot lock a folder leaves the race open, as
+      // before: no reason to refuse the start.
+      const bool contested = errno == EWOULDBLOCK;
+      timed_out_ = contested && std::chrono::steady_clock::now() >= deadline;
+      if (!contested || timed_out_) {
         close_fd(fd_);
         return;
       }
@@ -341,18 +345,20 @@ class FolderLock {
   ~FolderLock() { close_fd(fd_); }
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
-  bool held() const { return fd_ >= 0; }
+  // Another start held it for the whole wait.
+  bool timed_out() const { return timed_out_; }
 
  private:
   int fd_;
+  bool timed_out_ = false;
 };
 
 // Makes a fresh, private lock file where none or a stray stands, unless
 // another start has done so meanwhile.
 Result<void> make_fresh_lock(const fs::path& path, Deadline deadline) {
   FolderLock folder(path.parent_path(), deadline);
-  if (!folder.held())
-    return std::unexpected(fmt::format("the folder of the lock file {} can't be locked", path.string()));
+  if (folder.timed_out())
+    return std::unexpected(fmt::format("the folder of the lock file {} stayed locked", path.string()));
   LockEntry entry = look_at_lock(path);
   close_fd(entry.fd);
   if (entry.found == Found::usable || entry.found == Found::held) return {};
