@@ -6,6 +6,7 @@
 
 #include "desktop/app/builder.h"
 #include "desktop/app/entry.h"
+#include "desktop/platform/process.h"
 
 int main(int argc, char** argv) {
   // A relay's client hanging up must never end the process.
@@ -20,5 +21,9 @@ int main(int argc, char** argv) {
     case Mode::desktop:
       break;
   }
+  // Every MCP client holds a descriptor or two: a reserve far past the
+  // desktop's 1,024. The relays hold a handful, and the one that starts the
+  // application would hand a raised limit on as the application's own.
+  plovern_lib::platform::raise_descriptor_limit();
   return plovern_lib::run_app(std::move(args));
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "desktop/mcp/bridge.h"
@@ -21,10 +22,21 @@ using plovern_core::json::Json;
 
 constexpr std::size_t most_fds = 4;
 
+using Clock = std::chrono::steady_clock;
+
 // Reads from the socket until a whole line is held; false when the socket
-// ends first.
-Result<bool> read_line(int socket, std::string& held) {
+// ends first. Past `deadline` (none: no end), `late` is the failure.
+Result<bool> read_line(int socket, std::string& held, std::optional<Clock::time_point> deadline = {},
+                       std::string_view late = {}) {
   while (held.find('\n') == std::string::npos) {
+    if (deadline) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+      pollfd p{socket, POLLIN, 0};
+      const int ready = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(left.count())) : 0;
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0) return std::unexpected(os_error(errno));
+      if (ready == 0) return std::unexpected(std::string(late));
+    }
     char buffer[4096];
     const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
@@ -58,7 +70,8 @@ std::string os_error(int code) {
 std::string session_end_line(const Result<void>& outcome) {
   Json params = Json::object();
   if (!outcome) params["error"] = outcome.error();
-  return plovern_core::json::dump(Json{{"jsonrpc", "2.0"}, {"method", "plovern/sessionEnded"}, {"params", params}});
+  return plovern_core::json::dump(
+      Json{{"jsonrpc", "2.0"}, {"method", "plovern/sessionEnded"}, {"params", params}});
 }
 
 Result<void> send_with_fds(int socket, std::string_view line, const std::vector<int>& fds) {
@@ -115,12 +128,20 @@ ssize_t receive_with_fds(int socket, char* buffer, std::size_t size, std::vector
   return n;
 }
 
-Result<HandOverOutcome> offer_hand_over(int input, int output, int socket) {
+std::string not_taken_sentence(std::chrono::milliseconds limit) {
+  return fmt::format(
+      "The running Plovern did not take the connection within {:g} seconds. Quit Plovern and open it "
+      "again, then restart Claude.",
+      static_cast<double>(limit.count()) / 1000);
+}
+
+Result<HandOverOutcome> offer_hand_over(int input, int output, int socket, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
   if (auto sent = send_with_fds(socket, hand_over_request, {input, output}); !sent)
     return std::unexpected(sent.error());
   HandOverOutcome outcome;
   std::string held;
-  auto got = read_line(socket, held);
+  auto got = read_line(socket, held, deadline, not_taken_sentence(limit));
   if (!got) return std::unexpected(got.error());
   if (!*got) {
     // The application closed without an answer: whatever came is the client's.
@@ -156,8 +177,8 @@ Result<void> wait_for_session_end(int socket, std::string after) {
   return {};
 }
 
-Result<void> relay_mcp(int input, int output, int socket) {
-  auto offered = offer_hand_over(input, output, socket);
+Result<void> relay_mcp(int input, int output, int socket, std::chrono::milliseconds hand_over_limit) {
+  auto offered = offer_hand_over(input, output, socket, hand_over_limit);
   if (!offered) return std::unexpected(offered.error());
   if (offered->handed) return wait_for_session_end(socket, std::move(offered->after));
   if (!offered->for_client.empty() && !platform::send_all(output, offered->for_client))

@@ -9,6 +9,7 @@
 // that predates it: an unknown method) is relayed as before; so is one that
 // closes the connection with a line for the client (a refusal).
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,9 +65,17 @@ struct HandOverOutcome {
   std::string after;
 };
 
+// How long the relay waits for the application to answer its offer.
+inline constexpr std::chrono::milliseconds hand_over_limit = std::chrono::seconds(10);
+
+// The relay's failure when the application answers nothing within `limit`.
+std::string not_taken_sentence(std::chrono::milliseconds limit);
+
 // Offers `input` and `output` to the application on `socket` and waits for
-// its answer, as long as any answer is waited for.
-Result<HandOverOutcome> offer_hand_over(int input, int output, int socket);
+// its answer, up to `limit`: an application that took the connection but
+// answers nothing is not waited for for ever.
+Result<HandOverOutcome> offer_hand_over(int input, int output, int socket,
+                                        std::chrono::milliseconds limit = hand_over_limit);
 
 // After a hand-over: waits for the session's end line (given its start
 // `after`), then the session's outcome. The socket closing without one is
@@ -75,6 +84,7 @@ Result<void> wait_for_session_end(int socket, std::string after);
 
 // The `--mcp` relay on a connected socket: the hand-over, or the relay of
 // bytes when it cannot happen.
-Result<void> relay_mcp(int input, int output, int socket);
+Result<void> relay_mcp(int input, int output, int socket,
+                       std::chrono::milliseconds hand_over_limit = mcp::hand_over_limit);
 
 }  // namespace plovern_lib::mcp

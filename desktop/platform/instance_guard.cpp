@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -30,6 +31,9 @@ constexpr std::size_t max_message = 65536;
 // is not one.
 constexpr std::chrono::milliseconds peer_read_limit{1000};
 constexpr std::size_t max_peers = 16;
+// Out of descriptors, the listening socket stays readable: it is left alone
+// this long rather than tried again at once.
+constexpr std::chrono::milliseconds accept_pause{50};
 
 // Reads until the peer closes its side, `limit` bytes, or `timeout_ms`.
 std::optional<std::string> read_to_end(int fd, std::size_t limit, int timeout_ms) {
@@ -93,6 +97,10 @@ InstanceGuard::~InstanceGuard() {
   close_fd(wake_[1]);
 }
 
+void InstanceGuard::on_accept_attempt(std::function<void()> hook) {
+  if (!thread_.joinable()) on_accept_attempt_ = std::move(hook);
+}
+
 void InstanceGuard::listen(Callback on_second_start) {
   if (listen_fd_ < 0 || thread_.joinable()) return;
   thread_ = std::jthread(
@@ -130,11 +138,15 @@ void InstanceGuard::serve(std::stop_token stop, Callback callback) {
     ::close(peers[i].fd);
     peers.erase(peers.begin() + static_cast<std::ptrdiff_t>(i));
   };
+  std::chrono::steady_clock::time_point accept_after{};
   while (!stop.stop_requested()) {
-    std::vector<pollfd> fds{{listen_fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    for (const auto& peer : peers) fds.push_back({peer.fd, POLLIN, 0});
     auto now = std::chrono::steady_clock::now();
+    const bool accepting = now >= accept_after;
+    std::vector<pollfd> fds{{accepting ? listen_fd_ : -1, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    for (const auto& peer : peers) fds.push_back({peer.fd, POLLIN, 0});
     long wait_ms = 500;
+    if (!accepting)
+      wait_ms = std::chrono::duration_cast<std::chrono::milliseconds>(accept_after - now).count() + 1;
     for (const auto& peer : peers)
       wait_ms = std::min<long>(
           wait_ms,
@@ -170,8 +182,13 @@ void InstanceGuard::serve(std::stop_token stop, Callback callback) {
       drop(i);
     }
     if (ready <= 0 || !(fds[0].revents & POLLIN)) continue;
+    if (on_accept_attempt_) on_accept_attempt_();
     int peer = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (peer < 0) continue;
+    if (peer < 0) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+        accept_after = now + accept_pause;
+      continue;
+    }
     ucred cred{};
     socklen_t size = sizeof cred;
     // Only the same user may hand a start over.
@@ -246,6 +263,123 @@ std::optional<Holder> read_holder(const fs::path& lock_path) {
   return Holder{text->substr(0, line_end), fs::path(text->substr(line_end + 1))};
 }
 
+// What stands at the data folder's lock path.
+enum class Found {
+  missing,
+  usable,  // a regular file of the user's with one link, open for writing
+  held,    // not usable, but a living process holds its lock
+  stray,   // anything else: no living instance's lock
+  failed,
+};
+
+struct LockEntry {
+  Found found = Found::missing;
+  int fd = -1;  // open for `usable` and `held`
+  int error = 0;
+};
+
+// Errors of an open that say the entry is there but cannot be our lock: a
+// link, a folder, a socket, a file we may not write.
+bool stray_error(int error) {
+  return error == ELOOP || error == EISDIR || error == ENXIO || error == EACCES || error == EPERM ||
+         error == ETXTBSY;
+}
+
+// Looks at the lock path without following a link and without blocking (a
+// FIFO or a device never hangs a start), and never truncates: what is there
+// may be another file under a second name.
+LockEntry look_at_lock(const fs::path& path) {
+  constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  int fd = ::open(path.c_str(), O_RDWR | flags);
+  // Read-only, it can still be told whether a living process holds it.
+  if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | flags);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT) return {Found::missing};
+    return {stray_error(error) ? Found::stray : Found::failed, -1, error};
+  }
+  struct stat info {};
+  const bool known = ::fstat(fd, &info) == 0;
+  const bool regular = known && S_ISREG(info.st_mode);
+  const bool writable = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR && (info.st_mode & S_IWUSR);
+  if (regular && writable && info.st_uid == ::getuid() && info.st_nlink == 1) return {Found::usable, fd};
+  if (regular && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return {Found::held, fd};
+  ::close(fd);
+  return {Found::stray};
+}
+
+// Renames a stray aside under the first free name of "instance.lock.unreadable",
+// "instance.lock.unreadable.1", ..., so that nothing of the user's is lost.
+Result<void> put_lock_aside(const fs::path& path) {
+  constexpr int max_asides = 1000;
+  for (int n = 0; n < max_asides; ++n) {
+    auto aside = path;
+    aside += n == 0 ? std::string(".unreadable") : ".unreadable." + std::to_string(n);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EEXIST)
+      return std::unexpected(
+          fmt::format("the lock file {} can't be put aside: {}", path.string(), error_text(errno)));
+  }
+  return std::unexpected(fmt::format("every name to put the lock file {} aside is taken", path.string()));
+}
+
+// The data folder's own lock, held only while a start replaces the lock
+// file: two starts that found the same stray would otherwise each rename it,
+// the later one taking the earlier one's fresh lock aside.
+class FolderLock {
+ public:
+  FolderLock(const fs::path& folder, Deadline deadline)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    while (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      // A file system that cannot lock a folder leaves the race open, as
+      // before: no reason to refuse the start.
+      const bool contested = errno == EWOULDBLOCK;
+      timed_out_ = contested && std::chrono::steady_clock::now() >= deadline;
+      if (!contested || timed_out_) {
+        close_fd(fd_);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~FolderLock() { close_fd(fd_); }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  // Another start held it for the whole wait.
+  bool timed_out() const { return timed_out_; }
+
+ private:
+  int fd_;
+  bool timed_out_ = false;
+};
+
+// Makes a fresh, private lock file where none or a stray stands, unless
+// another start has done so meanwhile.
+Result<void> make_fresh_lock(const fs::path& path, Deadline deadline) {
+  FolderLock folder(path.parent_path(), deadline);
+  if (folder.timed_out())
+    return std::unexpected(fmt::format("the folder of the lock file {} stayed locked", path.string()));
+  LockEntry entry = look_at_lock(path);
+  close_fd(entry.fd);
+  if (entry.found == Found::usable || entry.found == Found::held) return {};
+  if (entry.found == Found::failed)
+    return std::unexpected(
+        fmt::format("the lock file {} can't be opened: {}", path.string(), error_text(entry.error)));
+  if (entry.found == Found::stray)
+    if (auto aside = put_lock_aside(path); !aside) return aside;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // The mode holds whatever the umask says: a lock file we could not write
+  // would be a stray to the next start.
+  if (fd < 0 || ::fchmod(fd, 0600) != 0) {
+    const int error = errno;
+    close_fd(fd);
+    return std::unexpected(
+        fmt::format("the lock file {} can't be made: {}", path.string(), error_text(error)));
+  }
+  ::close(fd);
+  return {};
+}
+
 // The data folder's lock: its descriptor when this start takes it, or the
 // news that the start was handed to the instance that holds it, or -1 when
 // the file system cannot lock (then only the runtime folder's guard holds).
@@ -253,15 +387,30 @@ using DataLock = std::variant<int, HandedOver>;
 
 Result<DataLock> take_data_lock(const fs::path& data_folder, const std::string& message, Deadline deadline) {
   const fs::path lock_path = data_folder / data_folder_lock_name;
+  // A lock file made fresh that is a stray at once (a file system that
+  // gives it another owner) is not made again and again.
+  constexpr int most_fresh = 3;
+  int made = 0;
   for (;;) {
-    const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    LockEntry entry = look_at_lock(lock_path);
+    if (entry.found == Found::failed)
       return std::unexpected(
-          fmt::format("the lock file {} can't be opened: {}", lock_path.string(), error_text(errno)));
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return DataLock{fd};
-    const int error = errno;
-    ::close(fd);
-    if (error != EWOULDBLOCK) return DataLock{-1};
+          fmt::format("the lock file {} can't be opened: {}", lock_path.string(), error_text(entry.error)));
+    if (entry.found == Found::missing || entry.found == Found::stray) {
+      if (++made > most_fresh)
+        return std::unexpected(
+            fmt::format("the lock file {} can't be made a file of ours", lock_path.string()));
+      if (auto fresh = make_fresh_lock(lock_path, deadline); !fresh) return std::unexpected(fresh.error());
+      continue;
+    }
+    if (entry.found == Found::usable) {
+      if (::flock(entry.fd, LOCK_EX | LOCK_NB) == 0) return DataLock{entry.fd};
+      const int error = errno;
+      ::close(entry.fd);
+      if (error != EWOULDBLOCK) return DataLock{-1};
+    } else {
+      ::close(entry.fd);
+    }
     // Another instance has this data folder, whatever runtime folder it was
     // started with: it takes this start, as its own second start would.
     auto holder = read_holder(lock_path);

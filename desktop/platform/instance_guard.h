@@ -51,6 +51,9 @@ class InstanceGuard {
   void listen(Callback on_second_start);
   // Gives the guard up: stops listening, removes the socket, drops the locks.
   void release();
+  // Runs `hook` on the guard's thread before each accept, so a test can see
+  // how often it tries; only before `listen`.
+  void on_accept_attempt(std::function<void()> hook);
 
  private:
   friend struct GuardAccess;
@@ -61,6 +64,7 @@ class InstanceGuard {
   int listen_fd_ = -1;
   int wake_[2] = {-1, -1};
   std::filesystem::path socket_path_;
+  std::function<void()> on_accept_attempt_;
   std::jthread thread_;
 };
 
@@ -76,7 +80,11 @@ inline constexpr std::string_view data_folder_lock_name = "instance.lock";
 // Takes the guard in the runtime `folder` and the lock of `data_folder`
 // (made private when missing; none when empty), or hands `start` to the
 // instance that holds either (waiting up to `wait_ms` for it to listen).
-// Fails with a sentence when neither works.
+// Fails with a sentence when neither works. A lock file that no living
+// process holds and that is not a regular file of the user's with one link
+// that may be written (a link, a folder, a FIFO, a read-only file, another
+// user's) is renamed aside as "instance.lock.unreadable" (".1", ".2", ...
+// when taken) and a fresh one made; nothing is written through it.
 Result<GuardOutcome> take_instance_guard(const std::filesystem::path& folder,
                                          const std::filesystem::path& data_folder,
                                          std::string_view identifier, const SecondStart& start,

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,8 +18,11 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string>
 #include <vector>
 
+#include "desktop/platform/files.h"
+#include "desktop/platform/local_socket.h"
 #include "testing/file_locks.h"
 #include "testing/test_folder.h"
 
@@ -244,6 +248,197 @@ TEST(InstanceGuard, NoChildKeepsTheLocks) {
   EXPECT_TRUE(testing::lock_is_free(folder.path() / "net.tamrick.plovern.lock"));
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
+}
+
+std::string file_text(const std::filesystem::path& path) {
+  std::stringstream text;
+  text << std::ifstream(path).rdbuf();
+  return text.str();
+}
+
+// Whatever stands where the data folder's lock belongs and is no living
+// instance's lock is put aside; the start goes on with a fresh lock, and
+// nothing of the user's is written.
+TEST(InstanceGuard, AStrayLockFileIsPutAsideAndTheStartGoesOn) {
+  enum class Stray { hard_link, symlink, dangling_symlink, folder, read_only, fifo, other_owner };
+  struct Case {
+    const char* name;
+    Stray stray;
+  };
+  const Case cases[] = {
+      {"hard link to a file of the user's", Stray::hard_link},
+      {"symbolic link to a file", Stray::symlink},
+      {"dangling symbolic link", Stray::dangling_symlink},
+      {"folder", Stray::folder},
+      {"read-only file", Stray::read_only},
+      {"FIFO", Stray::fifo},
+      {"file of another user", Stray::other_owner},
+  };
+  const std::string notes = "my notes, not to be touched\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TestFolder folder;
+    const auto data = folder.path() / "data", runtime = folder.path() / "run";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(runtime);
+    const auto lock = data / "instance.lock", other = folder.path() / "notes.txt";
+    std::ofstream(other) << notes;
+    switch (c.stray) {
+      case Stray::hard_link:
+        ASSERT_EQ(::link(other.c_str(), lock.c_str()), 0);
+        break;
+      case Stray::symlink:
+        std::filesystem::create_symlink(other, lock);
+        break;
+      case Stray::dangling_symlink:
+        std::filesystem::create_symlink(folder.path() / "nowhere", lock);
+        break;
+      case Stray::folder:
+        std::filesystem::create_directories(lock / "inside");
+        break;
+      case Stray::read_only:
+        std::ofstream(lock) << "12\n/old/socket";
+        ASSERT_EQ(::chmod(lock.c_str(), 0444), 0);
+        break;
+      case Stray::fifo:
+        ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+        break;
+      case Stray::other_owner:
+        std::ofstream(lock) << "12\n/old/socket";
+        if (::chown(lock.c_str(), ::getuid() + 1, ::getgid() + 1) != 0) {
+          std::printf("skipped: a file of another user needs root\n");
+          continue;
+        }
+        break;
+    }
+    struct stat was {};
+    ASSERT_EQ(::lstat(lock.c_str(), &was), 0);
+
+    auto taken = take_instance_guard(runtime, data, "net.tamrick.plovern", {{"plovern"}, "/"}, 2000);
+    ASSERT_TRUE(taken) << taken.error();
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<InstanceGuard>>(*taken));
+    auto guard = std::move(std::get<std::unique_ptr<InstanceGuard>>(*taken));
+    EXPECT_EQ(file_text(other), notes);
+    struct stat fresh {
+    }, aside{};
+    ASSERT_EQ(::lstat(lock.c_str(), &fresh), 0);
+    EXPECT_TRUE(S_ISREG(fresh.st_mode));
+    EXPECT_EQ(fresh.st_nlink, 1u);
+    EXPECT_EQ(fresh.st_mode & 0777, 0600u);
+    EXPECT_EQ(file_text(lock),
+              fmt::format("{}\n{}", ::getpid(), (runtime / "net.tamrick.plovern.instance").string()));
+    // The stray itself, kept under the name the log's unreadable files take.
+    ASSERT_EQ(::lstat((data / "instance.lock.unreadable").c_str(), &aside), 0);
+    EXPECT_EQ(aside.st_ino, was.st_ino);
+    EXPECT_FALSE(testing::lock_is_free(lock));
+
+    // The fresh lock is a living instance's: a later start hands over.
+    Received received;
+    received.listen_on(*guard);
+    const auto later = folder.path() / "run-later";
+    std::filesystem::create_directories(later);
+    auto second = take_instance_guard(later, data, "net.tamrick.plovern", {{"plovern"}, "/w"}, 2000);
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_TRUE(std::holds_alternative<HandedOver>(*second));
+    auto start = received.wait();
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->cwd, "/w");
+  }
+}
+
+// A lock file that looks stray (the user linked it elsewhere, or made it
+// read-only) while its instance lives is still that instance's: a start
+// hands over rather than becoming a second instance of the data folder.
+TEST(InstanceGuard, ALivingInstancesLockIsHandedOverEvenWhenItLooksStray) {
+  struct Case {
+    const char* name;
+    void (*spoil)(const std::filesystem::path& lock, const std::filesystem::path& elsewhere);
+  };
+  const Case cases[] = {
+      {"untouched", [](const auto&, const auto&) {}},
+      {"linked elsewhere",
+       [](const auto& lock, const auto& elsewhere) { ::link(lock.c_str(), elsewhere.c_str()); }},
+      {"made read-only", [](const auto& lock, const auto&) { ::chmod(lock.c_str(), 0400); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TestFolder folder;
+    const auto data = folder.path() / "data", first = folder.path() / "run-1",
+               second = folder.path() / "run-2";
+    std::filesystem::create_directories(first);
+    std::filesystem::create_directories(second);
+    auto taken = take_instance_guard(first, data, "net.tamrick.plovern", {{"plovern"}, "/"}, 500);
+    ASSERT_TRUE(taken) << taken.error();
+    auto guard = std::move(std::get<std::unique_ptr<InstanceGuard>>(*taken));
+    Received received;
+    received.listen_on(*guard);
+    c.spoil(data / "instance.lock", folder.path() / "elsewhere");
+
+    auto later = take_instance_guard(second, data, "net.tamrick.plovern", {{"plovern"}, "/w"}, 2000);
+    ASSERT_TRUE(later) << later.error();
+    EXPECT_TRUE(std::holds_alternative<HandedOver>(*later));
+    EXPECT_TRUE(received.wait());
+    EXPECT_FALSE(std::filesystem::exists(data / "instance.lock.unreadable"));
+  }
+}
+
+// Out of descriptors, the listening socket stays readable while accept
+// fails: the guard must sleep between tries rather than spin.
+TEST(InstanceGuard, OutOfDescriptorsItPausesBetweenAcceptsAndThenServes) {
+  testing::TestFolder folder;
+  auto taken = take_instance_guard(folder.path(), {}, "net.tamrick.plovern", {{"plovern"}, "/"}, 500);
+  ASSERT_TRUE(taken) << taken.error();
+  auto guard = std::move(std::get<std::unique_ptr<InstanceGuard>>(*taken));
+  // Each try notes the guard thread's voluntary context switches so far:
+  // one or more between two tries means it blocked in between.
+  std::mutex lock;
+  std::condition_variable tried;
+  std::vector<long> switches;
+  guard->on_accept_attempt([&] {
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    std::lock_guard g(lock);
+    switches.push_back(usage.ru_nvcsw);
+    tried.notify_all();
+  });
+  Received received;
+  received.listen_on(*guard);
+
+  rlimit was{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+  const int lowest_free = ::dup(0);
+  ASSERT_GE(lowest_free, 0);
+  ::close(lowest_free);
+  rlimit low = was;
+  low.rlim_cur = static_cast<rlim_t>(lowest_free) + 16;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<Fd> spare;
+  for (Fd fd(::dup(0)); fd; fd = Fd(::dup(0))) spare.push_back(std::move(fd));
+  // The client takes the last descriptor; the guard has none to accept with.
+  spare.pop_back();
+  Fd client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  ASSERT_TRUE(client);
+  sockaddr_un address{};
+  ASSERT_TRUE(fill_address(folder.path() / "net.tamrick.plovern.instance", address));
+  ASSERT_EQ(::connect(client.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  constexpr std::size_t tries = 5;
+  {
+    std::unique_lock g(lock);
+    ASSERT_TRUE(tried.wait_for(g, std::chrono::seconds(20), [&] { return switches.size() >= tries; }));
+  }
+  spare.clear();
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &was), 0);
+  {
+    std::lock_guard g(lock);
+    for (std::size_t i = 1; i < tries; ++i) EXPECT_GT(switches[i], switches[i - 1]) << "between tries " << i;
+  }
+
+  // With descriptors again, the waiting start is served.
+  ASSERT_TRUE(write_all(client.get(), encode_second_start({{"plovern"}, "/w"})));
+  ASSERT_EQ(::shutdown(client.get(), SHUT_WR), 0);
+  auto start = received.wait();
+  ASSERT_TRUE(start);
+  EXPECT_EQ(start->cwd, "/w");
 }
 
 }  // namespace

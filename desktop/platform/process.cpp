@@ -1,15 +1,17 @@
 #include "desktop/platform/process.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <fmt/format.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "desktop/platform/files.h"
@@ -29,6 +32,22 @@ namespace plovern_lib::platform {
 namespace {
 
 constexpr std::size_t read_chunk = 8192;
+
+// Set once at start, before threads; read before each fork.
+std::atomic<bool> limit_raised{false};
+std::atomic<rlim_t> limit_at_start{0};
+
+// The most the kernel allows one process, where the hard limit says none.
+rlim_t open_files_ceiling(rlim_t hard) {
+  if (hard != RLIM_INFINITY) return hard;
+  auto text = read_file("/proc/sys/fs/nr_open", 64);
+  if (!text) return hard;
+  try {
+    return static_cast<rlim_t>(std::stoull(*text));
+  } catch (...) {
+    return hard;
+  }
+}
 
 // Our end of a pipe never blocks; the child's end stays blocking.
 bool set_nonblocking(int fd) {
@@ -103,7 +122,8 @@ class StopWake {
 // What the forked child does before it becomes the program; only calls that
 // are safe between fork and exec, so nothing that allocates or locks.
 [[noreturn]] void become_program(const ProcessRequest& request, const int streams[3], pid_t parent,
-                                 int report, char* const* argv, char* const* envp) {
+                                 int report, const rlimit* descriptors, char* const* argv,
+                                 char* const* envp) {
   auto fail = [report](int error) { fail_to_parent(report, error); };
   // Its own session, so its group and what it starts are told from ours.
   if (::setsid() < 0) fail(errno);
@@ -127,6 +147,8 @@ class StopWake {
   // the report pipe closes itself at exec.
   if (report > 3) ::syscall(SYS_close_range, 3u, static_cast<unsigned>(report - 1), 0u);
   ::syscall(SYS_close_range, static_cast<unsigned>(report + 1), ~0u, 0u);
+  // Descriptors above the limit stay usable; only new ones are held to it.
+  if (descriptors && ::setrlimit(RLIMIT_NOFILE, descriptors) != 0) fail(errno);
   if (!request.work_folder.empty() && ::chdir(request.work_folder.c_str()) != 0) fail(errno);
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
@@ -216,7 +238,36 @@ void end_orphans_of(pid_t leader, const std::string& mark) {
   }
 }
 
+// The descriptor limit a child starts with: ours as it was at start.
+std::optional<rlimit> child_descriptor_limit() {
+  const auto at_start = descriptor_limit_at_start();
+  rlimit now{};
+  if (!at_start || ::getrlimit(RLIMIT_NOFILE, &now) != 0) return std::nullopt;
+  now.rlim_cur = std::min(*at_start, now.rlim_max);
+  return now;
+}
+
 }  // namespace
+
+void raise_descriptor_limit() {
+  rlimit limit{};
+  if (limit_raised.load() || ::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  limit_at_start.store(limit.rlim_cur);
+  limit_raised.store(true);
+  const rlim_t was = limit.rlim_cur;
+  limit.rlim_cur = open_files_ceiling(limit.rlim_max);
+  // Kept as it was when the system refuses: the limit is a reserve, not a need.
+  if (limit.rlim_cur > was) ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+std::optional<rlim_t> descriptor_limit_at_start() {
+  if (!limit_raised.load()) return std::nullopt;
+  return limit_at_start.load();
+}
+
+void restore_descriptor_limit() {
+  if (auto limit = child_descriptor_limit()) ::setrlimit(RLIMIT_NOFILE, &*limit);
+}
 
 Result<ChildProcess> ChildProcess::start(const ProcessRequest& request) {
   Pipe in, out, err, report;
@@ -245,13 +296,16 @@ Result<ChildProcess> ChildProcess::start(const ProcessRequest& request) {
   envp.push_back(nullptr);
 
   const int streams[3] = {request.pipe_input ? in.read : -1, out.write, err.write};
+  const auto descriptors = child_descriptor_limit();
   const pid_t parent = ::getpid();
   // No handler of ours may run in the child before its signals are reset.
   sigset_t all, old;
   sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &old);
   const pid_t pid = ::fork();
-  if (pid == 0) become_program(request, streams, parent, report.write, argv.data(), envp.data());
+  if (pid == 0)
+    become_program(request, streams, parent, report.write, descriptors ? &*descriptors : nullptr, argv.data(),
+                   envp.data());
   const int fork_error = errno;
   ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (pid < 0) return std::unexpected(error_text(fork_error));

@@ -35,6 +35,7 @@
 // One line of standard output is at most `max_line_bytes`, and the whole of
 // it for read_output as well; past that the read fails.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -50,6 +51,18 @@
 #include "desktop/result.h"
 
 namespace plovern_lib::platform {
+
+// Desktops start a process with a soft limit of 1,024 open descriptors, few
+// for many MCP clients at once: the application raises it to the hard limit
+// once at start, before any thread of its own, and every child started here
+// gets the limit back that this process started with (some programs misbehave
+// with a huge one).
+void raise_descriptor_limit();
+// The soft limit this process started with, once raised; none before.
+std::optional<rlim_t> descriptor_limit_at_start();
+// Gives this process back the limit it started with: for a successor that
+// is started by other means just before this process ends.
+void restore_descriptor_limit();
 
 struct ProcessRequest {
   std::filesystem::path program;

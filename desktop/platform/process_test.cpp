@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -285,6 +287,32 @@ TEST(ChildProcess, WithoutPipedInputItReadsNothingAndAnswersItsWholeOutput) {
   EXPECT_EQ(output.what, Waited::done);
   EXPECT_EQ(output.text, "1.2.3 (Claude Code)\n");
   EXPECT_EQ(claude.records()[0]["stdin"], "");
+}
+
+// In a process of its own (the limits are the process's): starts with a low
+// soft limit, raises it, and asks a child what it was given. 0 when all
+// holds, else the first thing that did not, on standard error.
+int child_gets_the_start_limit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_max <= 256) return 2;
+  limit.rlim_cur = 256;
+  if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
+  raise_descriptor_limit();
+  rlimit raised{};
+  ::getrlimit(RLIMIT_NOFILE, &raised);
+  if (raised.rlim_cur <= 256) return std::fprintf(stderr, "not raised: %ju\n", uintmax_t{raised.rlim_cur}), 3;
+  if (descriptor_limit_at_start() != rlim_t{256}) return std::fprintf(stderr, "start limit not kept\n"), 4;
+  auto child = ChildProcess::start({"/bin/sh", {"-c", "ulimit -n"}, {}, false});
+  if (!child) return std::fprintf(stderr, "%s\n", child.error().c_str()), 5;
+  const auto output = child->read_output(soon(), {});
+  child->wait_exit(soon(), {});
+  if (output.text != "256\n") return std::fprintf(stderr, "the child saw %s\n", output.text.c_str()), 6;
+  return 0;
+}
+
+TEST(ChildProcess, ChildrenGetTheDescriptorLimitThisProcessStartedWith) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(child_gets_the_start_limit()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

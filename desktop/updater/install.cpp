@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "desktop/platform/files.h"
+#include "desktop/platform/process.h"
 #include "desktop/result.h"
 
 extern char** environ;
@@ -44,6 +45,8 @@ Result<pid_t> start_successor(const std::filesystem::path& executable,
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
+  // This process ends next; the successor raises the limit it starts with.
+  platform::restore_descriptor_limit();
   const int rc = posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   if (rc != 0)
