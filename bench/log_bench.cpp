@@ -39,6 +39,21 @@ std::string big_log() {
   return content;
 }
 
+// A log of lines of about 1 KiB, as after a week of long lines: a line more
+// while it holds at most `up_to` bytes.
+void write_long_lines(const std::filesystem::path& path, std::uint64_t up_to) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::string line;
+  for (std::uint64_t size = 0; size <= up_to; size += line.size()) {
+    line.clear();
+    logs::write_log_entry({now, logs::Level::info, "mcp-called", std::string(1'000, 'm'),
+                           logs::Json::object({{"tool", "get_leads"}, {"ms", 3}})},
+                          line);
+    line += '\n';
+    out << line;
+  }
+}
+
 void BM_TrimLogPastItsCaps(benchmark::State& state) {
   testing::TestFolder folder;
   const auto source = folder.path() / "source.jsonl";
@@ -90,18 +105,7 @@ BENCHMARK(BM_TrimByReadingEveryEntry)->Unit(benchmark::kMillisecond);
 void BM_LinesAtTheCap(benchmark::State& state) {
   testing::TestFolder folder;
   const auto source = folder.path() / "source.jsonl";
-  {
-    std::ofstream out(source, std::ios::binary);
-    std::string line;
-    for (std::uint64_t size = 0; size + 1'100 <= logs::keep_bytes; size += line.size()) {
-      line.clear();
-      logs::write_log_entry({now, logs::Level::info, "mcp-called", std::string(1'000, 'm'),
-                             logs::Json::object({{"tool", "get_leads"}, {"ms", 3}})},
-                            line);
-      line += '\n';
-      out << line;
-    }
-  }
+  write_long_lines(source, logs::keep_bytes - 1'100);
   const auto lines = state.range(0);
   const std::string message(1'000, 'm');
   std::int64_t rewrites = 0;
@@ -134,18 +138,7 @@ void BM_LinesWhileTheTrimFails(benchmark::State& state) {
   const char* small_disk = std::getenv("PLOVERN_BENCH_SMALL_DISK");
   const std::filesystem::path folder = small_disk ? std::filesystem::path(small_disk) : own.path();
   const auto path = folder / "logs.jsonl";
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::string line;
-    for (std::uint64_t size = 0; size <= logs::keep_bytes; size += line.size()) {
-      line.clear();
-      logs::write_log_entry({now, logs::Level::info, "mcp-called", std::string(1'000, 'm'),
-                             logs::Json::object({{"tool", "get_leads"}, {"ms", 3}})},
-                            line);
-      line += '\n';
-      out << line;
-    }
-  }
+  write_long_lines(path, logs::keep_bytes);  // one line past the cap
   logs::LogFile log(path, [] { return now; });
   if (!small_disk) std::filesystem::create_directories(log.temporary_path() / "in-the-way");
   std::vector<double> times;
