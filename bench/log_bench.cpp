@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "desktop/log/log.h"
 #include "desktop/platform/files.h"
@@ -33,6 +37,21 @@ std::string big_log() {
     content += '\n';
   }
   return content;
+}
+
+// A log of lines of about 1 KiB, as after a week of long lines: a line more
+// while it holds at most `up_to` bytes.
+void write_long_lines(const std::filesystem::path& path, std::uint64_t up_to) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::string line;
+  for (std::uint64_t size = 0; size <= up_to; size += line.size()) {
+    line.clear();
+    logs::write_log_entry({now, logs::Level::info, "mcp-called", std::string(1'000, 'm'),
+                           logs::Json::object({{"tool", "get_leads"}, {"ms", 3}})},
+                          line);
+    line += '\n';
+    out << line;
+  }
 }
 
 void BM_TrimLogPastItsCaps(benchmark::State& state) {
@@ -86,18 +105,7 @@ BENCHMARK(BM_TrimByReadingEveryEntry)->Unit(benchmark::kMillisecond);
 void BM_LinesAtTheCap(benchmark::State& state) {
   testing::TestFolder folder;
   const auto source = folder.path() / "source.jsonl";
-  {
-    std::ofstream out(source, std::ios::binary);
-    std::string line;
-    for (std::uint64_t size = 0; size + 1'100 <= logs::keep_bytes; size += line.size()) {
-      line.clear();
-      logs::write_log_entry({now, logs::Level::info, "mcp-called", std::string(1'000, 'm'),
-                             logs::Json::object({{"tool", "get_leads"}, {"ms", 3}})},
-                            line);
-      line += '\n';
-      out << line;
-    }
-  }
+  write_long_lines(source, logs::keep_bytes - 1'100);
   const auto lines = state.range(0);
   const std::string message(1'000, 'm');
   std::int64_t rewrites = 0;
@@ -118,6 +126,37 @@ void BM_LinesAtTheCap(benchmark::State& state) {
   state.counters["rewrites"] = static_cast<double>(rewrites) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LinesAtTheCap)->Arg(20)->Arg(10'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Lines logged while every trim fails: the log just past its 15 MiB cap, and
+// no room for the trim's rewrite. PLOVERN_BENCH_SMALL_DISK may name an empty
+// folder on a small file system (a tmpfs of 16 MiB: about 1 MiB left once the
+// log is in), where the rewrite runs out of room as on a full disk; without
+// it, a folder standing in the temporary's place makes the rewrite fail.
+// "median_ms" is the median time of one line, the failed trims included.
+void BM_LinesWhileTheTrimFails(benchmark::State& state) {
+  testing::TestFolder own;
+  const char* small_disk = std::getenv("PLOVERN_BENCH_SMALL_DISK");
+  const std::filesystem::path folder = small_disk ? std::filesystem::path(small_disk) : own.path();
+  const auto path = folder / "logs.jsonl";
+  write_long_lines(path, logs::keep_bytes);  // one line past the cap
+  logs::LogFile log(path, [] { return now; });
+  if (!small_disk) std::filesystem::create_directories(log.temporary_path() / "in-the-way");
+  std::vector<double> times;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    log.append(logs::Level::info, "mcp-called", "", logs::Json::object({{"tool", "get_leads"}, {"ms", 3}}));
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  if (std::filesystem::file_size(path) <= logs::keep_bytes) state.SkipWithError("a trim succeeded");
+  std::error_code ec;
+  std::filesystem::remove_all(log.temporary_path(), ec);
+  std::filesystem::remove(path, ec);
+  if (times.empty()) return;
+  std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
+  state.counters["median_ms"] = times[times.size() / 2];
+}
+BENCHMARK(BM_LinesWhileTheTrimFails)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_AppendOneEntry(benchmark::State& state) {
   testing::TestFolder folder;

@@ -359,9 +359,10 @@ Result<void> set_up_app(App& app) {
   if (!extension) return std::unexpected(extension.error());
   auto downloads = platform::downloads_folder();
   if (!downloads) return std::unexpected(downloads.error());
-  // Downloads a killed process left half-written; one still being written
-  // by another instance is held, and stays.
-  state::remove_left_partial_downloads(*downloads);
+  // Downloads a killed run of this data folder left half-written; one still
+  // being written is held, and stays.
+  const auto partial_marks = *folder / state::partial_marks_folder;
+  state::remove_left_partial_downloads(partial_marks);
 
   step("version");
   std::string version(context.version);
@@ -378,6 +379,7 @@ Result<void> set_up_app(App& app) {
   state->background = Background{.record = std::move(*record)};
   state->live = live;
   state->diff_progress = progress;
+  state->extension.partial_marks = partial_marks;
 
   step("quiet-test");
   updates->set_quiet_test(is_quiet(state));

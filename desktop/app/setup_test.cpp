@@ -142,6 +142,7 @@ TEST_F(SetUp, FirstStartPreparesTheDataFolderInOrder) {
   EXPECT_EQ(state->skills->scratch, data() / "scratch");
   EXPECT_EQ(state->version, "2.17.0");
   EXPECT_EQ(state->extension.downloads, home.path() / "Downloads");
+  EXPECT_EQ(state->extension.partial_marks, data() / "partial-downloads");
   EXPECT_FALSE(state->cloud->signed_in()->load());
   EXPECT_TRUE(state->cloud->moving()->load());
   EXPECT_FALSE(state->background->record->marker_found());

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +35,13 @@ std::int64_t system_now_ms() noexcept {
   using namespace std::chrono;
   auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
   return ms < 0 ? 0 : static_cast<std::int64_t>(ms);
+}
+
+std::optional<std::uint64_t> folder_free_bytes(const std::filesystem::path& folder) noexcept {
+  struct statvfs st {};
+  const char* name = folder.empty() ? "." : folder.c_str();
+  if (::statvfs(name, &st) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(st.f_bavail) * static_cast<std::uint64_t>(st.f_frsize);
 }
 
 namespace {
@@ -228,8 +236,8 @@ std::vector<Entry> keep_recent_entries(std::vector<Entry> entries, std::int64_t 
   return recent;
 }
 
-LogFile::LogFile(std::filesystem::path path, Clock clock)
-    : path_(std::move(path)), clock_(std::move(clock)) {}
+LogFile::LogFile(std::filesystem::path path, Clock clock, FreeRoom free_room)
+    : path_(std::move(path)), clock_(std::move(clock)), free_room_(std::move(free_room)) {}
 
 std::filesystem::path LogFile::temporary_path() const {
   auto tmp = path_;
@@ -253,15 +261,23 @@ void LogFile::append(Level level, std::string_view event, std::string_view messa
       size = *sized;
     }
 
-    std::uint64_t n = appends_.fetch_add(1) + 1;
-    bool due = size > keep_bytes || n >= trim_every_appends ||
-               (now >= last_trim_.load() &&
-                static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(last_trim_.load()) >
-                    static_cast<std::uint64_t>(trim_every_ms - 1));
-    if (due) (void)trim(now);
+    const std::uint64_t n = appends_.fetch_add(1) + 1;
+    if (trim_due(size, n, now)) (void)trim(now);
   } catch (...) {
     // An entry that cannot be written is lost; logging never fails its caller.
   }
+}
+
+bool LogFile::trim_due(std::uint64_t size, std::uint64_t n, std::int64_t now) const noexcept {
+  const std::int64_t last = last_trim_.load();
+  const std::uint64_t since =
+      now >= last ? static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(last) : 0;
+  const bool due =
+      size > keep_bytes || n >= trim_every_appends || since >= static_cast<std::uint64_t>(trim_every_ms);
+  // The counter and the time both start again at every trim, failed or not.
+  const bool backing_off =
+      trim_failed_.load() && n < retry_trim_appends && since < static_cast<std::uint64_t>(retry_trim_ms);
+  return due && !backing_off;
 }
 
 LogFile::~LogFile() {
@@ -316,6 +332,12 @@ std::optional<std::uint64_t> LogFile::write_line(std::string_view line) {
 
 Result<void> LogFile::trim(std::int64_t now) {
   std::lock_guard guard(lock_);
+  auto trimmed = rewrite(now);
+  trim_failed_.store(!trimmed);
+  return trimmed;
+}
+
+Result<void> LogFile::rewrite(std::int64_t now) {
   // The trim puts a new file in the log's place: the next line opens it.
   close_file();
   appends_.store(0);
@@ -333,7 +355,13 @@ Result<void> LogFile::trim(std::int64_t now) {
     return {};
   }
   if (!scanned->existed) return {};
-  return platform::replace_file_through(temporary_path(), path_, retention.trimmed_content(), 0600);
+  const std::string content = retention.trimmed_content();
+  // A temporary that cannot be written whole only fills the disk up.
+  const auto room = free_room_ ? free_room_(path_.parent_path()) : std::nullopt;
+  if (room && *room < content.size())
+    return std::unexpected(fmt::format("there is no room to trim the log: {} bytes free of the {} it needs",
+                                       *room, content.size()));
+  return platform::replace_file_through(temporary_path(), path_, content, 0600);
 }
 
 Result<std::vector<Entry>> LogFile::recent_entries() {

@@ -47,6 +47,11 @@ struct Entry {
 using Clock = std::function<std::int64_t()>;
 std::int64_t system_now_ms() noexcept;
 
+// The bytes we may still write on the file system of a folder (statvfs);
+// none when it cannot be told. Injected so that tests can fill the disk.
+using FreeRoom = std::function<std::optional<std::uint64_t>(const std::filesystem::path& folder)>;
+std::optional<std::uint64_t> folder_free_bytes(const std::filesystem::path& folder) noexcept;
+
 // Retention: the last 7 days, the newest 50,000 entries, the newest 15 MiB.
 inline constexpr std::int64_t keep_ms = 604'800'000;
 inline constexpr std::size_t keep_entries = 50'000;
@@ -58,6 +63,11 @@ inline constexpr std::uint64_t trimmed_bytes = keep_bytes / 5 * 4;
 // An append trims at the 5,000th append since the last trim, or a day after it.
 inline constexpr std::uint64_t trim_every_appends = 5'000;
 inline constexpr std::int64_t trim_every_ms = 86'400'000;
+// After a failed trim (a full disk), the next is tried only this many lines
+// or this long after it, whichever comes first: a disk without room rarely
+// has it a line later, and each try reads the whole log.
+inline constexpr std::uint64_t retry_trim_appends = 2'000;
+inline constexpr std::int64_t retry_trim_ms = 60'000;
 // A message is cut to this many characters, then "…".
 inline constexpr std::size_t message_chars = 2'000;
 
@@ -97,7 +107,8 @@ Result<void> start_log(LogFile& log);
 // One log file. The process-wide log is one of these; tests make their own.
 class LogFile {
  public:
-  explicit LogFile(std::filesystem::path path, Clock clock = system_now_ms);
+  explicit LogFile(std::filesystem::path path, Clock clock = system_now_ms,
+                   FreeRoom free_room = folder_free_bytes);
   ~LogFile();
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
@@ -105,7 +116,8 @@ class LogFile {
   // Appends one entry at the clock's time, then trims when a trim is due.
   void append(Level level, std::string_view event, std::string_view message, Json context) noexcept;
   // Rewrites the file to what the retention keeps at `now`, through
-  // "logs.jsonl.tmp" and a rename.
+  // "logs.jsonl.tmp" and a rename. Without room for the new content on the
+  // disk, no temporary is written and the trim fails.
   Result<void> trim(std::int64_t now);
   // What the retention keeps at the clock's time, oldest first.
   Result<std::vector<Entry>> recent_entries();
@@ -114,13 +126,16 @@ class LogFile {
   std::filesystem::path temporary_path() const;
   std::uint64_t appends_since_trim() const noexcept { return appends_.load(); }
   std::int64_t last_trim() const noexcept { return last_trim_.load(); }
+  bool last_trim_failed() const noexcept { return trim_failed_.load(); }
   std::int64_t now() const { return clock_(); }
 
  private:
   std::filesystem::path path_;
   Clock clock_;
+  FreeRoom free_room_;
   std::atomic<std::uint64_t> appends_{0};
   std::atomic<std::int64_t> last_trim_{0};
+  std::atomic<bool> trim_failed_{false};
   // Guards the file: one line is appended, or the file trimmed and replaced,
   // at a time. No other lock is taken inside it.
   std::mutex lock_;
@@ -135,6 +150,11 @@ class LogFile {
   // Appends one line; the file's size after it, or none when it was lost.
   std::optional<std::uint64_t> write_line(std::string_view line);
   void close_file() noexcept;
+  // Whether an append that left the file at `size` bytes, as the `n`th since
+  // the last trim, at `now`, trims.
+  bool trim_due(std::uint64_t size, std::uint64_t n, std::int64_t now) const noexcept;
+  // The trim's work, under the lock.
+  Result<void> rewrite(std::int64_t now);
 };
 
 // The entries of a log file in file order (no file: none). Lines that do not

@@ -1,10 +1,12 @@
 #include "desktop/log/log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -567,6 +569,94 @@ TEST(LogFileAppend, AtItsCapTheLogIsRewrittenOnceNotAtEveryLine) {
   for (const auto& e : *read) after += e.event == "after";
   EXPECT_EQ(after, static_cast<std::size_t>(appended));
   EXPECT_LE(std::filesystem::file_size(t.path()), trimmed_bytes + appended * 1'100);
+}
+
+// A log whose clock and disk room the test sets; `asked` counts the trims
+// that came as far as writing their content.
+struct RoomedLog {
+  TestFolder folder;
+  std::shared_ptr<std::atomic<std::int64_t>> now =
+      std::make_shared<std::atomic<std::int64_t>>(1'700'000'000'000);
+  std::shared_ptr<std::atomic<std::uint64_t>> room =
+      std::make_shared<std::atomic<std::uint64_t>>(std::numeric_limits<std::uint64_t>::max());
+  std::shared_ptr<std::atomic<int>> asked = std::make_shared<std::atomic<int>>(0);
+  LogFile log{folder.path() / "logs.jsonl", [n = now] { return n->load(); },
+              [r = room, a = asked](const std::filesystem::path&) -> std::optional<std::uint64_t> {
+                ++*a;
+                return r->load();
+              }};
+  std::filesystem::path path() const { return log.path(); }
+};
+
+TEST(LogFileTrim, WithoutRoomForItsContentNoTemporaryIsWritten) {
+  RoomedLog t;
+  std::string content;
+  for (const auto& line : lines_of(20, 200, t.now->load())) content += line;
+  write_file(t.path(), content);
+  // Any file made or removed in the folder would move its time.
+  const timespec long_ago[2] = {{1, 0}, {1, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, t.folder.path().c_str(), long_ago, 0), 0);
+  t.room->store(content.size() - 1);
+  auto trimmed = t.log.trim(t.now->load());
+  ASSERT_FALSE(trimmed);
+  EXPECT_EQ(trimmed.error(), "there is no room to trim the log: 3999 bytes free of the 4000 it needs");
+  EXPECT_TRUE(t.log.last_trim_failed());
+  struct stat folder {};
+  ASSERT_EQ(::stat(t.folder.path().c_str(), &folder), 0);
+  EXPECT_EQ(folder.st_mtim.tv_sec, 1);
+  EXPECT_EQ(read_file(t.path()), content);
+
+  t.room->store(content.size());
+  EXPECT_TRUE(t.log.trim(t.now->load()));
+  EXPECT_FALSE(t.log.last_trim_failed());
+  EXPECT_EQ(read_file(t.path()), content);
+
+  // The disk's own count: some room on a folder that is there, none known on one that is not.
+  EXPECT_GT(folder_free_bytes(t.folder.path()).value_or(0), 0u);
+  EXPECT_FALSE(folder_free_bytes(t.folder.path() / "missing"));
+}
+
+TEST(LogFileAppend, AFailedTrimIsTriedAgainOnlyAfterItsBackOff) {
+  enum class Wait { lines, time };
+  struct Case {
+    const char* name;
+    Wait wait;
+  };
+  const Case cases[] = {{"2,000 lines after it", Wait::lines}, {"a minute after it", Wait::time}};
+  std::string full;
+  for (const auto& line : lines_of(keep_bytes / 1'024, 1'024, 1'700'000'000'000)) full += line;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RoomedLog t;
+    write_file(t.path(), full);
+    // What stops the trim's write: a folder in the temporary's place.
+    std::filesystem::create_directories(t.log.temporary_path() / "in-the-way");
+    const auto line = [&] { t.log.append(Level::info, "after", "", Json::object()); };
+    line();  // past the cap: it trims, and the trim fails
+    ASSERT_EQ(*t.asked, 1);
+    ASSERT_TRUE(t.log.last_trim_failed());
+    // Waits all but the last line or millisecond of the back-off, then the rest.
+    const auto wait = [&](bool last) {
+      if (c.wait == Wait::lines) {
+        for (std::uint64_t i = 0; i < (last ? 1 : retry_trim_appends - 1); ++i) line();
+      } else {
+        t.now->store(t.log.last_trim() + (last ? retry_trim_ms : retry_trim_ms - 1));
+        line();
+      }
+    };
+    wait(false);
+    EXPECT_EQ(*t.asked, 1);
+    wait(true);
+    EXPECT_EQ(*t.asked, 2);
+    // Failed again, it backs off again; once the write can be made, it trims.
+    wait(false);
+    EXPECT_EQ(*t.asked, 2);
+    std::filesystem::remove_all(t.log.temporary_path());
+    wait(true);
+    EXPECT_EQ(*t.asked, 3);
+    EXPECT_FALSE(t.log.last_trim_failed());
+    EXPECT_LE(std::filesystem::file_size(t.path()), trimmed_bytes);
+  }
 }
 
 TEST(LogFileAppend, NeverFailsItsCaller) {

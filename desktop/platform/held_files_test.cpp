@@ -48,6 +48,39 @@ TEST(HeldFiles, ANewFileIsPrivateHeldAndNotInherited) {
   EXPECT_FALSE(create_held_file(t.path() / "missing" / "ours-2", 0600));
 }
 
+TEST(HeldFiles, ANewFileIsToldBeforeItsNameAppearsAndRemovedOnlyWhileItIsTheOneRecorded) {
+  testing::TestFolder t;
+  const auto path = t.path() / "ours-told";
+  struct stat told {};
+  bool named_when_told = true;
+  auto fd = create_held_file(path, 0600, [&](const struct stat& made) -> Result<void> {
+    told = made;
+    named_when_told = fs::exists(fs::symlink_status(path));
+    return {};
+  });
+  ASSERT_TRUE(fd) << fd.error();
+  EXPECT_FALSE(named_when_told);
+  struct stat named {};
+  ASSERT_EQ(::lstat(path.c_str(), &named), 0);
+  EXPECT_EQ(named.st_ino, told.st_ino);
+
+  // Refused by the one told: no file is left.
+  auto refused = create_held_file(t.path() / "ours-refused", 0600, [](const struct stat&) -> Result<void> {
+    return std::unexpected("no room");
+  });
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "no room");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(t.path() / "ours-refused")));
+
+  EXPECT_EQ(remove_unheld_file(path, told.st_dev, told.st_ino), LeftFile::held);
+  ::close(*fd);
+  EXPECT_EQ(remove_unheld_file(path, told.st_dev, told.st_ino + 1), LeftFile::other);
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_EQ(remove_unheld_file(path, told.st_dev, told.st_ino), LeftFile::removed);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(remove_unheld_file(path, told.st_dev, told.st_ino), LeftFile::other);
+}
+
 TEST(HeldFiles, OnlyUnheldRegularFilesOfOurNamesAreRemoved) {
   testing::TestFolder t;
   const auto& dir = t.path();

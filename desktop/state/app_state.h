@@ -83,6 +83,9 @@ struct Workers {
 struct ExtensionHome {
   fs::path folder;     // "extension" in the resource folder
   fs::path downloads;  // the user's Downloads folder
+  // "partial-downloads" in the data folder, set by set-up: the marks of our
+  // temporaries in Downloads. Empty (tests): downloads are not marked.
+  fs::path partial_marks;
   // Guards version: the extension's version from its manifest, once read.
   std::mutex lock;
   std::optional<std::string> version;

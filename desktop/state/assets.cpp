@@ -1,18 +1,11 @@
 #include "desktop/state/assets.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <system_error>
 
 #include "desktop/cloud/paging.h"
-#include "desktop/platform/files.h"
-#include "desktop/platform/held_files.h"
 #include "desktop/pictures/image_type.h"
 #include "desktop/scheme/cloud_reads.h"
 #include "desktop/state/app_state.h"
@@ -124,63 +117,6 @@ Result<AssetImage> view_asset(AppState& state, std::string_view id, std::stop_to
 
 namespace {
 
-// A file being written under a temporary name; removed unless kept. Its
-// lock is held until it is placed or removed, so that another instance's
-// start never takes it for the leftover of a killed download.
-class PartialFile {
- public:
-  ~PartialFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-    if (fd_ >= 0) ::close(fd_);
-  }
-  // Creates a fresh "{name}.{random}.partial" in the folder.
-  Result<void> create(const fs::path& folder, std::string_view name) {
-    const fs::path path = folder / partial_download_name(name);
-    auto fd = platform::create_held_file(path, 0600);
-    if (!fd) return std::unexpected(std::move(fd.error()));
-    path_ = path;
-    fd_ = *fd;
-    return {};
-  }
-  // Writes every byte at the offset.
-  Result<void> write_at(std::uint64_t offset, std::string_view bytes) {
-    while (!bytes.empty()) {
-      const auto n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return std::unexpected(platform::error_text(errno));
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-      offset += static_cast<std::uint64_t>(n);
-    }
-    return {};
-  }
-  // Flushes, closes and places the file at the first free numbered name,
-  // never replacing what is there.
-  Result<fs::path> place(const fs::path& folder, std::string_view name) {
-    if (::fsync(fd_) != 0) return std::unexpected(platform::error_text(errno));
-    // Still open, so still locked, until it has its name.
-    for (std::uint64_t n = 0;; ++n) {
-      const fs::path target = folder / numbered_file_name(name, n);
-      if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-        path_.clear();
-        return target;
-      }
-      int error = errno;
-      if (error == EINVAL || error == ENOSYS) {
-        // A file system without the no-replace rename: a link never replaces either.
-        if (::link(path_.c_str(), target.c_str()) == 0) return target;  // the partial goes with the object
-        error = errno;
-      }
-      if (error != EEXIST) return std::unexpected(platform::error_text(error));
-    }
-  }
-
- private:
-  fs::path path_;
-  int fd_ = -1;
-};
-
 // The first MiB of the file. A server that ignores the range sends the
 // whole file, of which only that MiB is held.
 struct Opening {
@@ -223,8 +159,9 @@ struct RestFailure {
 };
 
 // Writes block 1 onwards at their offsets as they come, at most 8 in flight.
-std::expected<void, RestFailure> write_rest(const cloud::OrgSession& session, std::string_view id, std::uint64_t total,
-                        PartialFile& file, std::stop_token stop) {
+std::expected<void, RestFailure> write_rest(const cloud::OrgSession& session, std::string_view id,
+                                            std::uint64_t total, PartialDownload& file,
+                                            std::stop_token stop) {
   const std::uint64_t blocks = (total + scheme::block_size - 1) / scheme::block_size;
   if (blocks <= 1) return {};
   std::vector<std::string> ranges;
@@ -260,7 +197,8 @@ std::expected<void, RestFailure> write_rest(const cloud::OrgSession& session, st
 // From a server that ignores Range: the whole file in one request, each
 // piece written at its offset as it arrives.
 std::expected<void, RestFailure> write_whole(const cloud::OrgSession& session, std::string_view id,
-                                             std::uint64_t total, PartialFile& file, std::stop_token stop) {
+                                             std::uint64_t total, PartialDownload& file,
+                                             std::stop_token stop) {
   std::uint64_t at = 0;
   std::optional<RestFailure> failure;
   auto got = remote::assets::stream_asset_file(
@@ -329,8 +267,9 @@ Result<fs::path> download_asset_to_folder(AppState& state, std::string_view id, 
   if (ec) return could_not_save(ec.message());
 
   const std::string name = download_file_name(record->name);
-  PartialFile file;
-  if (auto made = file.create(folder, name); !made) return could_not_save(made.error());
+  PartialDownload file;
+  if (auto made = file.create(state.extension.partial_marks, folder, name); !made)
+    return could_not_save(made.error());
   if (auto written = file.write_at(0, opening->first.bytes); !written) return could_not_save(written.error());
   opening->first.bytes = {};
   auto rest = opening->ignores_range && total > scheme::block_size ? write_whole(*session, id, total, file, stop)

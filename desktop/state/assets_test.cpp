@@ -39,16 +39,19 @@ class AssetLibrary : public SignedInTest {
   void SetUp() override {
     SignedInTest::SetUp();
     state->extension.downloads = folder.path() / "home" / "Downloads";
+    state->extension.partial_marks = folder.path() / "data" / "partial-downloads";
   }
   const fs::path& downloads() const { return state->extension.downloads; }
-  // The names in the Downloads folder, sorted.
-  std::vector<std::string> saved() const {
+  // The names in a folder, sorted.
+  static std::vector<std::string> names_in(const fs::path& folder) {
     std::vector<std::string> out;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(downloads(), ec)) out.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(folder, ec)) out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
   }
+  std::vector<std::string> saved() const { return names_in(downloads()); }
+  std::vector<std::string> marks() const { return names_in(state->extension.partial_marks); }
   // The record gives the served file's size unless told another.
   void offer(std::string_view id, std::string_view name, ServedFile file,
              std::optional<std::int64_t> record_bytes = std::nullopt) {
@@ -212,6 +215,7 @@ TEST_F(AssetLibrary, DownloadsTakeTheFirstFreeName) {
   EXPECT_EQ(saved(),
             (std::vector<std::string>{".profile", ".profile (1)", "deck (1).pdf", "deck (2).pdf", "deck.pdf",
                                       "slides (1).key", "slides (2).key", "slides.key"}));
+  EXPECT_TRUE(marks().empty());
   EXPECT_TRUE(window().empty());
 }
 
@@ -256,6 +260,7 @@ TEST_F(AssetLibrary, AFailedDownloadLeavesNothing) {
   server.on("GET", "/v1/orgs/o1/assets/gone/file", plovern_testing::serve_file({.size = 10}));
   EXPECT_EQ(state::download_asset_to_folder(*state, "gone").error(), state::no_such_asset);
   EXPECT_TRUE(saved().empty());
+  EXPECT_TRUE(marks().empty());
 
   // The folder cannot be made: the could-not-save sentence, with the name as stored.
   offer("d1", "a/b.pdf", {.size = 10});
@@ -336,6 +341,42 @@ TEST_F(AssetLibrary, TwoDownloadsOfOneNameGiveTwoFiles) {
   EXPECT_NE(*first, *second);
   EXPECT_EQ(saved(), (std::vector<std::string>{"deck (1).pdf", "deck.pdf"}));
   for (const auto& name : saved()) EXPECT_EQ(testing::read_text(downloads() / name), file_bytes(0, 3 * asset_mib));
+}
+
+// A download under way is marked and held: a start meanwhile (another run's
+// clean-up) leaves it, and it is placed whole when its last part comes.
+TEST_F(AssetLibrary, AStartLeavesADownloadUnderWay) {
+  const ServedFile file{.size = 2 * asset_mib};
+  server.on("GET", "/v1/orgs/o1/assets/d1",
+            Reply::json(200, asset_json("d1", "deck.pdf", "file", "application/pdf",
+                                        static_cast<std::int64_t>(file.size))));
+  auto serve = plovern_testing::serve_file(file);
+  server.on("GET", "/v1/orgs/o1/assets/d1/file", [serve](const plovern_testing::Recorded& request) {
+    auto reply = serve(request);
+    reply.hold = request.header("Range") != scheme::block_range_header(0);
+    return reply;
+  });
+  const auto before = server.requests().size();
+  Result<fs::path> placed;
+  std::jthread download([&] { placed = state::download_asset_to_folder(*state, "d1"); });
+  // The record, the first part, then the second, held back: by then the
+  // temporary and its mark are there.
+  const bool asked = server.wait_for_requests(before + 3, std::chrono::seconds(60));
+  if (!asked) server.release_held();
+  ASSERT_TRUE(asked);
+  ASSERT_EQ(marks().size(), 1u);
+  const auto under_way = saved();
+  ASSERT_EQ(under_way.size(), 1u);
+  EXPECT_TRUE(state::is_partial_download_name(under_way[0])) << under_way[0];
+  state::remove_left_partial_downloads(state->extension.partial_marks);
+  EXPECT_EQ(saved(), under_way);
+  EXPECT_EQ(marks().size(), 1u);
+  server.release_held();
+  download.join();
+  ASSERT_TRUE(placed) << placed.error();
+  EXPECT_EQ(saved(), std::vector<std::string>{"deck.pdf"});
+  EXPECT_EQ(testing::read_text(*placed), file_bytes(0, file.size));
+  EXPECT_TRUE(marks().empty());
 }
 
 }  // namespace

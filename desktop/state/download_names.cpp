@@ -1,12 +1,23 @@
 #include "desktop/state/download_names.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
+#include <optional>
+
+#include "desktop/platform/files.h"
 #include "desktop/platform/held_files.h"
 #include "desktop/platform/random.h"
 #include "unicode/unicode.h"
 
 namespace plovern_lib::state {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -77,8 +88,143 @@ bool is_partial_download_name(std::string_view file_name) {
          platform::is_random_hex_text(file_name.substr(name_bytes + 1), partial_random_bytes);
 }
 
-void remove_left_partial_downloads(const std::filesystem::path& folder) {
-  platform::remove_unheld_files(folder, is_partial_download_name);
+namespace {
+
+constexpr std::string_view mark_suffix = ".mark";
+// A mark is a line and a path: far less than this.
+constexpr std::size_t mark_cap = 8'192;
+
+}  // namespace
+
+std::string write_partial_mark(const PartialMark& mark) {
+  return fmt::format("{} {}\n{}\n", mark.device, mark.inode, mark.temporary.native());
+}
+
+std::optional<PartialMark> read_partial_mark(std::string_view text) {
+  PartialMark mark;
+  const char* end = text.data() + text.size();
+  auto [after_device, e1] = std::from_chars(text.data(), end, mark.device);
+  if (e1 != std::errc{} || after_device == end || *after_device != ' ') return std::nullopt;
+  auto [after_inode, e2] = std::from_chars(after_device + 1, end, mark.inode);
+  if (e2 != std::errc{} || after_inode == end || *after_inode != '\n') return std::nullopt;
+  std::string_view path(after_inode + 1, static_cast<std::size_t>(end - after_inode - 1));
+  // Whole only with its final line feed: a crash may have cut it short.
+  if (!path.ends_with('\n')) return std::nullopt;
+  path.remove_suffix(1);
+  mark.temporary = fs::path(path);
+  if (!mark.temporary.is_absolute() || !is_partial_download_name(mark.temporary.filename().native()))
+    return std::nullopt;
+  return mark;
+}
+
+namespace {
+
+// Written whole and flushed before the temporary has its name.
+Result<void> write_mark(const fs::path& mark, const struct stat& made, const fs::path& temporary) {
+  const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return std::unexpected(platform::error_text(errno));
+  auto written = platform::write_all(fd, write_partial_mark({made.st_dev, made.st_ino, temporary}));
+  if (written && ::fsync(fd) != 0) written = std::unexpected(platform::error_text(errno));
+  ::close(fd);
+  if (!written) ::unlink(mark.c_str());
+  return written;
+}
+
+// Whether the mark is still needed: its download is under way in a living run.
+bool clear_mark(const fs::path& mark_path) {
+  auto text = platform::read_file(mark_path, mark_cap);
+  if (!text) return false;
+  const auto mark = read_partial_mark(*text);
+  return mark &&
+         platform::remove_unheld_file(mark->temporary, mark->device, mark->inode) == platform::LeftFile::held;
+}
+
+}  // namespace
+
+PartialDownload::~PartialDownload() {
+  forget();
+  platform::close_fd(fd_);
+}
+
+void PartialDownload::forget() noexcept {
+  // The name first: a mark outliving it names nothing of ours.
+  if (!path_.empty()) ::unlink(path_.c_str());
+  path_.clear();
+  if (!mark_.empty()) ::unlink(mark_.c_str());
+  mark_.clear();
+}
+
+Result<void> PartialDownload::create(const fs::path& marks, const fs::path& folder, std::string_view name) {
+  std::error_code ec;
+  const fs::path path = fs::absolute(folder / partial_download_name(name), ec);
+  if (ec) return std::unexpected(ec.message());
+  fs::path mark;
+  if (!marks.empty()) {
+    if (auto made = platform::make_private_folder(marks); !made)
+      return std::unexpected(std::move(made.error()));
+    mark = marks / path.filename();
+    mark += mark_suffix;
+  }
+  auto fd = platform::create_held_file(path, 0600, [&](const struct stat& made) -> Result<void> {
+    if (mark.empty()) return {};
+    return write_mark(mark, made, path);
+  });
+  if (!fd) {
+    if (!mark.empty()) ::unlink(mark.c_str());
+    return std::unexpected(std::move(fd.error()));
+  }
+  path_ = path;
+  mark_ = std::move(mark);
+  fd_ = *fd;
+  return {};
+}
+
+Result<void> PartialDownload::write_at(std::uint64_t offset, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(platform::error_text(errno));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    offset += static_cast<std::uint64_t>(n);
+  }
+  return {};
+}
+
+Result<fs::path> PartialDownload::place(const fs::path& folder, std::string_view name) {
+  if (::fsync(fd_) != 0) return std::unexpected(platform::error_text(errno));
+  // Still open, so still locked, until it has its name.
+  for (std::uint64_t n = 0;; ++n) {
+    const fs::path target = folder / numbered_file_name(name, n);
+    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+      // The temporary's name is gone; its mark goes after it.
+      path_.clear();
+      forget();
+      return target;
+    }
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+      // A file system without the no-replace rename: a link never replaces
+      // either, and the temporary's name is unlinked after it.
+      if (::link(path_.c_str(), target.c_str()) == 0) {
+        forget();
+        return target;
+      }
+      error = errno;
+    }
+    if (error != EEXIST) return std::unexpected(platform::error_text(error));
+  }
+}
+
+void remove_left_partial_downloads(const fs::path& marks) {
+  std::error_code ec;
+  for (fs::directory_iterator it(marks, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& mark = it->path();
+    if (!mark.filename().native().ends_with(mark_suffix)) continue;
+    // The download first, then its mark: a crash between leaves a mark of nothing.
+    if (!clear_mark(mark)) ::unlink(mark.c_str());
+  }
 }
 
 }  // namespace plovern_lib::state
