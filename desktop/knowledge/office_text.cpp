@@ -139,11 +139,19 @@ std::optional<char32_t> resolve_entity_reference(std::string_view name) {
 // What the XML parser is given of a part. Every entity reference in text or
 // in a quoted value reaches it as a reference it resolves to the character
 // `resolve_entity_reference` gives, or not at all, so no reference is unknown
-// to it and no entity a part declares is ever expanded. Comments, processing instructions and
-// CDATA sections, which give no text, are left out whole: the parser would
-// hold each one entire in memory and scan it again for every piece that
-// arrives. After a document type, whose declarations may hold any of these
-// openings in quotes, only the references are rewritten.
+// to it and no entity a part declares is ever expanded. Comments, processing
+// instructions and CDATA sections, which give no text, are left out whole:
+// the parser would hold each one entire in memory and scan it again for every
+// piece that arrives. The XML declaration goes with them, so no part is ever
+// taken as standalone. After a document type, whose declarations may hold any
+// of these openings in quotes, only the references are rewritten.
+//
+// A document type's internal subset is still read by the parser, so what is
+// not well formed in it fails, but it begins with a reference to a parameter
+// entity that is never read: in a part that is not standalone, the parser
+// then applies none of the declarations after it (no attribute default and
+// no attribute value normalised by its declared type), as XML asks of a
+// parser that does not read external entities.
 class MarkupFilter {
  public:
   void feed(std::string_view in, std::string& out) {
@@ -201,6 +209,9 @@ class MarkupFilter {
         case Mode::left_out:
           at = left_out(in, at);
           break;
+        case Mode::doctype_header:
+          at = doctype_header(in, at, out);
+          break;
       }
     }
   }
@@ -218,7 +229,7 @@ class MarkupFilter {
   }
 
  private:
-  enum class Mode { text, tag, quoted, reference, opening, left_out };
+  enum class Mode { text, tag, quoted, reference, opening, left_out, doctype_header };
   // The first of a few bytes from `at` on, or npos: a plain scan, for the
   // runs between them are short.
   template <class... Bytes>
@@ -282,7 +293,8 @@ class MarkupFilter {
           if (o == "<!DOCTYPE") {
             out += held_;
             after_doctype_ = true;
-            mode_ = Mode::text;
+            header_quote_ = 0;
+            mode_ = Mode::doctype_header;
           } else {
             closing_ = o == "<!--" ? "-->" : o == "<?" ? "?>" : "]]>";
             matched_ = 0;
@@ -298,6 +310,26 @@ class MarkupFilter {
         out += held_;
         mode_ = Mode::tag;
         return at;
+      }
+    }
+    return at;
+  }
+
+  // The document type's name and external id, up to its internal subset
+  // (whose start gets the unread reference) or its end; a quoted id may hold
+  // either bracket.
+  std::size_t doctype_header(std::string_view in, std::size_t at, std::string& out) {
+    for (; at < in.size(); ++at) {
+      const char c = in[at];
+      out += c;
+      if (header_quote_) {
+        if (c == header_quote_) header_quote_ = 0;
+      } else if (c == '"' || c == '\'') {
+        header_quote_ = c;
+      } else if (c == '[' || c == '>') {
+        if (c == '[') out += " %unread; ";
+        mode_ = Mode::text;
+        return at + 1;
       }
     }
     return at;
@@ -324,6 +356,7 @@ class MarkupFilter {
 
   Mode mode_ = Mode::text, after_reference_ = Mode::text;
   char quote_ = '"';
+  char header_quote_ = 0;
   bool after_doctype_ = false;
   bool long_name_ = false;
   std::string held_;
@@ -341,12 +374,13 @@ struct Event {
   EventKind kind;
   std::string_view name;                  // local name of start and end
   const XML_Char** attributes = nullptr;  // of a start: names and values in turn
+  std::size_t written = 0;                // the entries of those written in the tag
   std::string_view text;                  // text, references resolved
 
-  // The value of the attribute written exactly so, when the start has it.
-  std::optional<std::string_view> attribute(std::string_view written) const {
-    for (auto a = attributes; a && *a; a += 2)
-      if (written == a[0]) return std::string_view(a[1]);
+  // The value of the attribute written exactly so, when the tag has it.
+  std::optional<std::string_view> attribute(std::string_view name) const {
+    for (std::size_t i = 0; i + 1 < written; i += 2)
+      if (name == attributes[i]) return std::string_view(attributes[i + 1]);
     return std::nullopt;
   }
 };
@@ -490,17 +524,21 @@ class XmlStream {
       XML_StopParser(self.parser_, XML_FALSE);
       return;
     }
-    self.taker_(Event{EventKind::start, local_name(name), attributes, {}});
+    // The parser lists an attribute a declaration defaults after those the
+    // tag writes: only the written ones are handed on.
+    const int written = XML_GetSpecifiedAttributeCount(self.parser_);
+    self.taker_(Event{
+        EventKind::start, local_name(name), attributes, static_cast<std::size_t>(std::max(written, 0)), {}});
   }
   static void on_end(void* data, const XML_Char* name) {
     auto& self = *static_cast<XmlStream*>(data);
-    if (!self.stopped_) self.taker_(Event{EventKind::end, local_name(name), nullptr, {}});
+    if (!self.stopped_) self.taker_(Event{EventKind::end, local_name(name), nullptr, 0, {}});
   }
   static void on_text(void* data, const XML_Char* text, int size) {
     auto& self = *static_cast<XmlStream*>(data);
     if (!self.in_cdata_ && !self.stopped_)
       self.taker_(
-          Event{EventKind::text, {}, nullptr, std::string_view(text, static_cast<std::size_t>(size))});
+          Event{EventKind::text, {}, nullptr, 0, std::string_view(text, static_cast<std::size_t>(size))});
   }
 
   EventTaker taker_;

@@ -27,13 +27,14 @@ std::string text_of(OfficeKind kind, const std::string& bytes) {
 }
 
 TEST(OfficeText, Documents) {
-  EXPECT_EQ(text_of(OfficeKind::Document,
-                    document_of(R"(<w:p><w:pPr><w:tabs><w:tab w:val="left"/></w:tabs></w:pPr>)"
-                                R"(<w:r><w:t>A</w:t><w:tab/><w:t xml:space="preserve"> b </w:t></w:r>)"
-                                R"(<w:r><w:br/><w:t>c&amp;d&nbsp;&#x41;&#66;&lt;</w:t><w:cr/></w:r></w:p>)"
-                                R"(<w:p/><w:p><w:r><w:t>e</w:t></w:r><w:r><w:instrText>x</w:instrText></w:r></w:p>)"
-                                R"(<!-- note --><w:p><w:r><w:t><![CDATA[skipped]]></w:t></w:r></w:p>)")),
-            "A\t b \nc&dAB<\n\n\ne\n\n");
+  EXPECT_EQ(
+      text_of(OfficeKind::Document,
+              document_of(R"(<w:p><w:pPr><w:tabs><w:tab w:val="left"/></w:tabs></w:pPr>)"
+                          R"(<w:r><w:t>A</w:t><w:tab/><w:t xml:space="preserve"> b </w:t></w:r>)"
+                          R"(<w:r><w:br/><w:t>c&amp;d&nbsp;&#x41;&#66;&lt;</w:t><w:cr/></w:r></w:p>)"
+                          R"(<w:p/><w:p><w:r><w:t>e</w:t></w:r><w:r><w:instrText>x</w:instrText></w:r></w:p>)"
+                          R"(<!-- note --><w:p><w:r><w:t><![CDATA[skipped]]></w:t></w:r></w:p>)")),
+      "A\t b \nc&dAB<\n\n\ne\n\n");
   EXPECT_EQ(text_of(OfficeKind::Document, document_of("")), "");
 }
 
@@ -45,12 +46,14 @@ TEST(OfficeText, SlidesInTheirListedOrder) {
       {"ppt/presentation.xml",
        R"(<p:presentation xmlns:p="p" xmlns:r="r"><p:sldIdLst><p:sldId r:id="r2"/><p:sldId/>)"
        R"(<p:sldId r:id="r9"/><p:sldId r:id="r1"/></p:sldIdLst></p:presentation>)"},
-      {"ppt/slides/slide1.xml", R"(<p:sld xmlns:a="a"><a:p><a:r><a:t>One</a:t></a:r><a:br/><a:r><a:t>x</a:t></a:r></a:p></p:sld>)"},
+      {"ppt/slides/slide1.xml",
+       R"(<p:sld xmlns:a="a"><a:p><a:r><a:t>One</a:t></a:r><a:br/><a:r><a:t>x</a:t></a:r></a:p></p:sld>)"},
       {"ppt/slides/slide2.xml", R"(<p:sld xmlns:a="a"><a:p><a:r><a:t>Two</a:t></a:r></a:p></p:sld>)"},
   });
   EXPECT_EQ(text_of(OfficeKind::Presentation, deck), "Slide 1\nTwo\n\nSlide 2\nOne\nx\n");
   const auto missing = zip_of({
-      {"ppt/_rels/presentation.xml.rels", R"(<Relationships><Relationship Id="r1" Target="/ppt/s.xml"/></Relationships>)"},
+      {"ppt/_rels/presentation.xml.rels",
+       R"(<Relationships><Relationship Id="r1" Target="/ppt/s.xml"/></Relationships>)"},
       {"ppt/presentation.xml", R"(<p:presentation xmlns:r="r"><p:sldId r:id="r1"/></p:presentation>)"},
   });
   EXPECT_EQ(text_of(OfficeKind::Presentation, missing), "failed: it has no ppt/s.xml");
@@ -74,7 +77,8 @@ TEST(OfficeText, Sheets) {
        R"(<row><c r="XFD5"><v>last</v></c><c r="XFE5"><v>dropped</v></c><c r="AAAAAAAAAAAAAAAAAAAA5"><v>far</v></c></row>)"
        R"(<row><c r="B6"><v>b</v></c><c r="A6"><v>a</v></c><c r="B6"><v>B</v></c></row>)"
        R"(</sheetData></worksheet>)"},
-      {"xl/worksheets/sheet2.xml", R"(<worksheet><sheetData><row><c t="s"><v>0</v></c></row></sheetData></worksheet>)"},
+      {"xl/worksheets/sheet2.xml",
+       R"(<worksheet><sheetData><row><c t="s"><v>0</v></c></row></sheetData></worksheet>)"},
   });
   const std::string wide = fmt::format("{}last\n", std::string(16383, '\t'));
   const auto text = text_of(OfficeKind::Workbook, book);
@@ -83,7 +87,8 @@ TEST(OfficeText, Sheets) {
                           "a\tB\n\nSheet: \nName\n")
       << text.substr(0, 80) << " … " << text.substr(text.size() > 60 ? text.size() - 60 : 0);
   const auto without_strings = zip_of({
-      {"xl/_rels/workbook.xml.rels", R"(<Relationships><Relationship Id="s1" Target="a.xml"/></Relationships>)"},
+      {"xl/_rels/workbook.xml.rels",
+       R"(<Relationships><Relationship Id="s1" Target="a.xml"/></Relationships>)"},
       {"xl/workbook.xml", R"(<workbook xmlns:r="r"><sheet name="S" r:id="s1"/></workbook>)"},
       {"xl/a.xml", R"(<worksheet><row><c t="s"><v>0</v></c><c><v>x</v></c></row></worksheet>)"},
   });
@@ -104,7 +109,9 @@ TEST(OfficeText, FailureSentences) {
       {OfficeKind::Presentation, zip_of({{"ppt/presentation.xml", "<a/>"}}),
        "it has no ppt/_rels/presentation.xml.rels"},
       {OfficeKind::Workbook,
-       zip_of({{"xl/sharedStrings.xml", "<sst><si>"}, {"xl/_rels/workbook.xml.rels", "<R/>"}, {"xl/workbook.xml", "<w/>"}}),
+       zip_of({{"xl/sharedStrings.xml", "<sst><si>"},
+               {"xl/_rels/workbook.xml.rels", "<R/>"},
+               {"xl/workbook.xml", "<w/>"}}),
        "its XML could not be read:"},
   };
   for (const auto& c : cases) {
@@ -120,7 +127,8 @@ TEST(OfficeText, PartSizeLimit) {
     xml += std::string(size - 7, ' ');
     return xml + "</a>";
   };
-  EXPECT_EQ(text_of(OfficeKind::Document, zip_of({{"word/document.xml", filled(max_office_part_bytes)}})), "");
+  EXPECT_EQ(text_of(OfficeKind::Document, zip_of({{"word/document.xml", filled(max_office_part_bytes)}})),
+            "");
   EXPECT_EQ(text_of(OfficeKind::Document, zip_of({{"word/document.xml", filled(max_office_part_bytes + 1)}})),
             "failed: its word/document.xml unpacks to over 64 MB");
 }
@@ -131,9 +139,11 @@ TEST(OfficeText, HostileListsAreBounded) {
   // a file may unpack to).
   std::string expected;
   for (int i = 1; i <= 2'000; ++i) expected += (i > 1 ? "\nSlide " : "Slide ") + std::to_string(i) + "\nHi\n";
-  EXPECT_EQ(text_of(OfficeKind::Presentation, deck_naming_one_slide(2'000, padded_slide(8u << 20))), expected);
+  EXPECT_EQ(text_of(OfficeKind::Presentation, deck_naming_one_slide(2'000, padded_slide(8u << 20))),
+            expected);
 
-  const auto listed = text_of(OfficeKind::Presentation, deck_naming_one_slide(max_office_listed_parts, padded_slide(0)));
+  const auto listed =
+      text_of(OfficeKind::Presentation, deck_naming_one_slide(max_office_listed_parts, padded_slide(0)));
   EXPECT_TRUE(listed.ends_with("\nSlide 10000\nHi\n")) << listed.substr(0, 80);
   EXPECT_EQ(text_of(OfficeKind::Presentation, deck_naming_one_slide(150'000, padded_slide(0))),
             "failed: it lists over 10,000 slides");
@@ -310,6 +320,96 @@ TEST(OfficeText, DeclaredEntitiesAreDropped) {
                   .starts_with("failed: its XML could not be read: "));
 }
 
+// Nothing a part's document type declares is applied, in any part read: no
+// attribute default, no attribute value normalised by its declared type, no
+// entity; a standalone declaration changes none of it. What is not well
+// formed in it still fails.
+TEST(OfficeText, DocumentTypesAreNotApplied) {
+  const std::string standalone = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
+  const std::string rels =
+      R"(<Relationships><Relationship Id="s1" Target="worksheets/sheet1.xml"/></Relationships>)";
+  const std::string workbook =
+      R"(<workbook xmlns:r="r"><sheets><sheet name="S" r:id="s1"/></sheets></workbook>)";
+  const std::string sheet =
+      "<worksheet><sheetData><row><c><v>1</v></c><c><v>0</v></c></row></sheetData></worksheet>";
+  const auto book = [&](std::string sheet_part, std::string workbook_part = {}, std::string rels_part = {}) {
+    return zip_of({{"xl/sharedStrings.xml", "<sst><si><t>Name</t></si></sst>"},
+                   {"xl/_rels/workbook.xml.rels", rels_part.empty() ? rels : rels_part},
+                   {"xl/workbook.xml", workbook_part.empty() ? workbook : workbook_part},
+                   {"xl/worksheets/sheet1.xml", std::move(sheet_part)}});
+  };
+  const struct {
+    const char* what;
+    OfficeKind kind;
+    std::string bytes, text;
+  } cases[] = {
+      {"a cell's type defaulted", OfficeKind::Workbook,
+       book(standalone + R"(<!DOCTYPE worksheet [<!ATTLIST c t CDATA "b">]>)" + sheet), "Sheet: S\n1\t0\n"},
+      {"after an external id holding brackets", OfficeKind::Workbook,
+       book(R"(<!DOCTYPE worksheet SYSTEM "a[b]>.dtd" [<!ATTLIST c t CDATA "b">]>)" + sheet),
+       "Sheet: S\n1\t0\n"},
+      {"a cell's type and place normalised", OfficeKind::Workbook,
+       book(standalone +
+            R"(<!DOCTYPE worksheet [<!ATTLIST c r NMTOKEN #IMPLIED t NMTOKEN #IMPLIED>]>)"
+            R"(<worksheet><sheetData><row><c r=" C1" t=" b "><v>1</v></c></row></sheetData></worksheet>)"),
+       "Sheet: S\n1\n"},
+      {"a shared string's entity", OfficeKind::Workbook,
+       zip_of(
+           {{"xl/sharedStrings.xml",
+             standalone +
+                 R"(<!DOCTYPE sst [<!ENTITY n "Named"><!ATTLIST si x CDATA "y">]><sst><si><t>&n;x</t></si></sst>)"},
+            {"xl/_rels/workbook.xml.rels", rels},
+            {"xl/workbook.xml", workbook},
+            {"xl/worksheets/sheet1.xml",
+             R"(<worksheet><sheetData><row><c t="s"><v>0</v></c></row></sheetData></worksheet>)"}}),
+       "Sheet: S\nx\n"},
+      {"a sheet's id and name defaulted", OfficeKind::Workbook,
+       book(sheet,
+            standalone +
+                R"(<!DOCTYPE workbook [<!ATTLIST sheet r:id CDATA "s1" name CDATA "Hidden">]>)"
+                R"(<workbook xmlns:r="r"><sheets><sheet name="S" r:id="s1"/><sheet/></sheets></workbook>)"),
+       "Sheet: S\n1\t0\n"},
+      {"a relationship's target defaulted", OfficeKind::Workbook,
+       book(sheet, {},
+            standalone +
+                R"(<!DOCTYPE Relationships [<!ATTLIST Relationship Target CDATA "worksheets/sheet1.xml">]>)"
+                R"(<Relationships><Relationship Id="s1"/></Relationships>)"),
+       ""},
+      {"a slide's id defaulted", OfficeKind::Presentation,
+       zip_of(
+           {{"ppt/_rels/presentation.xml.rels",
+             R"(<Relationships><Relationship Id="r1" Target="slides/slide1.xml"/></Relationships>)"},
+            {"ppt/presentation.xml",
+             standalone +
+                 R"(<!DOCTYPE p:presentation [<!ATTLIST p:sldId r:id CDATA "r1">]>)"
+                 R"(<p:presentation xmlns:p="p" xmlns:r="r"><p:sldIdLst><p:sldId/></p:sldIdLst></p:presentation>)"},
+            {"ppt/slides/slide1.xml", R"(<p:sld xmlns:a="a"><a:p><a:r><a:t>One</a:t></a:r></a:p></p:sld>)"}}),
+       ""},
+      {"a slide's entity", OfficeKind::Presentation,
+       deck_naming_one_slide(1, standalone +
+                                    R"(<!DOCTYPE p:sld [<!ENTITY s "Said">]>)"
+                                    R"(<p:sld xmlns:a="a"><a:p><a:r><a:t>&s;One</a:t></a:r></a:p></p:sld>)"),
+       "Slide 1\nOne\n"},
+      {"a document's entity and defaults", OfficeKind::Document,
+       zip_of(
+           {{"word/document.xml",
+             standalone +
+                 R"(<!DOCTYPE w:document [<!ENTITY e "Extra"><!ATTLIST w:t xml:space CDATA "preserve">]>)"
+                 R"(<w:document xmlns:w="w"><w:body><w:p><w:r><w:t>&e;A</w:t></w:r></w:p></w:body></w:document>)"}}),
+       "A\n"},
+      {"a subset not well formed", OfficeKind::Document,
+       zip_of({{"word/document.xml", R"(<!DOCTYPE w:document [<!ATTLIST w:t x CDATA>]><w:document/>)"}}),
+       "failed: its XML could not be read: "},
+  };
+  for (const auto& c : cases) {
+    const auto text = text_of(c.kind, c.bytes);
+    if (c.text.starts_with("failed: "))
+      EXPECT_TRUE(text.starts_with(c.text)) << c.what << ": " << text;
+    else
+      EXPECT_EQ(text, c.text) << c.what;
+  }
+}
+
 // Millions of shared strings, each a few bytes in the part, are kept as
 // compactly: the sheet finds the last of them.
 TEST(OfficeText, ManySharedStrings) {
@@ -320,7 +420,8 @@ TEST(OfficeText, KindsByExtension) {
   EXPECT_EQ(office_kind_for_name("report.DOCX"), OfficeKind::Document);
   EXPECT_EQ(office_kind_for_name("a.pptm"), OfficeKind::Presentation);
   EXPECT_EQ(office_kind_for_name("b.XlsM"), OfficeKind::Workbook);
-  for (const char* other : {"a.doc", "docx", "a.docx.", "notes.txt"}) EXPECT_EQ(office_kind_for_name(other), std::nullopt);
+  for (const char* other : {"a.doc", "docx", "a.docx.", "notes.txt"})
+    EXPECT_EQ(office_kind_for_name(other), std::nullopt);
 }
 
 }  // namespace

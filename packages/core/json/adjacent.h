@@ -12,14 +12,14 @@
 //   static constexpr std::string_view schema_name, doc;
 // and its Codec derives from AdjacentCodec<Item>.
 
+#include <fmt/format.h>
+
 #include <cstddef>
 #include <optional>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "json/codec.h"
 #include "json/held_source.h"
@@ -38,9 +38,10 @@ struct AdjacentCodec {
   static void with_carried(Tag kind, Fn&& fn) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       ((static_cast<std::size_t>(kind) == I ? (fn(std::type_identity<std::tuple_element_t<I, Carried>>{}), 0)
-                                             : 0),
+                                            : 0),
        ...);
-    }(std::make_index_sequence<count>{});
+    }
+    (std::make_index_sequence<count>{});
   }
 
   template <class Src>
@@ -57,9 +58,13 @@ struct AdjacentCodec {
   template <class Src>
   static void read(Src& src, Item& out, const FieldOptions&) {
     switch (src.peek()) {
-      case Kind::object: return read_object(src, out);
-      case Kind::array: return read_pair(src, out);
-      default: src.fail_invalid_type(expectation());
+      case Kind::object:
+        return read_object(src, out);
+      case Kind::array:
+        return read_pair(src, out);
+      default:
+        if constexpr (detail::holds_secret_v<Item>) ++src.secrecy.depth;
+        src.fail_invalid_type(expectation());
     }
   }
 
@@ -123,7 +128,8 @@ struct AdjacentCodec {
     for (const auto& v : description<Tag>.values) {
       Json properties = Json::object();
       properties["kind"] = Json{{"type", "string"}, {"const", std::string(v.name)}};
-      with_carried(v.value, [&]<class T>(std::type_identity<T>) { properties["value"] = Codec<T>::schema(g, {}); });
+      with_carried(v.value,
+                   [&]<class T>(std::type_identity<T>) { properties["value"] = Codec<T>::schema(g, {}); });
       Json alternative{{"type", "object"}, {"properties", std::move(properties)}};
       alternative["required"] = Json::array({"kind", "value"});
       alternative["description"] = std::string(v.doc);

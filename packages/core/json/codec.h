@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -30,6 +31,130 @@ namespace plovern_core::json {
 
 template <class T, class Enable = void>
 struct Codec;
+
+// ---------------------------------------------------------------- secrets
+
+namespace detail {
+
+// A text naming T, unique among types, while compiling. (Addresses would do,
+// but a shared library's are not known then.)
+template <class T>
+constexpr std::string_view type_key() {
+  return __PRETTY_FUNCTION__;
+}
+struct TypeMark {
+  std::uint64_t hash;
+  std::string_view key;
+  constexpr bool operator==(const TypeMark& o) const { return hash == o.hash && key == o.key; }
+};
+template <class T>
+inline constexpr TypeMark type_mark = [] {
+  const std::string_view key = type_key<T>();
+  std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
+  for (const char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  return TypeMark{hash, key};
+}();
+
+// The records and unions one walk has looked into, each once, so that a
+// recursive record ends it.
+struct SecretWalk {
+  std::vector<TypeMark> seen;
+  template <class T>
+  constexpr bool first_visit() {
+    for (const TypeMark& s : seen)
+      if (s == type_mark<T>) return false;
+    seen.push_back(type_mark<T>);
+    return true;
+  }
+};
+
+// What a list, a map, an optional or a patch holds.
+template <class T>
+struct Held {
+  using type = T;
+};
+template <class T>
+struct Held<std::vector<T>> : Held<T> {};
+template <class T>
+struct Held<std::map<std::string, T>> : Held<T> {};
+template <class T>
+struct Held<std::optional<T>> : Held<T> {};
+template <class T>
+struct Held<Patch<T>> : Held<T> {};
+
+template <class T>
+constexpr bool reaches_secret(SecretWalk& walk);
+
+template <class F>
+constexpr bool field_reaches_secret(const F& f, SecretWalk& walk) {
+  if constexpr (requires { f.options.secret; })
+    if (f.options.secret) return true;
+  return reaches_secret<typename F::member_type>(walk);  // a flattened one too
+}
+
+template <class Var>
+constexpr bool variant_reaches_secret(SecretWalk& walk) {
+  if constexpr (std::is_void_v<typename Var::carried>)
+    return false;
+  else
+    return reaches_secret<typename Var::carried>(walk);
+}
+
+template <class... C>
+constexpr bool any_reaches_secret(std::type_identity<std::tuple<C...>>, SecretWalk& walk) {
+  return (reaches_secret<C>(walk) || ...);
+}
+
+// Whether a field marked secret stands anywhere in a T: in its own fields,
+// in the records, lists, optionals and unions it nests, at any depth.
+template <class T>
+constexpr bool reaches_secret(SecretWalk& walk) {
+  using H = typename Held<T>::type;
+  if constexpr (!std::is_same_v<H, T>) {
+    return reaches_secret<H>(walk);
+  } else if constexpr (requires { typename T::Carried; }) {
+    // An adjacently tagged union (adjacent.h): what each of its kinds carries.
+    if (!walk.first_visit<T>()) return false;
+    return any_reaches_secret(std::type_identity<typename T::Carried>{}, walk);
+  } else if constexpr (Described<T>) {
+    constexpr const auto& d = description<T>;
+    constexpr DescKind kind = std::remove_cvref_t<decltype(d)>::kind;
+    if constexpr (kind == DescKind::record) {
+      if (!walk.first_visit<T>()) return false;
+      return std::apply([&](const auto&... f) { return (field_reaches_secret(f, walk) || ...); }, d.fields);
+    } else if constexpr (kind == DescKind::tagged_union) {
+      if (!walk.first_visit<T>()) return false;
+      return std::apply(
+          [&](const auto&... v) {
+            return (variant_reaches_secret<std::remove_cvref_t<decltype(v)>>(walk) || ...);
+          },
+          d.variants);
+    } else {
+      return false;
+    }
+  } else {
+    return false;
+  }
+}
+
+// Computed once per type, as it is compiled. A reader that finds something
+// other than a T holding a secret where a T should stand (a string, above
+// all) may have been handed the secret itself: it names what it found
+// without quoting it.
+template <class T>
+inline constexpr bool holds_secret_v = [] {
+  SecretWalk walk;
+  return reaches_secret<T>(walk);
+}();
+
+// Before failing on what stands where a value of `expected` kind holding a
+// secret should: a string there is named "a string".
+template <class Src>
+void hide_unless(Src& src, Kind expected) {
+  if (src.peek() != expected) ++src.secrecy.depth;
+}
+
+}  // namespace detail
 
 // ---------------------------------------------------------------- scalars
 
@@ -80,7 +205,8 @@ struct WidthInfo {
 
 // Indexed by Width: every integer read looks its bounds up here.
 inline constexpr WidthInfo widths[] = {
-    {"i64", "int64", true, INT64_MIN, static_cast<std::uint64_t>(INT64_MAX), false},  // natural, never looked up
+    {"i64", "int64", true, INT64_MIN, static_cast<std::uint64_t>(INT64_MAX),
+     false},  // natural, never looked up
     {"u8", "uint8", false, 0, 255, true},
     {"u16", "uint16", false, 0, 65535, true},
     {"u32", "uint32", false, 0, 4294967295ULL, false},
@@ -91,7 +217,9 @@ inline constexpr WidthInfo widths[] = {
     {"i32", "int32", true, INT32_MIN, INT32_MAX, false},
     {"i64", "int64", true, INT64_MIN, static_cast<std::uint64_t>(INT64_MAX), false},
 };
-constexpr const WidthInfo& width_info(Width w) { return widths[static_cast<std::size_t>(w)]; }
+constexpr const WidthInfo& width_info(Width w) {
+  return widths[static_cast<std::size_t>(w)];
+}
 
 template <class I>
 constexpr Width natural_width() {
@@ -172,6 +300,7 @@ struct Codec<std::vector<T>> {
   template <class Src>
   static void read(Src& src, std::vector<T>& out, const FieldOptions& o) {
     out.clear();
+    if constexpr (detail::holds_secret_v<T>) detail::hide_unless(src, Kind::array);
     auto cursor = src.begin_array();
     while (src.next_element(cursor)) {
       out.emplace_back();
@@ -202,6 +331,7 @@ struct Codec<std::map<std::string, T>> {
   template <class Src>
   static void read(Src& src, std::map<std::string, T>& out, const FieldOptions& o) {
     out.clear();
+    if constexpr (detail::holds_secret_v<T>) detail::hide_unless(src, Kind::object);
     auto cursor = src.begin_object();
     std::string_view key;
     while (src.next_key(cursor, key)) Codec<T>::read(src, out[std::string(key)], o);
@@ -345,7 +475,8 @@ class KeyIndex {
     const std::size_t s = slot_of(key);
     for (std::size_t j = starts_[s]; j < starts_[s + 1]; ++j) {
       const std::size_t i = order_[j];
-      if (keys_[i].size() == key.size() && scan::same_bytes(keys_[i].data(), key.data(), key.size())) return i;
+      if (keys_[i].size() == key.size() && scan::same_bytes(keys_[i].data(), key.data(), key.size()))
+        return i;
     }
     return N;
   }
@@ -363,13 +494,16 @@ class KeyIndex {
 
 // The index of a record's keys, for a record with no flattened field.
 template <class R>
-inline constexpr auto key_index = KeyIndex<std::tuple_size_v<std::remove_cvref_t<decltype(description<R>.fields)>>>(
-    keys_of(description<R>.fields));
+inline constexpr auto key_index =
+    KeyIndex<std::tuple_size_v<std::remove_cvref_t<decltype(description<R>.fields)>>>(
+        keys_of(description<R>.fields));
 
 // A source that matches keys with each field's in turn (the reader kept to
 // compare the text reader with) is given no key index.
 template <class Src>
-concept KeysInTurn = requires { Src::keys_in_turn; };
+concept KeysInTurn = requires {
+  Src::keys_in_turn;
+};
 
 template <class Src, class R>
 constexpr auto key_index_for() {
@@ -398,14 +532,6 @@ void collect_keys(const std::tuple<F...>& fields, std::vector<std::string_view>&
             ...);
       },
       fields);
-}
-
-template <class F>
-constexpr bool holds_secret(const F& f) {
-  if constexpr (requires { f.options.secret; })
-    return f.options.secret;
-  else
-    return false;  // a flattened record or union
 }
 
 template <class Src, class T, class F>
@@ -509,7 +635,8 @@ bool read_inner_key(Src& src, R& inner_out, std::string_view key, std::uint64_t&
 }
 
 template <class Src, class T, class F>
-[[gnu::always_inline]] inline void read_named_field(Src& src, T& out, const F& f, std::string_view key, std::uint64_t& seen) {
+[[gnu::always_inline]] inline void read_named_field(Src& src, T& out, const F& f, std::string_view key,
+                                                    std::uint64_t& seen) {
   if (seen) src.fail_key(fmt::format("duplicate field `{}`", key));
   seen = 1;
   read_field_value(src, out, f);
@@ -680,8 +807,8 @@ void read_array_elements(Src& src, typename Src::Cursor& cursor, T& out, const s
         ended = true;
         const bool may_end = flags.exact_to_defaulted && f.presence == Presence::defaulted;
         if ((flags.exact_array && !may_end) || !never_missing(f))
-          src.fail(fmt::format("invalid length {}, expected struct {} with {} element{}", I, name, sizeof...(F),
-                               sizeof...(F) == 1 ? "" : "s"));
+          src.fail(fmt::format("invalid length {}, expected struct {} with {} element{}", I, name,
+                               sizeof...(F), sizeof...(F) == 1 ? "" : "s"));
       }(),
       ...);
   if (!ended && src.next_element(cursor)) src.fail_array_too_long(cursor);
@@ -751,7 +878,8 @@ void field_schema(SchemaGen& g, const F& f, const T& defaults, Json& properties,
     if (p.is_boolean() && (!f.doc.empty() || (f.presence == Presence::defaulted && !f.options.quiet_default)))
       p = Json::object();
     if (!f.doc.empty()) p["description"] = std::string(f.doc);
-    if (f.presence == Presence::defaulted && !f.options.quiet_default) p["default"] = Codec<M>::write(defaults.*(f.member), f.options);
+    if (f.presence == Presence::defaulted && !f.options.quiet_default)
+      p["default"] = Codec<M>::write(defaults.*(f.member), f.options);
     properties[std::string(f.key)] = std::move(p);
     if (!never_missing(f)) required.push_back(std::string(f.key));
   }
@@ -788,8 +916,7 @@ struct RecordCodec {
       d.flags.array_form &&
       !std::apply([](const auto&... f) { return (is_flattened<std::remove_cvref_t<decltype(f)>> || ...); },
                   d.fields);
-  static constexpr bool holds_secret =
-      std::apply([](const auto&... f) { return (detail::holds_secret(f) || ...); }, d.fields);
+  static constexpr bool holds_secret = detail::holds_secret_v<T>;
   static_assert(!d.flags.closed ||
                     !std::apply(
                         [](const auto&... f) {
@@ -978,8 +1105,8 @@ bool read_variant_on(Src& src, typename Src::Cursor& cursor, U& out, const Var& 
       constexpr std::size_t n = std::tuple_size_v<std::remove_cvref_t<decltype(rd.fields)>>;
       if constexpr (names_key(keys_of(rd.fields), description<U>.tag)) return false;
       read_members(src, cursor, static_cast<R&>(in_place<V>(out)), rd.fields,
-                   (union_closed || rd.flags.closed) && !var.ignores_unknown, tag, true, nullptr, &key_index<R>,
-                   std::make_index_sequence<n>{});
+                   (union_closed || rd.flags.closed) && !var.ignores_unknown, tag, true, nullptr,
+                   &key_index<R>, std::make_index_sequence<n>{});
     }
   }
   return true;
@@ -1029,8 +1156,11 @@ struct UnionCodec {
   template <class Src>
   static void read(Src& src, U& out, const FieldOptions&) {
     if (d.flags.tagged_array && src.peek() == Kind::array) return read_array(src, out);
-    if (src.peek() != Kind::object) src.fail_invalid_type(fmt::format("internally tagged enum {}", d.name()));
-    if constexpr (requires(typename Src::Cursor& c) { src.tag_first(d.tag, c); }) {
+    if (src.peek() != Kind::object) {
+      if constexpr (detail::holds_secret_v<U>) ++src.secrecy.depth;
+      src.fail_invalid_type(fmt::format("internally tagged enum {}", d.name()));
+    }
+    if constexpr (requires(typename Src::Cursor & c) { src.tag_first(d.tag, c); }) {
       if (read_tag_first(src, out)) return;
     }
     const std::string tag = src.find_tag(d.tag);
@@ -1170,9 +1300,9 @@ template <class T>
 using OwnCodec = std::conditional_t<std::remove_cvref_t<decltype(description<T>)>::kind == DescKind::record,
                                     RecordCodec<T>, UnionCodec<T>>;
 template <class T>
-requires Described<T> && (std::remove_cvref_t<decltype(description<T>)>::kind == DescKind::record ||
-                          std::remove_cvref_t<decltype(description<T>)>::kind == DescKind::tagged_union)
-struct Codec<T> : OwnCodec<T> {
+requires Described<T> &&(std::remove_cvref_t<decltype(description<T>)>::kind == DescKind::record ||
+                         std::remove_cvref_t<decltype(description<T>)>::kind ==
+                             DescKind::tagged_union) struct Codec<T> : OwnCodec<T> {
   using Own = OwnCodec<T>;
   template <class Src>
   static void read(Src& src, T& out, const FieldOptions&) {
@@ -1191,7 +1321,9 @@ struct own_codec {
   using type = Codec<T>;
 };
 template <class T>
-requires requires { typename Codec<T>::Own; }
+requires requires {
+  typename Codec<T>::Own;
+}
 struct own_codec<T> {
   using type = typename Codec<T>::Own;
 };

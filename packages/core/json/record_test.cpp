@@ -1,6 +1,8 @@
 // The record layer's mechanics on small records made for the purpose: reader
 // messages from text (with the position) and from a parsed value (without),
 // presence, widths, the array form, writing, and schema building.
+#include "json/record.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "json/record.h"
 #include "json/secret_sample.h"
 #include "json/testing_support.h"
 
@@ -115,9 +116,9 @@ inline constexpr auto description<tr::Goal> =
                      field("measure", &tr::Goal::measure, defaulted, "How it is measured."));
 template <>
 inline constexpr auto description<tr::Version> = record<tr::Version>(
-    "plovern_core::testing_records::Version", closed, "A version.", field("number", &tr::Version::number, required),
-    field("at", &tr::Version::at, required), field("by", &tr::Version::by, required),
-    field("live", &tr::Version::live, required));
+    "plovern_core::testing_records::Version", closed, "A version.",
+    field("number", &tr::Version::number, required), field("at", &tr::Version::at, required),
+    field("by", &tr::Version::by, required), field("live", &tr::Version::live, required));
 template <>
 inline constexpr auto description<tr::Plan> = record<tr::Plan>(
     "plovern_core::testing_records::Plan", closed, "A plan.", field("goals", &tr::Plan::goals, defaulted),
@@ -128,18 +129,19 @@ inline constexpr auto description<tr::Loose> = record<tr::Loose>(
     "plovern_core::testing_records::Loose", open, "", field("name", &tr::Loose::name, required),
     field("counts", &tr::Loose::counts, defaulted), field("extra", &tr::Loose::extra, optional, "Anything."));
 template <>
-inline constexpr auto description<tr::Change> = record<tr::Change>(
-    "plovern_core::testing_records::Change", closed.no_array_form(), "",
-    field("title", &tr::Change::title, optional), field("note", &tr::Change::note, optional, omit_when_absent),
-    field("labels", &tr::Change::labels, defaulted, omit_when_absent));
+inline constexpr auto description<tr::Change> =
+    record<tr::Change>("plovern_core::testing_records::Change", closed.no_array_form(), "",
+                       field("title", &tr::Change::title, optional),
+                       field("note", &tr::Change::note, optional, omit_when_absent),
+                       field("labels", &tr::Change::labels, defaulted, omit_when_absent));
 template <>
 inline constexpr auto description<tr::Node> = record<tr::Node>(
     "plovern_core::testing_records::Node", closed, "A node.", field("name", &tr::Node::name, required),
     field("children", &tr::Node::children, defaulted));
 template <>
-inline constexpr auto description<tr::Tree> =
-    record<tr::Tree>("plovern_core::testing_records::Tree", closed, "", field("root", &tr::Tree::root, required),
-                     field("spare", &tr::Tree::spare, optional));
+inline constexpr auto description<tr::Tree> = record<tr::Tree>("plovern_core::testing_records::Tree", closed,
+                                                               "", field("root", &tr::Tree::root, required),
+                                                               field("spare", &tr::Tree::spare, optional));
 template <>
 inline constexpr auto description<tr::first::Item> = record<tr::first::Item>(
     "plovern_core::testing_records::first::Item", open, "", field("a", &tr::first::Item::a, required));
@@ -150,10 +152,11 @@ template <>
 inline constexpr auto description<tr::third::Item> = record<tr::third::Item>(
     "plovern_core::testing_records::third::Item", open, "", field("c", &tr::third::Item::c, required));
 template <>
-inline constexpr auto description<tr::Pair> = record<tr::Pair>(
-    "plovern_core::testing_records::Pair", open, "", field("left", &tr::Pair::left, required),
-    field("right", &tr::Pair::right, required), field("more", &tr::Pair::more, defaulted),
-    field("last", &tr::Pair::last, required));
+inline constexpr auto description<tr::Pair> = record<tr::Pair>("plovern_core::testing_records::Pair", open,
+                                                               "", field("left", &tr::Pair::left, required),
+                                                               field("right", &tr::Pair::right, required),
+                                                               field("more", &tr::Pair::more, defaulted),
+                                                               field("last", &tr::Pair::last, required));
 }  // namespace plovern_core::json
 
 namespace plovern_core::json {
@@ -177,32 +180,43 @@ MessageCase message_case(std::string input, std::string message, std::string pos
 
 TEST(RecordReader, MessagesFromTextAndValue) {
   const MessageCase cases[] = {
-      message_case<Widths>(R"({"small":256})", "invalid value: integer `256`, expected u8", " at line 1 column 12"),
-      message_case<Widths>(R"({"small":-1})", "invalid value: integer `-1`, expected u8", " at line 1 column 11"),
+      message_case<Widths>(R"({"small":256})", "invalid value: integer `256`, expected u8",
+                           " at line 1 column 12"),
+      message_case<Widths>(R"({"small":-1})", "invalid value: integer `-1`, expected u8",
+                           " at line 1 column 11"),
       message_case<Widths>(R"({"small":1.5})", "invalid type: floating point `1.5`, expected u8",
                            " at line 1 column 12"),
-      message_case<Widths>(R"({"tiny":-129})", "invalid value: integer `-129`, expected i8", " at line 1 column 12"),
-      message_case<Widths>(R"({"tiny":128})", "invalid value: integer `128`, expected i8", " at line 1 column 11"),
+      message_case<Widths>(R"({"tiny":-129})", "invalid value: integer `-129`, expected i8",
+                           " at line 1 column 12"),
+      message_case<Widths>(R"({"tiny":128})", "invalid value: integer `128`, expected i8",
+                           " at line 1 column 11"),
       message_case<Widths>(R"({"count":4294967296})", "invalid value: integer `4294967296`, expected u32",
                            " at line 1 column 19"),
       message_case<Widths>(R"({"count":30.5})", "invalid type: floating point `30.5`, expected u32",
                            " at line 1 column 13"),
       message_case<Widths>(R"({"count":40.0})", "invalid type: floating point `40.0`, expected u32",
                            " at line 1 column 13"),
-      message_case<Widths>(R"({"count":"3"})", "invalid type: string \"3\", expected u32", " at line 1 column 12"),
-      message_case<Widths>(R"({"big":-1})", "invalid value: integer `-1`, expected u64", " at line 1 column 9"),
+      message_case<Widths>(R"({"count":"3"})", "invalid type: string \"3\", expected u32",
+                           " at line 1 column 12"),
+      message_case<Widths>(R"({"big":-1})", "invalid value: integer `-1`, expected u64",
+                           " at line 1 column 9"),
       message_case<Widths>(R"({"place":-1})", "invalid value: integer `-1`, expected usize",
                            " at line 1 column 11"),
       message_case<Widths>(R"({"at":9223372036854775808})",
-                           "invalid value: integer `9223372036854775808`, expected i64", " at line 1 column 25"),
-      message_case<Widths>(R"({"ratio":true})", "invalid type: boolean `true`, expected f64", " at line 1 column 13"),
+                           "invalid value: integer `9223372036854775808`, expected i64",
+                           " at line 1 column 25"),
+      message_case<Widths>(R"({"ratio":true})", "invalid type: boolean `true`, expected f64",
+                           " at line 1 column 13"),
       message_case<Widths>(R"({"ratio":null})", "invalid type: null, expected f64", " at line 1 column 13"),
-      message_case<Widths>(R"({"other":1})",
-                           "unknown field `other`, expected one of `small`, `tiny`, `count`, `big`, `place`, `at`, "
-                           "`ratio`",
-                           " at line 1 column 8"),
-      message_case<Widths>(R"("x")", "invalid type: string \"x\", expected struct Widths", " at line 1 column 3"),
-      message_case<Widths>(R"(7)", "invalid type: integer `7`, expected struct Widths", " at line 1 column 1"),
+      message_case<Widths>(
+          R"({"other":1})",
+          "unknown field `other`, expected one of `small`, `tiny`, `count`, `big`, `place`, `at`, "
+          "`ratio`",
+          " at line 1 column 8"),
+      message_case<Widths>(R"("x")", "invalid type: string \"x\", expected struct Widths",
+                           " at line 1 column 3"),
+      message_case<Widths>(R"(7)", "invalid type: integer `7`, expected struct Widths",
+                           " at line 1 column 1"),
       message_case<Goal>(R"({"what":null})", "invalid type: null, expected a string", " at line 1 column 12"),
       message_case<Goal>(R"({"what":"x","Goal":1})", "unknown field `Goal`, expected `what` or `measure`",
                          " at line 1 column 18"),
@@ -219,36 +233,80 @@ TEST(RecordReader, MessagesFromTextAndValue) {
                             " at line 1 column 5"),
       message_case<Version>(R"([])", "invalid length 0, expected struct Version with 4 elements",
                             " at line 1 column 2"),
-      message_case<Change>(R"([null])", "invalid type: sequence, expected struct Change", " at line 1 column 0"),
+      message_case<Change>(R"([null])", "invalid type: sequence, expected struct Change",
+                           " at line 1 column 0"),
       message_case<Loose>(R"({"counts":{"a":-1},"name":""})", "invalid value: integer `-1`, expected u32",
                           " at line 1 column 17"),
-      message_case<std::vector<Goal>>(R"([{"what":"a"},{"what":1}])", "invalid type: integer `1`, expected a string",
-                                      " at line 1 column 23"),
-      message_case<std::vector<Goal>>(R"({})", "invalid type: map, expected a sequence", " at line 1 column 0"),
+      message_case<std::vector<Goal>>(R"([{"what":"a"},{"what":1}])",
+                                      "invalid type: integer `1`, expected a string", " at line 1 column 23"),
+      message_case<std::vector<Goal>>(R"({})", "invalid type: map, expected a sequence",
+                                      " at line 1 column 0"),
       message_case<Node>(R"({"name":"a","children":[{"name":"b","children":[{}]}]})", "missing field `name`",
                          " at line 1 column 50"),
       // A secret is never quoted: not in its own field, nor as a string
       // given for a record that holds one; other fields quote their values.
-      message_case<secret_sample::Key>(R"({"name":"ann","pin":"4242"})", "invalid type: a string, expected u32",
-                                       " at line 1 column 26"),
+      message_case<secret_sample::Key>(R"({"name":"ann","pin":"4242"})",
+                                       "invalid type: a string, expected u32", " at line 1 column 26"),
       message_case<secret_sample::Key>(R"({"name":"ann","token":["hunter2"]})",
                                        "invalid type: sequence, expected a string", " at line 1 column 22"),
-      message_case<secret_sample::Key>(R"({"name":"ann","token":7})", "invalid type: integer `7`, expected a string",
+      message_case<secret_sample::Key>(R"({"name":"ann","token":7})",
+                                       "invalid type: integer `7`, expected a string",
                                        " at line 1 column 23"),
-      message_case<secret_sample::Key>(R"({"name":"ann","uses":"9"})", "invalid type: string \"9\", expected u32",
-                                       " at line 1 column 24"),
+      message_case<secret_sample::Key>(R"({"name":"ann","uses":"9"})",
+                                       "invalid type: string \"9\", expected u32", " at line 1 column 24"),
       message_case<secret_sample::Key>(R"("hunter2")", "invalid type: a string, expected struct Key",
                                        " at line 1 column 9"),
-      message_case<secret_sample::Holder>(R"({"given":"hunter2"})", "invalid type: a string, expected struct Key",
-                                          " at line 1 column 18"),
-      message_case<secret_sample::Holder>(R"({"given":{"name":7}})", "invalid type: integer `7`, expected a string",
-                                          " at line 1 column 18"),
+      message_case<secret_sample::Holder>(
+          R"({"given":"hunter2"})", "invalid type: a string, expected struct Key", " at line 1 column 18"),
+      message_case<secret_sample::Holder>(
+          R"({"given":{"name":7}})", "invalid type: integer `7`, expected a string", " at line 1 column 18"),
+      // Nor a string given for a record holding one at any depth: through
+      // records, lists, maps, optionals and a union's variants.
+      message_case<secret_sample::Holder>(R"("hunter2")", "invalid type: a string, expected struct Holder",
+                                          " at line 1 column 9"),
+      message_case<secret_sample::Outer>(R"("hunter2")", "invalid type: a string, expected struct Outer",
+                                         " at line 1 column 9"),
+      message_case<secret_sample::Outer>(
+          R"({"held":"hunter2"})", "invalid type: a string, expected struct Holder", " at line 1 column 17"),
+      message_case<secret_sample::Ring>(R"("hunter2")", "invalid type: a string, expected struct Ring",
+                                        " at line 1 column 9"),
+      message_case<secret_sample::Ring>(
+          R"({"rings":"hunter2"})", "invalid type: a string, expected a sequence", " at line 1 column 18"),
+      message_case<secret_sample::Ring>(R"({"named":"hunter2"})", "invalid type: a string, expected a map",
+                                        " at line 1 column 18"),
+      message_case<secret_sample::Ring>(R"({"named":{"a":"hunter2"}})",
+                                        "invalid type: a string, expected struct Holder",
+                                        " at line 1 column 23"),
+      message_case<secret_sample::Ring>(R"({"lock":"hunter2"})",
+                                        "invalid type: a string, expected internally tagged enum Lock",
+                                        " at line 1 column 17"),
+      message_case<secret_sample::Ring>(R"({"rings":[{"rings":["hunter2"]}]})",
+                                        "invalid type: a string, expected struct Ring",
+                                        " at line 1 column 29"),
+      // What is no secret is still quoted, in records that hold one and in
+      // recursive ones that hold none.
+      message_case<secret_sample::Outer>(R"({"held":{"given":{"name":"ann","uses":"9"}}})",
+                                         "invalid type: string \"9\", expected u32", " at line 1 column 41"),
+      message_case<secret_sample::Plain>(R"("ann")", "invalid type: string \"ann\", expected struct Plain",
+                                         " at line 1 column 5"),
+      message_case<secret_sample::Plain>(R"({"name":"a","more":[{"name":"b","more":"c"}]})",
+                                         "invalid type: string \"c\", expected a sequence",
+                                         " at line 1 column 42"),
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.text(c.input), c.message + c.position) << "text: " << c.input;
     EXPECT_EQ(c.value(c.input), c.message) << "value: " << c.input;
   }
 }
+
+// Whether a type holds a secret is settled when it is compiled, through any
+// nesting, and a recursive record ends the search.
+static_assert(detail::holds_secret_v<secret_sample::Ring>);
+static_assert(detail::holds_secret_v<std::vector<std::optional<secret_sample::Outer>>>);
+static_assert(detail::holds_secret_v<secret_sample::Lock>);
+static_assert(!detail::holds_secret_v<secret_sample::Plain>);
+static_assert(!detail::holds_secret_v<Tree>);
+static_assert(!detail::holds_secret_v<std::string>);
 
 // The three points where the two readers differ.
 TEST(RecordReader, TextAndValueDiffer) {
@@ -298,9 +356,9 @@ TEST(RecordReader, PresenceAndArrayForm) {
   EXPECT_EQ(loose->name, "n");
   EXPECT_EQ(loose->extra, Json::parse(R"({"k":[1]})"));
   // The union of floats and integers for f64; every integer width at its edges.
-  auto w = from_text<Widths>(
-      R"({"small":255,"tiny":-128,"count":4294967295,"big":18446744073709551615,"place":0,)"
-      R"("at":-9223372036854775808,"ratio":3})");
+  auto w =
+      from_text<Widths>(R"({"small":255,"tiny":-128,"count":4294967295,"big":18446744073709551615,"place":0,)"
+                        R"("at":-9223372036854775808,"ratio":3})");
   ASSERT_TRUE(w) << w.error();
   EXPECT_EQ(w->big, UINT64_MAX);
   EXPECT_EQ(w->at, INT64_MIN);
@@ -317,10 +375,12 @@ TEST(RecordWriter, EveryKeyInDeclarationOrder) {
   EXPECT_EQ(to_text(Goal{}), R"({"what":"","measure":null})");
   EXPECT_EQ(to_text(*from_text<Goal>(R"({"measure":"m","what":"w"})")), R"({"what":"w","measure":"m"})");
   EXPECT_EQ(to_text(Plan{}), R"({"goals":[],"level":null,"main":{"what":"","measure":null},"note":""})");
-  EXPECT_EQ(to_text(Widths{.ratio = 40}), R"({"small":0,"tiny":0,"count":0,"big":0,"place":0,"at":0,"ratio":40.0})");
+  EXPECT_EQ(to_text(Widths{.ratio = 40}),
+            R"({"small":0,"tiny":0,"count":0,"big":0,"place":0,"at":0,"ratio":40.0})");
   // Left out when absent, where a field says so.
   EXPECT_EQ(to_text(Change{}), R"({"title":null})");
-  EXPECT_EQ(to_text(Change{Patch<std::string>::of("t"), "n", {"l"}}), R"({"title":"t","note":"n","labels":["l"]})");
+  EXPECT_EQ(to_text(Change{Patch<std::string>::of("t"), "n", {"l"}}),
+            R"({"title":"t","note":"n","labels":["l"]})");
   // Invalid UTF-8 that reached a record from outside a reader does not throw.
   EXPECT_EQ(to_text(Goal{"\xff", std::nullopt}), "{\"what\":\"\xef\xbf\xbd\",\"measure\":null}");
 }
@@ -367,24 +427,28 @@ TEST(Schema, RecordShapes) {
 TEST(Schema, WidthsAndAnyValues) {
   const Json widths = *root_schema<Widths>();
   const Json props = widths["properties"];
-  EXPECT_EQ(unordered(props["small"]),
-            unordered(Json::parse(R"({"type":"integer","format":"uint8","minimum":0,"maximum":255,"default":0})")));
+  EXPECT_EQ(
+      unordered(props["small"]),
+      unordered(Json::parse(R"({"type":"integer","format":"uint8","minimum":0,"maximum":255,"default":0})")));
   EXPECT_EQ(unordered(props["tiny"]),
-            unordered(Json::parse(R"({"type":"integer","format":"int8","minimum":-128,"maximum":127,"default":0})")));
+            unordered(Json::parse(
+                R"({"type":"integer","format":"int8","minimum":-128,"maximum":127,"default":0})")));
   EXPECT_EQ(unordered(props["count"]),
             unordered(Json::parse(R"({"type":"integer","format":"uint32","minimum":0,"default":0})")));
   EXPECT_EQ(unordered(props["big"]),
             unordered(Json::parse(R"({"type":"integer","format":"uint64","minimum":0,"default":0})")));
   EXPECT_EQ(unordered(props["place"]),
             unordered(Json::parse(R"({"type":"integer","format":"uint","minimum":0,"default":0})")));
-  EXPECT_EQ(unordered(props["at"]), unordered(Json::parse(R"({"type":"integer","format":"int64","default":0})")));
+  EXPECT_EQ(unordered(props["at"]),
+            unordered(Json::parse(R"({"type":"integer","format":"int64","default":0})")));
   EXPECT_EQ(unordered(props["ratio"]),
             unordered(Json::parse(R"({"type":"number","format":"double","default":0.0})")));
   const Json loose = *root_schema<Loose>();
   EXPECT_EQ(loose["properties"]["extra"], Json::parse(R"({"description":"Anything."})"));
-  EXPECT_EQ(unordered(loose["properties"]["counts"]),
-            unordered(Json::parse(
-                R"({"type":"object","additionalProperties":{"type":"integer","format":"uint32","minimum":0},"default":{}})")));
+  EXPECT_EQ(
+      unordered(loose["properties"]["counts"]),
+      unordered(Json::parse(
+          R"({"type":"object","additionalProperties":{"type":"integer","format":"uint32","minimum":0},"default":{}})")));
   EXPECT_FALSE(loose.contains("additionalProperties"));
   EXPECT_FALSE(loose.contains("description"));
   EXPECT_EQ(loose["required"], Json::parse(R"(["name"])"));
@@ -400,7 +464,8 @@ TEST(Schema, SelfReference) {
   EXPECT_EQ(tree["properties"]["root"], Json::parse(R"({"$ref":"#/$defs/Node"})"));
   EXPECT_EQ(tree["properties"]["spare"],
             Json::parse(R"({"anyOf":[{"$ref":"#/$defs/Node"},{"type":"null"}]})"));
-  EXPECT_EQ(tree["$defs"]["Node"]["properties"]["children"]["items"], Json::parse(R"({"$ref":"#/$defs/Node"})"));
+  EXPECT_EQ(tree["$defs"]["Node"]["properties"]["children"]["items"],
+            Json::parse(R"({"$ref":"#/$defs/Node"})"));
 }
 
 TEST(Schema, NameClashTakesNumbers) {
@@ -439,17 +504,20 @@ TEST(Schema, Nullable) {
       {R"({"type":["string","null"]})", R"({"type":["string","null"]})"},
       {R"({"$ref":"#/$defs/A"})", R"({"anyOf":[{"$ref":"#/$defs/A"},{"type":"null"}]})"},
       {R"({"oneOf":[{"type":"string"}]})", R"({"anyOf":[{"oneOf":[{"type":"string"}]},{"type":"null"}]})"},
-      {R"({"anyOf":[{"type":"string"},{"type":"null"}]})", R"({"anyOf":[{"type":"string"},{"type":"null"}]})"},
+      {R"({"anyOf":[{"type":"string"},{"type":"null"}]})",
+       R"({"anyOf":[{"type":"string"},{"type":"null"}]})"},
       {R"({"anyOf":[{"type":"string"}]})", R"({"anyOf":[{"anyOf":[{"type":"string"}]},{"type":"null"}]})"},
       {R"({"type":"string","const":"x"})", R"({"type":["string","null"],"enum":["x",null]})"},
       {R"({"type":"string","enum":["a","b"]})", R"({"type":["string","null"],"enum":["a","b",null]})"},
-      {R"({"type":"array","items":{"type":"string"}})", R"({"type":["array","null"],"items":{"type":"string"}})"},
+      {R"({"type":"array","items":{"type":"string"}})",
+       R"({"type":["array","null"],"items":{"type":"string"}})"},
   };
   for (const auto& c : cases) EXPECT_EQ(nullable(Json::parse(c.in)), Json::parse(c.out)) << c.in;
 }
 
 TEST(Schema, DefinitionReferences) {
-  EXPECT_EQ(definition_ref("plovern_core::stages::stage::Stage"), "#/$defs/plovern_core::stages::stage::Stage");
+  EXPECT_EQ(definition_ref("plovern_core::stages::stage::Stage"),
+            "#/$defs/plovern_core::stages::stage::Stage");
   EXPECT_EQ(definition_ref("a/b~c d<é>"), "#/$defs/a~1b~0c%20d%3C%C3%A9%3E");
   EXPECT_EQ(definition_ref("x_@!$&'()*+,-.:;=?"), "#/$defs/x_@!$&'()*+,-.:;=?");
 }

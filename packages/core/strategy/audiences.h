@@ -74,7 +74,7 @@ inline constexpr auto description<org_::Proof> = record<org_::Proof>(
     "\n"
     "```json\n"
     "{ \"claim\": \"1,200 companies run payroll on Salvane\", \"evidence\": \"billing, October 2026\",\n"
-    "  \"source\": \"https://raseed.example/customers\", \"asOf\": \"2026-10\" }\n"
+    "  \"source\": \"https://salvane.example/customers\", \"asOf\": \"2026-10\" }\n"
     "```",
     field("claim", &org_::Proof::claim, defaulted),
     field("evidence", &org_::Proof::evidence, defaulted, "What shows it: a number, a customer, a study."),

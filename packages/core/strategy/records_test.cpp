@@ -1,6 +1,7 @@
 // Golden forms of the strategy records and the reading messages of each.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -627,7 +628,12 @@ TEST(StrategyDocs, EveryExampleReadsAsItsRecord) {
   read_examples<voice::Situation>(1);
   read_examples<org::Positioning>(1);
   read_examples<org::Audience>(1);
-  read_examples<org::Proof>(1);
+  // The proof's source is the customers page of the made-up firm its claim
+  // names, not another firm's.
+  const auto proof = read_examples<org::Proof>(1).at(0);
+  std::string firm = proof.claim.substr(proof.claim.rfind(' ') + 1);
+  for (auto& c : firm) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(proof.source, "https://" + firm + ".example/customers") << proof.claim;
   read_examples<org::Goal>(1);
   read_examples<org::ChannelNote>(1);
   read_examples<member::Fact>(1);
