@@ -131,8 +131,16 @@ leftovers+=(
 kept+=(
   "$downloads/report.partial" "$downloads/x.abc.partial" "$downloads/x.0123456789ABCDEF.partial"
   "$downloads/deck.pdf" "$prompts/plovern-prompt-notes.md"
+  # Named like a temporary, but no run of this data folder left it: a
+  # finished download's saved name, or the user's own file.
+  "$downloads/report.0123456789abcdef.partial" "$downloads/Quarterly report.pdf.89abcdef01234567.partial"
 )
 for f in "${leftovers[@]}" "${kept[@]}"; do echo x >"$f"; done
+# A killed run's temporaries are known by the marks it left.
+mkdir -m 700 -p "$data/partial-downloads"
+for f in "$downloads/deck.pdf.0123456789abcdef.partial" "$downloads/.env.fedcba9876543210.partial"; do
+  printf '%s %s\n%s\n' "$(stat -c %d "$f")" "$(stat -c %i "$f")" "$f" >"$data/partial-downloads/$(basename "$f").mark"
+done
 echo x >"$home/linked"
 ln -s "$home/linked" "$downloads/link.0123456789abcdef.partial"
 kept+=("$downloads/link.0123456789abcdef.partial" "$home/linked")
@@ -143,6 +151,7 @@ pid=$started
 wait_set_up "$home" "$pid" || fail "normal: set-up did not end"
 stop "$home" "$pid" normal
 for f in "${leftovers[@]}"; do [ ! -e "$f" ] || fail "the leftover $f was not removed"; done
+[ -z "$(ls -A "$data/partial-downloads")" ] || fail "marks were left: $(ls -A "$data/partial-downloads")"
 for f in "${kept[@]}"; do [ -e "$f" ] || fail "$f was removed"; done
 for folder in . knowledge knowledge/files knowledge/links skills; do
   [ "$(stat -c %a "$data/$folder")" = 700 ] || fail "$folder is $(stat -c %a "$data/$folder")"

@@ -264,7 +264,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
             std::unexpected(failed < 0 ? std::string("write zero byte into writer") : os_error(failed)));
       }
     }
-    if (events(out_at_) & (POLLERR | POLLHUP)) return end({});  // no one reads the answers
+    if (events(out_at_) & (POLLERR | POLLHUP)) {
+      // No one reads the answers: while the client still asks, that is the
+      // failed write the relay is told of.
+      if (!input_open_) return end({});
+      return end(std::unexpected(os_error(EPIPE)));
+    }
     const short in = events(in_at_);
     if (reading_ && (in & (POLLIN | POLLHUP | POLLERR))) {
       if (auto read = take_input(); read != Read::more) return read == Read::handed ? true : end(read_end_);

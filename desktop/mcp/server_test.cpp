@@ -371,9 +371,10 @@ TEST_F(McpServerTest, AnswersThatTogetherOutgrowTheBudgetWaitAndArriveWhole) {
       send_to = ours_out.get();
       read_from = ours_in.get();
     }
-    // Two answers of 700 kB: either fits the budget, the two together do not.
-    const std::string calls = Client::call_line("huge", 1, R"({"bytes":700000})") +
-                              Client::call_line("huge", 2, R"({"bytes":700000})");
+    // Two answers of some 800 kB (the text twice: as content and as
+    // structured content): either fits the budget, the two together do not.
+    const std::string calls = Client::call_line("huge", 1, R"({"bytes":400000})") +
+                              Client::call_line("huge", 2, R"({"bytes":400000})");
     ASSERT_TRUE(platform::send_all(send_to, calls));
     {
       // Taken only once both have been made.
@@ -400,7 +401,8 @@ TEST_F(McpServerTest, AnswersThatTogetherOutgrowTheBudgetWaitAndArriveWhole) {
     }
     for (const auto& line : got) {
       const Json answer = Json::parse(line);
-      EXPECT_EQ(answer["result"]["structuredContent"]["text"].get<std::string>().size(), 700'000u);
+      ASSERT_TRUE(answer.contains("result") && answer["result"].contains("structuredContent")) << line.substr(0, 400);
+      EXPECT_EQ(answer["result"]["structuredContent"]["text"].get<std::string>().size(), 400'000u);
     }
     const auto logged = host->logged();
     EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
@@ -410,7 +412,8 @@ TEST_F(McpServerTest, AnswersThatTogetherOutgrowTheBudgetWaitAndArriveWhole) {
 }
 
 TEST_F(McpServerTest, OutOfDescriptorsTheListenerWaitsAndThenServes) {
-  auto listener = McpListener::spawn(host, path());
+  // No reserve: what is tried here is the accept that finds no descriptor.
+  auto listener = McpListener::spawn(host, path(), {.connection = {.descriptors_kept_free = 0}});
   Client first(path());
   ASSERT_EQ(first.ping(), pong_line());
   rlimit was{};
