@@ -119,13 +119,26 @@ std::vector<std::string> chat_turn_args(const ChatTurn& turn, const fs::path& pr
 
 json::Json hide_tool_secrets(std::string_view tool, json::Json input) {
   static constexpr std::string_view hidden = "(hidden)";
-  if (!input.is_object()) return input;
-  auto hide = [](json::Json& object, const char* key) {
-    if (object.is_object() && object.contains(key)) object[key] = hidden;
+  const bool token = tool == "set_apify_token" || tool == "set_github_token";
+  const bool key = tool == "set_publora_key" || tool == "add_publora_key";
+  const bool change = tool == "update_publora_key";
+  if (!token && !key && !change) return input;
+  // A value given in place of the record that holds the secret (a bare
+  // string, an array read as the record) is taken for the secret itself.
+  auto hide = [](json::Json& holder, const char* name) {
+    if (holder.is_object()) {
+      if (holder.contains(name)) holder[name] = hidden;
+    } else if (!holder.is_null()) {
+      holder = hidden;
+    }
   };
-  if (tool == "set_apify_token" || tool == "set_github_token") hide(input, "token");
-  if (tool == "set_publora_key" || tool == "add_publora_key") hide(input, "key");
-  if (tool == "update_publora_key" && input.contains("change")) hide(input["change"], "key");
+  if (!input.is_object()) {
+    if (!input.is_null()) input = hidden;
+    return input;
+  }
+  if (token) hide(input, "token");
+  if (key) hide(input, "key");
+  if (change && input.contains("change")) hide(input["change"], "key");
   return input;
 }
 

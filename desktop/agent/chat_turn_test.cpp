@@ -80,8 +80,15 @@ TEST(ToolMessageRules, SecretsAreHiddenAndProposalsFound) {
       {"set_publora_key", R"j({"key":"k"})j", R"j({"key":"(hidden)"})j"},
       {"add_publora_key", R"j({"key":"k","name":"n"})j", R"j({"key":"(hidden)","name":"n"})j"},
       {"update_publora_key", R"j({"id":"p","change":{"key":"k"}})j", R"j({"id":"p","change":{"key":"(hidden)"}})j"},
-      {"update_publora_key", R"({"id":"p","change":"k"})", R"({"id":"p","change":"k"})"},
+      // Given in place of the record that holds it, the value may be the secret.
+      {"update_publora_key", R"({"id":"p","change":"k"})", R"({"id":"p","change":"(hidden)"})"},
+      {"update_publora_key", R"({"id":"p","change":["k"]})", R"({"id":"p","change":"(hidden)"})"},
+      {"update_publora_key", R"({"id":"p","change":null})", R"({"id":"p","change":null})"},
+      {"update_publora_key", R"("k")", R"("(hidden)")"},
+      {"set_apify_token", R"("apify_api_x")", R"("(hidden)")"},
+      {"set_publora_key", R"(["k"])", R"("(hidden)")"},
       {"list_leads", R"({"token":"t"})", R"({"token":"t"})"},
+      {"list_leads", R"("t")", R"("t")"},
       {"set_apify_token", "null", "null"},
   };
   for (const auto& c : cases)
