@@ -425,12 +425,18 @@ class Connection : public std::enable_shared_from_this<Connection> {
         line = std::move(waiting_.front());
         waiting_.pop_front();
       }
-      try {
-        session_->handle_line(line);
-      } catch (...) {
-        log_fault(*serving_.host, "mcp-session");
-        return false;
-      }
+      if (!handled(line)) return false;
+    }
+  }
+
+  // One line answered; false when answering it failed (the fault logged).
+  bool handled(const std::string& line) {
+    try {
+      session_->handle_line(line);
+      return true;
+    } catch (...) {
+      log_fault(*serving_.host, "mcp-session");
+      return false;
     }
   }
 
@@ -448,10 +454,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         line = std::move(waiting_.front());
         waiting_.pop_front();
       }
-      try {
-        session_->handle_line(line);
-      } catch (...) {
-        log_fault(*serving_.host, "mcp-session");
+      if (!handled(line)) {
         failed_ = true;
         std::lock_guard hold(lines_lock_);
         handling_ = false;
