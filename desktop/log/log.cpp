@@ -130,20 +130,6 @@ Result<Scanned> scan_entries(const std::filesystem::path& path, Retention& reten
   });
 }
 
-// Puts a log that can no longer be read aside, under the first free name of
-// "logs.jsonl.unreadable", "logs.jsonl.unreadable.1", ..., so that an earlier
-// one is kept. Answers the name taken.
-Result<std::filesystem::path> put_aside(const std::filesystem::path& path) {
-  constexpr int max_asides = 1000;
-  for (int n = 0; n < max_asides; ++n) {
-    auto aside = path;
-    aside += n == 0 ? std::string(".unreadable") : ".unreadable." + std::to_string(n);
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
-    if (errno != EEXIST) return std::unexpected(platform::error_text(errno));
-  }
-  return std::unexpected(std::string("every name to put it aside is taken"));
-}
-
 std::atomic<LogFile*> process_log{nullptr};
 
 // The reader takes a missing "context" for null, but a line must hold all
@@ -348,7 +334,7 @@ Result<void> LogFile::rewrite(std::int64_t now) {
   if (!scanned) {
     // A log that cannot be read would stop every later trim; put it aside
     // and let the next append start a fresh one.
-    auto aside = put_aside(path_);
+    auto aside = platform::put_aside(path_);
     if (!aside) return std::unexpected(scanned.error());
     std::fprintf(stderr, "the log can't be opened: %s; it was put aside as %s\n", scanned.error().c_str(),
                  aside->c_str());

@@ -24,6 +24,7 @@
 #include "desktop/mcp/relay_hand_over.h"
 #include "desktop/state/test_state.h"
 #include "desktop/tasks/pool.h"
+#include "testing/descriptor_limit.h"
 #include "testing/test_folder.h"
 
 namespace plovern_lib::mcp {
@@ -232,21 +233,15 @@ TEST_F(McpServerTest, NearTheDescriptorLimitTheOldestSilentConnectionsAreClosedA
   for (int i = 0; i < 8; ++i) silent.emplace_back(path());
   EXPECT_EQ(silent.back().ping(9), pong_line(9));
   silent.pop_back();
-  rlimit was{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
-  const int lowest_free = ::dup(0);
-  ASSERT_GE(lowest_free, 0);
-  ::close(lowest_free);
   // Each client takes two descriptors of this process: its own end and the
   // listener's. Forty-four more reach into the reserve of 16 past the first 80.
-  rlimit low = was;
-  low.rlim_cur = static_cast<rlim_t>(lowest_free) + 96;
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  testing::LoweredDescriptorLimit low(96);
+  ASSERT_TRUE(low.lowered());
   for (int i = 0; i < 44; ++i) silent.emplace_back(path());
   Client late(path());
   EXPECT_EQ(late.ping(2), pong_line(2));
   EXPECT_EQ(talking.ping(3), pong_line(3));
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &was), 0);
+  ASSERT_TRUE(low.restore());
   // The oldest silent ones went; the newest silent one is still served.
   EXPECT_TRUE(closed_by_peer(silent.front().fd.get()));
   EXPECT_EQ(silent.back().ping(4), pong_line(4));
@@ -416,14 +411,8 @@ TEST_F(McpServerTest, OutOfDescriptorsTheListenerWaitsAndThenServes) {
   auto listener = McpListener::spawn(host, path(), {.connection = {.descriptors_kept_free = 0}});
   Client first(path());
   ASSERT_EQ(first.ping(), pong_line());
-  rlimit was{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
-  rlimit low = was;
-  const int lowest_free = ::dup(first.fd.get());
-  ASSERT_GE(lowest_free, 0);
-  ::close(lowest_free);
-  low.rlim_cur = static_cast<rlim_t>(lowest_free) + 16;
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  testing::LoweredDescriptorLimit low(16);
+  ASSERT_TRUE(low.lowered());
   // Every descriptor taken but one, which the next client's socket takes:
   // the listener has none left to accept it with.
   std::vector<platform::Fd> spare;
@@ -444,7 +433,7 @@ TEST_F(McpServerTest, OutOfDescriptorsTheListenerWaitsAndThenServes) {
   spare.pop_back();
   EXPECT_EQ(waiting->next(), pong_line(4));
   spare.clear();
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &was), 0);
+  ASSERT_TRUE(low.restore());
   EXPECT_EQ(Client(path()).ping(5), pong_line(5));
 }
 

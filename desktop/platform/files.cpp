@@ -1,6 +1,7 @@
 #include "desktop/platform/files.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -172,6 +173,17 @@ Result<void> make_private_file(const std::filesystem::path& path, mode_t mode) {
   ::close(fd);
   if (rc != 0) return std::unexpected(failed("chmod of", path, e));
   return {};
+}
+
+Result<std::filesystem::path> put_aside(const std::filesystem::path& path) {
+  constexpr int max_asides = 1000;
+  for (int n = 0; n < max_asides; ++n) {
+    auto aside = path;
+    aside += n == 0 ? std::string(".unreadable") : ".unreadable." + std::to_string(n);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (errno != EEXIST) return std::unexpected(error_text(errno));
+  }
+  return std::unexpected(std::string("every name to put it aside is taken"));
 }
 
 }  // namespace plovern_lib::platform

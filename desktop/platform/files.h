@@ -96,6 +96,11 @@ Result<void> replace_file_through(const std::filesystem::path& temporary,
 Result<void> replace_file(const std::filesystem::path& target, std::string_view bytes,
                                               mode_t mode = 0600);
 
+// Renames whatever stands at `path` to the first free name of
+// "{path}.unreadable", "{path}.unreadable.1", ..., never replacing one kept
+// before; answers the name taken.
+Result<std::filesystem::path> put_aside(const std::filesystem::path& path);
+
 // Creates an empty file with `mode` when nothing is at `path`; an existing
 // file is set to `mode` as well.
 Result<void> make_private_file(const std::filesystem::path& path, mode_t mode = 0600);

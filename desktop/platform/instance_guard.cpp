@@ -308,21 +308,6 @@ LockEntry look_at_lock(const fs::path& path) {
   return {Found::stray};
 }
 
-// Renames a stray aside under the first free name of "instance.lock.unreadable",
-// "instance.lock.unreadable.1", ..., so that nothing of the user's is lost.
-Result<void> put_lock_aside(const fs::path& path) {
-  constexpr int max_asides = 1000;
-  for (int n = 0; n < max_asides; ++n) {
-    auto aside = path;
-    aside += n == 0 ? std::string(".unreadable") : ".unreadable." + std::to_string(n);
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return {};
-    if (errno != EEXIST)
-      return std::unexpected(
-          fmt::format("the lock file {} can't be put aside: {}", path.string(), error_text(errno)));
-  }
-  return std::unexpected(fmt::format("every name to put the lock file {} aside is taken", path.string()));
-}
-
 // The data folder's own lock, held only while a start replaces the lock
 // file: two starts that found the same stray would otherwise each rename it,
 // the later one taking the earlier one's fresh lock aside.
@@ -366,7 +351,9 @@ Result<void> make_fresh_lock(const fs::path& path, Deadline deadline) {
     return std::unexpected(
         fmt::format("the lock file {} can't be opened: {}", path.string(), error_text(entry.error)));
   if (entry.found == Found::stray)
-    if (auto aside = put_lock_aside(path); !aside) return aside;
+    if (auto aside = put_aside(path); !aside)
+      return std::unexpected(
+          fmt::format("the lock file {} can't be put aside: {}", path.string(), aside.error()));
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   // The mode holds whatever the umask says: a lock file we could not write
   // would be a stray to the next start.

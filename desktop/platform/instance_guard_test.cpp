@@ -23,6 +23,7 @@
 
 #include "desktop/platform/files.h"
 #include "desktop/platform/local_socket.h"
+#include "testing/descriptor_limit.h"
 #include "testing/file_locks.h"
 #include "testing/test_folder.h"
 
@@ -404,14 +405,8 @@ TEST(InstanceGuard, OutOfDescriptorsItPausesBetweenAcceptsAndThenServes) {
   Received received;
   received.listen_on(*guard);
 
-  rlimit was{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
-  const int lowest_free = ::dup(0);
-  ASSERT_GE(lowest_free, 0);
-  ::close(lowest_free);
-  rlimit low = was;
-  low.rlim_cur = static_cast<rlim_t>(lowest_free) + 16;
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  plovern_lib::testing::LoweredDescriptorLimit low(16);
+  ASSERT_TRUE(low.lowered());
   std::vector<Fd> spare;
   for (Fd fd(::dup(0)); fd; fd = Fd(::dup(0))) spare.push_back(std::move(fd));
   // The client takes the last descriptor; the guard has none to accept with.
@@ -427,7 +422,7 @@ TEST(InstanceGuard, OutOfDescriptorsItPausesBetweenAcceptsAndThenServes) {
     ASSERT_TRUE(tried.wait_for(g, std::chrono::seconds(20), [&] { return switches.size() >= tries; }));
   }
   spare.clear();
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &was), 0);
+  ASSERT_TRUE(low.restore());
   {
     std::lock_guard g(lock);
     for (std::size_t i = 1; i < tries; ++i) EXPECT_GT(switches[i], switches[i - 1]) << "between tries " << i;
