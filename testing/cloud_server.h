@@ -148,9 +148,10 @@ class CloudServer {
   // Those that came after the first `before` (a count taken earlier).
   std::vector<Recorded> requests_since(std::size_t before) const;
   std::size_t count(std::string_view method, std::string_view raw_path) const;
-  // Waits (up to `limit`) until at least n requests have arrived.
+  // Waits (up to `limit`) until at least n requests have arrived; the
+  // default is long because a loaded machine can hold a thread for seconds.
   bool wait_for_requests(std::size_t n,
-                         std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) const;
+                         std::chrono::milliseconds limit = std::chrono::milliseconds(30'000)) const;
   // PUT bodies longer than `bytes` are counted and hashed as they arrive,
   // never kept (Recorded::counted); a stand-in for GiB uploads.
   void count_bodies_over(std::uint64_t bytes);

@@ -106,8 +106,9 @@ class WebSocketServer {
   std::string url() const;
   // Connections accepted so far.
   std::size_t connections() const;
+  // Long by default: a loaded machine can hold a thread for seconds.
   bool wait_for_connections(std::size_t n,
-                            std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) const;
+                            std::chrono::milliseconds limit = std::chrono::milliseconds(30'000)) const;
   // The upgrade requests the scripts read, in order.
   std::vector<UpgradeRequest> requests() const;
   void stop();

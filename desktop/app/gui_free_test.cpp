@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "desktop/app/config.h"
+#include "testing/eventually.h"
 #include "testing/test_folder.h"
 
 namespace plovern_lib {
@@ -289,10 +290,12 @@ TEST_F(GuiFree, WithoutAWorkingModuleTheApplicationRunsHeadless) {
     ASSERT_TRUE(set_up());
     // The line is written right after the set-up step.
     std::string log;
-    for (int i = 0; i < 200 && log.find("window-module-not-loaded") == std::string::npos; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      log = read_all(data() / "logs.jsonl");
-    }
+    testing::eventually(
+        [&] {
+          log = read_all(data() / "logs.jsonl");
+          return log.find("window-module-not-loaded") != std::string::npos;
+        },
+        testing::patient_wait, std::chrono::milliseconds(50));
     EXPECT_NE(log.find(R"("level":"warn","event":"window-module-not-loaded")"), std::string::npos) << log;
     EXPECT_NE(log.find(c.failure), std::string::npos) << log;
     EXPECT_NE(log.find(R"("module":"plovern-gtk.so")"), std::string::npos) << log;

@@ -16,8 +16,9 @@
 #include "desktop/scheme/scheme.h"
 #include "desktop/shell/headless_shell.h"
 #include "desktop/state/changes.h"
-#include "testing/test_folder.h"
 #include "testing/cloud_server.h"
+#include "testing/eventually.h"
+#include "testing/test_folder.h"
 #include "testing/text.h"
 
 namespace plovern_lib {
@@ -124,9 +125,14 @@ TEST_F(SetUp, FirstStartPreparesTheDataFolderInOrder) {
     return found - app->steps.begin();
   };
   const std::pair<std::string_view, std::string_view> order[] = {
-      {"data-folder", "log"},          {"log", "started"},          {"database", "cloud-client"},
-      {"cloud-client", "app-state"},   {"proposal-writer", "monitor-handle"},
-      {"app-state", "tasks"},          {"tasks", "managed-state"},  {"tray", "title"},
+      {"data-folder", "log"},
+      {"log", "started"},
+      {"database", "cloud-client"},
+      {"cloud-client", "app-state"},
+      {"proposal-writer", "monitor-handle"},
+      {"app-state", "tasks"},
+      {"tasks", "managed-state"},
+      {"tray", "title"},
       {"title", "show"},
   };
   for (const auto& [before, after] : order) EXPECT_LT(at(before), at(after)) << before << " before " << after;
@@ -250,9 +256,7 @@ TEST_F(SetUp, TheSchedulerClosesARunTheLastStartLeftOpen) {
   write(data() / "run", "r9\n");
   ASSERT_TRUE(run());
   ASSERT_TRUE(server.wait_for_requests(1));
-  for (int i = 0; i < 500 && fs::exists(data() / "run"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(fs::exists(data() / "run"));
+  EXPECT_TRUE(testing::eventually([&] { return !fs::exists(data() / "run"); }));
   EXPECT_EQ(server.count("POST", "/v1/orgs/o1/runs/r9/finish"), 1u);
   app.reset();  // the scheduler's thread is stopped and joined with the app
 }

@@ -10,6 +10,7 @@
 #include "desktop/state/runs.h"
 #include "desktop/state/signed_in_fixture.h"
 #include "testing/apify_server.h"
+#include "testing/eventually.h"
 
 namespace plovern_lib::testing {
 namespace {
@@ -82,8 +83,9 @@ class MonitorPass : public SignedInTest {
           fmt::format(R"({{"leadId":"l{}","lookedUp":true,"high":0,"medium":0,"tags":[],"postedAt":{}}},)", i,
                       posted_at(i));
     }
-    candidates += fmt::format(
-        R"({{"leadId":"gone","lookedUp":true,"high":0,"medium":0,"tags":[],"postedAt":{}}})", pass_now - pass_day);
+    candidates +=
+        fmt::format(R"({{"leadId":"gone","lookedUp":true,"high":0,"medium":0,"tags":[],"postedAt":{}}})",
+                    pass_now - pass_day);
     server.on("GET", at("/secrets/apify-token"),
               Reply::json(200, fmt::format(R"({{"token":"{}"}})", apify_token)));
     server.on("GET", at("/leads/all"), Reply::json(200, "{\"leads\":[" + list + "]}"));
@@ -406,7 +408,7 @@ TEST_F(MonitorPass, AManualRunTheServerRefusesLeavesAWarning) {
   ASSERT_TRUE(run_over("/v1/orgs/o1/runs"));
   if (!own_log) GTEST_SKIP() << "the process's log is another test's";
   // The task's log line comes after the lock is given back.
-  for (int i = 0; i < 200 && logged("run-failed").empty(); ++i) std::this_thread::sleep_for(5ms);
+  testing::eventually([&] { return !logged("run-failed").empty(); });
   const auto failed = logged("run-failed");
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_EQ(failed[0].level, logs::Level::warn);

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "desktop/monitor/leftover_run.h"
-#include "testing/test_folder.h"
 #include "testing/cloud_server.h"
+#include "testing/eventually.h"
+#include "testing/test_folder.h"
 
 namespace plovern_lib::monitor {
 namespace {
@@ -163,8 +164,8 @@ class SchedulerTick : public ::testing::Test {
  protected:
   SchedulerTick() {
     monitor->run_marker = folder.path() / "run";
-    monitor->cloud =
-        std::make_shared<cloud::CloudClient>(std::make_shared<cloud::CloudConnection>(server.url()), "d", nullptr);
+    monitor->cloud = std::make_shared<cloud::CloudClient>(
+        std::make_shared<cloud::CloudConnection>(server.url()), "d", nullptr);
     monitor->cloud->start_session(cloud::Saved{.token = "t1", .org = "o1"});
     server.on("GET", "/v1/orgs/o1/settings", [this](const plovern_testing::Recorded&) {
       std::lock_guard lock(replies);
@@ -309,8 +310,8 @@ TEST_F(SchedulerTick, RecoveryOfALeftoverRun) {
   };
   for (const auto& c : cases) {
     plovern_testing::CloudServer peer;
-    monitor->cloud =
-        std::make_shared<cloud::CloudClient>(std::make_shared<cloud::CloudConnection>(peer.url()), "d", nullptr);
+    monitor->cloud = std::make_shared<cloud::CloudClient>(
+        std::make_shared<cloud::CloudConnection>(peer.url()), "d", nullptr);
     monitor->cloud->start_session(cloud::Saved{.token = "t1", .org = "o1"});
     peer.on("GET", "/v1/orgs/o1/settings", Reply::json(200, org_settings(std::nullopt)));
     peer.on("POST", "/v1/orgs/o1/runs/r1/finish", *c.finish);
@@ -410,7 +411,7 @@ TEST_F(SchedulerLoop, RunsEachSlotOnceAsTheScaledClockPassesIt) {
           answer_runs(Reply::json(200, runs_page(recorded)));
         },
         scaled(from));
-    for (int i = 0; i < 500 && calls.load() == 0; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(testing::eventually([&] { return calls.load() > 0; }));
     std::this_thread::sleep_for(100ms);  // five more minutes of the scaled clock
   }
   std::lock_guard lock(mutex);
@@ -435,8 +436,7 @@ TEST_F(SchedulerLoop, FirstTickAtOnceAndStopEndsAPassUnderWay) {
           stopped = stop.stop_requested();
         },
         clock);
-    for (int i = 0; i < 500 && !started; ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(started);
+    EXPECT_TRUE(testing::eventually([&] { return started.load(); }));
   }
   EXPECT_TRUE(stopped);
   EXPECT_LT(steady_clock::now() - begun, 30s);

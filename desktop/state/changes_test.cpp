@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "desktop/state/test_state.h"
+#include "testing/eventually.h"
 #include "testing/websocket_server.h"
 
 namespace plovern_lib {
@@ -108,7 +109,7 @@ TEST(TopicsChanged, BatchesFromTheRealFeedReachTheWindowAndTheWorkers) {
   // Connecting counts as everything having changed; neither worker is ever
   // woken by the feed, only by those who give it work.
   ASSERT_TRUE(ws.wait_for_connections(1));
-  for (int i = 0; i < 500 && window.count() < 1; ++i) std::this_thread::sleep_for(10ms);
+  testing::eventually([&] { return window.count() >= 1; });
   ASSERT_EQ(window.count(), 1u);
   EXPECT_EQ(window.last().second.dump(), R"(["everything"])");
   EXPECT_EQ(reaction_of(*state), (Reaction{true, false, false}));
@@ -139,7 +140,7 @@ TEST(TopicsChanged, BatchesFromTheRealFeedReachTheWindowAndTheWorkers) {
     put_snapshot(*state);
     const auto before = window.count();
     script.send(c.text);
-    for (int i = 0; i < 500 && window.count() == before; ++i) std::this_thread::sleep_for(5ms);
+    testing::eventually([&] { return window.count() != before; });
     ASSERT_EQ(window.count(), before + 1);
     EXPECT_EQ(window.last().first, "monitor-changed");
     EXPECT_EQ(window.last().second.dump(), c.payload);

@@ -14,10 +14,11 @@
 #include <thread>
 
 #include "desktop/app/config.h"
-#include "testing/test_folder.h"
 #include "desktop/updater/fetch.h"
 #include "desktop/updater/install.h"
 #include "desktop/updater/test_updates.h"
+#include "testing/eventually.h"
+#include "testing/test_folder.h"
 
 namespace plovern_lib::updates {
 namespace {
@@ -225,9 +226,7 @@ TEST_F(Updater, InstallsInPlaceAndStartsTheSuccessorAfterTheGuard) {
   }));
   EXPECT_TRUE(released);
   const fs::path started = exe_.parent_path() / "started";
-  for (int i = 0; i < 500 && !fs::exists(started); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(fs::exists(started));
+  ASSERT_TRUE(testing::eventually([&] { return fs::exists(started); }));
   EXPECT_EQ(read_file(started), "free\n--from-test\n");
   while (::waitpid(-1, nullptr, WNOHANG) > 0) {
   }
