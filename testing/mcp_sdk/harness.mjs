@@ -35,7 +35,7 @@ const exe = process.argv[2];
 
 // Chrome's side of the host: 32-bit little-endian lengths and JSON, on the
 // real host process's standard input and output.
-async function chromeHost() {
+async function chromeHost(home) {
   const host = spawn(exe, ['chrome-extension://abcdefghijklmnopabcdefghijklmnop/'], { env: home.env });
   let pending = Buffer.alloc(0);
   const waiting = [];
@@ -162,98 +162,135 @@ async function pageAndExtensionTools(client, tools, saved) {
   assert.deepEqual(readdirSync(saved), ['manifest.json']);
 }
 
-const home = makeHome();
-const savedExtension = standInExtension(home);
-let failed = false;
-try {
-  assert.ok(!existsSync(home.socket), 'no application runs yet');
-  const client = await connect(exe, home, 'claude-code');
-  assert.ok(existsSync(home.socket), 'the relay started the application');
-  assert.equal(client.getServerVersion().name, 'plovern');
-  assert.match(client.getInstructions(), /^Plovern monitors LinkedIn leads\./);
+// The relay, the listings, the tools every client has, Chrome's host and
+// the review side, on one application.
+async function mainPart() {
+  const home = makeHome();
+  const savedExtension = standInExtension(home);
+  try {
+    assert.ok(!existsSync(home.socket), 'no application runs yet');
+    const client = await connect(exe, home, 'claude-code');
+    assert.ok(existsSync(home.socket), 'the relay started the application');
+    assert.equal(client.getServerVersion().name, 'plovern');
+    assert.match(client.getInstructions(), /^Plovern monitors LinkedIn leads\./);
 
-  // listTools compiles each output schema; compile them once more by hand so
-  // that a refusal names its tool.
-  const { tools } = await listAllTools(client);
-  assert.equal(tools.length, 293);
-  const validator = new AjvJsonSchemaValidator();
-  for (const tool of tools) {
-    for (const schema of [tool.inputSchema, tool.outputSchema].filter(Boolean)) {
-      try {
-        validator.getValidator(schema);
-      } catch (e) {
-        throw new Error(`${tool.name}: the SDK cannot compile its schema: ${e.message}`);
+    // listTools compiles each output schema; compile them once more by hand so
+    // that a refusal names its tool.
+    const { tools } = await listAllTools(client);
+    assert.equal(tools.length, 293);
+    const validator = new AjvJsonSchemaValidator();
+    for (const tool of tools) {
+      for (const schema of [tool.inputSchema, tool.outputSchema].filter(Boolean)) {
+        try {
+          validator.getValidator(schema);
+        } catch (e) {
+          throw new Error(`${tool.name}: the SDK cannot compile its schema: ${e.message}`);
+        }
       }
+      assert.equal(Object.keys(tool.inputSchema.properties).at(-1), 'fields', tool.name);
     }
-    assert.equal(Object.keys(tool.inputSchema.properties).at(-1), 'fields', tool.name);
+
+    await pageAndExtensionTools(client, tools, savedExtension);
+
+    const logs = await client.callTool({ name: 'get_logs', arguments: { limit: 3 } });
+    assert.equal(logs.isError, false, JSON.stringify(logs));
+    assert.ok(Array.isArray(logs.structuredContent.entries));
+    assert.ok(logs.structuredContent.entries.length >= 1, 'the application logged its start');
+
+    const projected = await client.callTool({ name: 'get_logs', arguments: { limit: 2, fields: ['entries.event'] } });
+    assert.equal(projected.isError, false, JSON.stringify(projected));
+    for (const entry of projected.structuredContent.entries) assert.deepEqual(Object.keys(entry), ['event']);
+    assert.equal(projected.content[0].text, JSON.stringify(projected.structuredContent));
+
+    const update = await client.callTool({ name: 'check_for_update', arguments: {} });
+    // A development copy never updates: "off", or the check's own failure.
+    if (update.isError) assert.match(update.content[0].text, /development copy/);
+    else assert.equal(update.structuredContent.update.state, 'off', JSON.stringify(update));
+
+    const unreadable = await client.callTool({ name: 'get_logs', arguments: { limit: 'many' } });
+    assert.equal(unreadable.isError, true);
+    assert.match(unreadable.content[0].text, /^failed to deserialize parameters: /);
+
+    // The cloud stand-in address refuses, so the saved session stands as
+    // unreachable; the SDK checks the answer against the output schema.
+    const account = await client.callTool({ name: 'get_account', arguments: {} });
+    assert.equal(account.isError, false, JSON.stringify(account));
+    assert.equal(account.structuredContent.account.state, 'unreachable', JSON.stringify(account));
+
+    // get_status needs the server, which refuses here: an error result.
+    const status = await client.callTool({ name: 'get_status', arguments: {} });
+    assert.equal(status.isError, true);
+    await client.close();
+
+    const extension = await connect(exe, home, 'plovern-extension');
+    const panelTools = (await listAllTools(extension)).tools;
+    assert.equal(panelTools.length, 302);
+    await pageAndExtensionTools(extension, panelTools, savedExtension);
+    await extension.close();
+    await chromeHost(home);
+    await reviewSide();
+  } finally {
+    stopApp(home);
+    await waitGone(home.socket);
+    removeHome(home);
   }
-
-  await pageAndExtensionTools(client, tools, savedExtension);
-
-  const logs = await client.callTool({ name: 'get_logs', arguments: { limit: 3 } });
-  assert.equal(logs.isError, false, JSON.stringify(logs));
-  assert.ok(Array.isArray(logs.structuredContent.entries));
-  assert.ok(logs.structuredContent.entries.length >= 1, 'the application logged its start');
-
-  const projected = await client.callTool({ name: 'get_logs', arguments: { limit: 2, fields: ['entries.event'] } });
-  assert.equal(projected.isError, false, JSON.stringify(projected));
-  for (const entry of projected.structuredContent.entries) assert.deepEqual(Object.keys(entry), ['event']);
-  assert.equal(projected.content[0].text, JSON.stringify(projected.structuredContent));
-
-  const update = await client.callTool({ name: 'check_for_update', arguments: {} });
-  // A development copy never updates: "off", or the check's own failure.
-  if (update.isError) assert.match(update.content[0].text, /development copy/);
-  else assert.equal(update.structuredContent.update.state, 'off', JSON.stringify(update));
-
-  const unreadable = await client.callTool({ name: 'get_logs', arguments: { limit: 'many' } });
-  assert.equal(unreadable.isError, true);
-  assert.match(unreadable.content[0].text, /^failed to deserialize parameters: /);
-
-  // The cloud stand-in address refuses, so the saved session stands as
-  // unreachable; the SDK checks the answer against the output schema.
-  const account = await client.callTool({ name: 'get_account', arguments: {} });
-  assert.equal(account.isError, false, JSON.stringify(account));
-  assert.equal(account.structuredContent.account.state, 'unreachable', JSON.stringify(account));
-
-  // get_status needs the server, which refuses here: an error result.
-  const status = await client.callTool({ name: 'get_status', arguments: {} });
-  assert.equal(status.isError, true);
-  await client.close();
-
-  const extension = await connect(exe, home, 'plovern-extension');
-  const panelTools = (await listAllTools(extension)).tools;
-  assert.equal(panelTools.length, 302);
-  await pageAndExtensionTools(extension, panelTools, savedExtension);
-  await extension.close();
-  await chromeHost();
-  await reviewSide();
-  await reviewTools(exe);
-  await bulkTools(exe);
-  await leadTools(exe);
-  await issueTools(exe);
-  await pullTools(exe);
-  await strategyTools(exe);
-  await companyTools(exe);
-  await stageTools(exe);
-  await analyticsTools(exe);
-  await ideaTools(exe);
-  await refTools(exe);
-  await visitTools(exe);
-  await publicationTools(exe);
-  await skillTools(exe);
-  await chatTools(exe);
-  await addAssetTool(exe);
-  await researchTools(exe);
-  await knowledgeTools(exe);
-  await assetTools(exe);
-  await pageTools(exe);
-  console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
-} catch (e) {
-  failed = true;
-  console.error(e);
-} finally {
-  stopApp(home);
-  await waitGone(home.socket);
-  removeHome(home);
 }
+
+// Each family starts an application and a cloud stand-in of its own, so that
+// CTest can run groups of them side by side.
+const parts = {
+  main: () => mainPart(),
+  review: reviewTools,
+  bulk: bulkTools,
+  leads: leadTools,
+  issues: issueTools,
+  pulls: pullTools,
+  strategy: strategyTools,
+  companies: companyTools,
+  stages: stageTools,
+  analytics: analyticsTools,
+  ideas: ideaTools,
+  refs: refTools,
+  visits: visitTools,
+  publications: publicationTools,
+  skills: skillTools,
+  chats: chatTools,
+  asset_add: addAssetTool,
+  research: researchTools,
+  knowledge: knowledgeTools,
+  assets: assetTools,
+  pages: pageTools,
+};
+
+//   node harness.mjs <plovern> [part ...]   (every part when none is named)
+//   node harness.mjs <plovern> --covers part ...
+// The second form checks that the parts CTest's groups name are every part.
+if (process.argv[3] === '--covers') {
+  const grouped = process.argv.slice(4);
+  const left = Object.keys(parts).filter((name) => !grouped.includes(name));
+  const twice = grouped.filter((name, i) => grouped.indexOf(name) !== i);
+  if (left.length > 0) console.error(`harness.mjs: in no group: ${left.join(', ')}`);
+  if (twice.length > 0) console.error(`harness.mjs: in two groups: ${twice.join(', ')}`);
+  process.exit(left.length > 0 || twice.length > 0 ? 1 : 0);
+}
+const named = process.argv.slice(3);
+const unknown = named.filter((name) => !(name in parts));
+if (unknown.length > 0) {
+  console.error(`harness.mjs: no such part: ${unknown.join(', ')} (the parts: ${Object.keys(parts).join(', ')})`);
+  process.exit(2);
+}
+let failed = false;
+for (const name of named.length > 0 ? named : Object.keys(parts)) {
+  const began = Date.now();
+  try {
+    await parts[name](exe);
+    console.log(`${name}: passed in ${((Date.now() - began) / 1000).toFixed(1)} s`);
+  } catch (e) {
+    failed = true;
+    console.error(`${name}: failed after ${((Date.now() - began) / 1000).toFixed(1)} s`);
+    console.error(e);
+  }
+}
+if (!failed && named.length === 0)
+  console.log('the MCP SDK client listed 293 and 302 tools and called them with output validation');
 process.exit(failed ? 1 : 0);
