@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "desktop/cloud/requests.h"
@@ -184,6 +185,44 @@ TEST_F(CloudTest, StoppingAPostAbortsItsTransfer) {
   ASSERT_EQ(done.wait_for(5s), std::future_status::ready);
   EXPECT_EQ(done.get().error(), stopped_error());
   server.release_held();
+}
+
+// A stop heard only once the whole answer is in (the wait for an answer is
+// not woken by a stop) lets the answer through: aborting it there threw away
+// a complete answer, and libcurl lost the decoders of a compressed one.
+TEST_F(CloudTest, AStopHeardOnceTheWholeAnswerIsInKeepsTheAnswer) {
+  const std::string body = R"({"id":")" + std::string(2000, 'x') + R"("})";
+  std::stop_source* stopping = nullptr;
+  std::mutex mutex;  // guards stopping
+  server.on("GET", "/answered", [&](const plovern_testing::Recorded&) {
+    // The client is waiting for the answer by now; the stop comes before it.
+    std::this_thread::sleep_for(300ms);
+    std::lock_guard lock(mutex);
+    stopping->request_stop();
+    return Reply::json(200, body);
+  });
+  // A client held up past the pause hears the stop before any answer and is
+  // rightly stopped; one of a few tries is enough.
+  bool kept = false;
+  for (int attempt = 0; attempt < 5 && !kept; ++attempt) {
+    std::stop_source stop;
+    {
+      std::lock_guard lock(mutex);
+      stopping = &stop;
+    }
+    CloudRequest request{std::nullopt, 20s, Method::get, "/answered", std::nullopt};
+    auto got = send_cloud_request(*conn, request, stop.get_token());
+    ASSERT_TRUE(stop.stop_requested());
+    if (got) {
+      EXPECT_EQ(got->body, body);
+      kept = true;
+    } else {
+      EXPECT_EQ(got.error(), stopped_error());
+    }
+  }
+  EXPECT_TRUE(kept);
+  // The stand-in compresses what a client that says so takes compressed.
+  EXPECT_NE(server.requests().back().header("accept-encoding").value_or("").find("br"), std::string::npos);
 }
 
 // In-flight sharing.

@@ -233,8 +233,11 @@ std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* use
   return guarded(*t, std::size_t{CURL_READFUNC_ABORT}, [&] { return give_piece(t, buffer, size, count); });
 }
 
-int check_progress(Transfer* t) {
-  if (t->stop.stop_requested()) return 1;
+int check_progress(Transfer* t, curl_off_t body_length, curl_off_t body_received) {
+  // An answer whose every announced byte has come is let end rather than
+  // stopped: curl is done with it at once, and libcurl 7.88 loses the
+  // decoders of a compressed answer stopped just after its last byte.
+  if (t->stop.stop_requested()) return body_length > 0 && body_received >= body_length ? 0 : 1;
   if (t->request->stall && std::chrono::steady_clock::now() - t->last_byte > *t->request->stall) {
     t->stalled = true;
     return 1;
@@ -245,9 +248,9 @@ int check_progress(Transfer* t) {
   return 0;
 }
 
-int transfer_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int transfer_progress(void* user, curl_off_t body_length, curl_off_t body_received, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
-  return guarded(*t, 1, [&] { return check_progress(t); });
+  return guarded(*t, 1, [&] { return check_progress(t, body_length, body_received); });
 }
 
 }  // namespace
