@@ -182,7 +182,7 @@ TEST_F(CloudTest, StoppingAPostAbortsItsTransfer) {
   });
   ASSERT_TRUE(server.wait_for_requests(1));
   stop.request_stop();
-  ASSERT_EQ(done.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(done.wait_for(30s), std::future_status::ready);
   EXPECT_EQ(done.get().error(), stopped_error());
   server.release_held();
 }

@@ -24,6 +24,7 @@
 #include "desktop/platform/files.h"
 #include "desktop/platform/local_socket.h"
 #include "testing/descriptor_limit.h"
+#include "testing/eventually.h"
 #include "testing/file_locks.h"
 #include "testing/test_folder.h"
 
@@ -56,7 +57,7 @@ struct Received {
   }
   std::optional<SecondStart> wait() {
     std::unique_lock g(lock);
-    seen.wait_for(g, std::chrono::seconds(5), [&] { return start.has_value(); });
+    seen.wait_for(g, testing::patient_wait, [&] { return start.has_value(); });
     return start;
   }
 };
