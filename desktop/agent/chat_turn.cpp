@@ -122,7 +122,6 @@ json::Json hide_tool_secrets(std::string_view tool, json::Json input) {
   const bool token = tool == "set_apify_token" || tool == "set_github_token";
   const bool key = tool == "set_publora_key" || tool == "add_publora_key";
   const bool change = tool == "update_publora_key";
-  if (!token && !key && !change) return input;
   // A value given in place of the record that holds the secret (a bare
   // string, an array read as the record) is taken for the secret itself.
   auto hide = [](json::Json& holder, const char* name) {
@@ -132,13 +131,14 @@ json::Json hide_tool_secrets(std::string_view tool, json::Json input) {
       holder = hidden;
     }
   };
-  if (!input.is_object()) {
-    if (!input.is_null()) input = hidden;
-    return input;
-  }
   if (token) hide(input, "token");
   if (key) hide(input, "key");
-  if (change && input.contains("change")) hide(input["change"], "key");
+  if (change) {
+    if (input.is_object() && input.contains("change"))
+      hide(input["change"], "key");
+    else
+      hide(input, "change");
+  }
   return input;
 }
 

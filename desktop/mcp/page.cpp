@@ -327,7 +327,7 @@ class Search {
          std::stop_token stop, const SearchLimits& limits)
       : expression_(expression),
         timing_(timing ? *timing : expression),
-        reach_(reach && *reach <= most_reach ? reach : std::nullopt),
+        reach_(reach),
         clock_(clocks.steady),
         stop_(std::move(stop)),
         limits_(limits),
@@ -600,8 +600,9 @@ Result<page::Found> grep_page(AppState& state, const GrepPageArgs& args, std::st
   const RE2 expression(args.pattern, options);
   if (!expression.ok()) return std::unexpected("not a valid regular expression: " + expression.error());
   const auto limit = page_count(args.limit, 20, 100);
-  const auto reach = longest_match(args.pattern);
-  const auto timing = reach && *reach <= most_reach ? nullptr : timing_pattern(args.pattern, options);
+  auto reach = longest_match(args.pattern);
+  if (reach && *reach > most_reach) reach.reset();
+  const auto timing = reach ? nullptr : timing_pattern(args.pattern, options);
   Search search(expression, timing.get(), reach, state.clocks, std::move(stop), limits);
   switch (within) {
     case Within::links:

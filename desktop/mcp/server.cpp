@@ -4,14 +4,12 @@
 #include <fmt/format.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -23,6 +21,7 @@
 #include "desktop/mcp/bridge.h"
 #include "desktop/mcp/relay_hand_over.h"
 #include "desktop/mcp/session.h"
+#include "desktop/platform/process.h"
 #include "desktop/tasks/pool.h"
 
 namespace plovern_lib::mcp {
@@ -524,13 +523,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool handling_ = false;
 };
 
-// The highest descriptor the process may open, plus one.
-std::size_t descriptor_limit() {
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
-  return static_cast<std::size_t>(limit.rlim_cur);
-}
-
 // The serving thread: the listening socket, when there is one, and every
 // connection, in one poll.
 class Loop {
@@ -628,7 +620,7 @@ class Loop {
   // a few more than needed so that this is not done at every accept. False
   // when none could be: the newest client is then turned away.
   bool make_room(int fd) {
-    const std::size_t limit = descriptor_limit();
+    const std::size_t limit = platform::descriptor_limit();
     const std::size_t reserve = std::min(serving_.limits.descriptors_kept_free, limit / 4);
     const std::size_t line = limit - reserve;
     if (static_cast<std::size_t>(fd) < line) return true;

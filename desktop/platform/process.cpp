@@ -265,6 +265,12 @@ std::optional<rlim_t> descriptor_limit_at_start() {
   return limit_at_start.load();
 }
 
+std::size_t descriptor_limit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  return static_cast<std::size_t>(limit.rlim_cur);
+}
+
 void restore_descriptor_limit() {
   if (auto limit = child_descriptor_limit()) ::setrlimit(RLIMIT_NOFILE, &*limit);
 }

@@ -60,6 +60,9 @@ namespace plovern_lib::platform {
 void raise_descriptor_limit();
 // The soft limit this process started with, once raised; none before.
 std::optional<rlim_t> descriptor_limit_at_start();
+// The most descriptors this process may hold now (its soft limit); SIZE_MAX
+// when it has none.
+std::size_t descriptor_limit();
 // Gives this process back the limit it started with: for a successor that
 // is started by other means just before this process ends.
 void restore_descriptor_limit();

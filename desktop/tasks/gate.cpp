@@ -207,7 +207,8 @@ bool Gate::State::launch(const std::shared_ptr<State>& state, std::shared_ptr<La
           next.task = nullptr;
           next = gate.finish(*next.lane, true);
           // Shares may have grown: places beyond the one this thread keeps.
-          fill(turn.state);
+          // Without shares the freed place went to `next`, or nothing waits.
+          if (gate.policy.lanes == Lanes::fair_shares) fill(turn.state);
         }
       });
 }

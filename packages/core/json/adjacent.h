@@ -38,10 +38,9 @@ struct AdjacentCodec {
   static void with_carried(Tag kind, Fn&& fn) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       ((static_cast<std::size_t>(kind) == I ? (fn(std::type_identity<std::tuple_element_t<I, Carried>>{}), 0)
-                                            : 0),
+                                             : 0),
        ...);
-    }
-    (std::make_index_sequence<count>{});
+    }(std::make_index_sequence<count>{});
   }
 
   template <class Src>
