@@ -362,7 +362,7 @@ Result<void> set_up_app(App& app) {
   // Downloads a killed run of this data folder left half-written; one still
   // being written is held, and stays.
   const auto partial_marks = *folder / state::partial_marks_folder;
-  state::remove_left_partial_downloads(partial_marks);
+  state::remove_left_partial_downloads(partial_marks, *downloads);
 
   step("version");
   std::string version(context.version);

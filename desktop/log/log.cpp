@@ -12,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <vector>
 
 #include "desktop/log/log_form.h"
 #include "desktop/log/log_lines.h"
@@ -37,11 +38,18 @@ std::int64_t system_now_ms() noexcept {
   return ms < 0 ? 0 : static_cast<std::int64_t>(ms);
 }
 
+std::optional<std::uint64_t> reported_free_bytes(const struct statvfs& st) noexcept {
+  // A file system that counts no blocks at all (some FUSE and overlay ones)
+  // tells nothing of its room, though writes succeed.
+  if (st.f_blocks == 0) return std::nullopt;
+  return static_cast<std::uint64_t>(st.f_bavail) * static_cast<std::uint64_t>(st.f_frsize);
+}
+
 std::optional<std::uint64_t> folder_free_bytes(const std::filesystem::path& folder) noexcept {
   struct statvfs st {};
   const char* name = folder.empty() ? "." : folder.c_str();
   if (::statvfs(name, &st) != 0) return std::nullopt;
-  return static_cast<std::uint64_t>(st.f_bavail) * static_cast<std::uint64_t>(st.f_frsize);
+  return reported_free_bytes(st);
 }
 
 namespace {
@@ -128,6 +136,53 @@ Result<Scanned> scan_entries(const std::filesystem::path& path, Retention& reten
     else if (auto entry = read_log_line(line))
       retention.add(*entry);
   });
+}
+
+// What a trim keeps of the log's last lines at the least, read from its
+// last `tail` bytes only: the newest lines in the writer's form of the last
+// 7 days, up to the first line that is an entry in another form (its new
+// form's size is not known), within the count and the 12 MiB every trim
+// keeps of the newest. Lines that are no entry are dropped by every trim.
+// None when the file is no longer than `tail` (reading it whole costs no more).
+std::optional<std::uint64_t> newest_kept_bytes(const std::filesystem::path& path, std::int64_t now,
+                                               std::uint64_t tail) {
+  auto file = platform::open_regular_file(path, max_log_file_bytes);
+  if (!file || file->size() <= tail) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(tail), '\0');
+  const auto from = static_cast<off_t>(file->size() - tail);
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n =
+        ::pread(file->fd(), bytes.data() + got, bytes.size() - got, from + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  // The first line is cut; the rest are whole.
+  const auto first = bytes.find('\n');
+  if (first == std::string::npos) return std::nullopt;
+  std::vector<std::string> lines;
+  LineSplitter splitter([&](std::string_view line) { lines.emplace_back(line); });
+  splitter.feed(std::string_view(bytes).substr(first + 1));
+  splitter.finish();
+  const std::int64_t oldest = now < std::numeric_limits<std::int64_t>::min() + keep_ms
+                                  ? std::numeric_limits<std::int64_t>::min()
+                                  : now - keep_ms;
+  std::uint64_t kept = 0;
+  std::size_t count = 0;
+  for (auto line = lines.rbegin(); line != lines.rend() && count < keep_entries; ++line) {
+    if (auto at = written_line_time(*line)) {
+      if (*at < oldest) continue;
+      if (kept + line->size() + 1 > trimmed_bytes) break;
+      kept += line->size() + 1;
+      ++count;
+    } else if (read_log_line(*line)) {
+      break;
+    }
+  }
+  return kept;
 }
 
 std::atomic<LogFile*> process_log{nullptr};
@@ -329,6 +384,16 @@ Result<void> LogFile::rewrite(std::int64_t now) {
   appends_.store(0);
   last_trim_.store(now);
 
+  // The room first: on a full disk, a trim that cannot be written fails
+  // having read no more of the log than the room it was given.
+  const auto room = free_room_ ? free_room_(path_.parent_path()) : std::nullopt;
+  if (room && *room < keep_bytes) {
+    const auto needed = newest_kept_bytes(path_, now, *room + 65'536);
+    if (needed && *needed > *room)
+      return std::unexpected(fmt::format(
+          "there is no room to trim the log: {} bytes free of the {} or more it needs", *room, *needed));
+  }
+
   Retention retention(now);
   auto scanned = scan_entries(path_, retention);
   if (!scanned) {
@@ -343,7 +408,6 @@ Result<void> LogFile::rewrite(std::int64_t now) {
   if (!scanned->existed) return {};
   const std::string content = retention.trimmed_content();
   // A temporary that cannot be written whole only fills the disk up.
-  const auto room = free_room_ ? free_room_(path_.parent_path()) : std::nullopt;
   if (room && *room < content.size())
     return std::unexpected(fmt::format("there is no room to trim the log: {} bytes free of the {} it needs",
                                        *room, content.size()));

@@ -11,6 +11,7 @@
 //                   {{"method", "GET"}, {"path", "/v1/me"}, {"ms", 20}, {"refused", false}});
 //   logs::info("started", "", {{"version", "0.1.0"}});
 
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -51,6 +52,9 @@ std::int64_t system_now_ms() noexcept;
 // none when it cannot be told. Injected so that tests can fill the disk.
 using FreeRoom = std::function<std::optional<std::uint64_t>(const std::filesystem::path& folder)>;
 std::optional<std::uint64_t> folder_free_bytes(const std::filesystem::path& folder) noexcept;
+// What a file system's statvfs says of its room: none from one that reports
+// no blocks at all, as some do while writes succeed.
+std::optional<std::uint64_t> reported_free_bytes(const struct statvfs& st) noexcept;
 
 // Retention: the last 7 days, the newest 50,000 entries, the newest 15 MiB.
 inline constexpr std::int64_t keep_ms = 604'800'000;

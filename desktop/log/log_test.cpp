@@ -572,7 +572,7 @@ TEST(LogFileAppend, AtItsCapTheLogIsRewrittenOnceNotAtEveryLine) {
 }
 
 // A log whose clock and disk room the test sets; `asked` counts the trims
-// that came as far as writing their content.
+// that looked at the room.
 struct RoomedLog {
   TestFolder folder;
   std::shared_ptr<std::atomic<std::int64_t>> now =
@@ -614,6 +614,78 @@ TEST(LogFileTrim, WithoutRoomForItsContentNoTemporaryIsWritten) {
   // The disk's own count: some room on a folder that is there, none known on one that is not.
   EXPECT_GT(folder_free_bytes(t.folder.path()).value_or(0), 0u);
   EXPECT_FALSE(folder_free_bytes(t.folder.path() / "missing"));
+}
+
+TEST(LogFileTrim, AFileSystemThatReportsNoBlocksIsTrimmedAsOneThatCannotTell) {
+  struct Row {
+    const char* name;
+    fsblkcnt_t blocks, available;
+    std::optional<std::uint64_t> room;
+  };
+  const Row rows[] = {
+      {"no blocks at all", 0, 0, std::nullopt},
+      {"full", 1'000, 0, 0},
+      {"some room", 1'000, 10, 40'960},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    struct statvfs st {};
+    st.f_frsize = 4'096;
+    st.f_blocks = row.blocks;
+    st.f_bavail = row.available;
+    EXPECT_EQ(reported_free_bytes(st), row.room);
+  }
+  // Such a file system's log past the cap is trimmed by the next line.
+  TestFolder folder;
+  const std::int64_t now = 1'700'000'000'000;
+  LogFile log{folder.path() / "logs.jsonl", [now] { return now; },
+              [](const std::filesystem::path&) {
+                struct statvfs st {};
+                st.f_frsize = 4'096;
+                return reported_free_bytes(st);
+              }};
+  std::string full;
+  for (const auto& line : lines_of(keep_bytes / 1'024 + 10, 1'024, now)) full += line;
+  write_file(log.path(), full);
+  log.append(Level::info, "after", "", Json::object());
+  EXPECT_FALSE(log.last_trim_failed());
+  EXPECT_LE(std::filesystem::file_size(log.path()), trimmed_bytes);
+}
+
+TEST(LogFileTrim, TheRoomIsLookedAtBeforeTheLogIsRead) {
+  RoomedLog t;
+  const std::int64_t now = t.now->load();
+  std::string full;
+  for (const auto& line : lines_of(keep_bytes / 1'024, 1'024, now)) full += line;
+  write_file(t.path(), full);
+  {
+    SCOPED_TRACE("the log as it is when the room has been told is what is trimmed");
+    std::string later;
+    for (const auto& line : lines_of(3, 200, now)) later += line;
+    LogFile log{t.path(), [now] { return now; },
+                [&](const std::filesystem::path&) -> std::optional<std::uint64_t> {
+                  write_file(t.path(), later);
+                  return std::nullopt;
+                }};
+    ASSERT_TRUE(log.trim(now));
+    EXPECT_EQ(read_file(t.path()), later);
+  }
+  SCOPED_TRACE("a full disk fails the trim on the log's last lines");
+  write_file(t.path(), full);
+  t.room->store(10'000);
+  auto trimmed = t.log.trim(now);
+  ASSERT_FALSE(trimmed);
+  EXPECT_TRUE(trimmed.error().starts_with("there is no room to trim the log: 10000 bytes free of the "))
+      << trimmed.error();
+  EXPECT_TRUE(trimmed.error().ends_with(" or more it needs")) << trimmed.error();
+  EXPECT_EQ(std::filesystem::file_size(t.path()), full.size());
+  EXPECT_FALSE(std::filesystem::exists(t.log.temporary_path()));
+  // Lines all past their 7 days need no room: the early look lets the trim
+  // read on, and it drops them.
+  write_file(t.path(), full + line_of(entry_at(now - keep_ms - 1, "old")) + "\n");
+  t.now->store(now + keep_ms + 1);
+  EXPECT_TRUE(t.log.trim(t.now->load()));
+  EXPECT_EQ(std::filesystem::file_size(t.path()), 0u);
 }
 
 TEST(LogFileAppend, AFailedTrimIsTriedAgainOnlyAfterItsBackOff) {

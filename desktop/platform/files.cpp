@@ -49,8 +49,58 @@ Result<void> make_private_folder(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder, ec);
   if (ec)
     return std::unexpected(fmt::format("the folder {} can't be made: {}", folder.string(), ec.message()));
-  if (::chmod(folder.c_str(), 0700) != 0) return std::unexpected(failed("chmod of", folder, errno));
+  // Set through the folder itself, never through a link: a link the user
+  // made leads to a folder of theirs, whose mode is theirs to keep.
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return {};
+    return std::unexpected(failed("opening", folder, error));
+  }
+  struct stat info {};
+  int rc = ::fstat(fd, &info);
+  if (rc == 0 && (info.st_mode & 07777) != 0700) rc = ::fchmod(fd, 0700);
+  const int error = errno;
+  ::close(fd);
+  if (rc != 0) return std::unexpected(failed("chmod of", folder, error));
   return {};
+}
+
+Result<int> open_private_folder(const std::filesystem::path& folder, bool make) {
+  if (make && folder.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder.parent_path(), ec);
+  }
+  // Bounded: what stands there is put aside at most this often.
+  for (int tries = 0; tries < 3; ++tries) {
+    const bool made = make && ::mkdir(folder.c_str(), 0700) == 0;
+    if (make && !made && errno != EEXIST) return std::unexpected(failed("making", folder, errno));
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int error = errno;
+    if (fd < 0 && error == ENOENT) {
+      if (!make) return -1;
+      continue;
+    }
+    // A link or a file fails the open; anything else is told by fstat.
+    if (fd < 0 && error != ENOTDIR && error != ELOOP && error != EACCES)
+      return std::unexpected(failed("opening", folder, error));
+    struct stat info {};
+    const bool own = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
+    // The umask may have taken bits off a folder just made; only that one is
+    // ever changed.
+    if (own && made && (info.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) == 0)
+      info.st_mode = S_IFDIR | 0700;
+    if (own && (info.st_mode & 07777) == 0700) return fd;
+    if (fd >= 0) ::close(fd);
+    // A link, a file, or a folder of another mode or owner: never listed or
+    // changed, only moved out of the way.
+    if (auto aside = put_aside(folder); !aside)
+      return std::unexpected(
+          fmt::format("the folder {} can't be put aside: {}", folder.string(), aside.error()));
+    if (!make) return -1;
+  }
+  return std::unexpected(fmt::format("the folder {} can't be made a private folder", folder.string()));
 }
 
 OpenedFile::~OpenedFile() {
@@ -61,11 +111,14 @@ ReadFailure too_large_failure(const std::filesystem::path& path, std::size_t cap
   return ReadFailure{ReadProblem::too_large, fmt::format("{} is larger than {} bytes", path.string(), cap)};
 }
 
-std::expected<OpenedFile, ReadFailure> open_regular_file(const std::filesystem::path& path, std::size_t cap) {
+namespace {
+
+std::expected<OpenedFile, ReadFailure> open_regular(int folder, const std::filesystem::path& path,
+                                                    std::size_t cap, int flags) {
   auto fail = [&](ReadProblem problem, std::string text) {
     return std::unexpected(ReadFailure{problem, std::move(text)});
   };
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  int fd = ::openat(folder, path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | flags);
   if (fd < 0) {
     int e = errno;
     return fail(e == ENOENT ? ReadProblem::missing : ReadProblem::failed, failed("opening", path, e));
@@ -79,8 +132,8 @@ std::expected<OpenedFile, ReadFailure> open_regular_file(const std::filesystem::
   return OpenedFile(file.release(), static_cast<std::uintmax_t>(info.st_size));
 }
 
-std::expected<std::string, ReadFailure> read_file(const std::filesystem::path& path, std::size_t cap) {
-  auto file = open_regular_file(path, cap);
+std::expected<std::string, ReadFailure> read_whole(std::expected<OpenedFile, ReadFailure> file,
+                                                   const std::filesystem::path& path, std::size_t cap) {
   if (!file) return std::unexpected(std::move(file.error()));
   std::string text;
   text.reserve(static_cast<std::size_t>(file->size()));
@@ -94,6 +147,21 @@ std::expected<std::string, ReadFailure> read_file(const std::filesystem::path& p
     text.append(buffer, static_cast<std::size_t>(n));
   }
   return text;
+}
+
+}  // namespace
+
+std::expected<OpenedFile, ReadFailure> open_regular_file(const std::filesystem::path& path, std::size_t cap) {
+  return open_regular(AT_FDCWD, path, cap, 0);
+}
+
+std::expected<std::string, ReadFailure> read_file(const std::filesystem::path& path, std::size_t cap) {
+  return read_whole(open_regular_file(path, cap), path, cap);
+}
+
+std::expected<std::string, ReadFailure> read_file_at(int folder, const std::filesystem::path& name,
+                                                     std::size_t cap) {
+  return read_whole(open_regular(folder, name, cap, O_NOFOLLOW), name, cap);
 }
 
 std::size_t remove_replacement_leftovers(const std::filesystem::path& target) {

@@ -73,13 +73,27 @@ ReadFailure too_large_failure(const std::filesystem::path& path, std::size_t cap
 // file can neither hang nor balloon the process.
 std::expected<std::string, ReadFailure> read_file(const std::filesystem::path& path, std::size_t cap);
 
+// The same of the entry `name` of the open folder `folder`, never through a
+// link.
+std::expected<std::string, ReadFailure> read_file_at(int folder, const std::filesystem::path& name,
+                                                     std::size_t cap);
+
 // Removes what an interrupted `replace_file` of `target` left beside it:
 // "<name>.tmp-<16 hex digits>" entries that are not folders. Failures are
 // ignored; answers how many were removed.
 std::size_t remove_replacement_leftovers(const std::filesystem::path& target);
 
-// Makes the folder (and its parents) when missing and sets it to 0700.
+// Makes the folder (and its parents) when missing and sets it to 0700. A
+// symbolic link in its place is the user's choice and is left as it is: the
+// folder it leads to keeps its mode.
 Result<void> make_private_folder(const std::filesystem::path& folder);
+
+// Opens a folder of our own that nothing outside may reach into, never
+// through a link: a folder of the user's with mode 0700. Whatever else stands
+// there (a link, a file, a folder of another mode or owner) is put aside as
+// `put_aside` does, never listed or changed. Made fresh (0700) when missing
+// or put aside, with `make`; without it, -1 then. Answers the descriptor.
+Result<int> open_private_folder(const std::filesystem::path& folder, bool make);
 
 // Writes every byte, retrying interrupted and short writes.
 Result<void> write_all(int fd, std::string_view bytes);

@@ -34,6 +34,19 @@ TEST(Files, PrivateFolderIsMadeAndSetTo0700) {
   EXPECT_EQ(mode_of(folder), 0700u);
 }
 
+// A link the user put in a private folder's place leads to a folder of
+// theirs: it is used as it is, and that folder keeps its mode.
+TEST(Files, APrivateFolderReachedThroughALinkKeepsItsMode) {
+  testing::TestFolder t;
+  const auto notes = t.path() / "Notes", folder = t.path() / "data";
+  std::filesystem::create_directories(notes);
+  ASSERT_EQ(::chmod(notes.c_str(), 0755), 0);
+  std::filesystem::create_directory_symlink(notes, folder);
+  ASSERT_TRUE(make_private_folder(folder));
+  EXPECT_EQ(mode_of(notes), 0755u);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder));
+}
+
 TEST(Files, ReplacingWritesWholeAndPrivate) {
   testing::TestFolder t;
   const auto target = t.path() / "cloud.json";

@@ -97,12 +97,16 @@ LeftFile remove_unheld_file(const fs::path& path, dev_t device, ino_t inode) {
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_fd < 0) return LeftFile::other;
+  const LeftFile found = remove_unheld_file_at(folder_fd, path.filename().c_str(), device, inode);
+  ::close(folder_fd);
+  return found;
+}
+
+LeftFile remove_unheld_file_at(int folder, const char* name, dev_t device, ino_t inode) {
   struct stat expected {};
   expected.st_dev = device;
   expected.st_ino = inode;
-  const LeftFile found = remove_if_unheld(folder_fd, path.filename().c_str(), &expected);
-  ::close(folder_fd);
-  return found;
+  return remove_if_unheld(folder, name, &expected);
 }
 
 std::size_t remove_unheld_files(const fs::path& folder,

@@ -37,6 +37,9 @@ enum class LeftFile {
   other,    // nothing there, another file, or it could not be removed
 };
 LeftFile remove_unheld_file(const std::filesystem::path& path, dev_t device, ino_t inode);
+// The same of the entry `name` of the open folder `folder`: whatever path
+// leads there meanwhile, only that folder's entry is looked at.
+LeftFile remove_unheld_file_at(int folder, const char* name, dev_t device, ino_t inode);
 
 // Removes each regular file in `folder` (links and folders stay) whose name
 // `is_ours` accepts and whose lock nobody holds. Answers how many went.

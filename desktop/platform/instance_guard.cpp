@@ -3,14 +3,17 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -203,6 +206,85 @@ void InstanceGuard::serve(std::stop_token stop, Callback callback) {
   for (const auto& peer : peers) ::close(peer.fd);
 }
 
+namespace {
+
+// A user's login name, or their number when the system has none.
+std::string user_name(uid_t uid) {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found) return found->pw_name;
+  return std::to_string(uid);
+}
+
+// The next space-separated word of `text`, taken off it.
+std::string_view next_word(std::string_view& text) {
+  const auto start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) {
+    text = {};
+    return {};
+  }
+  text.remove_prefix(start);
+  const auto word = text.substr(0, text.find(' '));
+  text.remove_prefix(word.size());
+  return word;
+}
+
+template <typename Number>
+bool read_number(std::string_view text, Number& out, int base = 10) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out, base);
+  return error == std::errc{} && end == text.data() + text.size();
+}
+
+}  // namespace
+
+std::optional<long> lock_holder(std::string_view locks, dev_t device, ino_t inode) {
+  while (!locks.empty()) {
+    const auto end = locks.find('\n');
+    std::string_view line = locks.substr(0, end);
+    locks.remove_prefix(end == std::string_view::npos ? locks.size() : end + 1);
+    // "1: FLOCK  ADVISORY  WRITE 4242 fe:01:393222 0 EOF": the number, the
+    // kind, its mode, read or write, the holder, the file (device major and
+    // minor in hexadecimal, inode in decimal). A waiter's line has "->"
+    // after the number.
+    next_word(line);
+    const auto kind = next_word(line);
+    if (kind != "FLOCK" && kind != "POSIX" && kind != "OFDLCK") continue;
+    next_word(line);
+    next_word(line);
+    const auto pid_text = next_word(line), file = next_word(line);
+    const auto first = file.find(':'), second = file.find(':', first + 1);
+    if (first == std::string_view::npos || second == std::string_view::npos) continue;
+    unsigned major_number = 0, minor_number = 0;
+    ino_t file_inode = 0;
+    if (!read_number(file.substr(0, first), major_number, 16) ||
+        !read_number(file.substr(first + 1, second - first - 1), minor_number, 16) ||
+        !read_number(file.substr(second + 1), file_inode) || major_number != major(device) ||
+        minor_number != minor(device) || file_inode != inode)
+      continue;
+    long pid = 0;
+    // An open file description's lock names no process (-1).
+    if (!read_number(pid_text, pid) || pid < 0) pid = 0;
+    return pid;
+  }
+  return std::nullopt;
+}
+
+std::string held_lock_refusal(const fs::path& data_folder, long pid, uid_t owner, uid_t user) {
+  const std::string process = pid > 0 ? fmt::format(" (process {})", pid) : std::string();
+  if (owner == user)
+    return fmt::format(
+        "Plovern may be running with the data folder {}{}, but its lock file can't be opened; end it, then "
+        "start Plovern again.",
+        data_folder.string(), process);
+  const std::string who =
+      owner == 0 ? std::string("started with sudo") : fmt::format("started by the user {}", user_name(owner));
+  return fmt::format(
+      "A Plovern {} may be running with the data folder {}{}, and this user can't open its lock file; end "
+      "it, then start Plovern again.",
+      who, data_folder.string(), process);
+}
+
 struct GuardAccess {
   static std::unique_ptr<InstanceGuard> make(int lock_fd, int listen_fd, fs::path path) {
     return std::unique_ptr<InstanceGuard>(new InstanceGuard(lock_fd, listen_fd, std::move(path)));
@@ -266,9 +348,10 @@ std::optional<Holder> read_holder(const fs::path& lock_path) {
 // What stands at the data folder's lock path.
 enum class Found {
   missing,
-  usable,  // a regular file of the user's with one link, open for writing
-  held,    // not usable, but a living process holds its lock
-  stray,   // anything else: no living instance's lock
+  usable,    // a regular file of the user's with one link, open for writing
+  held,      // not usable, but a living process holds its lock
+  unopened,  // cannot be opened, and a living process holds it (or may)
+  stray,     // anything else: no living instance's lock
   failed,
 };
 
@@ -276,6 +359,9 @@ struct LockEntry {
   Found found = Found::missing;
   int fd = -1;  // open for `usable` and `held`
   int error = 0;
+  // For `unopened`: the holder's process id (0 when unknown) and the file's owner.
+  long pid = 0;
+  uid_t owner = 0;
 };
 
 // Errors of an open that say the entry is there but cannot be our lock: a
@@ -285,18 +371,46 @@ bool stray_error(int error) {
          error == ETXTBSY;
 }
 
+// The list is a line per lock; far less than this on any desktop.
+constexpr std::size_t locks_cap = 16u << 20;
+
+std::optional<std::string> system_locks() {
+  auto text = read_file("/proc/locks", locks_cap);
+  if (!text) return std::nullopt;
+  return std::move(*text);
+}
+
+// What stands there when it cannot be opened: a lock nobody can open may
+// still be held, by a process with rights this user lacks.
+LockEntry look_at_unopened(const fs::path& path, int error, const LockLookup& lookup) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return {errno == ENOENT ? Found::missing : Found::failed, -1, errno};
+  // A symbolic link is never locked itself.
+  if (S_ISLNK(info.st_mode)) return {Found::stray};
+  const auto locks = lookup.read_locks ? lookup.read_locks() : system_locks();
+  // Without the list it cannot be told, and a living instance's lock is
+  // never put aside on a guess.
+  const auto pid = locks ? lock_holder(*locks, info.st_dev, info.st_ino) : std::optional<long>(0);
+  if (!pid) return {Found::stray};
+  return {Found::unopened, -1, error, *pid, info.st_uid};
+}
+
 // Looks at the lock path without following a link and without blocking (a
 // FIFO or a device never hangs a start), and never truncates: what is there
 // may be another file under a second name.
-LockEntry look_at_lock(const fs::path& path) {
+LockEntry look_at_lock(const fs::path& path, const LockLookup& lookup) {
   constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-  int fd = ::open(path.c_str(), O_RDWR | flags);
+  const auto open = [&](int mode) {
+    return lookup.open ? lookup.open(path.c_str(), mode | flags) : ::open(path.c_str(), mode | flags);
+  };
+  int fd = open(O_RDWR);
   // Read-only, it can still be told whether a living process holds it.
-  if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | flags);
+  if (fd < 0 && errno == EACCES) fd = open(O_RDONLY);
   if (fd < 0) {
     const int error = errno;
     if (error == ENOENT) return {Found::missing};
-    return {stray_error(error) ? Found::stray : Found::failed, -1, error};
+    if (!stray_error(error)) return {Found::failed, -1, error};
+    return look_at_unopened(path, error, lookup);
   }
   struct stat info {};
   const bool known = ::fstat(fd, &info) == 0;
@@ -340,13 +454,13 @@ class FolderLock {
 
 // Makes a fresh, private lock file where none or a stray stands, unless
 // another start has done so meanwhile.
-Result<void> make_fresh_lock(const fs::path& path, Deadline deadline) {
+Result<void> make_fresh_lock(const fs::path& path, Deadline deadline, const LockLookup& lookup) {
   FolderLock folder(path.parent_path(), deadline);
   if (folder.timed_out())
     return std::unexpected(fmt::format("the folder of the lock file {} stayed locked", path.string()));
-  LockEntry entry = look_at_lock(path);
+  LockEntry entry = look_at_lock(path, lookup);
   close_fd(entry.fd);
-  if (entry.found == Found::usable || entry.found == Found::held) return {};
+  if (entry.found == Found::usable || entry.found == Found::held || entry.found == Found::unopened) return {};
   if (entry.found == Found::failed)
     return std::unexpected(
         fmt::format("the lock file {} can't be opened: {}", path.string(), error_text(entry.error)));
@@ -372,14 +486,15 @@ Result<void> make_fresh_lock(const fs::path& path, Deadline deadline) {
 // the file system cannot lock (then only the runtime folder's guard holds).
 using DataLock = std::variant<int, HandedOver>;
 
-Result<DataLock> take_data_lock(const fs::path& data_folder, const std::string& message, Deadline deadline) {
+Result<DataLock> take_data_lock(const fs::path& data_folder, const std::string& message, Deadline deadline,
+                                const LockLookup& lookup) {
   const fs::path lock_path = data_folder / data_folder_lock_name;
   // A lock file made fresh that is a stray at once (a file system that
   // gives it another owner) is not made again and again.
   constexpr int most_fresh = 3;
   int made = 0;
   for (;;) {
-    LockEntry entry = look_at_lock(lock_path);
+    LockEntry entry = look_at_lock(lock_path, lookup);
     if (entry.found == Found::failed)
       return std::unexpected(
           fmt::format("the lock file {} can't be opened: {}", lock_path.string(), error_text(entry.error)));
@@ -387,7 +502,17 @@ Result<DataLock> take_data_lock(const fs::path& data_folder, const std::string& 
       if (++made > most_fresh)
         return std::unexpected(
             fmt::format("the lock file {} can't be made a file of ours", lock_path.string()));
-      if (auto fresh = make_fresh_lock(lock_path, deadline); !fresh) return std::unexpected(fresh.error());
+      if (auto fresh = make_fresh_lock(lock_path, deadline, lookup); !fresh)
+        return std::unexpected(fresh.error());
+      continue;
+    }
+    if (entry.found == Found::unopened) {
+      // Nothing in it can be read, so nothing can be handed over; and its
+      // holder, running with rights this user lacks, would take no start
+      // from this user. It may be just ending: looked at again until then.
+      if (std::chrono::steady_clock::now() >= deadline)
+        return std::unexpected(held_lock_refusal(data_folder, entry.pid, entry.owner, ::getuid()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
       continue;
     }
     if (entry.found == Found::usable) {
@@ -457,7 +582,8 @@ Result<GuardOutcome> take_runtime_guard(const fs::path& folder, std::string_view
 }  // namespace
 
 Result<GuardOutcome> take_instance_guard(const fs::path& folder, const fs::path& data_folder,
-                                         std::string_view identifier, const SecondStart& start, int wait_ms) {
+                                         std::string_view identifier, const SecondStart& start, int wait_ms,
+                                         const LockLookup& lookup) {
   const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   const std::string message = encode_second_start(start);
   // The data folder's lock first: a start that finds it held never touches
@@ -465,7 +591,7 @@ Result<GuardOutcome> take_instance_guard(const fs::path& folder, const fs::path&
   // dead one's. A data folder that cannot be made fails set-up on its own.
   int data_fd = -1;
   if (!data_folder.empty() && make_private_folder(data_folder)) {
-    auto data = take_data_lock(data_folder, message, deadline);
+    auto data = take_data_lock(data_folder, message, deadline, lookup);
     if (!data) return std::unexpected(std::move(data.error()));
     if (std::holds_alternative<HandedOver>(*data)) return GuardOutcome{HandedOver{}};
     data_fd = std::get<int>(*data);

@@ -12,6 +12,8 @@
 // which names its process and its socket; a start that finds that lock taken
 // hands over through the socket named there.
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <expected>
 #include <filesystem>
@@ -77,6 +79,26 @@ using GuardOutcome = std::variant<std::unique_ptr<InstanceGuard>, HandedOver>;
 // folder.
 inline constexpr std::string_view data_folder_lock_name = "instance.lock";
 
+// How a start looks at the data folder's lock. Tests replace a part to be
+// a user who cannot open the lock another user's process holds; an empty
+// part is the system's own.
+struct LockLookup {
+  // As ::open.
+  std::function<int(const char* path, int flags)> open;
+  // The system's list of file locks ("/proc/locks"); none when unreadable.
+  std::function<std::optional<std::string>()> read_locks;
+};
+
+// Whether that list holds a lock on the file of `device` and `inode`: the
+// holder's process id (0 when the list names none), or none when nobody
+// holds one. Waiters for a lock are not holders.
+std::optional<long> lock_holder(std::string_view locks, dev_t device, ino_t inode);
+
+// What a start says, and then ends, when a lock file it cannot open is held
+// (or may be): which Plovern may be running, by the lock file's owner, and
+// that it is to be ended first.
+std::string held_lock_refusal(const std::filesystem::path& data_folder, long pid, uid_t owner, uid_t user);
+
 // Takes the guard in the runtime `folder` and the lock of `data_folder`
 // (made private when missing; none when empty), or hands `start` to the
 // instance that holds either (waiting up to `wait_ms` for it to listen).
@@ -84,10 +106,13 @@ inline constexpr std::string_view data_folder_lock_name = "instance.lock";
 // process holds and that is not a regular file of the user's with one link
 // that may be written (a link, a folder, a FIFO, a read-only file, another
 // user's) is renamed aside as "instance.lock.unreadable" (".1", ".2", ...
-// when taken) and a fresh one made; nothing is written through it.
+// when taken) and a fresh one made; nothing is written through it. One this
+// user cannot open is put aside only when the system lists no lock on it:
+// while one is held (another user's Plovern, one started with sudo), the
+// start waits for it to end, then fails with `held_lock_refusal`.
 Result<GuardOutcome> take_instance_guard(const std::filesystem::path& folder,
                                          const std::filesystem::path& data_folder,
                                          std::string_view identifier, const SecondStart& start,
-                                         int wait_ms = 5000);
+                                         int wait_ms = 5000, const LockLookup& lookup = {});
 
 }  // namespace plovern_lib::platform

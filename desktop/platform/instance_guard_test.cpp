@@ -384,6 +384,159 @@ TEST(InstanceGuard, ALivingInstancesLockIsHandedOverEvenWhenItLooksStray) {
   }
 }
 
+// A child process that takes the flock of `path` (waiting for it while
+// another holds it) and keeps it until killed.
+struct LockingChild {
+  pid_t pid = -1;
+  int ready = -1;  // readable once the child holds the lock
+  explicit LockingChild(const std::filesystem::path& path) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      // Only calls that are safe after a fork.
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+      char byte = 1;
+      (void)!::write(fds[1], &byte, 1);
+      for (;;) ::pause();
+    }
+    ::close(fds[1]);
+    ready = fds[0];
+  }
+  bool holds() const {
+    pollfd p{ready, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+  }
+  void end() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    pid = -1;
+  }
+  ~LockingChild() {
+    end();
+    if (ready >= 0) ::close(ready);
+  }
+};
+
+std::string system_locks() {
+  std::stringstream text;
+  text << std::ifstream("/proc/locks").rdbuf();
+  return text.str();
+}
+
+// The system's list of locks, read as a start reads it, names the process
+// that holds a real lock, and not one that only waits for it.
+TEST(InstanceGuard, TheSystemsLockListNamesWhoHoldsAFile) {
+  testing::TestFolder folder;
+  const auto path = folder.path() / "instance.lock", other = folder.path() / "other";
+  std::ofstream(path) << "";
+  std::ofstream(other) << "";
+  struct stat file {};
+  struct stat unlocked {};
+  ASSERT_EQ(::stat(path.c_str(), &file), 0);
+  ASSERT_EQ(::stat(other.c_str(), &unlocked), 0);
+  EXPECT_FALSE(lock_holder(system_locks(), file.st_dev, file.st_ino));
+
+  LockingChild holder(path);
+  ASSERT_TRUE(testing::eventually([&] { return holder.holds(); }));
+  LockingChild waiter(path);
+  // The waiter is listed once it blocks on the lock.
+  ASSERT_TRUE(testing::eventually(
+      [&] { return system_locks().find(fmt::format(" {} ", waiter.pid)) != std::string::npos; }));
+  EXPECT_EQ(lock_holder(system_locks(), file.st_dev, file.st_ino), holder.pid);
+  EXPECT_FALSE(lock_holder(system_locks(), unlocked.st_dev, unlocked.st_ino));
+  EXPECT_FALSE(lock_holder(system_locks(), file.st_dev + 1, file.st_ino));
+
+  holder.end();
+  ASSERT_TRUE(testing::eventually([&] { return waiter.holds(); }));
+  EXPECT_EQ(lock_holder(system_locks(), file.st_dev, file.st_ino), waiter.pid);
+  waiter.end();
+  EXPECT_FALSE(lock_holder(system_locks(), file.st_dev, file.st_ino));
+}
+
+TEST(InstanceGuard, ARefusalNamesWhoseLockItIs) {
+  struct Row {
+    long pid;
+    uid_t owner, user;
+    const char* said;
+  };
+  const Row rows[] = {
+      {4242, 0, 1000,
+       "A Plovern started with sudo may be running with the data folder /d (process 4242), and this user "
+       "can't open its lock file; end it, then start Plovern again."},
+      {4242, 4'000'000'000u, 1000,
+       "A Plovern started by the user 4000000000 may be running with the data folder /d (process 4242), and "
+       "this user can't open its lock file; end it, then start Plovern again."},
+      {0, 0, 1000,
+       "A Plovern started with sudo may be running with the data folder /d, and this user can't open its "
+       "lock file; end it, then start Plovern again."},
+      {7, 1000, 1000,
+       "Plovern may be running with the data folder /d (process 7), but its lock file can't be opened; end "
+       "it, then start Plovern again."},
+  };
+  for (const auto& row : rows) EXPECT_EQ(held_lock_refusal("/d", row.pid, row.owner, row.user), row.said);
+}
+
+// Another user's living Plovern (one started with sudo) holds a lock file
+// this user cannot open: the start does not run beside it and leaves its
+// lock where it is; once nobody holds it, it is a stray like any other.
+TEST(InstanceGuard, ALockThatCannotBeOpenedIsLeftWhileSomeoneHoldsIt) {
+  testing::TestFolder folder;
+  const auto data = folder.path() / "data", runtime = folder.path() / "run";
+  std::filesystem::create_directories(data);
+  std::filesystem::create_directories(runtime);
+  const auto lock = data / "instance.lock";
+  std::ofstream(lock) << "4242\n/run/user/0/net.tamrick.plovern.instance";
+  ASSERT_EQ(::chmod(lock.c_str(), 0600), 0);
+  struct stat was {};
+  ASSERT_EQ(::lstat(lock.c_str(), &was), 0);
+  // This user may open anything but that file, as a user may not open
+  // root's 0600 file (the tests may run as root, whom no mode stops).
+  LockLookup lookup;
+  lookup.open = [ino = was.st_ino](const char* path, int flags) {
+    const int fd = ::open(path, flags);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_ino == ino) {
+      ::close(fd);
+      errno = EACCES;
+      return -1;
+    }
+    return fd;
+  };
+  LockingChild other_user(lock);
+  ASSERT_TRUE(testing::eventually([&] { return other_user.holds(); }));
+
+  auto refused = take_instance_guard(runtime, data, "net.tamrick.plovern", {{"plovern"}, "/"}, 300, lookup);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), held_lock_refusal(data, other_user.pid, was.st_uid, ::getuid()));
+  struct stat now {};
+  ASSERT_EQ(::lstat(lock.c_str(), &now), 0);
+  EXPECT_EQ(now.st_ino, was.st_ino);
+  EXPECT_FALSE(std::filesystem::exists(data / "instance.lock.unreadable"));
+  EXPECT_TRUE(std::filesystem::is_empty(runtime));
+
+  // Without the system's list of locks it cannot be told, and it stays.
+  LockLookup blind = lookup;
+  blind.read_locks = [] { return std::optional<std::string>(); };
+  other_user.end();
+  refused = take_instance_guard(runtime, data, "net.tamrick.plovern", {{"plovern"}, "/"}, 300, blind);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), held_lock_refusal(data, 0, was.st_uid, ::getuid()));
+  EXPECT_FALSE(std::filesystem::exists(data / "instance.lock.unreadable"));
+
+  // Held by nobody, it is put aside and the start goes on.
+  auto taken = take_instance_guard(runtime, data, "net.tamrick.plovern", {{"plovern"}, "/"}, 2000, lookup);
+  ASSERT_TRUE(taken) << taken.error();
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<InstanceGuard>>(*taken));
+  struct stat aside {};
+  ASSERT_EQ(::lstat((data / "instance.lock.unreadable").c_str(), &aside), 0);
+  EXPECT_EQ(aside.st_ino, was.st_ino);
+  EXPECT_FALSE(testing::lock_is_free(lock));
+}
+
 // Out of descriptors, the listening socket stays readable while accept
 // fails: the guard must sleep between tries rather than spin.
 TEST(InstanceGuard, OutOfDescriptorsItPausesBetweenAcceptsAndThenServes) {

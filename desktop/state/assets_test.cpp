@@ -368,7 +368,7 @@ TEST_F(AssetLibrary, AStartLeavesADownloadUnderWay) {
   const auto under_way = saved();
   ASSERT_EQ(under_way.size(), 1u);
   EXPECT_TRUE(state::is_partial_download_name(under_way[0])) << under_way[0];
-  state::remove_left_partial_downloads(state->extension.partial_marks);
+  state::remove_left_partial_downloads(state->extension.partial_marks, state->extension.downloads);
   EXPECT_EQ(saved(), under_way);
   EXPECT_EQ(marks().size(), 1u);
   server.release_held();
@@ -377,6 +377,34 @@ TEST_F(AssetLibrary, AStartLeavesADownloadUnderWay) {
   EXPECT_EQ(saved(), std::vector<std::string>{"deck.pdf"});
   EXPECT_EQ(testing::read_text(*placed), file_bytes(0, file.size));
   EXPECT_TRUE(marks().empty());
+}
+
+// The data folder's marks folder made a link to the user's notes: a start
+// and a download neither list, remove nor change anything there.
+TEST_F(AssetLibrary, AMarksFolderLinkedToTheUsersNotesLeavesThemAsTheyAre) {
+  const fs::path notes = folder.path() / "home" / "Notes";
+  fs::create_directories(notes);
+  const fs::path& marks = state->extension.partial_marks;
+  fs::create_directories(marks.parent_path());
+  fs::create_directory_symlink(notes, marks);
+  std::ofstream(notes / "todo.mark") << "buy milk\n";
+  std::ofstream(notes / "plan.txt") << "the plan\n";
+  ASSERT_EQ(::chmod(notes.c_str(), 0755), 0);
+
+  state::remove_left_partial_downloads(marks, downloads());
+  offer("d1", "deck.pdf", {.size = 10});
+  auto placed = state::download_asset_to_folder(*state, "d1");
+  ASSERT_TRUE(placed) << placed.error();
+  EXPECT_EQ(names_in(notes), (std::vector<std::string>{"plan.txt", "todo.mark"}));
+  EXPECT_EQ(testing::read_text(notes / "todo.mark"), "buy milk\n");
+  struct stat info {};
+  ASSERT_EQ(::stat(notes.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0755u);
+  // The link is kept aside; the marks are in a folder of their own.
+  EXPECT_TRUE(fs::is_symlink(marks.native() + ".unreadable"));
+  ASSERT_EQ(::lstat(marks.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "desktop/state/download_names.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <stdio.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <optional>
+#include <vector>
 
 #include "desktop/platform/files.h"
 #include "desktop/platform/held_files.h"
@@ -120,23 +122,39 @@ std::optional<PartialMark> read_partial_mark(std::string_view text) {
 namespace {
 
 // Written whole and flushed before the temporary has its name.
-Result<void> write_mark(const fs::path& mark, const struct stat& made, const fs::path& temporary) {
-  const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+Result<void> write_mark(int marks, const fs::path& name, const struct stat& made, const fs::path& temporary) {
+  const int fd = ::openat(marks, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(platform::error_text(errno));
   auto written = platform::write_all(fd, write_partial_mark({made.st_dev, made.st_ino, temporary}));
   if (written && ::fsync(fd) != 0) written = std::unexpected(platform::error_text(errno));
   ::close(fd);
-  if (!written) ::unlink(mark.c_str());
+  if (!written) ::unlinkat(marks, name.c_str(), 0);
   return written;
 }
 
+// The folder a download's temporaries are made in, as it stands now.
+struct DownloadsFolder {
+  int fd = -1;
+  struct stat info {};
+};
+
+// Whether `folder` is the downloads folder itself, whatever path names it.
+bool is_downloads_folder(const fs::path& folder, const DownloadsFolder& downloads) {
+  struct stat info {};
+  return downloads.fd >= 0 && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+         info.st_dev == downloads.info.st_dev && info.st_ino == downloads.info.st_ino;
+}
+
 // Whether the mark is still needed: its download is under way in a living run.
-bool clear_mark(const fs::path& mark_path) {
-  auto text = platform::read_file(mark_path, mark_cap);
+bool clear_mark(int marks, const char* name, const DownloadsFolder& downloads) {
+  auto text = platform::read_file_at(marks, name, mark_cap);
   if (!text) return false;
   const auto mark = read_partial_mark(*text);
-  return mark &&
-         platform::remove_unheld_file(mark->temporary, mark->device, mark->inode) == platform::LeftFile::held;
+  // Only a file of the downloads folder: a mark naming any other is no
+  // download of ours, whatever file it names.
+  if (!mark || !is_downloads_folder(mark->temporary.parent_path(), downloads)) return false;
+  return platform::remove_unheld_file_at(downloads.fd, mark->temporary.filename().c_str(), mark->device,
+                                         mark->inode) == platform::LeftFile::held;
 }
 
 }  // namespace
@@ -144,13 +162,14 @@ bool clear_mark(const fs::path& mark_path) {
 PartialDownload::~PartialDownload() {
   forget();
   platform::close_fd(fd_);
+  platform::close_fd(marks_fd_);
 }
 
 void PartialDownload::forget() noexcept {
   // The name first: a mark outliving it names nothing of ours.
   if (!path_.empty()) ::unlink(path_.c_str());
   path_.clear();
-  if (!mark_.empty()) ::unlink(mark_.c_str());
+  if (!mark_.empty()) ::unlinkat(marks_fd_, mark_.filename().c_str(), 0);
   mark_.clear();
 }
 
@@ -159,23 +178,27 @@ Result<void> PartialDownload::create(const fs::path& marks, const fs::path& fold
   const fs::path path = fs::absolute(folder / partial_download_name(name), ec);
   if (ec) return std::unexpected(ec.message());
   fs::path mark;
+  int marks_fd = -1;
   if (!marks.empty()) {
-    if (auto made = platform::make_private_folder(marks); !made)
-      return std::unexpected(std::move(made.error()));
+    auto opened = platform::open_private_folder(marks, true);
+    if (!opened) return std::unexpected(std::move(opened.error()));
+    marks_fd = *opened;
     mark = marks / path.filename();
     mark += mark_suffix;
   }
   auto fd = platform::create_held_file(path, 0600, [&](const struct stat& made) -> Result<void> {
     if (mark.empty()) return {};
-    return write_mark(mark, made, path);
+    return write_mark(marks_fd, mark.filename(), made, path);
   });
   if (!fd) {
-    if (!mark.empty()) ::unlink(mark.c_str());
+    if (!mark.empty()) ::unlinkat(marks_fd, mark.filename().c_str(), 0);
+    platform::close_fd(marks_fd);
     return std::unexpected(std::move(fd.error()));
   }
   path_ = path;
   mark_ = std::move(mark);
   fd_ = *fd;
+  marks_fd_ = marks_fd;
   return {};
 }
 
@@ -217,14 +240,29 @@ Result<fs::path> PartialDownload::place(const fs::path& folder, std::string_view
   }
 }
 
-void remove_left_partial_downloads(const fs::path& marks) {
-  std::error_code ec;
-  for (fs::directory_iterator it(marks, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path& mark = it->path();
-    if (!mark.filename().native().ends_with(mark_suffix)) continue;
+void remove_left_partial_downloads(const fs::path& marks, const fs::path& downloads) {
+  // Listed and changed only through the folder opened here: a link in its
+  // place, or one swapped in meanwhile, leads nowhere.
+  auto opened = platform::open_private_folder(marks, false);
+  if (!opened || *opened < 0) return;
+  const int marks_fd = *opened;
+  DownloadsFolder folder;
+  folder.fd = ::open(downloads.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder.fd >= 0 && ::fstat(folder.fd, &folder.info) != 0) platform::close_fd(folder.fd);
+  const int listed = ::dup(marks_fd);
+  DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+  if (!listing && listed >= 0) ::close(listed);
+  if (listing) {
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing))
+      if (std::string_view(entry->d_name).ends_with(mark_suffix)) names.emplace_back(entry->d_name);
+    ::closedir(listing);
     // The download first, then its mark: a crash between leaves a mark of nothing.
-    if (!clear_mark(mark)) ::unlink(mark.c_str());
+    for (const auto& name : names)
+      if (!clear_mark(marks_fd, name.c_str(), folder)) ::unlinkat(marks_fd, name.c_str(), 0);
   }
+  platform::close_fd(folder.fd);
+  ::close(marks_fd);
 }
 
 }  // namespace plovern_lib::state

@@ -72,6 +72,9 @@ class PartialDownload {
   std::filesystem::path path_;
   std::filesystem::path mark_;
   int fd_ = -1;
+  // The marks folder as it was opened: the mark is removed there, wherever
+  // its path leads by then.
+  int marks_fd_ = -1;
 };
 
 // A temporary's mark: "{device} {inode}\n{absolute path}\n".
@@ -86,11 +89,14 @@ std::string write_partial_mark(const PartialMark& mark);
 // must be absolute and name a temporary of our form.
 std::optional<PartialMark> read_partial_mark(std::string_view text);
 
-// A start's clean-up: the temporaries `marks` records that ended runs left.
-// A mark's file is removed only while it is still the one recorded (same
-// device and inode), a regular file nobody holds; a mark whose download is
-// held by a living run stays with it; every other mark is dropped, leaving
-// whatever now has its name.
-void remove_left_partial_downloads(const std::filesystem::path& marks);
+// A start's clean-up: the temporaries `marks` records that ended runs left
+// in `downloads`. A mark's file is removed only while it is an entry of the
+// downloads folder itself (its folder is that folder, by device and inode)
+// and still the one recorded (same device and inode), a regular file nobody
+// holds; a mark whose download is held by a living run stays with it; every
+// other mark is dropped, leaving whatever now has its name. A marks folder
+// that is not the user's own 0700 folder (a link, say) is put aside unread.
+void remove_left_partial_downloads(const std::filesystem::path& marks,
+                                   const std::filesystem::path& downloads);
 
 }  // namespace plovern_lib::state

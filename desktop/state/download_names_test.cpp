@@ -114,10 +114,10 @@ TEST(PartialDownloads, AStartLeavesFilesThatOnlyLookLikeTemporaries) {
   text.replace(text.find(other.native()), other.native().size(), (f.downloads / names[1]).native());
   std::ofstream(f.marks / mark[0]) << text;
 
-  remove_left_partial_downloads(f.marks);
+  remove_left_partial_downloads(f.marks, f.downloads);
   for (const char* name : names) EXPECT_EQ(read_text(f.downloads / name), "the user's") << name;
   EXPECT_TRUE(f.names(f.marks).empty());
-  remove_left_partial_downloads(f.t.path() / "missing");
+  remove_left_partial_downloads(f.t.path() / "missing", f.downloads);
 }
 
 TEST(PartialDownloads, AStartRemovesWhatAKilledRunLeftAndNotWhatALivingOneHolds) {
@@ -128,7 +128,7 @@ TEST(PartialDownloads, AStartRemovesWhatAKilledRunLeftAndNotWhatALivingOneHolds)
   ASSERT_TRUE(living.create(f.marks, f.downloads, "video.mp4"));
   ASSERT_EQ(f.names(f.marks).size(), 2u);
 
-  remove_left_partial_downloads(f.marks);
+  remove_left_partial_downloads(f.marks, f.downloads);
   EXPECT_FALSE(fs::exists(left));
   EXPECT_TRUE(fs::exists(living.path()));
   EXPECT_EQ(f.names(f.marks), std::vector<std::string>{living.mark().filename().string()});
@@ -189,7 +189,7 @@ TEST(PartialDownloads, ACrashAtAnyPointLeavesNoMarkThatTakesAFinishedFile) {
     const auto temporary = killed_run_temporary(f, "deck.pdf");
     ASSERT_TRUE(fs::exists(temporary));
     const fs::path finished = row.leave(f, temporary);
-    remove_left_partial_downloads(f.marks);
+    remove_left_partial_downloads(f.marks, f.downloads);
     EXPECT_EQ(fs::exists(temporary), row.temporary_stays);
     if (!finished.empty()) {
       EXPECT_EQ(read_text(finished), "half");
@@ -217,7 +217,7 @@ TEST(PartialDownloads, MarksThatAreNotWholeOrNotOursRemoveNothing) {
   for (const auto& text : cases) {
     SCOPED_TRACE(text);
     std::ofstream(mark, std::ios::binary | std::ios::trunc) << text;
-    remove_left_partial_downloads(f.marks);
+    remove_left_partial_downloads(f.marks, f.downloads);
     EXPECT_TRUE(fs::exists(temporary));
     EXPECT_EQ(read_text(f.downloads / "deck.pdf"), "finished");
     EXPECT_FALSE(fs::exists(mark));
@@ -226,15 +226,127 @@ TEST(PartialDownloads, MarksThatAreNotWholeOrNotOursRemoveNothing) {
   std::ofstream(mark) << whole;
   fs::rename(temporary, f.t.path() / "moved");
   fs::create_symlink(f.t.path() / "moved", temporary);
-  remove_left_partial_downloads(f.marks);
+  remove_left_partial_downloads(f.marks, f.downloads);
   EXPECT_TRUE(fs::is_symlink(temporary));
   EXPECT_TRUE(fs::exists(f.t.path() / "moved"));
   std::ofstream(mark) << whole;
   fs::remove(temporary);
   fs::create_directory(temporary);
-  remove_left_partial_downloads(f.marks);
+  remove_left_partial_downloads(f.marks, f.downloads);
   EXPECT_TRUE(fs::is_directory(temporary));
   EXPECT_FALSE(fs::exists(mark));
+}
+
+unsigned mode_of(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+// Whatever stands in the marks folder's place that is not the user's own
+// 0700 folder is never listed, followed or changed: it is put aside, and the
+// next download makes a fresh one.
+TEST(PartialDownloads, AMarksFolderThatIsNotOursIsPutAsideUnreadAndUnchanged) {
+  enum class Kind { link_to_notes, file, open_folder, other_owner };
+  struct Row {
+    const char* name;
+    Kind kind;
+  };
+  const Row rows[] = {
+      {"a link to the user's notes", Kind::link_to_notes},
+      {"a file", Kind::file},
+      {"a folder others may read", Kind::open_folder},
+      {"a folder of another user", Kind::other_owner},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Folders f;
+    // A killed run's temporary, its mark kept where the listing would find
+    // it if the marks folder were followed.
+    const auto temporary = killed_run_temporary(f, "deck.pdf");
+    ASSERT_TRUE(fs::exists(temporary));
+    const auto mark_name = f.names(f.marks).at(0);
+    const std::string mark = read_text(f.marks / mark_name);
+    const auto notes = f.t.path() / "Notes";
+    fs::create_directories(notes);
+    std::ofstream(notes / "todo.mark") << mark;
+    std::ofstream(notes / "plan.txt") << "my plan";
+    ASSERT_EQ(::chmod(notes.c_str(), 0755), 0);
+    fs::remove_all(f.marks);
+    switch (row.kind) {
+      case Kind::link_to_notes:
+        fs::create_directory_symlink(notes, f.marks);
+        break;
+      case Kind::file:
+        std::ofstream(f.marks) << mark;
+        break;
+      case Kind::open_folder:
+      case Kind::other_owner:
+        fs::create_directory(f.marks);
+        std::ofstream(f.marks / mark_name) << mark;
+        ASSERT_EQ(::chmod(f.marks.c_str(), row.kind == Kind::open_folder ? 0755 : 0700), 0);
+        if (row.kind == Kind::other_owner && ::chown(f.marks.c_str(), ::getuid() + 1, ::getgid()) != 0) {
+          std::printf("skipped: a folder of another user needs root\n");
+          continue;
+        }
+        break;
+    }
+    struct stat was {};
+    ASSERT_EQ(::lstat(f.marks.c_str(), &was), 0);
+
+    remove_left_partial_downloads(f.marks, f.downloads);
+    EXPECT_TRUE(fs::exists(temporary));
+    struct stat aside {};
+    const auto aside_path = fs::path(f.marks.native() + ".unreadable");
+    ASSERT_EQ(::lstat(aside_path.c_str(), &aside), 0);
+    EXPECT_EQ(aside.st_ino, was.st_ino);
+    EXPECT_EQ(aside.st_mode, was.st_mode);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(f.marks)));
+    PartialDownload download;
+    ASSERT_TRUE(download.create(f.marks, f.downloads, "video.mp4"));
+    EXPECT_EQ(mode_of(f.marks), 0700u);
+    EXPECT_FALSE(fs::is_symlink(f.marks));
+    EXPECT_EQ(f.names(f.marks), std::vector<std::string>{download.mark().filename().string()});
+    EXPECT_EQ(f.names(notes), (std::vector<std::string>{"plan.txt", "todo.mark"}));
+    EXPECT_EQ(read_text(notes / "todo.mark"), mark);
+    EXPECT_EQ(mode_of(notes), 0755u);
+    ASSERT_TRUE(download.place(f.downloads, "video.mp4"));
+    EXPECT_TRUE(f.names(f.marks).empty());
+    EXPECT_EQ(mode_of(notes), 0755u);
+  }
+}
+
+// A mark may name any file with its real device and inode; only a file of
+// the downloads folder itself is ever removed.
+TEST(PartialDownloads, AMarkNamingAFileOutsideTheDownloadsFolderRemovesNothing) {
+  Folders f;
+  const auto temporary = killed_run_temporary(f, "deck.pdf");
+  const auto mark = f.marks / f.names(f.marks).at(0);
+  const auto documents = f.t.path() / "Documents";
+  fs::create_directories(documents);
+  const auto thesis = documents / "thesis.docx.0123456789abcdef.partial";
+  std::ofstream(thesis) << "four years of work";
+  struct stat info {};
+  ASSERT_EQ(::stat(thesis.c_str(), &info), 0);
+  std::ofstream(mark, std::ios::trunc) << write_partial_mark({info.st_dev, info.st_ino, thesis});
+  // The same name in the downloads folder, nobody's temporary.
+  fs::remove(temporary);
+  std::ofstream(f.downloads / thesis.filename()) << "a finished download";
+
+  remove_left_partial_downloads(f.marks, f.downloads);
+  EXPECT_EQ(read_text(thesis), "four years of work");
+  EXPECT_EQ(read_text(f.downloads / thesis.filename()), "a finished download");
+  EXPECT_FALSE(fs::exists(mark));
+
+  // Named through another path to the downloads folder, a left temporary
+  // is still found: the folder is told by what it is, not by its name.
+  const auto left = killed_run_temporary(f, "deck.pdf");
+  ASSERT_TRUE(fs::exists(left));
+  const auto other_name = f.t.path() / "Downloads-link";
+  fs::create_directory_symlink(f.downloads, other_name);
+  remove_left_partial_downloads(f.marks, other_name);
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(f.names(f.marks).empty());
 }
 
 }  // namespace
