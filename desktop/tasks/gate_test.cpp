@@ -133,20 +133,16 @@ TEST(FairShares, AFreedPlaceGoesToTheLaneRunningFewestAndEachLaneKeepsItsOrder) 
   EXPECT_EQ(pool.handed.size(), 5u);
   EXPECT_EQ(gate.running(), 3u);
   // Each freed place then goes to the lane running fewest, though others
-  // waited longer: c (none), then a, then b.
-  pool.run(4);
-  ASSERT_EQ(pool.handed.size(), 6u);
-  EXPECT_EQ(gate.running(*c), 1u);
-  pool.run(2);
-  ASSERT_EQ(pool.handed.size(), 7u);
-  EXPECT_EQ(gate.running(*a), 1u);
-  pool.run(3);
-  ASSERT_EQ(pool.handed.size(), 8u);
-  EXPECT_EQ(gate.running(*b), 1u);
-  // a and b each run one: the one served longest ago, a, comes first.
-  pool.run(5);
-  ASSERT_EQ(pool.handed.size(), 9u);
-  EXPECT_EQ(gate.running(*a), 2u);
+  // waited longer: c (none), then a, then b; and with a and b each running
+  // one, to the one served longest ago, a. The last place stays kept.
+  const std::pair<std::size_t, Gate::Lane*> ends[] = {{4, c.get()}, {2, a.get()}, {3, b.get()}, {5, a.get()}};
+  for (const auto& [turn, taker] : ends) {
+    SCOPED_TRACE(::testing::Message() << "turn " << turn);
+    const std::size_t waited = gate.waiting(*taker);
+    pool.run(turn);
+    EXPECT_EQ(gate.waiting(*taker), waited - 1);
+    EXPECT_EQ(gate.running(), 3u);
+  }
   EXPECT_EQ(ran.names, (std::vector<std::string>{"a0", "a1", "c0", "a2", "b0", "c1"}));
   pool.run_rest();
   EXPECT_EQ(ran.names,
