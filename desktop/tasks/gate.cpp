@@ -98,6 +98,7 @@ struct Gate::State {
   // tasks end; it stays below the number of lanes at work.
   Next take_next() REQUIRES(mutex) {
     const bool fair = policy.lanes == Lanes::fair_shares;
+    // Past the limit: the lanes at work count the one that would start.
     if (running >= limit && !(fair && at_work <= limit)) return {};
     const bool idle_lanes_only = fair && running + 1 >= limit;
     auto pick = waiting_lanes.end();
@@ -139,9 +140,9 @@ struct Gate::State {
     return pass_on ? take_next() : Next{};
   }
 
-  // Starts as many waiting tasks as the places now allow. A turn
-  // the starter refuses, or has no room for, ends it: nothing more is
-  // started for it. False when that turn was task `number` of `lane`.
+  // Starts as many waiting tasks as the places now allow. A turn the
+  // starter refuses, or has no room for, ends it: nothing more is started
+  // for it. False when that turn was task `number` of `lane`.
   static bool fill(const std::shared_ptr<State>& state, const Lane* lane = nullptr,
                    std::uint64_t number = 0) {
     for (;;) {
@@ -208,9 +209,9 @@ bool Gate::State::launch(const std::shared_ptr<State>& state, std::shared_ptr<La
           }
           next.task = nullptr;
           next = gate.finish(*next.lane, true);
-          // A lane past the limit may have gone, or one none running come:
-          // places beyond the one this thread keeps. Without shares the
-          // freed place went to `next`, or nothing waits.
+          // More may start than the one this thread took: a lane that left
+          // work lets one with nothing running start past the limit. Without
+          // shares the freed place went to `next`, or nothing waits.
           if (gate.policy.lanes == Lanes::fair_shares) fill(turn.state);
         }
       });
