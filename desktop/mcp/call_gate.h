@@ -1,21 +1,22 @@
 #pragma once
 
 // The gate of MCP calls ahead of the task pool: at most `most` calls run at
-// once; the others wait their turn in a queue that holds no thread, and each
-// starts through the host when a running one ends. A task that waits for
-// other tasks then always finds pool threads left for them.
+// once (a few more for clients that just came, below); the others wait
+// their turn in a queue that holds no thread, and each starts through the
+// host when a running one ends. A task that waits for other tasks then
+// always finds pool threads left for them.
 //
 //   auto gate = make_call_gate(host, 16);
 //   gate->submit([](std::stop_token stop) { ... });
 //
-// Each client's session submits on a lane of its own, and a lane runs at
-// most its fair share of the places: `most` divided among the clients at
-// work and one more. A client whose calls stall so leaves places for the
-// others, a client with none at work finds one at once while fewer clients
-// than places are at work, and a freed place goes to the client running the
-// fewest. A client that hangs up has its lane dropped (its waiting calls go
-// unrun); one whose answers wait unsent has it held (no more of its calls
-// start until it is let go).
+// Each client's session submits on a lane of its own, and the clients share
+// the places: a freed place goes to the client running the fewest, the last
+// free one is kept for a client with nothing running, and while fewer
+// clients than places are at work such a client's call starts at once, past
+// `most` if busy clients took every place. A client whose calls stall so
+// never keeps another's from starting. A client that hangs up has its lane
+// dropped (its waiting calls go unrun); one whose answers wait unsent has it
+// held (no more of its calls start until it is let go).
 //
 // After stop() nothing more starts: the waiting calls are dropped unrun
 // (what they captured goes at once) and later submits are refused. The gate

@@ -66,19 +66,23 @@ TEST(HostCallGate, EachCallIsAHostTaskAndOneItDropsGivesItsPlaceBack) {
   EXPECT_EQ(gate->running(), 0u);
 }
 
-// Two clients with forty stalled calls each hold 8 and 5 of 16 places (each
-// its share when it came), and a third client's call starts at once.
-TEST(HostCallGate, ClientsShareThePlacesSoAnotherClientsCallStartsAtOnce) {
+// Busy clients with forty stalled calls each, arriving one after another:
+// the first takes all but the place kept, the second that one, the others
+// one each past the 16, and a fifth client's call still starts at once.
+TEST(HostCallGate, BusyClientsArrivingOneAfterAnotherLeaveAnotherClientsCallStartingAtOnce) {
   auto host = std::make_shared<HoldingHost>();
   auto gate = make_call_gate(host, 16);
-  auto first = gate->lane(), second = gate->lane(), third = gate->lane();
-  for (auto* lane : {first.get(), second.get()})
-    for (int i = 0; i < 40; ++i) ASSERT_TRUE(gate->submit(*lane, [](std::stop_token) {}));
-  EXPECT_EQ(gate->running(*first), 8u);
-  EXPECT_EQ(gate->running(*second), 5u);
-  ASSERT_TRUE(gate->submit(*third, [](std::stop_token) {}));
-  EXPECT_EQ(gate->running(*third), 1u);
-  EXPECT_EQ(host->held.size(), 14u);
+  std::vector<std::shared_ptr<tasks::Gate::Lane>> busy;
+  for (int b = 0; b < 4; ++b) {
+    busy.push_back(gate->lane());
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(gate->submit(*busy.back(), [](std::stop_token) {}));
+  }
+  EXPECT_EQ(gate->running(*busy[0]), 15u);
+  for (int b = 1; b < 4; ++b) EXPECT_EQ(gate->running(*busy[b]), 1u) << b;
+  auto other = gate->lane();
+  ASSERT_TRUE(gate->submit(*other, [](std::stop_token) {}));
+  EXPECT_EQ(gate->running(*other), 1u);
+  EXPECT_EQ(host->held.size(), 19u);
   gate->stop();
   host->held.clear();  // as a host that shuts down does
 }

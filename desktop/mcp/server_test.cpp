@@ -288,9 +288,10 @@ TEST_F(McpServerTest, DescriptorsSentWithoutAHandOverLineAreClosedAtOnce) {
 }
 
 TEST_F(McpServerTest, AnotherClientsCallIsAnsweredWhileBusyClientsCallsStall) {
-  // Each busy client's share, as it came: 16 among those at work and one
-  // more, one place always left for a client with nothing running.
-  const std::vector<int> held_after_each = {8, 13, 15};
+  // The first busy client takes all places but one, kept for a client with
+  // nothing running, which the second takes; each later one, running none,
+  // starts one call past the 16, and so does the other client.
+  const std::vector<int> held_after_each = {15, 16, 17, 18, 19};
   for (std::size_t busy_count = 1; busy_count <= held_after_each.size(); ++busy_count) {
     SCOPED_TRACE(busy_count);
     SetUp();
@@ -332,9 +333,9 @@ TEST_F(McpServerTest, AClientThatHangsUpHasItsCallsStoppedAndItsWaitingCallsDrop
   {
     Client first(path()), second(path());
     first.stall(100);
-    ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == 8; }));
+    ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == 15; }));
     second.stall(100);
-    ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == 13; }));
+    ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == 16; }));
   }
   // Both gone: their calls at work are stopped, and none of those waiting starts.
   ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == 0; }));
@@ -343,7 +344,7 @@ TEST_F(McpServerTest, AClientThatHangsUpHasItsCallsStoppedAndItsWaitingCallsDrop
   ASSERT_TRUE(other.next());
   EXPECT_EQ(other.ping(4), pong_line(4));
   std::lock_guard hold(stalled().lock);
-  EXPECT_EQ(stalled().started, 13);
+  EXPECT_EQ(stalled().started, 16);
 }
 
 TEST_F(McpServerTest, AnswersThatTogetherOutgrowTheBudgetWaitAndArriveWhole) {

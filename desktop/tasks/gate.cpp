@@ -1,8 +1,8 @@
 #include "desktop/tasks/gate.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <list>
 #include <optional>
 
@@ -61,11 +61,6 @@ struct Gate::State {
     std::uint64_t number = 0;
   };
 
-  std::size_t share() const REQUIRES(mutex) {
-    if (policy.lanes == Lanes::up_to_limit) return limit;
-    return std::max<std::size_t>(1, limit / (at_work + 1));
-  }
-
   // Every change to a lane goes through here, so the count of lanes at work
   // follows it.
   template <class Change>
@@ -90,17 +85,25 @@ struct Gate::State {
 
   // The waiting task a free place now goes to, its place taken; none when
   // no place is free or no lane may start one.
+  //
+  // A place goes to the waiting lane that runs the fewest, so every lane's
+  // share fills before any lane runs more, and the places past the shares
+  // go the same way: none idles while a task waits. Shares are no caps,
+  // since a place a lane took while it was alone comes back only as its
+  // task ends, and a stalled backlog may never end. So with fair shares the
+  // last free place is kept for a lane with nothing running, and once it is
+  // taken such a lane still starts one task past the limit while its share
+  // is a whole place (fewer lanes than places at work beside it). Past the
+  // limit a freed place starts nothing else, so the excess goes as its
+  // tasks end; it stays below the number of lanes at work.
   Next take_next() REQUIRES(mutex) {
-    if (running >= limit) return {};
-    const std::size_t most = share();
-    // With fair shares the last free place is kept for a lane with nothing
-    // running: shares shrink as lanes come, but the places a lane took while
-    // its share was larger come back only as its tasks end, and a stalled
-    // backlog may never end.
-    const bool last_place = policy.lanes == Lanes::fair_shares && running + 1 >= limit;
+    const bool fair = policy.lanes == Lanes::fair_shares;
+    // Past the limit: the lanes at work count the one that would start.
+    if (running >= limit && !(fair && at_work <= limit)) return {};
+    const bool idle_lanes_only = fair && running + 1 >= limit;
     auto pick = waiting_lanes.end();
     for (auto it = waiting_lanes.begin(); it != waiting_lanes.end(); ++it)
-      if (!(*it)->held && (*it)->running < most && (!last_place || (*it)->running == 0) &&
+      if (!(*it)->held && (!idle_lanes_only || (*it)->running == 0) &&
           (pick == waiting_lanes.end() || (*it)->running < (*pick)->running))
         pick = it;
     if (pick == waiting_lanes.end()) return {};
@@ -137,9 +140,9 @@ struct Gate::State {
     return pass_on ? take_next() : Next{};
   }
 
-  // Starts as many waiting tasks as the places and shares now allow. A turn
-  // the starter refuses, or has no room for, ends it: nothing more is
-  // started for it. False when that turn was task `number` of `lane`.
+  // Starts as many waiting tasks as the places now allow. A turn the
+  // starter refuses, or has no room for, ends it: nothing more is started
+  // for it. False when that turn was task `number` of `lane`.
   static bool fill(const std::shared_ptr<State>& state, const Lane* lane = nullptr,
                    std::uint64_t number = 0) {
     for (;;) {
@@ -206,8 +209,9 @@ bool Gate::State::launch(const std::shared_ptr<State>& state, std::shared_ptr<La
           }
           next.task = nullptr;
           next = gate.finish(*next.lane, true);
-          // Shares may have grown: places beyond the one this thread keeps.
-          // Without shares the freed place went to `next`, or nothing waits.
+          // More may start than the one this thread took: a lane that left
+          // work lets one with nothing running start past the limit. Without
+          // shares the freed place went to `next`, or nothing waits.
           if (gate.policy.lanes == Lanes::fair_shares) fill(turn.state);
         }
       });
@@ -259,7 +263,8 @@ std::size_t Gate::drop(Lane& lane) {
   }
   const std::size_t count = dropped.size();
   dropped.clear();  // what they hold goes now, before anything else starts
-  // A lane no longer at work leaves bigger shares to the others.
+  // A lane no longer at work may let one with nothing running start past
+  // the limit.
   State::fill(state_);
   return count;
 }

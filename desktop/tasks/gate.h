@@ -1,8 +1,8 @@
 #pragma once
 
 // Admission ahead of the pool: at most `limit` of the gate's tasks run at
-// once, the others wait their turn in the gate's own queue, holding no
-// thread. A burst of calls (window commands, tool calls) so never fills the
+// once (with fair shares a few more, below), the others wait their turn in
+// the gate's own queue, holding no thread. A burst of calls (window commands, tool calls) so never fills the
 // pool with work that then waits for threads of its own.
 //
 //   tasks::Gate calls(16);                  // the window's: answers every task
@@ -28,12 +28,16 @@
 // Users that share a gate (the MCP clients) may each submit on a lane of
 // their own. A lane's tasks start in the order they came, and a freed place
 // goes to the waiting lane that runs the fewest, the longest waiting of
-// those first. With fair shares on, a lane runs at most its share of the
-// places: the limit divided among the lanes at work and one more (never
-// less than one). So one user's backlog leaves places free for the others,
-// and while fewer lanes than places are at work, a task of a lane with none
-// at work starts at once. A lane is at work while it has a task running, or
-// waiting and not held; shares grow as lanes stop being at work.
+// those first. With fair shares on, a lane's share is the limit divided
+// among the lanes at work and one more (never less than one), and so one
+// user's backlog leaves places for the others: the fewest-running order
+// fills every share before any lane runs more, the places past the shares
+// go the same way (none idles while a task waits), and the last free place
+// is kept for a lane with nothing running. While fewer lanes than places
+// are at work, a task of a lane with none running starts at once, past the
+// limit if the places are taken (as by lanes that came while there was
+// room, their tasks stalled); the excess goes as tasks end. A lane is at
+// work while it has a task running, or waiting and not held.
 //
 //   auto mine = gate.lane();
 //   gate.submit(*mine, [](std::stop_token stop) { ... });
@@ -53,7 +57,9 @@ struct GatePolicy {
   enum class AtStop { run_waiting, drop_waiting };
   enum class Turns { drain_on_one_thread, start_each };
   enum class OnDestroy { stop, go_on };
-  // Whether a lane may take every place, or only its fair share of them.
+  // Whether lanes just take places, fewest running first, or share them:
+  // one kept for a lane with nothing running, and such a lane's task let
+  // past the limit (above).
   enum class Lanes { up_to_limit, fair_shares };
   AtStop at_stop = AtStop::run_waiting;
   Turns turns = Turns::drain_on_one_thread;
@@ -68,6 +74,11 @@ inline constexpr GatePolicy answer_every_task{};
 inline constexpr GatePolicy drop_waiting_calls{.at_stop = GatePolicy::AtStop::drop_waiting,
                                                .turns = GatePolicy::Turns::start_each,
                                                .on_destroy = GatePolicy::OnDestroy::go_on};
+// The same calls of many users, each on a lane of its own, sharing the places.
+inline constexpr GatePolicy shared_calls{.at_stop = GatePolicy::AtStop::drop_waiting,
+                                         .turns = GatePolicy::Turns::start_each,
+                                         .on_destroy = GatePolicy::OnDestroy::go_on,
+                                         .lanes = GatePolicy::Lanes::fair_shares};
 
 class Gate {
  public:
@@ -94,7 +105,7 @@ class Gate {
   // running tasks go on: their users stop them.
   std::size_t drop(Lane& lane);
   // A held lane starts none of its waiting tasks (those running go on)
-  // until it is let go; then it starts what its share allows.
+  // until it is let go; then it starts what the free places allow.
   void hold(Lane& lane, bool held);
   // Fires every task's stop token, deals with the waiting as the policy
   // says, and refuses later submits.

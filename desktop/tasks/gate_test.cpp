@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -14,6 +15,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "testing/eventually.h"
 
 namespace plovern_lib::tasks {
 namespace {
@@ -106,88 +109,141 @@ TEST(CallGate, AJobThePoolDropsUnrunFreesItsPlace) {
   EXPECT_TRUE(ran);
 }
 
-// The MCP clients' gate: each lane gets its fair share of the places.
-constexpr GatePolicy fair_calls = [] {
-  GatePolicy policy = drop_waiting_calls;
-  policy.lanes = GatePolicy::Lanes::fair_shares;
-  return policy;
-}();
+// The MCP clients' gate, driven directly: 16 places shared by the lanes.
+constexpr std::size_t places = 16;
 
-TEST(CallGate, ALaneRunsAtMostItsShareAndAFreedPlaceGoesToTheLaneRunningFewest) {
+TEST(FairShares, AFreedPlaceGoesToTheLaneRunningFewestAndEachLaneKeepsItsOrder) {
   HeldTurns pool;
-  auto gate = std::make_shared<Gate>(4, fair_calls, pool.start());
-  auto a = gate->lane(), b = gate->lane(), c = gate->lane(), d = gate->lane();
+  Gate gate(4, shared_calls, pool.start());
+  auto a = gate.lane(), b = gate.lane(), c = gate.lane();
   RunLog ran;
-  // Alone, a runs half the places (4 / 2); b's share with a is 1 (4 / 3),
-  // c's 1; the gate is then full and d waits.
-  ran.submit(*gate, *a, "a", 4);
-  EXPECT_EQ(gate->running(*a), 2u);
-  ran.submit(*gate, *b, "b", 2);
-  ran.submit(*gate, *c, "c", 2);
-  ran.submit(*gate, *d, "d", 1);
-  EXPECT_EQ(pool.handed.size(), 4u);  // a0 a1 b0 c0
-  EXPECT_EQ(gate->waiting(), 5u);
-  // Four at work, a share of one: a's freed place goes to d, which runs
-  // none, though a, b and c waited longer.
+  // Alone, a takes all but the last place, which b, running none, takes;
+  // c, running none with fewer lanes than places at work, starts past them.
+  ran.submit(gate, *a, "a", 5);
+  ran.submit(gate, *b, "b", 3);
+  ran.submit(gate, *c, "c", 2);
+  ASSERT_EQ(pool.handed.size(), 5u);  // a0 a1 a2 b0 c0
+  EXPECT_EQ(gate.running(*a), 3u);
+  EXPECT_EQ(gate.running(*c), 1u);
+  EXPECT_EQ(gate.waiting(), 5u);
+  // Past the limit a freed place starts nothing; back at it, the last free
+  // place waits for a lane with nothing running.
   pool.run(0);
-  ASSERT_EQ(pool.handed.size(), 5u);
-  EXPECT_EQ(gate->running(*d), 1u);
-  pool.run(2);  // b0's place goes back to b, running none now
-  ASSERT_EQ(pool.handed.size(), 6u);
-  // d leaves work, and three lanes each at their share of one leave the
-  // freed place to a lane coming to work.
-  pool.run(4);
-  EXPECT_EQ(pool.handed.size(), 6u);
-  EXPECT_EQ(gate->running(), 3u);
   pool.run(1);
-  pool.run(3);
-  ASSERT_EQ(pool.handed.size(), 8u);
-  EXPECT_EQ(ran.names, (std::vector<std::string>{"a0", "b0", "d0", "a1", "c0"}));
-  // Each lane's own tasks started in the order they came; what is left
-  // ends with nothing more to start.
+  EXPECT_EQ(pool.handed.size(), 5u);
+  EXPECT_EQ(gate.running(), 3u);
+  // Each freed place then goes to the lane running fewest, though others
+  // waited longer: c (none), then a, then b; and with a and b each running
+  // one, to the one served longest ago, a. The last place stays kept.
+  const std::pair<std::size_t, Gate::Lane*> ends[] = {{4, c.get()}, {2, a.get()}, {3, b.get()}, {5, a.get()}};
+  for (const auto& [turn, taker] : ends) {
+    SCOPED_TRACE(::testing::Message() << "turn " << turn);
+    const std::size_t waited = gate.waiting(*taker);
+    pool.run(turn);
+    EXPECT_EQ(gate.waiting(*taker), waited - 1);
+    EXPECT_EQ(gate.running(), 3u);
+  }
+  EXPECT_EQ(ran.names, (std::vector<std::string>{"a0", "a1", "c0", "a2", "b0", "c1"}));
   pool.run_rest();
-  EXPECT_EQ(ran.names, (std::vector<std::string>{"a0", "b0", "d0", "a1", "c0", "b1", "a2", "c1", "a3"}));
-  EXPECT_EQ(gate->running(), 0u);
-  EXPECT_EQ(gate->waiting(), 0u);
+  EXPECT_EQ(ran.names,
+            (std::vector<std::string>{"a0", "a1", "c0", "a2", "b0", "c1", "a3", "b1", "a4", "b2"}));
+  EXPECT_EQ(gate.running(), 0u);
+  EXPECT_EQ(gate.waiting(), 0u);
 }
 
-// Busy lanes, each of which came to work before any piled up a backlog,
-// run their shares of 16 places; a lane coming to work then starts a task
-// at once while fewer than 16 lanes are at work.
-struct ShareRow {
+// Busy lanes whose 40 tasks each never end, arriving one after another (each
+// once the earlier ones hold their places) or their tasks interleaved; then
+// a lane with nothing running submits.
+enum class Arrival { one_after_another, interleaved };
+struct ArrivalRow {
   std::size_t busy;
-  std::size_t each_runs;  // each of the first 16 busy lanes; the others none
-  bool newcomer_starts;
+  Arrival arrival;
+  bool newcomer_starts;  // while fewer lanes than places are at work
 };
 
-const ShareRow share_rows[] = {
-    {1, 8, true}, {2, 5, true}, {3, 4, true}, {15, 1, true}, {16, 1, false}, {20, 1, false},
+constexpr auto after = Arrival::one_after_another, mixed = Arrival::interleaved;
+const ArrivalRow arrival_rows[] = {
+    {1, after, true},  {2, after, true},   {3, after, true},   {4, after, true},   {5, after, true},
+    {8, after, true},  {15, after, true},  {16, after, false}, {20, after, false}, {4, mixed, true},
+    {15, mixed, true}, {16, mixed, false}, {20, mixed, false},
 };
 
-TEST(FairShares, ANewLaneStartsAtOnceWhileFewerLanesThanPlacesAreAtWork) {
-  constexpr std::size_t places = 16, backlog = 30;
-  for (const auto& row : share_rows) {
-    SCOPED_TRACE(::testing::Message() << row.busy << " busy lanes");
+TEST(FairShares, ANewLaneStartsAtOnceWhileFewerLanesThanPlacesAreAtWorkHoweverTheBusyCame) {
+  constexpr std::size_t backlog = 40;
+  for (const auto& row : arrival_rows) {
+    SCOPED_TRACE(::testing::Message() << row.busy << " busy lanes, "
+                                      << (row.arrival == after ? "one after another" : "interleaved"));
     HeldTurns pool;
-    Gate gate(places, fair_calls, pool.start());
+    Gate gate(places, shared_calls, pool.start());
     std::vector<std::shared_ptr<Gate::Lane>> busy;
     for (std::size_t i = 0; i < row.busy; ++i) busy.push_back(gate.lane());
-    for (auto& lane : busy) ASSERT_TRUE(gate.submit(*lane, [](std::stop_token) {}));
-    for (auto& lane : busy)
-      for (std::size_t i = 0; i < backlog; ++i) ASSERT_TRUE(gate.submit(*lane, [](std::stop_token) {}));
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < busy.size(); ++i) {
-      const std::size_t expected = i < places ? row.each_runs : 0;
-      EXPECT_EQ(gate.running(*busy[i]), expected) << "lane " << i;
-      EXPECT_EQ(gate.waiting(*busy[i]), backlog + 1 - expected) << "lane " << i;
-      total += expected;
+    const auto submit = [&](Gate::Lane& lane) { ASSERT_TRUE(gate.submit(lane, [](std::stop_token) {})); };
+    if (row.arrival == after) {
+      for (auto& lane : busy)
+        for (std::size_t i = 0; i < backlog; ++i) submit(*lane);
+    } else {
+      for (std::size_t i = 0; i < backlog; ++i)
+        for (auto& lane : busy) submit(*lane);
     }
-    EXPECT_EQ(gate.running(), total);
-    EXPECT_EQ(pool.handed.size(), total);
+    // Every place is taken or kept, and every busy lane has tasks waiting.
+    EXPECT_GE(gate.running(), places - 1);
+    for (auto& lane : busy) EXPECT_GT(gate.waiting(*lane), 0u);
+    const std::size_t before = gate.running();
     auto newcomer = gate.lane();
-    ASSERT_TRUE(gate.submit(*newcomer, [](std::stop_token) {}));
+    submit(*newcomer);
+    submit(*newcomer);
     EXPECT_EQ(gate.running(*newcomer), row.newcomer_starts ? 1u : 0u);
-    EXPECT_EQ(gate.running(), total + (row.newcomer_starts ? 1 : 0));
+    EXPECT_EQ(gate.running(), before + (row.newcomer_starts ? 1 : 0));
+    EXPECT_EQ(pool.handed.size(), gate.running());
+    // Past the places only a lane's first task starts, and they stay below
+    // twice the places whatever comes.
+    EXPECT_EQ(gate.waiting(*newcomer), row.newcomer_starts ? 1u : 2u);
+    EXPECT_LT(gate.running(), 2 * places);
+    gate.stop();  // nothing more starts as the held turns go
+  }
+}
+
+// Busy lanes with 1,000 waiting tasks each, arriving one after another, and
+// then their tasks ended one by one, oldest first: once the places taken
+// past the limit are back, 15 or 16 places are at work after every end. One
+// place may idle, kept for a lane with nothing running, so a lone busy lane
+// runs all the places but that one, not just its share.
+TEST(FairShares, NoPlaceIdlesWhileTasksWaitBeyondTheOneKeptForANewLane) {
+  constexpr std::size_t backlog = 1000, ends = 400;
+  for (std::size_t busy = 1; busy < places; ++busy) {
+    SCOPED_TRACE(::testing::Message() << busy << " busy lanes");
+    HeldTurns pool;
+    Gate gate(places, shared_calls, pool.start());
+    std::vector<std::shared_ptr<Gate::Lane>> lanes;
+    // Each lane's task numbers in the order they ran.
+    std::vector<std::vector<std::size_t>> ran(busy);
+    for (std::size_t l = 0; l < busy; ++l) {
+      lanes.push_back(gate.lane());
+      for (std::size_t i = 0; i < backlog; ++i)
+        ASSERT_TRUE(gate.submit(*lanes[l], [&ran, l, i](std::stop_token) { ran[l].push_back(i); }));
+    }
+    std::size_t fewest = gate.running(), most = 0;
+    for (std::size_t end = 0; end < ends; ++end) {
+      pool.run(end);
+      fewest = std::min(fewest, gate.running());
+      if (end >= places) most = std::max(most, gate.running());
+    }
+    EXPECT_GE(fewest, places - 1);
+    EXPECT_LE(most, places);
+    if (busy == 1) {
+      EXPECT_EQ(gate.running(), places - 1);
+    }
+    // The places went to the lanes running fewest: they run alike.
+    std::size_t least_of_lane = places, most_of_lane = 0;
+    for (auto& lane : lanes) {
+      least_of_lane = std::min(least_of_lane, gate.running(*lane));
+      most_of_lane = std::max(most_of_lane, gate.running(*lane));
+    }
+    EXPECT_LE(most_of_lane - least_of_lane, 1u);
+    // Each lane's tasks started, and so ran, in the order they came.
+    for (std::size_t l = 0; l < busy; ++l)
+      for (std::size_t i = 0; i < ran[l].size(); ++i) ASSERT_EQ(ran[l][i], i) << "lane " << l;
+    gate.stop();
   }
 }
 
@@ -228,32 +284,31 @@ class LaneBoard {
   std::set<std::string> let_go_;
 };
 
-TEST(FairShares, ALaneLeavingWorkStartsAllTheWaitingTheGrownSharesAllow) {
+TEST(FairShares, ALaneLeavingWorkLeavesItsPlacesToTheWaitingAllButTheOneKept) {
   for (const auto turns : {Turns::start_each, Turns::drain_on_one_thread}) {
     SCOPED_TRACE(turns == Turns::start_each ? "a turn each" : "draining");
     LaneBoard board;
     Pool pool;
-    Gate gate(16, {.at_stop = AtStop::drop_waiting, .turns = turns, .lanes = GatePolicy::Lanes::fair_shares},
-              [&pool](Task turn) { return pool.submit(std::move(turn)); });
+    GatePolicy policy = shared_calls;
+    policy.turns = turns;
+    Gate gate(places, policy, [&pool](Task turn) { return pool.submit(std::move(turn)); });
     auto a = gate.lane(), b = gate.lane();
-    ASSERT_TRUE(gate.submit(*a, board.task("a")));
-    ASSERT_TRUE(gate.submit(*b, board.task("b")));
-    for (int i = 0; i < 39; ++i) ASSERT_TRUE(gate.submit(*a, board.task("a")));
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(gate.submit(*b, board.task("b")));
-    // Two at work: a share of 16 / 3 each.
-    ASSERT_TRUE(board.wait_started("a", 5));
-    ASSERT_TRUE(board.wait_started("b", 5));
-    EXPECT_EQ(gate.running(*a), 5u);
-    EXPECT_EQ(gate.running(), 10u);
-    // b's last end leaves a alone at work, its share 16 / 2: three of its
-    // waiting tasks start on that one end.
-    board.let_go("b");
-    ASSERT_TRUE(board.wait_started("a", 8));
-    EXPECT_EQ(gate.running(*b), 0u);
-    EXPECT_EQ(gate.running(*a), 8u);
-    EXPECT_EQ(gate.waiting(*a), 32u);
-    EXPECT_EQ(gate.running(), 8u);
-    EXPECT_EQ(board.started("a"), 8);
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(gate.submit(*a, board.task("a")));
+    ASSERT_TRUE(board.wait_started("a", 15));
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(gate.submit(*b, board.task("b")));
+    ASSERT_TRUE(board.wait_started("b", 1));
+    EXPECT_EQ(gate.running(), places);
+    // a's tasks end as they start, each freed place going to the lane
+    // running fewer, until b, alone at work, runs all but the kept place.
+    board.let_go("a");
+    ASSERT_TRUE(board.wait_started("a", 40));
+    ASSERT_TRUE(board.wait_started("b", 15));
+    ASSERT_TRUE(testing::eventually([&] { return gate.running(*a) == 0; }));
+    EXPECT_EQ(gate.running(*b), 15u);
+    EXPECT_EQ(gate.waiting(*b), 25u);
+    EXPECT_EQ(gate.running(), 15u);
+    EXPECT_EQ(board.started("b"), 15);
+    gate.stop();
   }
 }
 
@@ -270,10 +325,10 @@ struct OnGoing {
 
 TEST(FairShares, DroppingALaneDropsOnlyItsWaitingTasksAtOnceAndRefusesItsLaterOnes) {
   HeldTurns pool;
-  Gate gate(4, fair_calls, pool.start());
+  Gate gate(4, shared_calls, pool.start());
   auto a = gate.lane(), b = gate.lane();
   RunLog ran;
-  ran.submit(gate, *a, "a", 2);
+  ran.submit(gate, *a, "a", 3);
   std::vector<std::weak_ptr<int>> held;
   for (int i = 0; i < 3; ++i) {
     auto marker = std::make_shared<int>(i);
@@ -286,64 +341,64 @@ TEST(FairShares, DroppingALaneDropsOnlyItsWaitingTasksAtOnceAndRefusesItsLaterOn
     ADD_FAILURE() << "a dropped task ran";
   }));
   ran.submit(gate, *b, "b", 3);
-  ASSERT_EQ(pool.handed.size(), 3u);  // a0 a1 b0
+  ASSERT_EQ(pool.handed.size(), 4u);  // a0 a1 a2, and b0 on the place kept
   EXPECT_EQ(gate.waiting(), 6u);
 
   EXPECT_EQ(gate.drop(*a), 4u);
   for (const auto& marker : held) EXPECT_TRUE(marker.expired());  // what they held went at once
   EXPECT_EQ(seen_waiting, 2u);
   EXPECT_EQ(gate.waiting(), 2u);    // b's still wait
-  EXPECT_EQ(gate.running(*a), 2u);  // a's running go on
+  EXPECT_EQ(gate.running(*a), 3u);  // a's running go on
   auto refused = std::make_shared<int>(0);
   std::weak_ptr<int> refused_held = refused;
   EXPECT_FALSE(gate.submit(*a, [refused = std::move(refused)](std::stop_token) { ADD_FAILURE() << "ran"; }));
   EXPECT_TRUE(refused_held.expired());
   EXPECT_EQ(gate.drop(*a), 0u);
 
-  // a's running tasks end as ever; once a leaves work b's share grows to
-  // two, and only then does b1 start.
+  // a's running tasks end as ever, their places going to b but the last.
   pool.run(0);
-  EXPECT_EQ(pool.handed.size(), 3u);
+  EXPECT_EQ(pool.handed.size(), 4u);
   pool.run(1);
-  ASSERT_EQ(pool.handed.size(), 4u);
+  ASSERT_EQ(pool.handed.size(), 5u);
   EXPECT_EQ(gate.running(*b), 2u);
   pool.run_rest();
-  EXPECT_EQ(ran.names, (std::vector<std::string>{"a0", "a1", "b0", "b1", "b2"}));
+  EXPECT_EQ(ran.names, (std::vector<std::string>{"a0", "a1", "a2", "b0", "b1", "b2"}));
   EXPECT_EQ(gate.running(), 0u);
   EXPECT_EQ(gate.waiting(), 0u);
 }
 
 TEST(FairShares, AHeldLaneStartsNoneOfItsWaitingTasksUntilLetGo) {
   HeldTurns pool;
-  Gate gate(8, fair_calls, pool.start());
+  Gate gate(8, shared_calls, pool.start());
   auto a = gate.lane(), b = gate.lane();
   RunLog ran;
-  ran.submit(gate, *a, "a", 6);
-  ran.submit(gate, *b, "b", 4);
-  ASSERT_EQ(pool.handed.size(), 6u);  // a0..a3 alone (8 / 2), then b0 b1 (8 / 3)
+  ran.submit(gate, *a, "a", 9);
+  ASSERT_EQ(pool.handed.size(), 7u);  // all but the place kept
 
   gate.hold(*a, true);
-  // Its running tasks go on; their places go to none of its waiting ones.
+  // Its running tasks go on; their places go to none of its waiting ones,
+  // nor does a new one start with places free.
   for (std::size_t i = 0; i < 3; ++i) pool.run(i);
-  EXPECT_EQ(pool.handed.size(), 6u);
-  EXPECT_EQ(gate.waiting(*a), 2u);
-  // Held with nothing running, a is not at work: b's share grows to four.
-  pool.run(3);
-  ASSERT_EQ(pool.handed.size(), 8u);
-  EXPECT_EQ(gate.running(*b), 4u);
-  // A held lane's new task waits too, with places free.
-  ASSERT_TRUE(gate.submit(*a, ran.job("a6")));
-  EXPECT_EQ(gate.running(*a), 0u);
+  ASSERT_TRUE(gate.submit(*a, ran.job("a9")));
+  EXPECT_EQ(pool.handed.size(), 7u);
+  EXPECT_EQ(gate.running(*a), 4u);
   EXPECT_EQ(gate.waiting(*a), 3u);
+  // Another lane takes the free places at once.
+  ran.submit(gate, *b, "b", 3);
+  ASSERT_EQ(pool.handed.size(), 10u);
+  EXPECT_EQ(gate.running(*b), 3u);
 
-  // Let go, a is at work again, its share two (8 / 3): two start at once.
+  // Let go, a starts as places free: none at once, the last being kept,
+  // and a7 when a3 ends.
   gate.hold(*a, false);
   ASSERT_EQ(pool.handed.size(), 10u);
-  EXPECT_EQ(gate.running(*a), 2u);
-  EXPECT_EQ(gate.waiting(*a), 1u);
+  pool.run(3);
+  ASSERT_EQ(pool.handed.size(), 11u);
+  EXPECT_EQ(gate.running(*a), 4u);
+  EXPECT_EQ(gate.waiting(*a), 2u);
   pool.run_rest();
-  EXPECT_EQ(ran.names,
-            (std::vector<std::string>{"a0", "a1", "a2", "a3", "b0", "b1", "b2", "b3", "a4", "a5", "a6"}));
+  EXPECT_EQ(ran.names, (std::vector<std::string>{"a0", "a1", "a2", "a3", "a4", "a5", "a6", "b0", "b1", "b2",
+                                                 "a7", "a8", "a9"}));
   EXPECT_EQ(gate.running(), 0u);
   EXPECT_EQ(gate.waiting(), 0u);
 }
