@@ -1,11 +1,12 @@
 // The stand-in cloud server as a program of its own, to try a development
 // build by hand: one signed-in account (token "standin", org "o1", Ann its
 // only member) on 127.0.0.1, answering every read as an organisation with
-// nothing in it would (empty pages, zero counts, default settings), saving
-// the member's settings and leasing no proposal to write and no diff to
-// read. A write, or a read of one thing by its id, is a readable 404. Prints
-// its address, then serves until it is interrupted; a request it has no
-// route for is told on standard error.
+// nothing in it would (empty pages, zero counts, default settings), keeping
+// the member's settings it is sent (a PUT of some of them saves those, a GET
+// answers them as saved) and leasing no proposal to write and no diff to
+// read. Any other write, or a read of one thing by its id, is a readable
+// 404. Prints its address, then serves until it is interrupted; a request it
+// has no route for is told on standard error.
 //
 //   plovern_cloud_standin             # http://127.0.0.1:<any free port>
 //   plovern_cloud_standin --port N    # http://127.0.0.1:N (0: any free port)
@@ -16,6 +17,9 @@
 #include <charconv>
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -205,6 +209,28 @@ bool matches(std::string_view pattern, std::string_view path) {
 
 constexpr std::string_view org = "/v1/orgs/o1";
 
+// The member's settings as this run of the stand-in keeps them: each PUT's
+// change object sets the keys it holds (the application sends only those it
+// changes), and every read answers the whole record as it now is.
+class MemberSettings {
+ public:
+  Reply read() const {
+    const std::lock_guard lock(mutex_);
+    return Reply::json(200, settings_.dump());
+  }
+  Reply save(const plovern_testing::Recorded& asked) {
+    const auto change = nlohmann::json::parse(asked.body, nullptr, false);
+    if (!change.is_object()) return Reply::refusal(400, "the settings' change must be a JSON object");
+    const std::lock_guard lock(mutex_);
+    for (const auto& [key, value] : change.items()) settings_[key] = value;
+    return Reply::json(200, settings_.dump());
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  nlohmann::json settings_ = nlohmann::json::parse(member_settings);
+};
+
 // Reads whose path holds an id: those that list what belongs to it, then
 // those that find nothing. Anything else no route answers is told on
 // standard error, so a trial shows the stand-in's gap.
@@ -227,9 +253,11 @@ void serve(plovern_testing::CloudServer& server) {
   server.on("GET", "/v1/me", Reply::json(200, me));
   server.on("GET", "/v1/orgs", Reply::json(200, orgs));
   server.on("GET", org + "/settings", Reply::json(200, org_settings));
-  server.on("GET", org + "/me/settings", Reply::json(200, member_settings));
-  // The time zone's save at start: the settings as they stand.
-  server.on("PUT", org + "/me/settings", Reply::json(200, member_settings));
+  auto settings = std::make_shared<MemberSettings>();
+  server.on("GET", org + "/me/settings",
+            [settings](const plovern_testing::Recorded&) { return settings->read(); });
+  server.on("PUT", org + "/me/settings",
+            [settings](const plovern_testing::Recorded& asked) { return settings->save(asked); });
   server.on("GET", org + "/insights", no_insights);
   for (const Read& read : empty_org_reads)
     if (std::string_view(read.path).find('*') == std::string_view::npos)
