@@ -24,6 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (input.is_discarded()) input = nullptr;
   const auto hidden = agent::hide_tool_secrets(tool, input);
   if (hidden.is_object() != input.is_object()) __builtin_trap();
+  // The token's tool has no plain field: nothing of its input but a null is left.
+  if (tool == "set_apify_token") {
+    if (!hidden.is_object()) {
+      if (hidden != "(hidden)") __builtin_trap();
+    } else {
+      for (const auto& [name, value] : hidden.items())
+        if (!value.is_null() && value != "(hidden)") __builtin_trap();
+    }
+  }
   (void)agent::tool_call_proposal(hidden, content);
   (void)agent::tool_result_attachment(tool, content, false, 0);
   return 0;

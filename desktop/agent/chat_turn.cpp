@@ -1,12 +1,15 @@
 #include "desktop/agent/chat_turn.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <set>
+#include <span>
 
 #include "desktop/agent/run.h"
 #include "desktop/agent/tool_records.h"
+#include "desktop/cloud/secrets.h"
 #include "desktop/tasks/pool.h"
 #include "json/record.h"
 
@@ -117,29 +120,63 @@ std::vector<std::string> chat_turn_args(const ChatTurn& turn, const fs::path& pr
   return args;
 }
 
-json::Json hide_tool_secrets(std::string_view tool, json::Json input) {
-  static constexpr std::string_view hidden = "(hidden)";
-  const bool token = tool == "set_apify_token" || tool == "set_github_token";
-  const bool key = tool == "set_publora_key" || tool == "add_publora_key";
-  const bool change = tool == "update_publora_key";
-  // A value given in place of the record that holds the secret (a bare
-  // string, an array read as the record) is taken for the secret itself.
-  auto hide = [](json::Json& holder, const char* name) {
-    if (holder.is_object()) {
-      if (holder.contains(name)) holder[name] = hidden;
-    } else if (!holder.is_null()) {
-      holder = hidden;
-    }
-  };
-  if (token) hide(input, "token");
-  if (key) hide(input, "key");
-  if (change) {
-    if (input.is_object() && input.contains("change"))
-      hide(input["change"], "key");
-    else
-      hide(input, "change");
+namespace {
+
+// What a record of a tool's input keeps as it was: its plain fields, each
+// while it holds what that field reads (a text, a flag, or null), and the
+// records nested in it, each kept the same way. Everything else is stored
+// as "(hidden)".
+struct KeptShape {
+  std::span<const std::string_view> texts;
+  std::span<const std::string_view> flags;
+  std::string_view nested_name;
+  const KeptShape* nested = nullptr;
+};
+
+constexpr std::string_view names_id[] = {"id"};
+constexpr std::string_view names_name[] = {"name"};
+constexpr std::string_view names_publishes[] = {"publishes"};
+constexpr KeptShape only_secrets{.texts = {}, .flags = {}, .nested_name = {}, .nested = nullptr};
+constexpr KeptShape new_key{.texts = names_name, .flags = {}, .nested_name = {}, .nested = nullptr};
+constexpr KeptShape key_change{
+    .texts = names_name, .flags = names_publishes, .nested_name = {}, .nested = nullptr};
+constexpr KeptShape changed_key{
+    .texts = names_id, .flags = {}, .nested_name = "change", .nested = &key_change};
+
+// The tools whose input holds a key or a token.
+const KeptShape* secret_shape(std::string_view tool) {
+  if (tool == "set_apify_token" || tool == "set_github_token" || tool == "set_publora_key")
+    return &only_secrets;
+  if (tool == "add_publora_key") return &new_key;
+  if (tool == "update_publora_key") return &changed_key;
+  return nullptr;
+}
+
+bool named(std::span<const std::string_view> names, std::string_view name) {
+  return std::ranges::find(names, name) != names.end();
+}
+
+// A value given in place of the record may be the secret itself: all of it
+// goes, as does every value in a place the record has no plain field for.
+json::Json keep_plain(const KeptShape& shape, json::Json value) {
+  const json::Json hidden = cloud::hidden_secret;
+  if (!value.is_object()) return hidden;
+  for (auto& [name, item] : value.items()) {
+    const bool plain = item.is_null() || (item.is_string() && named(shape.texts, name)) ||
+                       (item.is_boolean() && named(shape.flags, name));
+    if (shape.nested && name == shape.nested_name)
+      item = keep_plain(*shape.nested, std::move(item));
+    else if (!plain)
+      item = hidden;
   }
-  return input;
+  return value;
+}
+
+}  // namespace
+
+json::Json hide_tool_secrets(std::string_view tool, json::Json input) {
+  const KeptShape* shape = secret_shape(tool);
+  return shape ? keep_plain(*shape, std::move(input)) : input;
 }
 
 std::optional<std::string> tool_call_proposal(const json::Json& input, std::string_view content) {

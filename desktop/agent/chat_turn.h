@@ -84,8 +84,10 @@ using TurnAnswer = std::variant<TurnText, TurnCompaction>;
 // The command line after the program, in Claude Code's order.
 std::vector<std::string> chat_turn_args(const ChatTurn& turn, const std::filesystem::path& prompt_file);
 
-// Tool inputs as a tool message keeps them: the secrets a few tools take
-// (tokens and keys) read "(hidden)".
+// Tool inputs as a tool message keeps them. For the tools that take a key
+// or a token, every value but their plain fields (`id`, `name`,
+// `publishes` where the tool has them) reads "(hidden)", whatever shape the
+// agent gave; an input, or a `change`, that is no object, all of it.
 plovern_core::json::Json hide_tool_secrets(std::string_view tool, plovern_core::json::Json input);
 
 // The proposal a tool call concerns: the input's "proposalId", else the id of

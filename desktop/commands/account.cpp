@@ -12,7 +12,7 @@ namespace plovern_lib::commands {
 namespace {
 constexpr Command rows[] = {
     command<&state::create_org>("create_org", "name"),
-    command<&state::accept_invitation>("accept_invitation", "code", "password"),
+    command<&state::accept_invitation>("accept_invitation", "code", secret("password")),
     command<&state::sign_out>("sign_out"),
     command<&state::set_member_role>("set_member_role", "org", "user", "role"),
     command<&state::remove_member>("remove_member", "org", "user"),
@@ -21,11 +21,11 @@ constexpr Command rows[] = {
     command<&state::revoke_invitation>("revoke_invitation", "org", "id"),
     command<&state::sessions>("sessions"),
     command<&state::end_session>("end_session", "id"),
-    command<&state::change_password>("change_password", "current", "password"),
+    command<&state::change_password>("change_password", secret("current"), secret("password")),
     command<&state::update_account>("update_account", "change"),
     with_dialog<&state::pick_picture>("pick_picture"),
     command<&state::account>("account"),
-    command<&state::sign_in>("sign_in", "email", "password"),
+    command<&state::sign_in>("sign_in", "email", secret("password")),
     command<&state::look_up_invitation>("look_up_invitation", "code"),
     command<&state::switch_org>("switch_org", "org"),
     command<&state::join_org>("join_org", "code"),

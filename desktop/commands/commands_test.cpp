@@ -118,6 +118,62 @@ TEST_F(Commands, AFaultInATaskAnswersItsSentenceAndTheNextCallGoesOn) {
   }
 }
 
+// A token, a key or a password of any kind but a string is named by its
+// kind, never quoted; the argument is named as any other is.
+TEST_F(Commands, ASecretArgumentIsNamedByItsKindOnly) {
+  signed_in(R"({"token":"tok","org":"o1"})");
+  struct Secret {
+    const char* command;
+    Json args;  // beside the secret
+    const char* key;
+  };
+  const Secret secrets[] = {
+      {"set_apify_token", Json::object(), "token"},
+      {"set_github_token", Json::object(), "token"},
+      {"set_publora_key", Json::object(), "key"},
+      {"add_publora_key", {{"name", "Agency"}}, "key"},
+      {"sign_in", {{"email", "ann@x.io"}}, "password"},
+      {"accept_invitation", {{"code", "c1"}}, "password"},
+      {"change_password", {{"password", "new-one"}}, "current"},
+      {"change_password", {{"current", "old-one"}}, "password"},
+  };
+  struct Given {
+    Json value;
+    const char* named;
+  };
+  const Given given[] = {
+      {7391739173917391739ULL, "a number"},
+      {-739173917391739173LL, "a number"},
+      {73917391.5, "a number"},
+      {true, "a boolean"},
+      {Json::array({7391739173917391739ULL}), "sequence"},
+      {{{"v", 7391739173917391739ULL}}, "map"},
+  };
+  for (const auto& s : secrets) {
+    for (const auto& g : given) {
+      Json args = s.args;
+      args[s.key] = g.value;
+      auto got = call(s.command, args);
+      ASSERT_TRUE(got.answer && !*got.answer) << s.command << " " << args.dump();
+      EXPECT_EQ(got.answer->error(),
+                fmt::format("invalid args `{}` for command `{}`: invalid type: {}, expected a string", s.key,
+                            s.command, g.named));
+    }
+  }
+  // The change that holds a key reads it as a secret too.
+  auto got = call("update_publora_key", {{"id", "k1"}, {"change", {{"key", 7391739173917391739ULL}}}});
+  ASSERT_TRUE(got.answer && !*got.answer);
+  EXPECT_EQ(
+      got.answer->error(),
+      "invalid args `change` for command `update_publora_key`: invalid type: a number, expected a string");
+  // What is no secret is still quoted.
+  got = call("sign_in", {{"email", 7391739173917391739ULL}, {"password", "pw"}});
+  ASSERT_TRUE(got.answer && !*got.answer);
+  EXPECT_NE(got.answer->error().find("integer `7391739173917391739`"), std::string::npos)
+      << got.answer->error();
+  EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(Commands, TheFirstArgumentThatDoesNotReadRefusesTheCallBeforeAnyRequest) {
   signed_in(R"({"token":"tok","org":"o1"})");
   struct Case {
@@ -132,7 +188,7 @@ TEST_F(Commands, TheFirstArgumentThatDoesNotReadRefusesTheCallBeforeAnyRequest) 
       {"sign_in", {{"password", 5}}, fmt::format(fmt::runtime(missing), "sign_in", "email")},
       {"sign_in",
        {{"email", "ann@x.io"}, {"password", 5}},
-       "invalid args `password` for command `sign_in`: invalid type: integer `5`, expected a string"},
+       "invalid args `password` for command `sign_in`: invalid type: a number, expected a string"},
       {"sign_in",
        {{"email", Json::array()}},
        "invalid args `email` for command `sign_in`: invalid type: sequence, expected a string"},

@@ -14,7 +14,7 @@ constexpr Command github_rows[] = {
     command<&state::delete_repository>("remove_repository", "repository"),
     command<&state::fetch_repository_layers>("repository_layers", "repository"),
     command<&state::replace_repository_layers>("set_repository_layers", "repository", "layers"),
-    command<&state::store_github_token>("set_github_token", "token"),
+    command<&state::store_github_token>("set_github_token", secret("token")),
 };
 }  // namespace
 

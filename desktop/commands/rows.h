@@ -3,7 +3,7 @@
 // The generic frame of a window command's row, for the area files only (it
 // instantiates the record layer's codecs in the area that uses them):
 //
-//   command<&state::sign_in>("sign_in", "email", "password")
+//   command<&state::sign_in>("sign_in", "email", secret("password"))
 //   at_once<&state::cancel_upload>("cancel_upload", "id")
 //   with_dialog<&state::pick_picture>("pick_picture")
 //
@@ -27,6 +27,15 @@
 #include "json/record.h"
 
 namespace plovern_lib::commands {
+
+// An argument that holds a secret (a token, a key, a password): a refusal
+// names what was given for it by its kind only ("a number"), never its value.
+struct SecretKey {
+  std::string_view name;
+};
+constexpr SecretKey secret(std::string_view key) {
+  return {key};
+}
 
 namespace detail {
 
@@ -56,9 +65,9 @@ struct Operation<Result<R> (*)(AppState&, A...)> {
 };
 
 // One argument by its key: absent is none for an optional argument, else a
-// refusal; present, it must read as T.
+// refusal; present, it must read as T. A secret's refusal never quotes it.
 template <class T>
-Result<T> read_argument(const Call& call, std::string_view key) {
+Result<T> read_argument(const Call& call, std::string_view key, bool secret = false) {
   const auto& args = call.args;
   auto found = args.is_object() ? args.find(std::string(key)) : args.end();
   if (found == args.end()) {
@@ -66,7 +75,8 @@ Result<T> read_argument(const Call& call, std::string_view key) {
     return std::unexpected(
         argument_message(call.command, key, fmt::format("command {} missing required key {}", call.command, key)));
   }
-  auto read = plovern_core::json::from_value<T>(*found);
+  auto read =
+      secret ? plovern_core::json::from_secret_value<T>(*found) : plovern_core::json::from_value<T>(*found);
   if (!read) return std::unexpected(argument_message(call.command, key, read.error()));
   return std::move(*read);
 }
@@ -87,7 +97,8 @@ Result<Json> answer_json(Result<R>& result) {
 }
 
 // Reads the arguments in order (the first failure answers), then runs Op.
-template <auto Op>
+// Bit J of Secrets marks the J-th argument a secret.
+template <auto Op, unsigned Secrets>
 void run_row(const Command& row, const std::shared_ptr<AppState>& state, Call& call, std::stop_token stop) {
   using Traits = Operation<decltype(Op)>;
   using Params = typename Traits::Params;
@@ -100,7 +111,7 @@ void run_row(const Command& row, const std::shared_ptr<AppState>& state, Call& c
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     auto one = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
       if (refused) return;
-      auto read = read_argument<std::tuple_element_t<J, Params>>(call, row.keys[J]);
+      auto read = read_argument<std::tuple_element_t<J, Params>>(call, row.keys[J], (Secrets >> J) & 1u);
       if (!read)
         refused = std::move(read.error());
       else
@@ -137,11 +148,26 @@ void run_upload_row(const Command&, const std::shared_ptr<AppState>& state, Call
   call.respond(answer_json(result));
 }
 
+template <class K>
+constexpr std::string_view key_name(K key) {
+  if constexpr (std::is_same_v<K, SecretKey>)
+    return key.name;
+  else
+    return key;
+}
+
+template <class... K>
+constexpr unsigned secret_bits() {
+  unsigned bits = 0, bit = 1;
+  ((bits |= std::is_same_v<K, SecretKey> ? bit : 0u, bit <<= 1), ...);
+  return bits;
+}
+
 template <auto Op, class... K>
 constexpr Command make_row(std::string_view name, Kind kind, K... keys) {
   static_assert(sizeof...(K) + 1 == Operation<decltype(Op)>::arity, "one key for each argument");
   static_assert(sizeof...(K) <= max_keys);
-  return Command{name, kind, &run_row<Op>, {std::string_view(keys)...}, sizeof...(K), false};
+  return Command{name, kind, &run_row<Op, secret_bits<K...>()>, {key_name(keys)...}, sizeof...(K), false};
 }
 
 }  // namespace detail

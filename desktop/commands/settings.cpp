@@ -24,8 +24,8 @@ constexpr Command settings_rows[] = {
     command<&state::set_collect_comments>("set_collect_comments", "enabled"),
     command<&state::set_default_owner>("set_default_owner", "owner"),
     command<&state::set_mock_publora>("set_mock_publora", "enabled"),
-    command<&state::set_apify_token>("set_apify_token", "token"),
-    command<&state::set_publora_key>("set_publora_key", "key"),
+    command<&state::set_apify_token>("set_apify_token", secret("token")),
+    command<&state::set_publora_key>("set_publora_key", secret("key")),
     command<&state::publora_connections>("publora_connections"),
     command<&state::set_publora_platform>("set_publora_platform", "platformId"),
 };

@@ -110,11 +110,11 @@ TEST_F(VisitCommands, ArgumentErrorsSendNothingAndQuoteNoKey) {
   const std::vector<Row> rows = {
       {"add_publora_key", {{"name", "A"}}, invalid("key", "add_publora_key", "command add_publora_key missing required key key")},
       {"add_publora_key", {{"key", secret}}, invalid("name", "add_publora_key", "command add_publora_key missing required key name")},
-      {"add_publora_key", {{"name", "A"}, {"key", 77}}, invalid("key", "add_publora_key", "invalid type: integer `77`, expected a string")},
+      {"add_publora_key", {{"name", "A"}, {"key", 77}}, invalid("key", "add_publora_key", "invalid type: a number, expected a string")},
       {"update_publora_key", {{"id", "k1"}, {"change", secret}},
        invalid("change", "update_publora_key", "invalid type: a string, expected struct KeyChange")},
       {"update_publora_key", {{"id", "k1"}, {"change", {{"key", 5}}}},
-       invalid("change", "update_publora_key", "invalid type: integer `5`, expected a string")},
+       invalid("change", "update_publora_key", "invalid type: a number, expected a string")},
       {"update_publora_key", {{"id", "k1"}, {"change", {{"value", secret}}}},
        invalid("change", "update_publora_key", "unknown field `value`, expected one of `name`, `key`, `publishes`")},
       {"update_publora_key", {{"id", "k1"}, {"change", {{"publishes", "yes"}}}},

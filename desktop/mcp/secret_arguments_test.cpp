@@ -1,8 +1,8 @@
 // A key or token given where a tool's arguments stand, through a whole
 // session against the stand-in cloud: a bare string, a number, an array
-// holding it. For every tool whose arguments hold a secret at any depth,
-// neither the answer nor any log line shows it; every other tool still quotes
-// a string so given, so that an agent can correct itself.
+// holding it; and one of any kind in the secret's own field. For every tool whose arguments hold a secret at
+// any depth, neither the answer nor any log line shows it; every other tool still quotes a string so given,
+// so that an agent can correct itself.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -105,6 +105,48 @@ TEST_F(SecretArguments, AKeyGivenAsTheArgumentsIsNeverShown) {
   EXPECT_NE(logged.find("mcp-called"), std::string::npos);
   EXPECT_EQ(logged.find("SECRET"), std::string::npos) << logged;
   EXPECT_EQ(log.text().find("SECRET"), std::string::npos) << log.text();
+}
+
+// A secret of digits, or of any kind not a string, in the secret's own
+// field or in place of the change that holds it: named, never quoted.
+TEST_F(SecretArguments, ASecretOfAnyKindIsNamedNotQuoted) {
+  const std::string digits = "7391739173917391739";
+  const std::size_t sent = server.requests().size();
+  struct Case {
+    std::string tool, arguments, found;
+  };
+  std::vector<Case> cases;
+  const auto in_place = [](std::string_view tool, const std::string& value) -> std::string {
+    if (tool == "set_apify_token" || tool == "set_github_token") return R"({"token":)" + value + "}";
+    if (tool == "set_publora_key") return R"({"key":)" + value + "}";
+    if (tool == "add_publora_key") return R"({"name":"Agency","key":)" + value + "}";
+    return R"({"id":"k1","change":{"key":)" + value + "}}";
+  };
+  for (const auto& tool : holding_a_secret) {
+    cases.push_back({tool, in_place(tool, digits), "invalid type: a number, expected a string"});
+    cases.push_back({tool, in_place(tool, "-" + digits), "invalid type: a number, expected a string"});
+    cases.push_back({tool, in_place(tool, digits + ".5"), "invalid type: a number, expected a string"});
+    cases.push_back({tool, in_place(tool, "true"), "invalid type: a boolean, expected a string"});
+    cases.push_back({tool, in_place(tool, "[" + digits + "]"), "invalid type: sequence, expected a string"});
+    cases.push_back({tool, in_place(tool, "{\"v\":" + digits + "}"), "invalid type: map, expected a string"});
+    cases.push_back({tool, digits, "invalid type: a number, expected struct "});
+  }
+  cases.push_back({"update_publora_key", R"({"id":"k1","change":)" + digits + "}",
+                   "invalid type: a number, expected struct KeyChange"});
+  cases.push_back({"update_publora_key", R"({"id":"k1","change":false})",
+                   "invalid type: a boolean, expected struct KeyChange"});
+  for (const auto& c : cases) {
+    const std::string answer = call(c.tool, c.arguments);
+    EXPECT_NE(answer.find("failed to deserialize parameters: " + c.found), std::string::npos)
+        << c.tool << " " << c.arguments << ": " << answer;
+    EXPECT_EQ(answer.find("739173"), std::string::npos) << c.tool << " " << c.arguments << ": " << answer;
+  }
+  EXPECT_EQ(server.requests().size(), sent);  // each refused before a request
+  EXPECT_EQ(host->logged().find("739173"), std::string::npos) << host->logged();
+  EXPECT_EQ(log.text().find("739173"), std::string::npos) << log.text();
+  // A number where no secret stands is still quoted, for the agent to mend.
+  EXPECT_NE(call("update_publora_key", R"({"id":"k1","change":{"publishes":73917}})").find("integer `73917`"),
+            std::string::npos);
 }
 
 // Every tool that takes arguments, given a bare string for them, refuses it;

@@ -140,7 +140,7 @@ TEST_F(SettingsTools, TheTokenAndKeyChecksComeFirstAndNeverEchoTheSecret) {
       {"set_apify_token", "{\"token\":\"ab\u3000cd\"}", spaces, {}},
       {"set_apify_token",
        R"({"token":7})",
-       "rpc -32602 failed to deserialize parameters: invalid type: integer `7`, expected a string",
+       "rpc -32602 failed to deserialize parameters: invalid type: a number, expected a string",
        {}},
       {"set_apify_token",
        R"({"token":"x","key":"y"})",

@@ -256,13 +256,13 @@ struct Codec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, boo
     const Number n = src.read_number();
     switch (n.kind) {
       case Number::Kind::floating:
-        src.fail(invalid_type(found_float(n.f), w.name));
+        src.fail(invalid_type(src.secrecy.found_float(n.f), w.name));
       case Number::Kind::unsigned_integer:
-        if (n.u > w.max) src.fail(invalid_value(found_unsigned(n.u), w.name));
+        if (n.u > w.max) src.fail(invalid_value(src.secrecy.found_unsigned(n.u), w.name));
         out = static_cast<I>(n.u);
         return;
       case Number::Kind::signed_integer:
-        if (n.i < w.min) src.fail(invalid_value(found_integer(n.i), w.name));
+        if (n.i < w.min) src.fail(invalid_value(src.secrecy.found_integer(n.i), w.name));
         out = static_cast<I>(n.i);
         return;
     }

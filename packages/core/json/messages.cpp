@@ -306,5 +306,17 @@ std::string found_string(std::string_view text) {
 std::string Secrecy::found_string(std::string_view text) const {
   return depth > 0 ? std::string("a string") : json::found_string(text);
 }
+std::string Secrecy::found_integer(std::int64_t value) const {
+  return depth > 0 ? std::string("a number") : json::found_integer(value);
+}
+std::string Secrecy::found_unsigned(std::uint64_t value) const {
+  return depth > 0 ? std::string("a number") : json::found_unsigned(value);
+}
+std::string Secrecy::found_float(double value) const {
+  return depth > 0 ? std::string("a number") : json::found_float(value);
+}
+std::string Secrecy::found_bool(bool value) const {
+  return depth > 0 ? std::string("a boolean") : json::found_bool(value);
+}
 
 }  // namespace plovern_core::json

@@ -32,15 +32,20 @@ std::string found_string(std::string_view text);
 // The text in double quotes, a quote or backslash inside escaped, control
 // characters as escapes ("\n", "\t", "\u{1}"): how a message shows input.
 std::string quoted_string(std::string_view text);
-// Counts the secret fields a source is reading inside: there a string found
-// is named "a string", never quoted.
-struct Secrecy {
-  int depth = 0;
-  std::string found_string(std::string_view text) const;
-};
 inline std::string found_bool(bool value) {
   return value ? "boolean `true`" : "boolean `false`";
 }
+// Counts the secret fields a source is reading inside: there a value found
+// is named by its kind only ("a string", "a number", "a boolean"), never
+// quoted, whatever its kind; outside, as the functions above name it.
+struct Secrecy {
+  int depth = 0;
+  std::string found_string(std::string_view text) const;
+  std::string found_integer(std::int64_t value) const;
+  std::string found_unsigned(std::uint64_t value) const;
+  std::string found_float(double value) const;
+  std::string found_bool(bool value) const;
+};
 
 inline std::string invalid_type(std::string_view found, std::string_view expected) {
   std::string m = "invalid type: ";

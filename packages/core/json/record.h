@@ -61,6 +61,15 @@ std::expected<T, std::string> from_value(const Json& value) {
   return detail::read_with<T>(src);
 }
 
+// From a parsed value that is itself a secret (a token, a key, a password
+// given on its own): a refusal names what it found by its kind only.
+template <class T>
+std::expected<T, std::string> from_secret_value(const Json& value) {
+  ValueSource src(value);
+  ++src.secrecy.depth;
+  return detail::read_with<T>(src);
+}
+
 // The schema of T as it stands inside a document being built (a reference
 // for described types).
 template <class T>

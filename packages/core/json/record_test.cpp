@@ -249,15 +249,61 @@ TEST(RecordReader, MessagesFromTextAndValue) {
                                        "invalid type: a string, expected u32", " at line 1 column 26"),
       message_case<secret_sample::Key>(R"({"name":"ann","token":["hunter2"]})",
                                        "invalid type: sequence, expected a string", " at line 1 column 22"),
+      // Of any kind: a secret of digits, a fraction, a flag are named only.
       message_case<secret_sample::Key>(R"({"name":"ann","token":7})",
-                                       "invalid type: integer `7`, expected a string",
-                                       " at line 1 column 23"),
+                                       "invalid type: a number, expected a string", " at line 1 column 23"),
+      message_case<secret_sample::Key>(R"({"name":"ann","token":7391739173917391739})",
+                                       "invalid type: a number, expected a string", " at line 1 column 41"),
+      message_case<secret_sample::Key>(R"({"name":"ann","token":-7391739173917391739})",
+                                       "invalid type: a number, expected a string", " at line 1 column 42"),
+      message_case<secret_sample::Key>(R"({"name":"ann","token":18446744073709551615})",
+                                       "invalid type: a number, expected a string", " at line 1 column 42"),
+      message_case<secret_sample::Key>(R"({"name":"ann","token":73917.39173})",
+                                       "invalid type: a number, expected a string", " at line 1 column 33"),
+      message_case<secret_sample::Key>(R"({"name":"ann","token":7e300})",
+                                       "invalid type: a number, expected a string", " at line 1 column 27"),
+      message_case<secret_sample::Key>(R"({"name":"ann","token":true})",
+                                       "invalid type: a boolean, expected a string", " at line 1 column 26"),
+      message_case<secret_sample::Key>(R"({"name":"ann","token":{"a":"hunter2"}})",
+                                       "invalid type: map, expected a string", " at line 1 column 22"),
+      // A secret field of numbers quotes none it refuses.
+      message_case<secret_sample::Key>(R"({"name":"ann","pin":4294967296})",
+                                       "invalid value: a number, expected u32", " at line 1 column 30"),
+      message_case<secret_sample::Key>(R"({"name":"ann","pin":-4242})",
+                                       "invalid value: a number, expected u32", " at line 1 column 25"),
+      message_case<secret_sample::Key>(R"({"name":"ann","pin":42.5})", "invalid type: a number, expected u32",
+                                       " at line 1 column 24"),
+      message_case<secret_sample::Key>(R"({"name":"ann","pin":false})",
+                                       "invalid type: a boolean, expected u32", " at line 1 column 25"),
+      message_case<secret_sample::Key>(R"({"name":"ann","uses":-4242})",
+                                       "invalid value: integer `-4242`, expected u32",
+                                       " at line 1 column 26"),
+      message_case<secret_sample::Key>(R"({"name":"ann","uses":true})",
+                                       "invalid type: boolean `true`, expected u32", " at line 1 column 25"),
       message_case<secret_sample::Key>(R"({"name":"ann","uses":"9"})",
                                        "invalid type: string \"9\", expected u32", " at line 1 column 24"),
       message_case<secret_sample::Key>(R"("hunter2")", "invalid type: a string, expected struct Key",
                                        " at line 1 column 9"),
       message_case<secret_sample::Holder>(
           R"({"given":"hunter2"})", "invalid type: a string, expected struct Key", " at line 1 column 18"),
+      message_case<secret_sample::Holder>(R"({"given":7391739173917391739})",
+                                          "invalid type: a number, expected struct Key",
+                                          " at line 1 column 28"),
+      message_case<secret_sample::Holder>(R"({"given":-7.5})", "invalid type: a number, expected struct Key",
+                                          " at line 1 column 13"),
+      message_case<secret_sample::Holder>(R"({"given":true})", "invalid type: a boolean, expected struct Key",
+                                          " at line 1 column 13"),
+      message_case<secret_sample::Key>(R"(7391739173917391739)",
+                                       "invalid type: a number, expected struct Key", " at line 1 column 19"),
+      message_case<secret_sample::Ring>(R"({"rings":[7391739173917391739]})",
+                                        "invalid type: a number, expected struct Ring",
+                                        " at line 1 column 29"),
+      message_case<secret_sample::Ring>(R"({"named":{"a":false}})",
+                                        "invalid type: a boolean, expected struct Holder",
+                                        " at line 1 column 19"),
+      message_case<secret_sample::Ring>(R"({"lock":12})",
+                                        "invalid type: a number, expected internally tagged enum Lock",
+                                        " at line 1 column 10"),
       message_case<secret_sample::Holder>(
           R"({"given":{"name":7}})", "invalid type: integer `7`, expected a string", " at line 1 column 18"),
       // Nor a string given for a record holding one at any depth: through
@@ -297,6 +343,36 @@ TEST(RecordReader, MessagesFromTextAndValue) {
     EXPECT_EQ(c.text(c.input), c.message + c.position) << "text: " << c.input;
     EXPECT_EQ(c.value(c.input), c.message) << "value: " << c.input;
   }
+}
+
+// A value that is itself a secret, read on its own: whatever it was given
+// as, the refusal names the kind only.
+TEST(RecordReader, ASecretValueIsNamedByItsKindOnly) {
+  struct Case {
+    const char* given;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"7391739173917391739", "invalid type: a number, expected a string"},
+      {"-7391739173917391739", "invalid type: a number, expected a string"},
+      {"73917391.5", "invalid type: a number, expected a string"},
+      {"false", "invalid type: a boolean, expected a string"},
+      {"null", "invalid type: null, expected a string"},
+      {R"(["hunter2"])", "invalid type: sequence, expected a string"},
+      {R"({"k":"hunter2"})", "invalid type: map, expected a string"},
+  };
+  for (const auto& c : cases) {
+    const Json given = Json::parse(c.given);
+    EXPECT_EQ(from_secret_value<std::string>(given).error(), c.message) << c.given;
+    // The same value read as no secret is quoted where it has a value.
+    EXPECT_NE(from_value<std::string>(given).error().find("expected a string"), std::string::npos);
+  }
+  EXPECT_EQ(from_value<std::string>(Json(7391739173917391739ULL)).error(),
+            "invalid type: integer `7391739173917391739`, expected a string");
+  EXPECT_EQ(from_secret_value<std::string>(Json("hunter2")), "hunter2");
+  EXPECT_EQ(from_secret_value<std::optional<std::string>>(Json()), std::nullopt);
+  EXPECT_EQ(from_secret_value<secret_sample::Key>(Json::parse(R"({"name":7})")).error(),
+            "invalid type: a number, expected a string");
 }
 
 // Whether a type holds a secret is settled when it is compiled, through any

@@ -130,10 +130,18 @@ void ValueSource::fail_invalid_type(std::string_view expected) const {
   switch (cur_->type()) {
     case Json::value_t::null:
     case Json::value_t::discarded: what = "null"; break;
-    case Json::value_t::boolean: what = found_bool(cur_->get<bool>()); break;
-    case Json::value_t::number_integer: what = found_integer(cur_->get<std::int64_t>()); break;
-    case Json::value_t::number_unsigned: what = found_unsigned(cur_->get<std::uint64_t>()); break;
-    case Json::value_t::number_float: what = found_float(cur_->get<double>()); break;
+    case Json::value_t::boolean:
+      what = secrecy.found_bool(cur_->get<bool>());
+      break;
+    case Json::value_t::number_integer:
+      what = secrecy.found_integer(cur_->get<std::int64_t>());
+      break;
+    case Json::value_t::number_unsigned:
+      what = secrecy.found_unsigned(cur_->get<std::uint64_t>());
+      break;
+    case Json::value_t::number_float:
+      what = secrecy.found_float(cur_->get<double>());
+      break;
     case Json::value_t::string: what = secrecy.found_string(cur_->get_ref<const std::string&>()); break;
     case Json::value_t::array:
     case Json::value_t::binary: what = "sequence"; break;
