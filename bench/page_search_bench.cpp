@@ -7,7 +7,11 @@
 //   waiting for a "$");
 // - a page whose plain first part is quick and whose rest of random "a" and
 //   "b" turns "foo|a[ab]{200}c" over to the engine's slow path, answered as
-//   is and cancelled part way.
+//   is and cancelled part way;
+// - the same page under patterns whose longest match is bounded but long
+//   (a repeat of 4,000 characters), which turn the engine to its slow path
+//   on the "a" and "b", answered as is and cancelled a second in: each
+//   engine call of those must be small enough to end within a second.
 // Goal: an answer within 10 seconds at any size, cut short where the pattern
 // is too slow, and a cancel heard within a second. The sizes are modest; with
 // PLOVERN_BENCH_FULL=1 they are the ones first seen.
@@ -69,9 +73,11 @@ struct Call {
   std::shared_ptr<AppState> state = testing::make_test_state(nullptr);
   Json args;
   const mcp::Tool* tool = mcp::full_tool_set().find("grep_page");
-  Call(std::string html, std::string_view pattern) {
-    const auto kept = state::keep_page(*state, page::Page{"https://a.test/", "A", std::move(html), "", {}});
-    args = Json{{"pageId", kept->id}, {"pattern", pattern}, {"within", "html"}};
+  Call(std::string html, std::string_view pattern, std::string_view within = "html") {
+    auto text = within == "html" ? std::string() : html;
+    const auto kept =
+        state::keep_page(*state, page::Page{"https://a.test/", "A", std::move(html), std::move(text), {}});
+    args = Json{{"pageId", kept->id}, {"pattern", pattern}, {"within", within}};
   }
   Json run(benchmark::State& bench, std::stop_token stop = {}) const {
     auto out = tool->call(*state, mcp::CallArgs{args, ""}, std::move(stop));
@@ -88,8 +94,9 @@ void count(benchmark::State& bench, const Json& answer, std::size_t size) {
   bench.counters["cut"] = found["found"].get<std::string>().find("[Cut here:") != std::string::npos;
 }
 
-void HtmlSearch(benchmark::State& bench, const std::string& html, std::string_view pattern) {
-  const Call call(html, pattern);
+void HtmlSearch(benchmark::State& bench, const std::string& html, std::string_view pattern,
+                std::string_view within = "html") {
+  const Call call(html, pattern, within);
   Json answer;
   for (auto _ : bench) answer = call.run(bench);
   count(bench, answer, html.size());
@@ -98,8 +105,8 @@ void HtmlSearch(benchmark::State& bench, const std::string& html, std::string_vi
 // The call cancelled `after` in: how long it still ran, and the CPU time the
 // process spent in that while.
 void CancelledSearch(benchmark::State& bench, const std::string& html, std::string_view pattern,
-                     std::chrono::milliseconds after) {
-  const Call call(html, pattern);
+                     std::chrono::milliseconds after, std::string_view within = "html") {
+  const Call call(html, pattern, within);
   const auto cpu = [] {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
@@ -168,6 +175,38 @@ int register_all() {
       fmt::format("SlowAfterPlainCancelled/{}KiB", trap->size() / KiB).c_str(),
       [trap, after](benchmark::State& bench) { CancelledSearch(bench, *trap, trap_pattern, after); })
       ->Apply(one_run);
+  // Four repeats of 1,000 characters each: RE2 takes no repeat count above
+  // 1,000, so a longer one is written out.
+  const auto four = [](std::string_view one, std::string_view then) {
+    std::string out;
+    for (int i = 0; i < 4; ++i) out += one;
+    return out + std::string(then);
+  };
+  const struct {
+    const char* name;
+    std::string pattern;
+  } long_repeats[] = {
+      {"Class", four("[ab0246@#]{1000}", "c")},
+      {"Word", four("\\w{1000}", "c")},
+      {"Ab", four("[ab]{1000}", "")},
+  };
+  const auto long_trap = std::make_shared<std::string>(pace_trap(MiB, full ? 9 * MiB : MiB + 256 * KiB));
+  const auto long_after = std::chrono::milliseconds(full ? 1000 : 100);
+  for (const auto& c : long_repeats)
+    for (const char* within : {"html", "text"}) {
+      benchmark::RegisterBenchmark(
+          fmt::format("LongRepeat/{}/{}/{}KiB", c.name, within, long_trap->size() / KiB).c_str(),
+          [long_trap, pattern = c.pattern, within](benchmark::State& bench) {
+            HtmlSearch(bench, *long_trap, pattern, within);
+          })
+          ->Apply(one_run);
+      benchmark::RegisterBenchmark(
+          fmt::format("LongRepeatCancelled/{}/{}/{}KiB", c.name, within, long_trap->size() / KiB).c_str(),
+          [long_trap, pattern = c.pattern, within, long_after](benchmark::State& bench) {
+            CancelledSearch(bench, *long_trap, pattern, long_after, within);
+          })
+          ->Apply(one_run);
+    }
   return 0;
 }
 const int registered = register_all();

@@ -41,7 +41,10 @@ void check_bound(std::string_view pattern, std::string_view text, bool case_sens
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  static const auto state = testing::make_test_state(nullptr);
+  // A state of its own, gone with the input: a page kept past it would look
+  // to libFuzzer like memory the input leaked, and it would look for leaks
+  // after every input.
+  const auto state = testing::make_test_state(nullptr);
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   const auto cut = std::min(rest.find('\n'), rest.size());
   const std::string pattern(rest.substr(0, cut));

@@ -306,21 +306,28 @@ constexpr std::size_t most_reach = 16 * 1024;
 
 // The searches of one call, which share its time and its stop. A pattern can
 // make one search slow (a large repeat turns RE2's DFA over to its NFA, at
-// microseconds a byte) or make each of many searches scan all the rest of the
-// text ("a.*z|a" over "aaa…"), and an engine call cannot be stopped midway.
-// So no engine call is given more than a window of text beyond what the
-// calls before it timed, each window sized so that at their pace it takes
-// about one step, and the stop and the deadline are read between calls.
+// up to a hundred microseconds a byte) or make each of many searches scan
+// all the rest of the text ("a.*z|a" over "aaa…"), and an engine call cannot
+// be stopped midway. So no engine call is given text whose time is unknown
+// beyond a fresh window: little at first, then at most twice what the call
+// before it read, and no more than would take a step at the pace seen, nor
+// at the slowest pace the pattern's program can have (the pace can change
+// within a page). The stop and the deadline are read between calls, and a
+// call that would pass a step ends the search there instead.
 //
 // Every match is the one a single call over all the rest would find:
 // - When a match can span at most `reach` bytes, a window's match is taken
 //   when it starts at least `reach` before the window's end (no match
 //   starting there or earlier can reach past it); otherwise the next window
-//   starts where a match may still begin, `reach` back from the end.
+//   starts where a match may still begin, `reach` back from the end. When
+//   the fresh window is shorter than twice the reach, a call over it comes
+//   first (its match may settle a line, or bound the window needed), and the
+//   longer window is given to a call only once its text has been timed, a
+//   fresh window at a time, with a pattern that can never match (so that
+//   each timing call scans its whole window).
 // - When a match has no bound, only a call over all the rest is sure. That
-//   call is made once the rest has been timed, window by window, with a
-//   pattern that can never match (so that each timing call scans its whole
-//   window), and only when the rest takes at most one step.
+//   call is made once the rest has been timed the same way, and only when
+//   the rest takes at most one step.
 class Search {
  public:
   Search(const RE2& expression, const RE2* timing, std::optional<std::size_t> reach, const Clocks& clocks,
@@ -331,7 +338,9 @@ class Search {
         clock_(clocks.steady),
         stop_(std::move(stop)),
         limits_(limits),
-        deadline_(clock_() + limits.budget) {}
+        deadline_(clock_() + limits.budget),
+        slowest_per_byte_(std::chrono::duration<double>(limits.slowest).count() *
+                          std::max(expression.ProgramSize(), 1)) {}
 
   // The leftmost-first match in `text` from `at` to its end, as one engine
   // call over all of it finds it; an empty view at 0 unless `where`.
@@ -361,14 +370,25 @@ class Search {
     return now;
   }
 
-  // The window the next call may be given, at the pace seen so far.
-  std::size_t window(Steady::time_point now) const {
-    const auto least = reach_ ? 2 * *reach_ + 1 : std::size_t{1};
-    const auto most = std::max(limits_.window, least);
-    if (seconds_per_byte_ <= 0) return most;
-    const auto left = std::chrono::duration<double>(std::min(limits_.step, deadline_ - now)).count();
-    const auto fits = std::max(left, 0.0) / seconds_per_byte_;
-    return fits >= static_cast<double>(most) ? most : std::max(least, static_cast<std::size_t>(fits));
+  // The seconds the next call may take: a step, or less at the deadline.
+  double allowance(Steady::time_point now) const {
+    return std::max(std::chrono::duration<double>(std::min(limits_.step, deadline_ - now)).count(), 0.0);
+  }
+
+  static std::size_t bytes_in(double seconds, double seconds_per_byte) {
+    const auto fits = seconds / seconds_per_byte;
+    return fits >= static_cast<double>(std::numeric_limits<std::size_t>::max() / 2)
+               ? std::numeric_limits<std::size_t>::max() / 2
+               : static_cast<std::size_t>(fits);
+  }
+
+  // The most text not yet timed that the next call may be given.
+  std::size_t fresh(Steady::time_point now) const {
+    const auto left = allowance(now);
+    auto most = std::min(limits_.window, std::max(limits_.first, 2 * last_read_));
+    most = std::min(most, bytes_in(left, slowest_per_byte_));
+    if (seconds_per_byte_ > 0) most = std::min(most, bytes_in(left, seconds_per_byte_));
+    return std::max<std::size_t>(most, 1);
   }
 
   // Where a call from `from` given `size` bytes ends.
@@ -376,10 +396,11 @@ class Search {
     return text.size() - from <= size ? text.size() : from + size;
   }
 
-  // One engine call over `text` from `from` to `to`, begun at `before`, the
-  // text around them still seen by "^", "$" and "\b"; its time sets the pace.
-  Found call(const RE2& expression, std::string_view text, std::size_t from, std::size_t to, bool where,
-             Steady::time_point before) {
+  // One engine call over `text` from `from` to `to`, the text around them
+  // still seen by "^", "$" and "\b"; its time sets the pace.
+  Found call(const RE2& expression, std::string_view text, std::size_t from, std::size_t to, bool where) {
+    const auto before = clock_();
+    if (limits_.watch) limits_.watch(text, from, to);
     re2::StringPiece match;
     const bool found = expression.Match(text, from, to, RE2::UNANCHORED, &match, where ? 1 : 0);
     last_spent_ = std::max(std::chrono::duration<double>(clock_() - before).count(), 0.0);
@@ -387,19 +408,35 @@ class Search {
     // have read that far.
     const auto read =
         found && where ? static_cast<std::size_t>(match.data() + match.size() - text.data()) : to;
-    seconds_per_byte_ = last_spent_ / static_cast<double>(std::max<std::size_t>(read - from, 1));
+    last_read_ = read - from;
+    seconds_per_byte_ = last_spent_ / static_cast<double>(std::max<std::size_t>(last_read_, 1));
     if (!found) return std::nullopt;
     return std::string_view(match.data(), match.size());
   }
 
   std::expected<Found, Ended> find_within(std::string_view text, std::size_t at, bool where) {
     const auto reach = *reach_;
+    const auto least = 2 * reach + 1;
     for (;;) {
       reached_ = at;
       const auto now = go_on();
       if (!now) return std::unexpected(now.error());
-      const auto to = window_end(text, at, window(*now));
-      const auto found = call(expression_, text, at, to, where, *now);
+      auto to = window_end(text, at, fresh(*now));
+      if (to < text.size() && to - at < least) {
+        // The fresh window first: a match in it proves a line holds one, and
+        // the window that makes sure of a match need reach no further than
+        // `reach` past its start.
+        auto sure = window_end(text, at, least);
+        if (const auto probe = call(expression_, text, at, to, where)) {
+          if (!where) return probe;
+          const auto start = static_cast<std::size_t>(probe->data() - text.data());
+          if (start + reach <= to) return probe;
+          sure = std::min(sure, start + reach);
+        }
+        if (auto ended = time_until(text, at, sure)) return std::unexpected(*ended);
+        to = timed_end(at, sure, window_end(text, at, std::max(limits_.window, least)));
+      }
+      const auto found = call(expression_, text, at, to, where);
       if (to == text.size()) return found;
       if (found) {
         // Any match proves a line holds one.
@@ -416,41 +453,66 @@ class Search {
     reached_ = at;
     const auto now = go_on();
     if (!now) return std::unexpected(now.error());
-    if (text.size() - at > window(*now)) {
-      if (auto end = time_rest(text, at)) return std::unexpected(*end);
+    if (text.size() - at > fresh(*now)) {
+      if (auto end = time_until(text, at, text.size())) return std::unexpected(*end);
     }
     // Its time is known from the timing calls: it is not timed again.
     re2::StringPiece match;
+    if (limits_.watch) limits_.watch(text, at, text.size());
     if (!expression_.Match(text, at, text.size(), RE2::UNANCHORED, &match, where ? 1 : 0))
       return std::nullopt;
     return std::string_view(match.data(), match.size());
   }
 
-  // Times `text` from `at` to its end, window by window, once for each text;
-  // whether a call over all of it would pass a step.
-  std::optional<Ended> time_rest(std::string_view text, std::size_t at) {
-    if (timed_.data() != text.data() || timed_.size() != text.size()) {
+  // The seconds the timing calls took over `from` to `to`, whole windows
+  // counted.
+  double taken(std::size_t from, std::size_t to) const {
+    const auto first =
+        std::upper_bound(marks_.begin(), marks_.end(), from,
+                         [](std::size_t place, const auto& mark) { return place < mark.first; });
+    const auto last =
+        std::lower_bound(marks_.begin(), marks_.end(), to,
+                         [](const auto& mark, std::size_t place) { return mark.first < place; });
+    return (last == marks_.end() ? marks_.back() : *last).second - std::prev(first)->second;
+  }
+
+  // Times `text` from `at` up to `end` at least, a fresh window at a time,
+  // unless that is done already; whether a call from `at` to `end` would
+  // pass what the next call may take.
+  std::optional<Ended> time_until(std::string_view text, std::size_t at, std::size_t end) {
+    if (timed_.data() != text.data() || timed_.size() != text.size() || at < marks_.front().first ||
+        at > marks_.back().first) {
       timed_ = text;
-      marks_.assign(1, {0, 0.0});
+      marks_.assign(1, {at, 0.0});
     }
-    const auto taken = [&] {
-      const auto from =
-          std::upper_bound(marks_.begin(), marks_.end(), at,
-                           [](std::size_t place, const auto& mark) { return place < mark.first; });
-      return marks_.back().second - std::prev(from)->second;
-    };
-    const double step = std::chrono::duration<double>(limits_.step).count();
-    while (marks_.back().first < text.size()) {
-      if (taken() > step) return Ended::cut;
+    for (;;) {
       const auto now = go_on();
       if (!now) return now.error();
+      if (taken(at, std::min(end, marks_.back().first)) > allowance(*now)) return Ended::cut;
+      if (marks_.back().first >= end) return std::nullopt;
       const auto from = marks_.back().first;
-      const auto to = window_end(text, from, window(*now));
-      call(timing_, text, from, to, false, *now);
-      marks_.emplace_back(to, marks_.back().second + last_spent_);
+      const auto to = window_end(text, from, fresh(*now));
+      call(timing_, text, from, to, false);
+      // A timing call starts cold: until it has read a match's reach, fewer
+      // of the pattern's threads are alive in the slow engine than in a call
+      // that came through the text before, so its time counts for more.
+      const auto cold = reach_ ? std::max(1.0, 2.0 * static_cast<double>(*reach_) /
+                                                   static_cast<double>(std::max<std::size_t>(to - from, 1)))
+                               : 1.0;
+      marks_.emplace_back(to, marks_.back().second + last_spent_ * cold);
     }
-    if (taken() > step) return Ended::cut;
-    return std::nullopt;
+  }
+
+  // How far past `sure`, up to `most`, a call from `at` may reach through
+  // text already timed and still take what the next call may.
+  std::size_t timed_end(std::size_t at, std::size_t sure, std::size_t most) const {
+    const auto left = allowance(clock_());
+    auto to = sure;
+    for (auto mark = std::upper_bound(marks_.begin(), marks_.end(), sure,
+                                      [](std::size_t place, const auto&m) { return place < m.first; });
+         mark != marks_.end() && mark->first <= most && taken(at, mark->first) <= left; ++mark)
+      to = mark->first;
+    return to;
   }
 
   const RE2& expression_;
@@ -460,13 +522,16 @@ class Search {
   std::stop_token stop_;
   SearchLimits limits_;
   Steady::time_point deadline_;
+  // The pace of the engine's slow path for this pattern, at its slowest.
+  double slowest_per_byte_;
   double seconds_per_byte_ = 0;
   double last_spent_ = 0;
+  std::size_t last_read_ = 0;
   std::size_t reached_ = 0;
-  // The text timed for a search with no bound, and after each timed window
-  // its end and the seconds spent up to it.
+  // The text being timed, and after each timed window its end and the
+  // seconds spent from the first one's start up to it.
   std::string_view timed_;
-  std::vector<std::pair<std::size_t, double>> marks_;
+  std::vector<std::pair<std::size_t, double>> marks_{{0, 0.0}};
 };
 
 // The answer of a search that ran out of time at the `at`th of `total` lines,
@@ -602,7 +667,7 @@ Result<page::Found> grep_page(AppState& state, const GrepPageArgs& args, std::st
   const auto limit = page_count(args.limit, 20, 100);
   auto reach = longest_match(args.pattern);
   if (reach && *reach > most_reach) reach.reset();
-  const auto timing = reach ? nullptr : timing_pattern(args.pattern, options);
+  const auto timing = timing_pattern(args.pattern, options);
   Search search(expression, timing.get(), reach, state.clocks, std::move(stop), limits);
   switch (within) {
     case Within::links:

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -93,6 +94,17 @@ struct SearchLimits {
   // The most text one engine call is given: the pace can change within a
   // page (plain text, then text that turns the engine to its slow path).
   std::size_t window = 64 * 1024;
+  // The most text the first engine call is given, before any pace is known;
+  // each later one is given at most twice what the one before it read.
+  std::size_t first = 4 * 1024;
+  // How long the engine's slow path may take per byte for each instruction
+  // of the pattern's program: text no call has timed yet is given to one
+  // call only as much as would take a step even at that pace, since a stretch
+  // further on can be far slower than the text before it.
+  std::chrono::nanoseconds slowest = std::chrono::nanoseconds(20);
+  // Told of each engine call before it runs: the text, and where in it the
+  // call starts and ends. Tests watch the windows through it.
+  std::function<void(std::string_view text, std::size_t from, std::size_t to)> watch = {};
 };
 
 // The most bytes a match of `pattern` can span, counting each character as

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -393,6 +394,104 @@ TEST_F(SteppedSearch, ACancelIsHeardBetweenEngineCalls) {
   call.join();
   ASSERT_TRUE(outcome);
   EXPECT_EQ(*outcome, std::unexpected(std::string("the search was stopped")));
+}
+
+// An engine slow where the test says: each engine call moves the clock on
+// by its bytes at the pace of where they lie, so that a stretch costs what
+// RE2's slow path would make it cost while the real engine reads it at once.
+struct PacedEngine {
+  std::size_t slow_from = 0;
+  std::chrono::nanoseconds quick{1}, slow{100'000};
+  std::chrono::steady_clock::time_point now{};
+  std::vector<std::pair<std::size_t, std::size_t>> calls;
+  std::chrono::nanoseconds longest{};
+  void engine(std::size_t from, std::size_t to) {
+    calls.emplace_back(from, to);
+    const auto slow_bytes = to > slow_from ? to - std::max(from, slow_from) : 0;
+    const auto cost = quick * static_cast<std::int64_t>(to - from - slow_bytes) +
+                      slow * static_cast<std::int64_t>(slow_bytes);
+    longest = std::max(longest, cost);
+    now += cost;
+  }
+};
+
+// Patterns whose longest match is bounded but long, over plain text and then
+// a stretch at a hundred microseconds a byte (as RE2's NFA reads random "a"
+// and "b" for them): no engine call may take the search past its budget or
+// keep a cancel waiting a second.
+TEST_F(SteppedSearch, ALongBoundedRepeatOverASlowStretchKeepsEachCallShort) {
+  const std::size_t plain = 1 << 20;
+  std::string page;
+  while (page.size() < plain) page += "Plain words of an ordinary page, nothing slow in them. ";
+  page.resize(plain);
+  page += std::string(8 << 20, 'z');
+  const auto id = state::keep_page(*state, page::Page{"u", "t", page, page, {}})->id;
+  const auto four = [](const std::string& one, const std::string& then) {
+    return one + one + one + one + then;
+  };
+  const std::string patterns[] = {four("[ab0246@#]{1000}", "c"), four("\\w{1000}", "c"),
+                                  four("[ab]{1000}", "")};
+  using std::chrono::seconds;
+  for (const auto& pattern : patterns)
+    for (const auto within : {page::Within::html, page::Within::text})
+      for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(pattern + (within == page::Within::html ? " html" : " text") +
+                     (cancelled ? " cancelled" : ""));
+        PacedEngine paced{plain};
+        state->clocks.steady = [&] { return paced.now; };
+        const auto start = paced.now;
+        std::stop_source cancel;
+        std::optional<std::chrono::steady_clock::time_point> cancelled_at;
+        SearchLimits limits;
+        // The cancel comes as the first call that reads the slow stretch starts.
+        limits.watch = [&](std::string_view, std::size_t from, std::size_t to) {
+          if (cancelled && !cancelled_at && to > paced.slow_from) {
+            cancelled_at = paced.now;
+            cancel.request_stop();
+          }
+          paced.engine(from, to);
+        };
+        const auto got =
+            grep_page(*state, GrepPageArgs{id, pattern, within, {}, 0, 100}, cancel.get_token(), limits);
+        ASSERT_FALSE(paced.calls.empty());
+        EXPECT_LE(paced.calls.front().second - paced.calls.front().first, limits.first);
+        EXPECT_LE(paced.longest, seconds(1));
+        EXPECT_LE(paced.now - start, limits.budget + seconds(1));
+        if (cancelled) {
+          ASSERT_TRUE(cancelled_at);
+          EXPECT_EQ(got, std::unexpected(std::string("the search was stopped")));
+          EXPECT_LE(paced.now - *cancelled_at, seconds(1));
+        } else {
+          ASSERT_TRUE(got) << got.error();
+          EXPECT_EQ(got->matches, 0u);
+          EXPECT_NE(got->found.find("[Cut here:"), std::string::npos);
+        }
+      }
+}
+
+// Windows grow from the pace seen: the first small, each at most twice what
+// the call before read, and none more than a step at the slowest pace the
+// pattern can have, even where the pace turns.
+TEST_F(SteppedSearch, WindowsGrowFromThePaceSeen) {
+  const std::string page = repeat("plain words ", 20'000) + std::string(1 << 20, 'z');
+  const auto id = state::keep_page(*state, page::Page{"u", "t", page, "", {}})->id;
+  PacedEngine paced{20'000 * 12, std::chrono::nanoseconds(1), std::chrono::microseconds(50)};
+  state->clocks.steady = [&] { return paced.now; };
+  SearchLimits limits;
+  // The stretch is as slow as the engine can be for this pattern.
+  RE2::Options options;
+  options.set_case_sensitive(false);
+  limits.slowest = paced.slow / RE2("dana", options).ProgramSize();
+  limits.watch = [&](std::string_view, std::size_t from, std::size_t to) { paced.engine(from, to); };
+  const auto got = grep_page(*state, GrepPageArgs{id, "dana", page::Within::html, {}, 0, 100}, {}, limits);
+  ASSERT_TRUE(got);
+  ASSERT_GT(paced.calls.size(), 2u);
+  std::size_t before = 0;
+  for (const auto& [from, to] : paced.calls) {
+    EXPECT_LE(to - from, std::max(limits.first, 2 * before)) << from;
+    before = to - from;
+  }
+  EXPECT_LE(paced.longest, limits.step + std::chrono::milliseconds(1));
 }
 
 TEST(PageToolSchemas, Goldens) {
