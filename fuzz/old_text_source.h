@@ -29,10 +29,6 @@ using plovern_core::json::Number;
 using plovern_core::json::ReadError;
 using plovern_core::json::Secrecy;
 namespace unicode = plovern_core::unicode;
-using plovern_core::json::found_bool;
-using plovern_core::json::found_float;
-using plovern_core::json::found_integer;
-using plovern_core::json::found_unsigned;
 using plovern_core::json::invalid_type;
 
 class OldTextSource {
@@ -605,12 +601,12 @@ inline void OldTextSource::fail_invalid_type(std::string_view expected) {
   std::string what;
   switch (peek()) {
     case Kind::null: parse_ident("ull"); what = "null"; break;
-    case Kind::boolean: what = found_bool(cur() == 't'); parse_ident(cur() == 't' ? "rue" : "alse"); break;
+    case Kind::boolean: what = secrecy.found_bool(cur() == 't'); parse_ident(cur() == 't' ? "rue" : "alse"); break;
     case Kind::number: {
       const Number n = read_number();
-      what = n.kind == Number::Kind::floating         ? found_float(n.f)
-             : n.kind == Number::Kind::signed_integer ? found_integer(n.i)
-                                                      : found_unsigned(n.u);
+      what = n.kind == Number::Kind::floating         ? secrecy.found_float(n.f)
+             : n.kind == Number::Kind::signed_integer ? secrecy.found_integer(n.i)
+                                                      : secrecy.found_unsigned(n.u);
       break;
     }
     case Kind::string: ++pos_; what = secrecy.found_string(parse_string_body()); break;
