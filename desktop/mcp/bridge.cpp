@@ -257,8 +257,8 @@ Result<void> relay(int input, int output, int socket, Convert to_app, Convert to
     if (lingered && delivered) return {};
     // An application that stops inside a line is not waited for for ever.
     if (lingered && down.waiting() == 0 && now - last_answer >= times.stall)
-      return std::unexpected(fmt::format("Plovern's answer stopped midway: nothing more of it came for {} ms.",
-                                         times.stall.count()));
+      return std::unexpected(fmt::format(
+          "Plovern's answer stopped midway: nothing more of it came for {} ms.", times.stall.count()));
     std::optional<clock::time_point> wake;
     const auto sooner = [&](clock::time_point at) { wake = wake ? std::min(*wake, at) : at; };
     if (client_ended && !lingered) sooner(*first_end + times.linger);
@@ -275,10 +275,9 @@ Result<void> relay(int input, int output, int socket, Convert to_app, Convert to
         wake ? static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*wake - now).count()) + 1 : -1;
     // Past the linger only the line begun is read to its end.
     const bool down_reads = down.reads() && (!lingered || down.mid_line);
-    pollfd p[3] = {
-        {up.reads() ? input : -1, POLLIN, 0},
-        {socket, static_cast<short>((down_reads ? POLLIN : 0) | (up.waiting() ? POLLOUT : 0)), 0},
-        {down.waiting() ? output : -1, POLLOUT, 0}};
+    pollfd p[3] = {{up.reads() ? input : -1, POLLIN, 0},
+                   {socket, static_cast<short>((down_reads ? POLLIN : 0) | (up.waiting() ? POLLOUT : 0)), 0},
+                   {down.waiting() ? output : -1, POLLOUT, 0}};
     if (p[1].events == 0) p[1].fd = -1;
     if (::poll(p, 3, timeout) < 0) {
       if (errno == EINTR) continue;

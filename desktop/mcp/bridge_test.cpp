@@ -453,9 +453,10 @@ TEST(Relays, PastTheLingerWhatWasTakenIsDeliveredWholeAndAClientThatTakesNoneFai
       if (!reads) {
         const auto outcome = rig.outcome();
         ASSERT_FALSE(outcome);
-        EXPECT_NE(outcome.error().find("bytes of Plovern's answers could not be delivered: the client took none "
-                                       "of them for 300 ms."),
-                  std::string::npos)
+        EXPECT_NE(
+            outcome.error().find("bytes of Plovern's answers could not be delivered: the client took none "
+                                 "of them for 300 ms."),
+            std::string::npos)
             << outcome.error();
         continue;
       }
@@ -463,7 +464,8 @@ TEST(Relays, PastTheLingerWhatWasTakenIsDeliveredWholeAndAClientThatTakesNoneFai
       std::this_thread::sleep_for(std::chrono::milliseconds(400));
       const auto answer = rig.client_reads();
       ASSERT_TRUE(answer);
-      EXPECT_EQ(answer->size(), 900'000 + std::string_view(R"({"jsonrpc":"2.0","id":1,"result":{"pad":""}})").size());
+      EXPECT_EQ(answer->size(),
+                900'000 + std::string_view(R"({"jsonrpc":"2.0","id":1,"result":{"pad":""}})").size());
       EXPECT_FALSE(rig.client_reads());
       EXPECT_TRUE(rig.outcome());
     }

@@ -6,8 +6,8 @@
 // only pauses accepting.
 #include "desktop/mcp/server.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -461,15 +461,17 @@ TEST_F(McpServerTest, TheLingerStopsTheCallsAtWorkAndWhatWasMadeIsDeliveredWhole
     SCOPED_TRACE(c.name);
     SetUp();
     const std::size_t made_before = host->made("huge");
-    const ConnectionLimits limits{
-        .pause_reading_bytes = std::size_t{64} << 20, .longest_stall = c.reads ? 120'000ms : 500ms, .linger = 200ms};
+    const ConnectionLimits limits{.pause_reading_bytes = std::size_t{64} << 20,
+                                  .longest_stall = c.reads ? 120'000ms : 500ms,
+                                  .linger = 200ms};
     auto listener = McpListener::spawn(host, path(), {.connection = limits});
     Client client(path());
     // The relay's ends: what the client writes, and what it reads.
     int to_relay[2], from_relay[2];
     ASSERT_EQ(::pipe2(to_relay, O_CLOEXEC), 0);
     ASSERT_EQ(::pipe2(from_relay, O_CLOEXEC), 0);
-    platform::Fd relay_in(to_relay[0]), client_out(to_relay[1]), client_in(from_relay[0]), relay_out(from_relay[1]);
+    platform::Fd relay_in(to_relay[0]), client_out(to_relay[1]), client_in(from_relay[0]),
+        relay_out(from_relay[1]);
     std::optional<Result<void>> relayed;
     std::thread relay;
     int send_to = client.fd.get(), read_from = client.fd.get();
@@ -489,9 +491,10 @@ TEST_F(McpServerTest, TheLingerStopsTheCallsAtWorkAndWhatWasMadeIsDeliveredWhole
       relay.join();
       ASSERT_TRUE(relayed);
       ASSERT_FALSE(*relayed);
-      EXPECT_NE(relayed->error().find("bytes of Plovern's answers could not be delivered: the client took none "
-                                      "of its answers for 500 ms."),
-                std::string::npos)
+      EXPECT_NE(
+          relayed->error().find("bytes of Plovern's answers could not be delivered: the client took none "
+                                "of its answers for 500 ms."),
+          std::string::npos)
           << relayed->error();
       continue;
     }

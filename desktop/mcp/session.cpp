@@ -51,7 +51,6 @@ Json rpc_result(const Json& id, Json result) {
   return out;
 }
 
-
 Json supported_versions() {
   Json list = Json::array();
   for (auto v : protocol_versions) list.push_back(std::string(v));
@@ -239,8 +238,8 @@ bool answer_holds_no_list(const Tool& tool) {
   if (added) {
     const SchemaPtr schema = tool.output_schema();
     // A reference to what the schema does not hold leaves its shape unknown.
-    const bool self_contained = !schema->dump().contains("\"$ref\"") || schema->contains("$defs") ||
-                                schema->contains("definitions");
+    const bool self_contained =
+        !schema->dump().contains("\"$ref\"") || schema->contains("$defs") || schema->contains("definitions");
     at->second = self_contained && !may_hold_list(*schema);
   }
   return at->second;
@@ -334,8 +333,8 @@ std::shared_ptr<Session> Session::make(std::shared_ptr<Host> host, Writer write,
                                        std::shared_ptr<tasks::Gate> calls, std::size_t most_answer_bytes,
                                        Unsent unsent) {
   if (!calls) calls = make_call_gate(host, most_session_calls, false);
-  return std::shared_ptr<Session>(new Session(std::move(host), std::move(write), std::move(calls),
-                                              most_answer_bytes, std::move(unsent)));
+  return std::shared_ptr<Session>(
+      new Session(std::move(host), std::move(write), std::move(calls), most_answer_bytes, std::move(unsent)));
 }
 
 void Session::write(const Json& value) {
@@ -405,8 +404,8 @@ void Session::admit() {
       if (reservation == 0) ++unknown_at_work_;
       reserved_ += reservation;
       hold.unlock();
-      calls_->submit(*lane_, [admitted = Admitted(shared_from_this(), reservation),
-                              task = std::move(task)](std::stop_token stop) mutable { task(std::move(stop)); });
+      calls_->submit(*lane_, [admitted = Admitted(shared_from_this(), reservation), task = std::move(task)](
+                                 std::stop_token stop) mutable { task(std::move(stop)); });
       hold.lock();
     }
   } catch (...) {
@@ -452,7 +451,8 @@ void Session::run_task(std::move_only_function<void(std::stop_token)> body, std:
       if (now_idle && session->on_idle_) session->on_idle_();
     }
   };
-  tasks::Task task = [running = Running(shared_from_this()), body = std::move(body)](std::stop_token stop) mutable {
+  tasks::Task task = [running = Running(shared_from_this()),
+                      body = std::move(body)](std::stop_token stop) mutable {
     try {
       // A call ends with its client as with the application.
       tasks::EitherStop either(std::move(stop), running.session->ended_.get_token());
@@ -526,19 +526,21 @@ void Session::handle_line(std::string_view line) {
     in_flight_.insert_or_assign(key, own);
   }
   const std::size_t reservation = known_reservation(parsed);
-  run_task([this, parsed = std::move(parsed), duplicate = scan.duplicate(0), key,
-            own](std::stop_token pool) mutable {
-    // The call stops when its client cancels it or when the application shuts down.
-    std::stop_callback shutdown(pool, [call = own]() mutable { call.request_stop(); });
-    const plovern_core::json::ReleaseOnExit gone(parsed);
-    auto one = answer(parsed, duplicate, own.get_token());
-    {
-      std::lock_guard hold(lock_);
-      in_flight_.erase(key);
-      if (cancelled_.erase(key) || !one) return;
-    }
-    write_answer(std::move(*one));
-  }, reservation);
+  run_task(
+      [this, parsed = std::move(parsed), duplicate = scan.duplicate(0), key,
+       own](std::stop_token pool) mutable {
+        // The call stops when its client cancels it or when the application shuts down.
+        std::stop_callback shutdown(pool, [call = own]() mutable { call.request_stop(); });
+        const plovern_core::json::ReleaseOnExit gone(parsed);
+        auto one = answer(parsed, duplicate, own.get_token());
+        {
+          std::lock_guard hold(lock_);
+          in_flight_.erase(key);
+          if (cancelled_.erase(key) || !one) return;
+        }
+        write_answer(std::move(*one));
+      },
+      reservation);
 }
 
 const Tool* Session::tool_of(const Json& call) const {
