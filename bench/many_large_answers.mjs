@@ -22,10 +22,18 @@ function line(message) {
   return JSON.stringify({ jsonrpc: '2.0', ...message }) + '\n';
 }
 
+const seen = [];
+
+function report() {
+  for (const r of seen)
+    console.log(`client ${r.n}: ${r.lines} lines (${r.errors} error results), ${r.bytes} bytes, ` +
+                (r.seconds === undefined ? 'still connected' : `ended at ${r.seconds.toFixed(1)} s`));
+}
+
 function client(n) {
   return new Promise((resolve) => {
     const s = net.createConnection(socket);
-    let bytes = 0, lines = 0, errors = 0;
+    const r = (seen[n] = { n, lines: 0, errors: 0, bytes: 0 });
     s.on('connect', () => {
       let out = line({ id: 0, method: 'initialize', params: { protocolVersion: '2025-06-18', capabilities: {},
                                                                clientInfo: { name: `bench-${n}`, version: '1' } } });
@@ -35,22 +43,32 @@ function client(n) {
     });
     let pending = '';
     s.on('data', (chunk) => {
-      bytes += chunk.length;
+      r.bytes += chunk.length;
       pending += chunk.toString('latin1');
       let at;
       while ((at = pending.indexOf('\n')) >= 0) {
         const text = pending.slice(0, at);
         pending = pending.slice(at + 1);
-        ++lines;
-        if (text.includes('"isError":true')) ++errors;
+        ++r.lines;
+        if (text.includes('"isError":true')) ++r.errors;
       }
-      if (reads && lines === calls + 1) s.end();
+      if (reads && r.lines === calls + 1) s.end();
     });
     s.on('error', () => {});
-    s.on('close', () => resolve({ n, lines, errors, bytes, seconds: (Date.now() - started) / 1000 }));
+    s.on('close', () => {
+      r.seconds = (Date.now() - started) / 1000;
+      resolve();
+    });
   });
 }
 
-const results = await Promise.all(Array.from({ length: clients }, (_, n) => client(n)));
-for (const r of results)
-  console.log(`client ${r.n}: ${r.lines} lines (${r.errors} error results), ${r.bytes} bytes, ended at ${r.seconds.toFixed(1)} s`);
+// A client that never reads is let go by the application once it has taken
+// nothing for 30 s; one whose answers all fit the socket's buffers is not,
+// and ends here after NEVER_READ_SECONDS (120 by default).
+if (!reads)
+  setTimeout(() => {
+    report();
+    process.exit(0);
+  }, Number(process.env.NEVER_READ_SECONDS ?? 120) * 1000);
+await Promise.all(Array.from({ length: clients }, (_, n) => client(n)));
+report();

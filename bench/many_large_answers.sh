@@ -34,7 +34,7 @@ while [ -z "$socket" ]; do
   kill -0 $app 2>/dev/null || { echo "the application ended before it listened"; cat "$try/app.err"; exit 1; }
 done
 
-node "$here/many_large_answers.mjs" "$socket" "$clients" "$calls" "$mode" > "$try/clients.out"
+node "$here/many_large_answers.mjs" "$socket" "$clients" "$calls" "$mode" > "$try/clients.out" || echo "the clients ended with status $?"
 if kill -0 $app 2>/dev/null; then
   echo "the application is up"
 else

@@ -233,15 +233,21 @@ std::optional<std::string> many_tags() {
     return std::nullopt;
   std::string body = R"({"tags":[)";
   for (std::size_t i = 0; i < count; ++i)
-    body += (i ? "," : "") + std::string(R"({"id":"tag-)") + std::to_string(i) + R"(","name":"Tag number )" +
-            std::to_string(i) + R"(","description":"What the tag numbered )" + std::to_string(i) +
-            R"( means, for Claude to follow","priority":null,"createdAt":1700000000})";
+    body += (i ? "," : "") + std::string(R"({"id":"tag-)") + std::to_string(i) + R"(","name":"Tag )" +
+            std::to_string(i) + R"(","description":"Means )" + std::to_string(i) +
+            R"(","priority":null,"createdAt":1700000000})";
   return body + "]}";
 }
 
 void serve(plovern_testing::CloudServer& server) {
   const std::string org(::org);
-  if (auto tags = many_tags()) server.on("GET", org + "/tags", Reply::json(200, std::move(*tags)));
+  if (auto tags = many_tags()) {
+    Reply reply = Reply::json(200, std::move(*tags));
+    // Sent by length, uncompressed: the server's compression of some 17 MB
+    // takes tens of seconds.
+    reply.cut_at = reply.body.size();
+    server.on("GET", org + "/tags", std::move(reply));
+  }
   server.on("GET", "/v1/me", Reply::json(200, me));
   server.on("GET", "/v1/orgs", Reply::json(200, orgs));
   server.on("GET", org + "/settings", Reply::json(200, org_settings));
