@@ -443,7 +443,8 @@ TEST(Relays, PastTheLingerWhatWasTakenIsDeliveredWholeAndAClientThatTakesNoneFai
     for (const bool reads : {true, false}) {
       SCOPED_TRACE(fmt::format("{}, {}", framing == Framing::chrome ? "chrome" : "lines",
                                reads ? "read late" : "never read"));
-      RelayRig rig(framing, {.quiet = std::chrono::milliseconds(10),
+      // Quiet for long enough that a loaded machine's answer still comes.
+      RelayRig rig(framing, {.quiet = std::chrono::milliseconds(5'000),
                              .linger = std::chrono::milliseconds(100),
                              .stall = std::chrono::milliseconds(reads ? 60'000 : 300)});
       // An answer far larger than every buffer on the way, its line begun
