@@ -186,6 +186,8 @@ struct Direction {
   std::size_t head = 0;
   // Set once its reading has ended: well at an end of input, or the failure.
   std::optional<Result<void>> ended;
+  // Whether the last byte read ended no line.
+  bool mid_line = false;
 
   std::size_t waiting() const { return out.size() - head; }
   bool reads() const { return !ended && waiting() < relay_buffer_bytes; }
@@ -202,6 +204,7 @@ Result<Step> read_into(Direction& d) {
     return std::unexpected(os_error(errno));
   }
   if (d.head == d.out.size()) d.out.clear(), d.head = 0;
+  if (n > 0) d.mid_line = buffer[n - 1] != '\n';
   auto converted = d.convert({buffer, static_cast<std::size_t>(n)}, n == 0, d.out);
   if (!converted) return std::unexpected(converted.error());
   return n == 0 ? Step::ended : Step::more;
@@ -234,29 +237,47 @@ Result<void> relay(int input, int output, int socket, Convert to_app, Convert to
   Direction up{input, socket, std::move(to_app), {}, 0, {}};
   Direction down{socket, output, std::move(to_client), {}, 0, {}};
   std::optional<clock::time_point> first_end;
-  auto last_answer = clock::now();
+  auto last_answer = clock::now(), last_taken = last_answer;
   for (;;) {
     const auto now = clock::now();
     // The application's side ended: what it said reaches the client, then the relay ends.
     if (down.ended && down.waiting() == 0) return *down.ended;
     if (up.ended && !*up.ended && up.waiting() == 0) return *up.ended;
-    if (first_end && now - *first_end >= times.linger) return down.ended ? *down.ended : *up.ended;
-    // The client's input ended: answers still come until the application is quiet.
+    // What waits for the client goes while it takes it; one that takes none has lost it.
+    if (down.waiting() > 0 && now - last_taken >= times.stall)
+      return std::unexpected(fmt::format(
+          "{} bytes of Plovern's answers could not be delivered: the client took none of them for {} ms.",
+          down.waiting(), times.stall.count()));
+    // Whole lines only: the relay never ends inside one.
+    const bool delivered = down.waiting() == 0 && !down.mid_line;
+    // The client's input ended: answers still come until the application is
+    // quiet, and none is taken past the linger.
+    const bool client_ended = up.ended && *up.ended;
+    const bool lingered = client_ended && now - *first_end >= times.linger;
+    if (lingered && delivered) return {};
+    // An application that stops inside a line is not waited for for ever.
+    if (lingered && down.waiting() == 0 && now - last_answer >= times.stall)
+      return std::unexpected(fmt::format(
+          "Plovern's answer stopped midway: nothing more of it came for {} ms.", times.stall.count()));
     std::optional<clock::time_point> wake;
-    if (first_end) wake = *first_end + times.linger;
-    if (up.ended && *up.ended) {
+    const auto sooner = [&](clock::time_point at) { wake = wake ? std::min(*wake, at) : at; };
+    if (client_ended && !lingered) sooner(*first_end + times.linger);
+    if (down.waiting() > 0) sooner(last_taken + times.stall);
+    if (lingered) sooner(last_answer + times.stall);
+    if (client_ended) {
       const auto quiet_until = std::max(last_answer, *first_end) + times.quiet;
       if (now < quiet_until)
-        wake = std::min(*wake, quiet_until);
-      else if (up.waiting() == 0 && down.waiting() == 0)
+        sooner(quiet_until);
+      else if (up.waiting() == 0 && delivered)
         return {};
     }
     const int timeout =
         wake ? static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*wake - now).count()) + 1 : -1;
-    pollfd p[3] = {
-        {up.reads() ? input : -1, POLLIN, 0},
-        {socket, static_cast<short>((down.reads() ? POLLIN : 0) | (up.waiting() ? POLLOUT : 0)), 0},
-        {down.waiting() ? output : -1, POLLOUT, 0}};
+    // Past the linger only the line begun is read to its end.
+    const bool down_reads = down.reads() && (!lingered || down.mid_line);
+    pollfd p[3] = {{up.reads() ? input : -1, POLLIN, 0},
+                   {socket, static_cast<short>((down_reads ? POLLIN : 0) | (up.waiting() ? POLLOUT : 0)), 0},
+                   {down.waiting() ? output : -1, POLLOUT, 0}};
     if (p[1].events == 0) p[1].fd = -1;
     if (::poll(p, 3, timeout) < 0) {
       if (errno == EINTR) continue;
@@ -281,10 +302,17 @@ Result<void> relay(int input, int output, int socket, Convert to_app, Convert to
         if (!first_end) first_end = clock::now();
       }
     }
-    if ((p[1].revents & (POLLIN | ready_or_gone)) && down.reads() && take(down)) last_answer = clock::now();
+    if ((p[1].revents & (POLLIN | ready_or_gone)) && down_reads) {
+      const bool was_waiting = down.waiting() > 0;
+      if (take(down)) last_answer = clock::now();
+      if (!was_waiting) last_taken = clock::now();
+    }
     if (p[2].revents & (POLLOUT | ready_or_gone)) {
+      const std::size_t waiting = down.waiting();
+      const int failed = write_from(down);
+      if (down.waiting() < waiting) last_taken = clock::now();
       // Once the client's input has ended, its output going too is just the client gone.
-      if (const int failed = write_from(down)) {
+      if (failed) {
         if (up.ended && *up.ended) return {};
         return std::unexpected(write_error(failed));
       }

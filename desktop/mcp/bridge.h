@@ -67,10 +67,13 @@ Result<platform::Fd> connect_or_start_app(const std::filesystem::path& socket,
 
 // How long a relay goes on once a side has ended: after the client's input
 // ends, answers are still relayed until the application has been quiet for
-// `quiet`; nothing is relayed past `linger` after either side ended.
+// `quiet`, and no new answer is taken past `linger`; what was taken (to the
+// end of its line) goes on being delivered while the client takes it. A
+// client that takes none of it for `stall` has lost it: the relay fails.
 struct RelayTimes {
   std::chrono::milliseconds quiet = std::chrono::seconds(2);
   std::chrono::milliseconds linger = std::chrono::seconds(10);
+  std::chrono::milliseconds stall = std::chrono::seconds(30);
 };
 
 // What each direction holds at most before its reading pauses for the writer.

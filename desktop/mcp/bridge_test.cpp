@@ -301,11 +301,12 @@ class RelayRig {
     if (app_thread_.joinable()) app_thread_.join();
     if (writer_.joinable()) writer_.join();
   }
-  // Answers each line; `close_after` lines answered, it closes the socket.
-  void app_answers(std::size_t close_after = SIZE_MAX) {
-    app_thread_ = std::thread([this, close_after] {
+  // Answers each line, each answer padded with `pad` bytes; `close_after`
+  // lines answered, it closes the socket.
+  void app_answers(std::size_t close_after = SIZE_MAX, std::size_t padding = 200) {
+    app_thread_ = std::thread([this, close_after, padding] {
       platform::LineReader lines(app_.get(), std::size_t{1} << 20);
-      const std::string pad(200, 'p');
+      const std::string pad(padding, 'p');
       for (std::size_t n = 0; n < close_after; ++n) {
         auto line = lines.next();
         if (!line) break;
@@ -431,6 +432,42 @@ TEST(Relays, AfterTheInputEndsTheAnswersStillComeAndTheClientGoingEndsTheRelay) 
       RelayRig rig(framing, {});
       rig.app_streams();
       rig.client_closes_both();
+      EXPECT_TRUE(rig.outcome());
+    }
+  }
+}
+
+TEST(Relays, PastTheLingerWhatWasTakenIsDeliveredWholeAndAClientThatTakesNoneFails) {
+  std::signal(SIGPIPE, SIG_IGN);
+  for (const auto framing : {Framing::lines, Framing::chrome}) {
+    for (const bool reads : {true, false}) {
+      SCOPED_TRACE(fmt::format("{}, {}", framing == Framing::chrome ? "chrome" : "lines",
+                               reads ? "read late" : "never read"));
+      // Quiet for long enough that a loaded machine's answer still comes.
+      RelayRig rig(framing, {.quiet = std::chrono::milliseconds(5'000),
+                             .linger = std::chrono::milliseconds(100),
+                             .stall = std::chrono::milliseconds(reads ? 60'000 : 300)});
+      // An answer far larger than every buffer on the way, its line begun
+      // before the client's input ends and finished well after the linger.
+      rig.app_answers(1, 900'000);
+      rig.client_writes({rig.message(ping(1))}, true);
+      if (!reads) {
+        const auto outcome = rig.outcome();
+        ASSERT_FALSE(outcome);
+        EXPECT_NE(
+            outcome.error().find("bytes of Plovern's answers could not be delivered: the client took none "
+                                 "of them for 300 ms."),
+            std::string::npos)
+            << outcome.error();
+        continue;
+      }
+      // The linger is a time: only its passing shows what it does.
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      const auto answer = rig.client_reads();
+      ASSERT_TRUE(answer);
+      EXPECT_EQ(answer->size(),
+                900'000 + std::string_view(R"({"jsonrpc":"2.0","id":1,"result":{"pad":""}})").size());
+      EXPECT_FALSE(rig.client_reads());
       EXPECT_TRUE(rig.outcome());
     }
   }

@@ -1,7 +1,8 @@
 // Tool calls through a session, its call gate and the task pool: memory that
 // runs out while a call reads its arguments, runs or writes its answer is the
 // call's fault, answered with its failure sentence and logged, and the
-// session goes on; a large cloud answer comes whole and byte for byte.
+// session goes on; a large value is freed without memory; a large cloud
+// answer comes whole and byte for byte.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "desktop/mcp/test_host.h"
 #include "desktop/remote/tags.h"
 #include "desktop/remote/test_cards.h"
+#include "testing/failing_allocations.h"
 
 namespace plovern_lib::mcp {
 
@@ -25,6 +27,13 @@ struct ExhaustingArgs {
 };
 struct ExhaustingAnswer {
   Exhausting greedy;
+};
+// Memory that runs out once much of an answer is written: what was written
+// can then be freed only without asking for more.
+struct RunsShort {};
+struct LongThenShort {
+  std::vector<std::string> items;
+  RunsShort greedy;
 };
 
 }  // namespace plovern_lib::mcp
@@ -39,6 +48,22 @@ struct Codec<plovern_lib::mcp::Exhausting> {
   static Json write(const plovern_lib::mcp::Exhausting&, const FieldOptions&) { throw std::bad_alloc(); }
   static Json schema(SchemaGen&, const FieldOptions&) { return true; }
 };
+template <>
+struct Codec<plovern_lib::mcp::RunsShort> {
+  template <class Src>
+  static void read(Src&, plovern_lib::mcp::RunsShort&, const FieldOptions&) {}
+  static Json write(const plovern_lib::mcp::RunsShort&, const FieldOptions&) {
+    plovern_testing::fail_allocations_from(4096);
+    throw std::bad_alloc();
+  }
+  static Json schema(SchemaGen&, const FieldOptions&) { return true; }
+};
+template <>
+inline constexpr auto description<plovern_lib::mcp::LongThenShort> = [] {
+  using T = plovern_lib::mcp::LongThenShort;
+  return record<T>("testing::LongThenShort", open, "", field("items", &T::items, required),
+                   field("greedy", &T::greedy, required));
+}();
 template <>
 inline constexpr auto description<plovern_lib::mcp::ExhaustingArgs> = [] {
   using T = plovern_lib::mcp::ExhaustingArgs;
@@ -63,11 +88,15 @@ Result<Done> reads(AppState&, const ExhaustingArgs&, std::stop_token) {
 Result<ExhaustingAnswer> answers(AppState&, std::stop_token) {
   return ExhaustingAnswer{};
 }
+Result<LongThenShort> answers_long(AppState&, std::stop_token) {
+  return LongThenShort{std::vector<std::string>(20'000, "an item"), {}};
+}
 
 const Tool exhausting_rows[] = {
     runs_signed_out(tool<Done, &runs_out>("runs_out", "")),
     runs_signed_out(tool<ExhaustingArgs, Done, &reads>("reads_greedy_args", "")),
     runs_signed_out(tool<ExhaustingAnswer, &answers>("answers_greedy", "")),
+    runs_signed_out(tool<LongThenShort, &answers_long>("answers_long_then_runs_short", "")),
 };
 
 using testing::PoolHost;
@@ -119,6 +148,55 @@ TEST(ToolFaults, MemoryRunningOutIsTheCallsFailureSentenceAndTheSessionGoesOn) {
                           [](const std::string& e) { return e.starts_with("task-failed"); }),
             4)
       << ::testing::PrintToString(errors);
+}
+
+// A tree as large answers are: arrays of records of texts and numbers.
+Json large_tree() {
+  Json items = Json::array();
+  for (int i = 0; i < 20'000; ++i)
+    items.push_back(Json{{"id", "t" + std::to_string(i)}, {"tags", Json::array({"a", "b"})}, {"n", i}});
+  return Json{{"items", std::move(items)}, {"total", 20'000}};
+}
+
+TEST(JsonRelease, ALargeTreeIsFreedWithNoMemoryToSpare) {
+  Json tree = large_tree();
+  {
+    // Not a byte more: the library's own destructor would need 320 kB here.
+    plovern_testing::FailingAllocations none_left(1);
+    plovern_core::json::release(tree);
+  }
+  EXPECT_EQ(tree, Json::object());
+}
+
+TEST(JsonReleaseDeathTest, WithoutItTheLibrarysDestructorEndsTheProcessOutOfMemory) {
+  // What the release spares a large answer from.
+  EXPECT_DEATH(
+      {
+        auto tree = std::make_unique<Json>(large_tree());
+        plovern_testing::fail_allocations_from(4096);
+        tree.reset();
+      },
+      "");
+}
+
+TEST(ToolFaults, MemoryRunningOutWhileALongAnswerIsWrittenIsTheCallsFailureSentence) {
+  ToolSet tools;
+  tools.merge(exhausting_rows);
+  auto host = std::make_shared<PoolHost>(plovern_lib::testing::make_test_state(nullptr), &tools);
+  std::vector<Json> lines;
+  {
+    // Memory stays short (4 kB and up failing) from the moment the answer's
+    // writing runs out until the call is answered.
+    struct Restore {
+      ~Restore() { plovern_testing::stop_failing_allocations(); }
+    } restore;
+    lines = answered(host, {call_line(5, "answers_long_then_runs_short")});
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["result"]["isError"], true) << lines[0].dump();
+  EXPECT_EQ(lines[0]["result"]["content"][0]["text"], "Plovern failed unexpectedly: std::bad_alloc");
+  // The session goes on.
+  EXPECT_EQ(answered(host, {call_line(6, "runs_out")}).size(), 1u);
 }
 
 class LargeAnswer : public plovern_lib::testing::cards::DottedOrgTest {};

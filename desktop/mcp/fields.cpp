@@ -52,11 +52,16 @@ Json project_fields(const Json& value, const std::vector<FieldPath>& paths, bool
 
 Json apply_fields(Json answer, const std::optional<std::vector<std::string>>& fields) {
   if (!fields || answer.value("isError", false) || !answer.contains("structuredContent")) return answer;
+  // Out of memory, the answer and what was kept of it go without needing more.
+  const plovern_core::json::ReleaseOnExit answer_gone(answer, true);
   std::vector<FieldPath> paths;
   for (const auto& text : *fields)
     if (auto path = split_field_path(text); !path.empty()) paths.push_back(std::move(path));
   Json projected = project_fields(answer["structuredContent"], paths, true);
+  const plovern_core::json::ReleaseOnExit projected_gone(projected);
   answer["content"] = Json::array({Json{{"type", "text"}, {"text", plovern_core::json::dump(projected)}}});
+  // The whole answer goes before what was kept of it takes its place.
+  plovern_core::json::release(answer["structuredContent"]);
   answer["structuredContent"] = std::move(projected);
   return answer;
 }

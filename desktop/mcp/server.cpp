@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,8 +72,10 @@ class LoopWake {
 // The answers waiting for one client. An answer that finds nothing ahead of
 // it is sent at once by the thread that made it, as far as the client takes
 // it without waiting; what is left is queued and sent by the serving thread.
-// Pushing never waits and drops nothing: a client that takes none of its
-// answers for a while is let go by the serving thread instead.
+// Pushing never waits and drops nothing until the outbox is sealed: a client
+// that takes none of its answers for a while is let go by the serving thread
+// instead. Each line's feed is sent from beside it, so that a large line is
+// never grown (and copied) for one byte.
 class Outbox {
  public:
   explicit Outbox(std::shared_ptr<const LoopWake> wake) : wake_(std::move(wake)) {}
@@ -85,18 +88,18 @@ class Outbox {
   }
 
   void push(std::string line) {
-    line.push_back('\n');
     {
       std::lock_guard hold(lock_);
-      if (closed_) return;
+      if (closed_ || sealed_) return;
       std::size_t sent = 0;
+      const std::size_t whole = line.size() + 1;
       if (queue_.empty() && fd_ >= 0) {
         // A failure is left for the serving thread, whose next send meets it.
-        sent = std::max<ssize_t>(write_some(std::string_view(line)), 0);
-        if (sent == line.size()) return;
+        sent = std::max<ssize_t>(write_some(line, 0), 0);
+        if (sent == whole) return;
       }
       if (queue_.empty()) progress_at_ = Clock::now();
-      unsent_ += line.size() - sent;
+      unsent_ += whole - sent;
       front_sent_ = queue_.empty() ? sent : front_sent_;
       queue_.push_back(std::move(line));
     }
@@ -108,6 +111,11 @@ class Outbox {
     std::lock_guard hold(lock_);
     closed_ = true;
     fd_ = -1;
+  }
+  // Later lines are dropped; those waiting are still sent.
+  void seal() {
+    std::lock_guard hold(lock_);
+    sealed_ = true;
   }
   std::size_t unsent() const {
     std::lock_guard hold(lock_);
@@ -122,16 +130,18 @@ class Outbox {
   // or the error number of a failed write (-1 for one that took nothing).
   int send_some() {
     for (;;) {
-      std::string_view bytes;
+      const std::string* front = nullptr;
+      std::size_t from = 0;
       {
         std::lock_guard hold(lock_);
         if (queue_.empty() || fd_ < 0) return 0;
         // Only this thread takes lines off the front, and adding at the back
         // of a deque moves no element: the front stays put while it is sent.
         // Nothing is sent straight away while the queue holds a line.
-        bytes = std::string_view(queue_.front()).substr(front_sent_);
+        front = &queue_.front();
+        from = front_sent_;
       }
-      const ssize_t n = write_some(bytes);
+      const ssize_t n = write_some(*front, from);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : errno;
       if (n == 0) return -1;
@@ -139,7 +149,7 @@ class Outbox {
       progress_at_ = Clock::now();
       unsent_ -= static_cast<std::size_t>(n);
       front_sent_ += static_cast<std::size_t>(n);
-      if (front_sent_ == queue_.front().size()) {
+      if (front_sent_ == queue_.front().size() + 1) {
         queue_.pop_front();
         front_sent_ = 0;
       }
@@ -149,10 +159,23 @@ class Outbox {
  private:
   // Whoever calls it is the only one sending at the time: the serving thread
   // while the queue holds a line, else the pusher under the lock.
-  ssize_t write_some(std::string_view bytes) const {
+  // Sends `line` from byte `from` on, and its line feed after it.
+  ssize_t write_some(const std::string& line, std::size_t from) const {
+    static const char feed = '\n';
+    iovec parts[2];
+    int count = 0;
+    if (from < line.size()) parts[count++] = {const_cast<char*>(line.data()) + from, line.size() - from};
+    parts[count++] = {const_cast<char*>(&feed), 1};
     for (;;) {
-      const ssize_t n = socket_ ? ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
-                                : ::write(fd_, bytes.data(), bytes.size());
+      ssize_t n = 0;
+      if (socket_) {
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = static_cast<std::size_t>(count);
+        n = ::sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+      } else {
+        n = ::writev(fd_, parts, count);
+      }
       if (n < 0 && errno == EINTR) continue;
       return n;
     }
@@ -165,7 +188,7 @@ class Outbox {
   std::size_t front_sent_ = 0, unsent_ = 0;
   Clock::time_point progress_at_{};
   int fd_ = -1;
-  bool socket_ = false, closed_ = false;
+  bool socket_ = false, closed_ = false, sealed_ = false;
 };
 
 int until(Clock::time_point deadline) {
@@ -241,7 +264,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     auto deadline = Clock::time_point::max();
     if (unsent > 0) deadline = box_->progress_at() + limits_.longest_stall;
-    if (!input_open_) deadline = std::min(deadline, linger_end_);
+    if (!input_open_ && !lingered_) deadline = std::min(deadline, linger_end_);
     return deadline;
   }
 
@@ -255,8 +278,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
       const ssize_t n = ::recv(socket_.get(), ignored, sizeof ignored, MSG_DONTWAIT);
       if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return end({});
     }
-    if (box_->unsent() > 0) {
-      if (const int failed = box_->send_some()) {
+    if (const std::size_t unsent = box_->unsent(); unsent > 0) {
+      const int failed = box_->send_some();
+      // Room taken: calls that waited for it may start.
+      if (box_->unsent() < unsent) session_->admit();
+      if (failed) {
         // Once the client's input has ended, its output going too is just the client gone.
         if (!input_open_ || one()) return end({});
         return end(
@@ -284,8 +310,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     (void)end({});
   }
 
-  // The application ends: the relay is told the session ended well.
-  void shut() { (void)end({}); }
+  // The application ends: the relay is told the session ended well, unless
+  // answers made for it were not delivered.
+  void shut() {
+    lost_because_ = "Plovern quit first";
+    (void)end({});
+  }
 
  private:
   static constexpr std::size_t none = static_cast<std::size_t>(-1);
@@ -304,7 +334,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     box_->attach(out, one());
     session_ = Session::make(
         serving_.host, [box = box_](std::string line) { box->push(std::move(line)); }, serving_.calls,
-        limits_.most_unsent_bytes);
+        limits_.most_unsent_bytes, [box = box_] { return box->unsent(); });
     // Only a connection whose input has ended waits for its calls to end.
     session_->on_idle([wake = serving_.wake, waits = waits_for_idle_] {
       if (waits->load()) wake->wake();
@@ -387,13 +417,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // handler holds the client's earlier ones, long ones on a handler.
   bool check() {
     if (failed_.load()) return end({});
-    // While its answers over the budget wait, the client's waiting calls do
-    // too, so that what waits for it does not grow past what runs.
-    const std::size_t unsent = box_->unsent();
-    if (const bool over = unsent > limits_.most_unsent_bytes; over != calls_held_) {
-      calls_held_ = over;
-      session_->hold_calls(over);
-    }
     if (!answer_lines()) return end({});
     bool handling = false;
     {
@@ -404,7 +427,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (!input_open_ && box_->unsent() == 0 && !handling && session_->idle()) return end({});
     if (box_->unsent() > 0 && now - box_->progress_at() > limits_.longest_stall)
       return dropped("took none of its answers for " + std::to_string(limits_.longest_stall.count()) + " ms");
-    if (!input_open_ && now >= linger_end_) return end({});
+    if (!input_open_ && !lingered_ && now >= linger_end_) {
+      // The linger bounds the calls, not the delivery: those still at work
+      // stop, and what was made goes on being sent, whole lines only, while
+      // the client takes it.
+      lingered_ = true;
+      box_->seal();
+      session_->end();
+    }
+    if (lingered_ && box_->unsent() == 0) return end({});
     return true;
   }
 
@@ -465,15 +496,21 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   bool dropped(const std::string& why) {
     drop_client(*serving_.host, why, box_->unsent());
+    lost_because_ = "the client " + why;
     return end({});
   }
 
   // Ends the connection: its calls stop, later answers go nowhere, and a
-  // relay that handed its streams over is told how the session ended.
+  // relay that handed its streams over is told how the session ended: a
+  // failure when answers made for the client were not delivered.
   bool end(const Result<void>& outcome) {
     if (session_) session_->end();
+    Result<void> told = outcome;
+    if (const std::size_t lost = box_ ? box_->unsent() : 0; handed_ && told && lost > 0)
+      told = std::unexpected(
+          fmt::format("{} bytes of Plovern's answers could not be delivered: {}.", lost, lost_because_));
     release();
-    if (handed_) (void)send_now(socket_.get(), session_end_line(outcome) + "\n");
+    if (handed_) (void)send_now(socket_.get(), session_end_line(told) + "\n");
     socket_ = platform::Fd();
     return false;
   }
@@ -509,7 +546,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::shared_ptr<Session> session_;
   platform::LineSplitter splitter_{longest_session_line};
   bool may_hand_over_ = true, handed_ = false, first_line_ = false, input_open_ = true, reading_ = false;
-  bool calls_held_ = false, took_descriptors_ = false;
+  bool lingered_ = false, took_descriptors_ = false;
+  // Why answers waiting at the end were not delivered.
+  std::string lost_because_ = "the client's streams ended first";
   const std::shared_ptr<std::atomic<bool>> waits_for_idle_ = std::make_shared<std::atomic<bool>>(false);
   Clock::time_point linger_end_;
   Result<void> read_end_;

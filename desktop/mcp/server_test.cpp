@@ -6,8 +6,8 @@
 // only pauses accepting.
 #include "desktop/mcp/server.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "desktop/state/test_state.h"
 #include "desktop/tasks/pool.h"
 #include "testing/descriptor_limit.h"
+#include "testing/eventually.h"
 #include "testing/test_folder.h"
 
 namespace plovern_lib::mcp {
@@ -78,13 +80,23 @@ class StallingHost final : public Host {
   }
   std::string version() const override { return "9.9.9"; }
   const ToolSet& tool_set(const std::string*) const override { return set_; }
-  void log(logs::Level, std::string_view event, std::string_view message, logs::Json) override {
+  void log(logs::Level, std::string_view event, std::string_view message, logs::Json context) override {
     std::lock_guard hold(lock_);
     logged_.emplace_back(std::string(event) + ": " + std::string(message));
+    if (event == "mcp-dropped") dropped_unsent_.push_back(context.value("unsent", std::size_t{0}));
   }
   std::vector<std::string> logged() {
     std::lock_guard hold(lock_);
     return logged_;
+  }
+  // The bytes that waited unsent for each client let go.
+  std::vector<std::size_t> dropped_unsent() {
+    std::lock_guard hold(lock_);
+    return dropped_unsent_;
+  }
+  std::size_t made(std::string_view tool) {
+    const auto all = logged();
+    return static_cast<std::size_t>(std::count(all.begin(), all.end(), "mcp-called: " + std::string(tool)));
   }
 
  private:
@@ -95,6 +107,7 @@ class StallingHost final : public Host {
   ToolSet set_;
   std::mutex lock_;
   std::vector<std::string> logged_;
+  std::vector<std::size_t> dropped_unsent_;
 
   // Outlives every host: the last hold on a host may go with a call's task,
   // on one of these threads.
@@ -143,8 +156,11 @@ struct Client {
     return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":")" +
            std::string(tool) + R"(","arguments":)" + std::string(arguments) + "}}\n";
   }
-  // `count` calls of the stalling tool, with ids from `first`.
+  // `count` calls of the stalling tool, with ids from `first`, after one
+  // answered call: a session's first call runs alone, its answer's size unknown.
   void stall(int count, int first = 1) {
+    call("fast", first - 1);
+    (void)next();
     std::string lines;
     for (int id = first; id < first + count; ++id) lines += call_line("slow", id);
     send(lines);
@@ -404,6 +420,125 @@ TEST_F(McpServerTest, AnswersThatTogetherOutgrowTheBudgetWaitAndArriveWhole) {
     EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
                             [](const std::string& l) { return l.starts_with("mcp-dropped"); }),
               0);
+  }
+}
+
+TEST_F(McpServerTest, AClientThatNeverReadsHoldsAtMostItsBudgetAndOneAnswer) {
+  const std::size_t budget = std::size_t{1} << 20;
+  // Its lines all read at once, as a client's burst is: every call could start.
+  const ConnectionLimits limits{
+      .pause_reading_bytes = std::size_t{64} << 20, .most_unsent_bytes = budget, .longest_stall = 2s};
+  auto listener = McpListener::spawn(host, path(), {.connection = limits});
+  Client client(path());
+  // Eight answers of some 800 kB (the text twice), none of them read.
+  std::string calls;
+  for (int id = 1; id <= 8; ++id) calls += Client::call_line("huge", id, R"({"bytes":400000})");
+  client.send(calls);
+  ASSERT_TRUE(plovern_lib::testing::eventually([&] { return !host->dropped_unsent().empty(); }, 120s));
+  const auto unsent = host->dropped_unsent();
+  ASSERT_EQ(unsent.size(), 1u);
+  const std::size_t answer_line = 800'200;
+  EXPECT_LE(unsent[0], budget + answer_line);
+  EXPECT_GT(unsent[0], answer_line);
+  EXPECT_LT(host->made("huge"), 8u);
+}
+
+// A client that ends its input once its calls are in, and reads slowly.
+TEST_F(McpServerTest, TheLingerStopsTheCallsAtWorkAndWhatWasMadeIsDeliveredWhole) {
+  struct Case {
+    const char* name;
+    bool relayed, reads;
+  };
+  const Case cases[] = {
+      {"on the socket", false, true},
+      {"through the relay", true, true},
+      {"through the relay, never read", true, false},
+  };
+  const std::string initialize =
+      R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18",)"
+      R"("capabilities":{},"clientInfo":{"name":"slow reader","version":"1"}}})"
+      "\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const std::size_t made_before = host->made("huge");
+    const ConnectionLimits limits{.pause_reading_bytes = std::size_t{64} << 20,
+                                  .longest_stall = c.reads ? 120'000ms : 500ms,
+                                  .linger = 200ms};
+    auto listener = McpListener::spawn(host, path(), {.connection = limits});
+    Client client(path());
+    // The relay's ends: what the client writes, and what it reads.
+    int to_relay[2], from_relay[2];
+    ASSERT_EQ(::pipe2(to_relay, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(from_relay, O_CLOEXEC), 0);
+    platform::Fd relay_in(to_relay[0]), client_out(to_relay[1]), client_in(from_relay[0]),
+        relay_out(from_relay[1]);
+    std::optional<Result<void>> relayed;
+    std::thread relay;
+    int send_to = client.fd.get(), read_from = client.fd.get();
+    if (c.relayed) {
+      relay = std::thread([&] { relayed = relay_mcp(relay_in.get(), relay_out.get(), client.fd.get()); });
+      send_to = client_out.get();
+      read_from = client_in.get();
+    }
+    // Two answers of some 800 kB, then a call that runs until it is stopped:
+    // it starts once both answers are made, the calls running one by one
+    // while answers wait.
+    ASSERT_TRUE(platform::send_all(send_to, initialize + Client::call_line("huge", 1, R"({"bytes":400000})") +
+                                                Client::call_line("huge", 2, R"({"bytes":400000})") +
+                                                Client::call_line("slow", 3)));
+    if (!c.reads) {
+      // Let go while its answers wait: the relay says what was lost.
+      relay.join();
+      ASSERT_TRUE(relayed);
+      ASSERT_FALSE(*relayed);
+      EXPECT_NE(
+          relayed->error().find("bytes of Plovern's answers could not be delivered: the client took none "
+                                "of its answers for 500 ms."),
+          std::string::npos)
+          << relayed->error();
+      continue;
+    }
+    ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.started == 1; }));
+    EXPECT_EQ(host->made("huge"), made_before + 2);
+    if (c.relayed)
+      client_out = platform::Fd();
+    else
+      ::shutdown(client.fd.get(), SHUT_WR);
+    // The linger's end stops the call still at work.
+    ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == 0; }));
+    // Read slowly, 16 kB at a time, to the end.
+    platform::LineSplitter lines(std::size_t{4} << 20);
+    std::vector<std::string> got;
+    for (;;) {
+      pollfd p{read_from, POLLIN, 0};
+      ASSERT_EQ(::poll(&p, 1, 60'000), 1);
+      char chunk[16384];
+      const ssize_t n = ::read(read_from, chunk, sizeof chunk);
+      if (n <= 0) break;
+      lines.append(std::string_view(chunk, static_cast<std::size_t>(n)));
+      while (auto line = lines.next()) got.push_back(std::move(*line));
+      if (c.relayed && got.size() == 3) break;  // the relay's own end of the pipe stays open
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(Json::parse(got[0])["id"], 0);
+    for (int i = 1; i <= 2; ++i) {
+      const Json answer = Json::parse(got[static_cast<std::size_t>(i)]);
+      EXPECT_EQ(answer["id"], i);
+      EXPECT_EQ(answer["result"]["structuredContent"]["text"].get<std::string>().size(), 400'000u);
+    }
+    if (c.relayed) {
+      relay.join();
+      ASSERT_TRUE(relayed);
+      EXPECT_TRUE(*relayed) << relayed->error();
+      relay_out = platform::Fd();
+      // Nothing more comes: the stopped call's answer is not sent.
+      char byte;
+      EXPECT_EQ(::read(read_from, &byte, 1), 0);
+    } else {
+      EXPECT_TRUE(lines.rest().value_or("").empty());
+    }
   }
 }
 

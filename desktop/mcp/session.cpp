@@ -40,7 +40,15 @@ std::string too_large_answer(std::size_t bytes, std::size_t most) {
 }
 
 Json rpc_result(const Json& id, Json result) {
-  return Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
+  // Built member by member: a list of members would copy the result first,
+  // and out of memory free it with a destructor that needs more.
+  const plovern_core::json::ReleaseOnExit gone(result);
+  Json out = Json::object();
+  out.get_ref<Json::object_t&>().reserve(3);
+  out["jsonrpc"] = "2.0";
+  out["id"] = id;
+  out["result"] = std::move(result);
+  return out;
 }
 
 Json supported_versions() {
@@ -129,6 +137,14 @@ std::string id_key(const Json& id) {
   return id.dump();
 }
 
+// In place of an answer that cannot go: a tool call's error result, or the
+// request's error.
+std::string answer_instead(const Json& message, const Json& id, const std::string& why) {
+  if (is_text(member(message, "method"), "tools/call"))
+    return plovern_core::json::dump(rpc_result(id, error_result(why)));
+  return plovern_core::json::dump(rpc_error(id, -32603, why));
+}
+
 // Checks a request that names its protocol version in `_meta`; the error
 // to answer, or none.
 std::optional<Json> check_meta(const Json& id, const Json& params) {
@@ -189,6 +205,44 @@ Json listed_input_schema(const Json& own) {
   if (!schema.contains("properties")) schema["properties"] = Json::object();
   if (schema["properties"].is_object()) schema["properties"]["fields"] = fields_property();
   return schema;
+}
+
+// Whether a schema may describe a list anywhere: conservative, since a
+// property named like a keyword counts too.
+bool may_hold_list(const Json& schema) {
+  if (schema.is_array()) return std::ranges::any_of(schema, may_hold_list);
+  if (!schema.is_object()) return false;
+  if (schema.contains("items") || schema.contains("prefixItems")) return true;
+  if (const Json* type = member(schema, "type")) {
+    if (is_text(type, "array")) return true;
+    if (type->is_array() && std::ranges::find(*type, Json("array")) != type->end()) return true;
+  }
+  for (const auto& [key, value] : schema.items())
+    if (key != "enum" && key != "const" && key != "default" && key != "examples" && may_hold_list(value))
+      return true;
+  return false;
+}
+
+// What a call of a tool whose answer holds no list is counted as adding to
+// what waits for its client: a record of a few texts.
+constexpr std::size_t small_answer_reservation = std::size_t{64} << 10;
+
+// Whether the tool's answer is a record holding no list, so of about one
+// record's size, as its schema tells (written once per tool).
+bool answer_holds_no_list(const Tool& tool) {
+  if (!tool.output_schema) return false;
+  static std::mutex lock;
+  static std::map<const Tool*, bool> known;
+  std::lock_guard hold(lock);
+  auto [at, added] = known.try_emplace(&tool, false);
+  if (added) {
+    const SchemaPtr schema = tool.output_schema();
+    // A reference to what the schema does not hold leaves its shape unknown.
+    const bool self_contained =
+        !schema->dump().contains("\"$ref\"") || schema->contains("$defs") || schema->contains("definitions");
+    at->second = self_contained && !may_hold_list(*schema);
+  }
+  return at->second;
 }
 
 }  // namespace
@@ -276,27 +330,107 @@ const std::string& listed_tools_text(const ToolSet& set) {
 }
 
 std::shared_ptr<Session> Session::make(std::shared_ptr<Host> host, Writer write,
-                                       std::shared_ptr<tasks::Gate> calls, std::size_t most_answer_bytes) {
+                                       std::shared_ptr<tasks::Gate> calls, std::size_t most_answer_bytes,
+                                       Unsent unsent) {
   if (!calls) calls = make_call_gate(host, most_session_calls, false);
   return std::shared_ptr<Session>(
-      new Session(std::move(host), std::move(write), std::move(calls), most_answer_bytes));
+      new Session(std::move(host), std::move(write), std::move(calls), most_answer_bytes, std::move(unsent)));
 }
 
 void Session::write(const Json& value) {
   write_(plovern_core::json::dump(value));
 }
 
+void Session::write_answer(std::string line) {
+  {
+    std::lock_guard hold(admit_lock_);
+    largest_answer_ = std::max(largest_answer_, line.size() + 1);
+  }
+  write_(std::move(line));
+}
+
 void Session::end() {
   // The waiting go first, so that none takes the place of a call it stops.
+  std::deque<Waiting> dropped;
+  {
+    std::lock_guard hold(admit_lock_);
+    admits_ended_ = true;
+    dropped.swap(budget_waiting_);
+  }
+  dropped.clear();
   (void)calls_->drop(*lane_);
   ended_.request_stop();
 }
 
-void Session::hold_calls(bool held) {
-  calls_->hold(*lane_, held);
+std::size_t Session::next_reservation() const {
+  const std::size_t known = budget_waiting_.front().reservation;
+  return known ? known : largest_answer_;
 }
 
-void Session::run_task(std::move_only_function<void(std::stop_token)> body) {
+bool Session::may_start(std::size_t reservation) const {
+  if (!unsent_ || most_answer_bytes_ == std::numeric_limits<std::size_t>::max()) return true;
+  const std::size_t unsent = unsent_();
+  // Alone, a call adds one answer to what waits; past the budget none starts.
+  if (at_work_ == 0) return unsent <= most_answer_bytes_;
+  // Beside others only while nothing waits, and only calls whose answers'
+  // size is guessed: one of no known size runs alone.
+  if (unsent > 0 || reservation == 0 || unknown_at_work_ > 0) return false;
+  return reserved_ + reservation <= most_answer_bytes_;
+}
+
+void Session::admit() {
+  // The calls at work hold their share of the budget from here until they
+  // end, or the gate drops them unrun.
+  struct Admitted {
+    std::shared_ptr<Session> session;
+    std::size_t reservation;
+    Admitted(std::shared_ptr<Session> s, std::size_t r) : session(std::move(s)), reservation(r) {}
+    Admitted(Admitted&&) noexcept = default;
+    ~Admitted() {
+      if (session) session->finished(reservation);
+    }
+  };
+  std::unique_lock hold(admit_lock_);
+  // One thread hands calls over at a time, so they reach the gate in the
+  // order they came; another finding it at work leaves the next look to it.
+  if (admitting_) return;
+  admitting_ = true;
+  try {
+    while (!admits_ended_ && !budget_waiting_.empty() && may_start(next_reservation())) {
+      const std::size_t reservation = next_reservation();
+      tasks::Task task = std::move(budget_waiting_.front().task);
+      budget_waiting_.pop_front();
+      ++at_work_;
+      if (reservation == 0) ++unknown_at_work_;
+      reserved_ += reservation;
+      hold.unlock();
+      calls_->submit(*lane_, [admitted = Admitted(shared_from_this(), reservation), task = std::move(task)](
+                                 std::stop_token stop) mutable { task(std::move(stop)); });
+      hold.lock();
+    }
+  } catch (...) {
+    if (!hold.owns_lock()) hold.lock();
+    admitting_ = false;
+    throw;
+  }
+  admitting_ = false;
+}
+
+void Session::finished(std::size_t reservation) noexcept {
+  {
+    std::lock_guard hold(admit_lock_);
+    --at_work_;
+    if (reservation == 0) --unknown_at_work_;
+    reserved_ -= reservation;
+  }
+  try {
+    admit();
+  } catch (...) {
+    tasks::log_fault("mcp-call");
+  }
+}
+
+void Session::run_task(std::move_only_function<void(std::stop_token)> body, std::size_t reservation) {
   // Counted from here until the job is gone, whether it ran or the gate
   // dropped it unrun at shutdown.
   struct Running {
@@ -317,8 +451,8 @@ void Session::run_task(std::move_only_function<void(std::stop_token)> body) {
       if (now_idle && session->on_idle_) session->on_idle_();
     }
   };
-  calls_->submit(*lane_, [running = Running(shared_from_this()),
-                          body = std::move(body)](std::stop_token stop) mutable {
+  tasks::Task task = [running = Running(shared_from_this()),
+                      body = std::move(body)](std::stop_token stop) mutable {
     try {
       // A call ends with its client as with the application.
       tasks::EitherStop either(std::move(stop), running.session->ended_.get_token());
@@ -327,7 +461,13 @@ void Session::run_task(std::move_only_function<void(std::stop_token)> body) {
       running.session->host_->log(logs::Level::error, "task-failed",
                                   tasks::fault_sentence(tasks::current_fault_text()), {{"task", "mcp-call"}});
     }
-  });
+  };
+  {
+    std::lock_guard hold(admit_lock_);
+    // After the end, a call is dropped unrun as the gate would drop it.
+    if (!admits_ended_) budget_waiting_.push_back({std::move(task), reservation});
+  }
+  admit();
 }
 
 void Session::wait_idle() {
@@ -357,10 +497,13 @@ void Session::handle_line(std::string_view line) {
         nullptr, -32600,
         "Invalid Request: a batch holds at most " + std::to_string(most_batch_requests) + " requests"));
   }
+  // A large request goes without needing memory, as answers do.
+  const plovern_core::json::ReleaseOnExit parsed_gone(parsed);
   if (parsed.is_discarded()) return write(rpc_error(nullptr, -32700, "Parse error"));
   if (parsed.is_array()) {
     if (parsed.empty()) return write(rpc_error(nullptr, -32600, "Invalid Request"));
     run_task([this, parsed = std::move(parsed), found = scan.take_found()](std::stop_token stop) mutable {
+      const plovern_core::json::ReleaseOnExit gone(parsed);
       answer_batch(parsed, found, std::move(stop));
     });
     return;
@@ -382,27 +525,40 @@ void Session::handle_line(std::string_view line) {
     std::lock_guard hold(lock_);
     in_flight_.insert_or_assign(key, own);
   }
-  run_task([this, parsed = std::move(parsed), duplicate = scan.duplicate(0), key,
-            own](std::stop_token pool) mutable {
-    // The call stops when its client cancels it or when the application shuts down.
-    std::stop_callback shutdown(pool, [call = own]() mutable { call.request_stop(); });
-    auto one = answer(parsed, duplicate, own.get_token());
-    {
-      std::lock_guard hold(lock_);
-      in_flight_.erase(key);
-      if (cancelled_.erase(key) || !one) return;
-    }
-    write_(std::move(*one));
-  });
+  const std::size_t reservation = known_reservation(parsed);
+  run_task(
+      [this, parsed = std::move(parsed), duplicate = scan.duplicate(0), key,
+       own](std::stop_token pool) mutable {
+        // The call stops when its client cancels it or when the application shuts down.
+        std::stop_callback shutdown(pool, [call = own]() mutable { call.request_stop(); });
+        const plovern_core::json::ReleaseOnExit gone(parsed);
+        auto one = answer(parsed, duplicate, own.get_token());
+        {
+          std::lock_guard hold(lock_);
+          in_flight_.erase(key);
+          if (cancelled_.erase(key) || !one) return;
+        }
+        write_answer(std::move(*one));
+      },
+      reservation);
+}
+
+const Tool* Session::tool_of(const Json& call) const {
+  const Json* params = member(call, "params");
+  const Json* name = params ? member(*params, "name") : nullptr;
+  if (!name || !name->is_string()) return nullptr;
+  const auto client = client_name();
+  return host_->tool_set(client ? &*client : nullptr).find(name->get_ref<const std::string&>());
 }
 
 bool Session::answers_at_once(const Json& call) const {
-  const Json* params = member(call, "params");
-  const Json* name = params ? member(*params, "name") : nullptr;
-  if (!name || !name->is_string()) return false;
-  const auto client = client_name();
-  const Tool* tool = host_->tool_set(client ? &*client : nullptr).find(name->get_ref<const std::string&>());
+  const Tool* tool = tool_of(call);
   return tool && tool->answers_at_once && tool->answers_at_once(host_->state());
+}
+
+std::size_t Session::known_reservation(const Json& call) const {
+  const Tool* tool = tool_of(call);
+  return tool && answer_holds_no_list(*tool) ? small_answer_reservation : 0;
 }
 
 void Session::answer_batch(Json& batch, const Duplicates& duplicates, std::stop_token stop) {
@@ -424,21 +580,29 @@ void Session::answer_batch(Json& batch, const Duplicates& duplicates, std::stop_
   }
   if (line.size() == 1) return;
   line += ']';
-  write_(std::move(line));
+  write_answer(std::move(line));
 }
 
 std::optional<std::string> Session::answer(Json& message, std::string_view duplicate, std::stop_token stop) {
   const std::string* listing = nullptr;
-  auto reply = respond(message, duplicate, listing, std::move(stop));
+  std::optional<Json> reply;
+  try {
+    reply = respond(message, duplicate, listing, std::move(stop));
+  } catch (const std::bad_alloc&) {
+    // What the answer was made of went on the way here, without needing
+    // memory; a request is still told.
+    tasks::log_fault("mcp-answer");
+    const Json* asked = member(message, "id");
+    if (!member(message, "method") || !asked || !is_id(*asked)) return std::nullopt;
+    return answer_instead(message, *asked, tasks::fault_sentence(tasks::current_fault_text()));
+  }
   if (!reply) return std::nullopt;
+  // Freed, once its line is written or it cannot be, without needing memory.
+  const plovern_core::json::ReleaseOnExit reply_gone(*reply);
   const Json id = (*reply)["id"];
-  // In place of an answer that cannot go: a tool call's error result, or
-  // the request's error.
   const auto instead = [&](const std::string& why) {
     plovern_core::json::release(*reply);
-    if (is_text(member(message, "method"), "tools/call"))
-      return plovern_core::json::dump(rpc_result(id, error_result(why)));
-    return plovern_core::json::dump(rpc_error(id, -32603, why));
+    return answer_instead(message, id, why);
   };
   std::string line;
   try {
@@ -562,6 +726,7 @@ Json Session::call_tool(const Json& id, Json& params, std::string_view duplicate
     return rpc_error(id, -32602, "failed to deserialize parameters: missing field `name`");
   const std::string name = params["name"].get<std::string>();
   Json arguments;
+  const plovern_core::json::ReleaseOnExit arguments_gone(arguments);
   if (Json* given = member(params, "arguments")) arguments = std::move(*given);
   std::optional<std::vector<std::string>> fields;
   if (Json* asked = member(arguments, "fields")) {
@@ -581,6 +746,13 @@ Json Session::call_tool(const Json& id, Json& params, std::string_view duplicate
   }
   const auto started = std::chrono::steady_clock::now();
   CallOutcome outcome = std::unexpected(RpcError{-32602, "tool not found"});
+  // Whatever becomes of the answer, its tree goes without needing memory.
+  struct OutcomeGone {
+    CallOutcome& outcome;
+    ~OutcomeGone() {
+      if (outcome) plovern_core::json::release(*outcome);
+    }
+  } outcome_gone{outcome};
   if (tool) {
     try {
       outcome = tool->call(host_->state(), CallArgs{arguments, duplicate}, std::move(stop));

@@ -8,6 +8,7 @@
 // the client.
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <map>
@@ -71,14 +72,22 @@ class Session : public std::enable_shared_from_this<Session> {
   // Takes one line to send (the "\n" is the writer's); it queues the line
   // and never waits on the client. Called from any thread, one line at a time.
   using Writer = std::function<void(std::string line)>;
+  // How many bytes of the lines written wait for the client still.
+  using Unsent = std::function<std::size_t()>;
 
   // The calls and batches run through `calls`, shared by the sessions it
   // bounds, each on a lane of its own; a session given none bounds its own.
   // An answer line (with its line feed) longer than `most_answer_bytes` is
-  // answered by an error saying so instead.
+  // answered by an error saying so instead. With `unsent`, that is also the
+  // budget of what waits for the client, the calls at work counted in: a
+  // call starts beside others only while nothing waits and what each call
+  // at work may add fits, that being a small record's room for a tool whose
+  // answer holds no list, else the largest answer line yet (none known: the
+  // call runs alone); alone, a call starts while what waits is within the
+  // budget.
   static std::shared_ptr<Session> make(
       std::shared_ptr<Host> host, Writer write, std::shared_ptr<tasks::Gate> calls = nullptr,
-      std::size_t most_answer_bytes = std::numeric_limits<std::size_t>::max());
+      std::size_t most_answer_bytes = std::numeric_limits<std::size_t>::max(), Unsent unsent = {});
 
   // One line as it was read, without its line feed.
   void handle_line(std::string_view line);
@@ -92,18 +101,19 @@ class Session : public std::enable_shared_from_this<Session> {
   // The client has gone: its calls at work are stopped, those still waiting
   // for their turn are dropped unrun, and nothing more is started or written.
   void end();
-  // While held, none of the session's waiting calls starts (those at work go
-  // on): its client has not taken the answers it has already.
-  void hold_calls(bool held);
+  // Starts what the budget now allows of the calls waiting: called when the
+  // client has taken some of what waited.
+  void admit();
 
  private:
   Session(std::shared_ptr<Host> host, Writer write, std::shared_ptr<tasks::Gate> calls,
-          std::size_t most_answer_bytes)
+          std::size_t most_answer_bytes, Unsent unsent)
       : host_(std::move(host)),
         write_(std::move(write)),
         calls_(std::move(calls)),
         lane_(calls_->lane()),
-        most_answer_bytes_(most_answer_bytes) {}
+        most_answer_bytes_(most_answer_bytes),
+        unsent_(std::move(unsent)) {}
   // The line answering one message, or none. `stop` fires when the call is
   // cancelled or the application shuts down.
   std::optional<std::string> answer(Json& message, std::string_view duplicate, std::stop_token stop = {});
@@ -118,14 +128,29 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<std::string> client_name() const;
   // Whether a tool call answers from memory at once, on the reading thread.
   bool answers_at_once(const Json& call) const;
+  // The tool a call names, if there is one.
+  const Tool* tool_of(const Json& call) const;
+  // What a call may add to what waits, as far as its tool's answer tells
+  // before it runs: a small record's room, or 0 when nothing is known.
+  std::size_t known_reservation(const Json& call) const;
   void write(const Json& value);
-  void run_task(std::move_only_function<void(std::stop_token)> body);
+  // A call's or a batch's answer line: the budget learns its size.
+  void write_answer(std::string line);
+  void run_task(std::move_only_function<void(std::stop_token)> body, std::size_t reservation = 0);
+  // What the next call may add to what waits (0: not known), and whether it
+  // may start now; under admit_lock_.
+  std::size_t next_reservation() const;
+  bool may_start(std::size_t reservation) const;
+  // A call handed to the gate, counted with `reservation`, has ended or was
+  // dropped unrun.
+  void finished(std::size_t reservation) noexcept;
 
   std::shared_ptr<Host> host_;
   Writer write_;
   std::shared_ptr<tasks::Gate> calls_;
   const std::shared_ptr<tasks::Gate::Lane> lane_;
   const std::size_t most_answer_bytes_;
+  const Unsent unsent_;
   std::function<void()> on_idle_;
   // Fires at end(): every task of the session watches it beside its own stop.
   std::stop_source ended_;
@@ -143,6 +168,21 @@ class Session : public std::enable_shared_from_this<Session> {
   std::map<std::string, std::stop_source> in_flight_;
   std::set<std::string> cancelled_;
   int running_ = 0;
+
+  // Guards the calls waiting for the budget (in the order they came, each
+  // with what it is known to add at most, 0 for not known), the calls
+  // handed to the gate and not yet ended (how many, how many of them of no
+  // known size, and what the others may add), the largest answer line yet,
+  // and the one thread handing calls over; never held while a call is
+  // handed over or runs.
+  struct Waiting {
+    tasks::Task task;
+    std::size_t reservation;
+  };
+  mutable std::mutex admit_lock_;
+  std::deque<Waiting> budget_waiting_;
+  std::size_t at_work_ = 0, unknown_at_work_ = 0, reserved_ = 0, largest_answer_ = 0;
+  bool admitting_ = false, admit_again_ = false, admits_ended_ = false;
 };
 
 }  // namespace plovern_lib::mcp

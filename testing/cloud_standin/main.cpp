@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -248,8 +250,30 @@ Reply by_id(const plovern_testing::Recorded& asked) {
   return Reply::refusal(404, "the stand-in has no route for " + asked.method + " " + path);
 }
 
+// PLOVERN_STANDIN_TAGS=N: the organisation has N tags (110000 answer
+// `list_tags` with some 21 MB), to try large answers by hand.
+std::optional<std::string> many_tags() {
+  const char* asked = std::getenv("PLOVERN_STANDIN_TAGS");
+  std::size_t count = 0;
+  if (!asked || std::from_chars(asked, asked + std::strlen(asked), count).ec != std::errc{} || count == 0)
+    return std::nullopt;
+  std::string body = R"({"tags":[)";
+  for (std::size_t i = 0; i < count; ++i)
+    body += (i ? "," : "") + std::string(R"({"id":"tag-)") + std::to_string(i) + R"(","name":"Tag )" +
+            std::to_string(i) + R"(","description":"Means )" + std::to_string(i) +
+            R"(","priority":null,"createdAt":1700000000})";
+  return body + "]}";
+}
+
 void serve(plovern_testing::CloudServer& server) {
   const std::string org(::org);
+  if (auto tags = many_tags()) {
+    Reply reply = Reply::json(200, std::move(*tags));
+    // Sent by length, uncompressed: the server's compression of some 17 MB
+    // takes tens of seconds.
+    reply.cut_at = reply.body.size();
+    server.on("GET", org + "/tags", std::move(reply));
+  }
   server.on("GET", "/v1/me", Reply::json(200, me));
   server.on("GET", "/v1/orgs", Reply::json(200, orgs));
   server.on("GET", org + "/settings", Reply::json(200, org_settings));

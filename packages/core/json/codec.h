@@ -338,6 +338,8 @@ struct Codec<std::map<std::string, T>> {
   }
   static Json write(const std::map<std::string, T>& v, const FieldOptions& o) {
     Json out = Json::object();
+    // Out of memory: what was written goes without needing more.
+    const ReleaseOnExit unwound(out, true);
     for (const auto& [k, x] : v) out[k] = Codec<T>::write(x, o);
     return out;
   }
@@ -948,6 +950,8 @@ struct RecordCodec {
     // Room for each field at once: grown by doubling, a record of five
     // fields would hold room for eight, which many items multiply.
     out.get_ref<Json::object_t&>().reserve(std::tuple_size_v<decltype(d.fields)>);
+    // Out of memory in a later field: the earlier ones go without needing more.
+    const ReleaseOnExit unwound(out, true);
     detail::write_fields(out, v, d.fields, seq);
     return out;
   }

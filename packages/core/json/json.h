@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
+#include <exception>
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace plovern_core::json {
 
@@ -23,5 +23,23 @@ std::string dump_strict(const Json& value);
 // fails a destructor throws and the process ends. Freeing a large value on
 // the way out of a failed allocation goes through this. Needs no memory.
 void release(Json& value) noexcept;
+
+// Releases a value as it goes, in place of its own destructor: on every way
+// out of the scope, or (`unwinding_only`) only when an exception leaves it,
+// for a value that is being returned.
+class ReleaseOnExit {
+ public:
+  explicit ReleaseOnExit(Json& value, bool unwinding_only = false) noexcept
+      : value_(value), unwinding_(unwinding_only ? std::uncaught_exceptions() : -1) {}
+  ReleaseOnExit(const ReleaseOnExit&) = delete;
+  ReleaseOnExit& operator=(const ReleaseOnExit&) = delete;
+  ~ReleaseOnExit() {
+    if (unwinding_ < 0 || std::uncaught_exceptions() > unwinding_) release(value_);
+  }
+
+ private:
+  Json& value_;
+  int unwinding_;
+};
 
 }  // namespace plovern_core::json
