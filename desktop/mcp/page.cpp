@@ -312,8 +312,10 @@ constexpr std::size_t most_reach = 16 * 1024;
 // beyond a fresh window: little at first, then at most twice what the call
 // before it read, and no more than would take a step at the pace seen, nor
 // at the slowest pace the pattern's program can have (the pace can change
-// within a page). The stop and the deadline are read between calls, and a
-// call that would pass a step ends the search there instead.
+// within a page). The stop and the deadline are read between calls. A call
+// the search cannot go on without (a window long enough to hold a whole
+// match) may take longer than a step, up to the longest a call may and never
+// past the deadline; one that would take more ends the search there instead.
 //
 // Every match is the one a single call over all the rest would find:
 // - When a match can span at most `reach` bytes, a window's match is taken
@@ -321,13 +323,17 @@ constexpr std::size_t most_reach = 16 * 1024;
 //   starting there or earlier can reach past it); otherwise the next window
 //   starts where a match may still begin, `reach` back from the end. When
 //   the fresh window is shorter than twice the reach, a call over it comes
-//   first (its match may settle a line, or bound the window needed), and the
-//   longer window is given to a call only once its text has been timed, a
-//   fresh window at a time, with a pattern that can never match (so that
-//   each timing call scans its whole window).
+//   first (its match may settle a line, or bound the window needed). When
+//   it found none, the longer window is given to a call once its text has
+//   been timed, a fresh window at a time, with a pattern that can never
+//   match (so that each timing call scans its whole window). When it found
+//   a match, or the timing says one call over the longer window would take
+//   too long, longer windows from the same start follow instead, each one
+//   read again up to where the one before ended (as long as that took) and
+//   some fresh text further: a call that meets a match stops there.
 // - When a match has no bound, only a call over all the rest is sure. That
 //   call is made once the rest has been timed the same way, and only when
-//   the rest takes at most one step.
+//   the rest takes at most the longest a call may.
 class Search {
  public:
   Search(const RE2& expression, const RE2* timing, std::optional<std::size_t> reach, const Clocks& clocks,
@@ -373,6 +379,13 @@ class Search {
   // The seconds the next call may take: a step, or less at the deadline.
   double allowance(Steady::time_point now) const {
     return std::max(std::chrono::duration<double>(std::min(limits_.step, deadline_ - now)).count(), 0.0);
+  }
+
+  // The seconds a call the search cannot go on without may take: the
+  // longest a call may, or less at the deadline.
+  double most_needed(Steady::time_point now) const {
+    return std::max(std::chrono::duration<double>(std::min(limits_.longest_call, deadline_ - now)).count(),
+                    0.0);
   }
 
   static std::size_t bytes_in(double seconds, double seconds_per_byte) {
@@ -422,27 +435,54 @@ class Search {
       const auto now = go_on();
       if (!now) return std::unexpected(now.error());
       auto to = window_end(text, at, fresh(*now));
+      std::optional<Found> found;
       if (to < text.size() && to - at < least) {
         // The fresh window first: a match in it proves a line holds one, and
         // the window that makes sure of a match need reach no further than
         // `reach` past its start.
         auto sure = window_end(text, at, least);
-        if (const auto probe = call(expression_, text, at, to, where)) {
-          if (!where) return probe;
-          const auto start = static_cast<std::size_t>(probe->data() - text.data());
-          if (start + reach <= to) return probe;
-          sure = std::min(sure, start + reach);
+        auto probe = call(expression_, text, at, to, where);
+        auto spent = last_spent_;
+        bool timed = false;
+        for (;;) {
+          if (probe) {
+            if (!where) return probe;
+            const auto start = static_cast<std::size_t>(probe->data() - text.data());
+            if (start + reach <= to) return probe;
+            sure = std::min(sure, start + reach);
+          }
+          if (to >= sure) {
+            found = probe;
+            break;
+          }
+          if (!probe && !timed) {
+            timed = true;
+            const auto ended = time_until(text, at, sure);
+            if (!ended) {
+              to = timed_end(at, sure, window_end(text, at, std::max(limits_.window, least)));
+              break;
+            }
+            if (*ended == Ended::stopped) return std::unexpected(*ended);
+          }
+          // A match found, or a window timed as too slow for one call: longer
+          // windows from `at`, each reading again what the one before read
+          // and on into fresh text. A call that finds a match soon stops
+          // there, so this can cost far less than the timing said.
+          const auto longer = grow(at, to, spent, sure);
+          if (!longer) return std::unexpected(longer.error());
+          to = *longer;
+          probe = call(expression_, text, at, to, where);
+          spent = last_spent_;
+          if (to == text.size()) return probe;
         }
-        if (auto ended = time_until(text, at, sure)) return std::unexpected(*ended);
-        to = timed_end(at, sure, window_end(text, at, std::max(limits_.window, least)));
       }
-      const auto found = call(expression_, text, at, to, where);
-      if (to == text.size()) return found;
-      if (found) {
+      if (!found) found = call(expression_, text, at, to, where);
+      if (to == text.size()) return *found;
+      if (*found) {
         // Any match proves a line holds one.
-        if (!where) return found;
-        const auto start = static_cast<std::size_t>(found->data() - text.data());
-        if (start + reach <= to) return found;
+        if (!where) return *found;
+        const auto start = static_cast<std::size_t>((*found)->data() - text.data());
+        if (start + reach <= to) return *found;
       }
       // Every start up to `to - reach` had all its matches inside this window.
       at = to - reach + 1;
@@ -464,6 +504,23 @@ class Search {
     return std::string_view(match.data(), match.size());
   }
 
+  // Where the next call from `at` may end, towards `sure`, after one that
+  // ended at `to` and took `spent`: it reads that again, as long again, and
+  // then fresh text at the pace of that window or the slowest the pattern can
+  // have, all within what a call the search needs may take. When even a
+  // call over all up to `sure` would take longer at the window's pace, the
+  // search ends here.
+  std::expected<std::size_t, Ended> grow(std::size_t at, std::size_t to, double spent, std::size_t sure) {
+    const auto now = go_on();
+    if (!now) return std::unexpected(now.error());
+    const auto most = most_needed(*now);
+    const auto pace = spent / static_cast<double>(std::max<std::size_t>(to - at, 1));
+    if (spent + pace * static_cast<double>(sure - to) > most) return std::unexpected(Ended::cut);
+    const auto more = std::min(fresh(*now), bytes_in(most - spent, std::max(pace, slowest_per_byte_)));
+    if (more == 0) return std::unexpected(Ended::cut);
+    return std::min(sure, to + more);
+  }
+
   // The seconds the timing calls took over `from` to `to`, whole windows
   // counted.
   double taken(std::size_t from, std::size_t to) const {
@@ -478,7 +535,7 @@ class Search {
 
   // Times `text` from `at` up to `end` at least, a fresh window at a time,
   // unless that is done already; whether a call from `at` to `end` would
-  // pass what the next call may take.
+  // take longer than a call the search needs may.
   std::optional<Ended> time_until(std::string_view text, std::size_t at, std::size_t end) {
     if (timed_.data() != text.data() || timed_.size() != text.size() || at < marks_.front().first ||
         at > marks_.back().first) {
@@ -488,7 +545,7 @@ class Search {
     for (;;) {
       const auto now = go_on();
       if (!now) return now.error();
-      if (taken(at, std::min(end, marks_.back().first)) > allowance(*now)) return Ended::cut;
+      if (taken(at, std::min(end, marks_.back().first)) > most_needed(*now)) return Ended::cut;
       if (marks_.back().first >= end) return std::nullopt;
       const auto from = marks_.back().first;
       const auto to = window_end(text, from, fresh(*now));

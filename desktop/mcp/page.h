@@ -102,6 +102,11 @@ struct SearchLimits {
   // call only as much as would take a step even at that pace, since a stretch
   // further on can be far slower than the text before it.
   std::chrono::nanoseconds slowest = std::chrono::nanoseconds(20);
+  // The most one engine call may be expected to take when the search cannot
+  // go on without it (a window that must hold a whole match): a cancel waits
+  // for it. A search whose next such call would take longer, or pass the
+  // budget, ends there.
+  std::chrono::steady_clock::duration longest_call = std::chrono::milliseconds(900);
   // Told of each engine call before it runs: the text, and where in it the
   // call starts and ends. Tests watch the windows through it.
   std::function<void(std::string_view text, std::size_t from, std::size_t to)> watch = {};

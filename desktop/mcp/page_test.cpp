@@ -469,6 +469,36 @@ TEST_F(SteppedSearch, ALongBoundedRepeatOverASlowStretchKeepsEachCallShort) {
       }
 }
 
+// A stretch whose windows take longer than a step but fit what is left of
+// the budget is searched, match after match, each engine call within the
+// longest a call may take; once the next window no longer fits, the search
+// is cut there, within the budget, with the matches before it.
+TEST_F(SteppedSearch, AStretchThatFitsTheBudgetLeftIsSearched) {
+  const std::size_t plain = 64 * 1024;
+  const auto page = repeat("plain words ", plain / 12 + 1).substr(0, plain) + repeat("ab", 256 * 1024);
+  const auto id = state::keep_page(*state, page::Page{"u", "t", page, "", {}})->id;
+  // A match is 2,000 characters, and may span 8,000 bytes: the window that
+  // makes sure of one takes 0.8 s at this pace, more than a step.
+  const std::string pattern = "[ab]{1000}[ab]{1000}";
+  PacedEngine paced{plain, std::chrono::nanoseconds(1), std::chrono::microseconds(100)};
+  state->clocks.steady = [&] { return paced.now; };
+  const auto start = paced.now;
+  SearchLimits limits;
+  RE2::Options options;
+  options.set_case_sensitive(false);
+  limits.slowest = paced.slow / RE2(pattern, options).ProgramSize();
+  limits.watch = [&](std::string_view, std::size_t from, std::size_t to) { paced.engine(from, to); };
+  const auto got = grep_page(*state, GrepPageArgs{id, pattern, page::Within::html, {}, 0, 100}, {}, limits);
+  ASSERT_TRUE(got) << got.error();
+  EXPECT_GE(got->matches, 2u);
+  // The first matches of one whole search.
+  for (std::size_t i = 0; i < got->matches; ++i)
+    EXPECT_NE(got->found.find(fmt::format("@{}: ", plain + 2000 * i)), std::string::npos) << i;
+  EXPECT_NE(got->found.find("[Cut here:"), std::string::npos);
+  EXPECT_LE(paced.longest, limits.longest_call);
+  EXPECT_LE(paced.now - start, limits.budget);
+}
+
 // Windows grow from the pace seen: the first small, each at most twice what
 // the call before read, and none more than a step at the slowest pace the
 // pattern can have, even where the pace turns.
