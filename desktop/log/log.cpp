@@ -54,15 +54,18 @@ std::optional<std::uint64_t> folder_free_bytes(const std::filesystem::path& fold
 
 namespace {
 
+// The time of the oldest entry a trim at `now` keeps.
+std::int64_t oldest_kept(std::int64_t now) {
+  return now < std::numeric_limits<std::int64_t>::min() + keep_ms ? std::numeric_limits<std::int64_t>::min()
+                                                                  : now - keep_ms;
+}
+
 // Keeps, as lines stream past, what the retention would keep of them: the
 // entries of the last 7 days, at most the newest 50,000, whose lines add up
 // to at most 15 MiB. Each kept entry is held as its line as it will be written.
 class Retention {
  public:
-  explicit Retention(std::int64_t now)
-      : oldest_(now < std::numeric_limits<std::int64_t>::min() + keep_ms
-                    ? std::numeric_limits<std::int64_t>::min()
-                    : now - keep_ms) {}
+  explicit Retention(std::int64_t now) : oldest_(oldest_kept(now)) {}
 
   // Whether the entry is recent enough to be taken.
   bool add(const Entry& entry) {
@@ -167,9 +170,7 @@ std::optional<std::uint64_t> newest_kept_bytes(const std::filesystem::path& path
   LineSplitter splitter([&](std::string_view line) { lines.emplace_back(line); });
   splitter.feed(std::string_view(bytes).substr(first + 1));
   splitter.finish();
-  const std::int64_t oldest = now < std::numeric_limits<std::int64_t>::min() + keep_ms
-                                  ? std::numeric_limits<std::int64_t>::min()
-                                  : now - keep_ms;
+  const std::int64_t oldest = oldest_kept(now);
   std::uint64_t kept = 0;
   std::size_t count = 0;
   for (auto line = lines.rbegin(); line != lines.rend() && count < keep_entries; ++line) {

@@ -376,17 +376,14 @@ class Search {
     return now;
   }
 
-  // The seconds the next call may take: a step, or less at the deadline.
-  double allowance(Steady::time_point now) const {
-    return std::max(std::chrono::duration<double>(std::min(limits_.step, deadline_ - now)).count(), 0.0);
+  // The seconds a call may take from `now`: `most`, or less at the deadline.
+  double up_to(Steady::duration most, Steady::time_point now) const {
+    return std::max(std::chrono::duration<double>(std::min(most, deadline_ - now)).count(), 0.0);
   }
-
-  // The seconds a call the search cannot go on without may take: the
-  // longest a call may, or less at the deadline.
-  double most_needed(Steady::time_point now) const {
-    return std::max(std::chrono::duration<double>(std::min(limits_.longest_call, deadline_ - now)).count(),
-                    0.0);
-  }
+  // The next call: a step.
+  double allowance(Steady::time_point now) const { return up_to(limits_.step, now); }
+  // A call the search cannot go on without: the longest a call may.
+  double most_needed(Steady::time_point now) const { return up_to(limits_.longest_call, now); }
 
   static std::size_t bytes_in(double seconds, double seconds_per_byte) {
     const auto fits = seconds / seconds_per_byte;

@@ -236,11 +236,9 @@ bool answer_holds_no_list(const Tool& tool) {
   std::lock_guard hold(lock);
   auto [at, added] = known.try_emplace(&tool, false);
   if (added) {
-    const SchemaPtr schema = tool.output_schema();
-    // A reference to what the schema does not hold leaves its shape unknown.
-    const bool self_contained =
-        !schema->dump().contains("\"$ref\"") || schema->contains("$defs") || schema->contains("definitions");
-    at->second = self_contained && !may_hold_list(*schema);
+    // Every output schema carries its definitions under "$defs", which the
+    // walk looks through with the rest.
+    at->second = !may_hold_list(*tool.output_schema());
   }
   return at->second;
 }

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -207,15 +206,6 @@ void InstanceGuard::serve(std::stop_token stop, Callback callback) {
 }
 
 namespace {
-
-// A user's login name, or their number when the system has none.
-std::string user_name(uid_t uid) {
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found) return found->pw_name;
-  return std::to_string(uid);
-}
 
 // The next space-separated word of `text`, taken off it.
 std::string_view next_word(std::string_view& text) {

@@ -45,18 +45,18 @@ std::string mcp_socket_name(std::string_view user_name) {
   return fmt::format("net.tamrick.plovern.mcp.{}", user_name);
 }
 
-Result<fs::path> mcp_socket_path() {
-  auto folder = runtime_folder();
-  if (!folder) return std::unexpected(folder.error());
+std::string user_name(uid_t uid) {
   std::vector<char> buffer(16384);
   passwd entry{};
   passwd* found = nullptr;
-  std::string name;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-    name = found->pw_name;
-  else
-    name = std::to_string(::getuid());
-  return *folder / mcp_socket_name(name);
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found) return found->pw_name;
+  return std::to_string(uid);
+}
+
+Result<fs::path> mcp_socket_path() {
+  auto folder = runtime_folder();
+  if (!folder) return std::unexpected(folder.error());
+  return *folder / mcp_socket_name(user_name(::getuid()));
 }
 
 Fd& Fd::operator=(Fd&& other) noexcept {

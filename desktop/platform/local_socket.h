@@ -5,6 +5,8 @@
 // end with its lock, accepting only peers of the same user, and a client's
 // connect. Also a line reader and a full writer for connected sockets.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstddef>
 #include <expected>
@@ -28,6 +30,8 @@ bool fill_address(const std::filesystem::path& path, sockaddr_un& address);
 // looked up by the process's uid.
 Result<std::filesystem::path> mcp_socket_path();
 std::string mcp_socket_name(std::string_view user_name);
+// A user's login name, or their number when the system has none.
+std::string user_name(uid_t uid);
 
 // A descriptor closed with its owner.
 class Fd {

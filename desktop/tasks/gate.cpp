@@ -24,11 +24,11 @@ class Gate::Lane : public std::enable_shared_from_this<Lane> {
   // Tasks that came, and that left the queue (started or dropped): a task's
   // number among them tells its submit whether it is the one that started.
   std::uint64_t came = 0, left = 0;
-  bool held = false, dropped = false;
+  bool dropped = false;
   // Its node in the gate's list of lanes with tasks waiting, while listed.
   std::optional<Listed::iterator> listed;
 
-  bool at_work() const { return running > 0 || (!held && !queue.empty()); }
+  bool at_work() const { return running > 0 || !queue.empty(); }
 };
 
 struct Gate::State {
@@ -46,10 +46,10 @@ struct Gate::State {
   // is destroyed (what it captured may come back to the gate).
   mutable Mutex mutex;
   // The lanes with tasks waiting, in the order they are next served among
-  // those running as few; a held lane keeps its place.
+  // those running as few.
   Lane::Listed waiting_lanes GUARDED_BY(mutex);
   // Places taken on threads, tasks waiting in every lane, and the lanes at
-  // work (a task running, or waiting and not held).
+  // work (a task running or waiting).
   std::size_t running GUARDED_BY(mutex) = 0;
   std::size_t waiting GUARDED_BY(mutex) = 0;
   std::size_t at_work GUARDED_BY(mutex) = 0;
@@ -103,7 +103,7 @@ struct Gate::State {
     const bool idle_lanes_only = fair && running + 1 >= limit;
     auto pick = waiting_lanes.end();
     for (auto it = waiting_lanes.begin(); it != waiting_lanes.end(); ++it)
-      if (!(*it)->held && (!idle_lanes_only || (*it)->running == 0) &&
+      if ((!idle_lanes_only || (*it)->running == 0) &&
           (pick == waiting_lanes.end() || (*it)->running < (*pick)->running))
         pick = it;
     if (pick == waiting_lanes.end()) return {};
@@ -269,24 +269,14 @@ std::size_t Gate::drop(Lane& lane) {
   return count;
 }
 
-void Gate::hold(Lane& lane, bool held) {
-  {
-    Lock lock(state_->mutex);
-    state_->change(lane, [&] { lane.held = held; });
-  }
-  State::fill(state_);
-}
-
 void Gate::stop() {
   State& gate = *state_;
   Lane::Listed lanes;
   {
     Lock lock(gate.mutex);
     gate.stopped = true;
-    if (gate.policy.at_stop == GatePolicy::AtStop::run_waiting) {
-      // Every waiting task still answers, a held lane's too.
-      for (auto& lane : gate.waiting_lanes) gate.change(*lane, [&] { lane->held = false; });
-    } else {
+    // Under run_waiting every waiting task still answers, as places free.
+    if (gate.policy.at_stop != GatePolicy::AtStop::run_waiting) {
       for (auto& lane : gate.waiting_lanes) lane->listed.reset();
       lanes.splice(lanes.end(), gate.waiting_lanes);
     }

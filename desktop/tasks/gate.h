@@ -37,11 +37,10 @@
 // are at work, a task of a lane with none running starts at once, past the
 // limit if the places are taken (as by lanes that came while there was
 // room, their tasks stalled); the excess goes as tasks end. A lane is at
-// work while it has a task running, or waiting and not held.
+// work while it has a task running or waiting.
 //
 //   auto mine = gate.lane();
 //   gate.submit(*mine, [](std::stop_token stop) { ... });
-//   gate.hold(*mine, true);    // its answers pile up: start none of its backlog
 //   gate.drop(*mine);          // its user left: the backlog goes unrun
 
 #include <cstddef>
@@ -104,9 +103,6 @@ class Gate {
   // returns) and refuses its later submits; how many were dropped. Its
   // running tasks go on: their users stop them.
   std::size_t drop(Lane& lane);
-  // A held lane starts none of its waiting tasks (those running go on)
-  // until it is let go; then it starts what the free places allow.
-  void hold(Lane& lane, bool held);
   // Fires every task's stop token, deals with the waiting as the policy
   // says, and refuses later submits.
   void stop();

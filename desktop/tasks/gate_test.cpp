@@ -367,42 +367,6 @@ TEST(FairShares, DroppingALaneDropsOnlyItsWaitingTasksAtOnceAndRefusesItsLaterOn
   EXPECT_EQ(gate.waiting(), 0u);
 }
 
-TEST(FairShares, AHeldLaneStartsNoneOfItsWaitingTasksUntilLetGo) {
-  HeldTurns pool;
-  Gate gate(8, shared_calls, pool.start());
-  auto a = gate.lane(), b = gate.lane();
-  RunLog ran;
-  ran.submit(gate, *a, "a", 9);
-  ASSERT_EQ(pool.handed.size(), 7u);  // all but the place kept
-
-  gate.hold(*a, true);
-  // Its running tasks go on; their places go to none of its waiting ones,
-  // nor does a new one start with places free.
-  for (std::size_t i = 0; i < 3; ++i) pool.run(i);
-  ASSERT_TRUE(gate.submit(*a, ran.job("a9")));
-  EXPECT_EQ(pool.handed.size(), 7u);
-  EXPECT_EQ(gate.running(*a), 4u);
-  EXPECT_EQ(gate.waiting(*a), 3u);
-  // Another lane takes the free places at once.
-  ran.submit(gate, *b, "b", 3);
-  ASSERT_EQ(pool.handed.size(), 10u);
-  EXPECT_EQ(gate.running(*b), 3u);
-
-  // Let go, a starts as places free: none at once, the last being kept,
-  // and a7 when a3 ends.
-  gate.hold(*a, false);
-  ASSERT_EQ(pool.handed.size(), 10u);
-  pool.run(3);
-  ASSERT_EQ(pool.handed.size(), 11u);
-  EXPECT_EQ(gate.running(*a), 4u);
-  EXPECT_EQ(gate.waiting(*a), 2u);
-  pool.run_rest();
-  EXPECT_EQ(ran.names, (std::vector<std::string>{"a0", "a1", "a2", "a3", "a4", "a5", "a6", "b0", "b1", "b2",
-                                                 "a7", "a8", "a9"}));
-  EXPECT_EQ(gate.running(), 0u);
-  EXPECT_EQ(gate.waiting(), 0u);
-}
-
 // The window's gate shares nothing: one lane of plain submits takes every
 // place, on real threads.
 TEST(FairShares, AGateWithoutSharesRunsAllItsPlacesForOneLane) {
