@@ -101,9 +101,14 @@ class StallingHost final : public Host {
 
  private:
   std::shared_ptr<AppState> app_ = testing::make_test_state(nullptr);
-  const Tool rows_[3] = {Tool{"slow", "Waits.", &empty_input_schema, nullptr, &slow, false},
-                         Tool{"fast", "Answers.", &empty_input_schema, nullptr, &fast, false},
-                         Tool{"huge", "Answers `bytes` bytes.", &empty_input_schema, nullptr, &huge, false}};
+  // The stalling and the fast tool answer a small record, as most tools do,
+  // so a client's calls of them all start at once; the large answers' tool
+  // has no schema, so its size is known only once it has answered.
+  const Tool rows_[4] = {Tool{"slow", "Waits.", &empty_input_schema, &empty_input_schema, &slow, false},
+                         Tool{"fast", "Answers.", &empty_input_schema, &empty_input_schema, &fast, false},
+                         Tool{"huge", "Answers `bytes` bytes.", &empty_input_schema, nullptr, &huge, false},
+                         Tool{"slow_unsized", "Waits; its answer's size is not told.", &empty_input_schema,
+                              nullptr, &slow, false}};
   ToolSet set_;
   std::mutex lock_;
   std::vector<std::string> logged_;
@@ -156,11 +161,8 @@ struct Client {
     return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":")" +
            std::string(tool) + R"(","arguments":)" + std::string(arguments) + "}}\n";
   }
-  // `count` calls of the stalling tool, with ids from `first`, after one
-  // answered call: a session's first call runs alone, its answer's size unknown.
+  // `count` calls of the stalling tool, with ids from `first`.
   void stall(int count, int first = 1) {
-    call("fast", first - 1);
-    (void)next();
     std::string lines;
     for (int id = first; id < first + count; ++id) lines += call_line("slow", id);
     send(lines);
@@ -347,13 +349,20 @@ TEST_F(McpServerTest, AnotherClientsCallIsAnsweredWhileBusyClientsCallsStall) {
 TEST_F(McpServerTest, AClientThatHangsUpHasItsCallsStoppedAndItsWaitingCallsDropped) {
   auto listener = McpListener::spawn(host, path());
   {
-    Client first(path()), second(path());
-    first.stall(100);
+    Client first(path());
+    {
+      Client second(path());
+      first.stall(100);
+      ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == 15; }));
+      second.stall(100);
+      ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == 16; }));
+    }
+    // One at a time, each hang-up seen before the next, since the places a
+    // client's stopped calls free go to a client still there: the second's
+    // call stops, and its place is kept, none of its waiting calls taking it.
     ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == 15; }));
-    second.stall(100);
-    ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == 16; }));
   }
-  // Both gone: their calls at work are stopped, and none of those waiting starts.
+  // The first gone too: its calls at work are stopped, and none of those waiting starts.
   ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == 0; }));
   Client other(path());
   other.call("fast", 3);
@@ -363,8 +372,38 @@ TEST_F(McpServerTest, AClientThatHangsUpHasItsCallsStoppedAndItsWaitingCallsDrop
   EXPECT_EQ(stalled().started, 16);
 }
 
+TEST_F(McpServerTest, AFreshClientsCallsOverlapAFewOfNoKnownSizeBesideAnyThatFit) {
+  auto listener = McpListener::spawn(host, path());
+  Client client(path());
+  // Six calls of a tool that has not answered in this run, then one of a
+  // tool whose answer is a small record.
+  std::string lines;
+  for (int id = 1; id <= 6; ++id) lines += Client::call_line("slow_unsized", id);
+  client.send(lines + Client::call_line("fast", 7));
+  ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == int(most_unknown_calls); }));
+  // The small one is answered while they stall, and no fifth one started.
+  const auto first = client.next();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(Json::parse(*first)["id"], 7);
+  {
+    std::lock_guard hold(stalled().lock);
+    EXPECT_EQ(stalled().started, int(most_unknown_calls));
+    stalled().released = true;
+  }
+  stalled().changed.notify_all();
+  std::set<int> answered;
+  for (int i = 0; i < 6; ++i) {
+    const auto line = client.next();
+    ASSERT_TRUE(line);
+    answered.insert(Json::parse(*line)["id"].get<int>());
+  }
+  EXPECT_EQ(answered, (std::set<int>{1, 2, 3, 4, 5, 6}));
+}
+
 TEST_F(McpServerTest, AnswersThatTogetherOutgrowTheBudgetWaitAndArriveWhole) {
-  const ConnectionLimits limits{.pause_reading_bytes = 64 << 10, .most_unsent_bytes = 1 << 20};
+  // Both lines are read before what waits stops the reading, so both calls
+  // are made before the client takes anything, however slow the machine.
+  const ConnectionLimits limits{.pause_reading_bytes = 4 << 20, .most_unsent_bytes = 1 << 20};
   auto listener = McpListener::spawn(host, path(), {.connection = limits});
   for (const bool handed : {false, true}) {
     SCOPED_TRACE(handed ? "handed over" : "on the socket");
@@ -424,23 +463,41 @@ TEST_F(McpServerTest, AnswersThatTogetherOutgrowTheBudgetWaitAndArriveWhole) {
 }
 
 TEST_F(McpServerTest, AClientThatNeverReadsHoldsAtMostItsBudgetAndOneAnswer) {
-  const std::size_t budget = std::size_t{1} << 20;
+  const std::size_t budget = std::size_t{1} << 20, answer_line = 800'200;
   // Its lines all read at once, as a client's burst is: every call could start.
   const ConnectionLimits limits{
       .pause_reading_bytes = std::size_t{64} << 20, .most_unsent_bytes = budget, .longest_stall = 2s};
   auto listener = McpListener::spawn(host, path(), {.connection = limits});
-  Client client(path());
-  // Eight answers of some 800 kB (the text twice), none of them read.
-  std::string calls;
-  for (int id = 1; id <= 8; ++id) calls += Client::call_line("huge", id, R"({"bytes":400000})");
-  client.send(calls);
-  ASSERT_TRUE(plovern_lib::testing::eventually([&] { return !host->dropped_unsent().empty(); }, 120s));
-  const auto unsent = host->dropped_unsent();
-  ASSERT_EQ(unsent.size(), 1u);
-  const std::size_t answer_line = 800'200;
-  EXPECT_LE(unsent[0], budget + answer_line);
-  EXPECT_GT(unsent[0], answer_line);
-  EXPECT_LT(host->made("huge"), 8u);
+  // Before the tool has answered in this run, a few of its calls run at
+  // once, of no known size, and each may add an answer; once it has, the
+  // calls wait for the room its answers took, even for a client whose first
+  // answer was small.
+  struct Case {
+    const char* name;
+    std::size_t most_unsent;
+  };
+  const Case cases[] = {
+      {"the tool's first calls", budget + most_unknown_calls * answer_line},
+      {"after a small answer, the tool known", budget + answer_line},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const std::size_t made_before = host->made("huge");
+    Client client(path());
+    if (i == 1) {
+      client.call("fast", 0);
+      ASSERT_TRUE(client.next());
+    }
+    // Eight answers of some 800 kB (the text twice), none of them read.
+    std::string calls;
+    for (int id = 1; id <= 8; ++id) calls += Client::call_line("huge", id, R"({"bytes":400000})");
+    client.send(calls);
+    ASSERT_TRUE(plovern_lib::testing::eventually([&] { return host->dropped_unsent().size() > i; }, 120s));
+    const std::size_t unsent = host->dropped_unsent().at(i);
+    EXPECT_LE(unsent, cases[i].most_unsent);
+    EXPECT_GT(unsent, answer_line);
+    EXPECT_LT(host->made("huge") - made_before, 8u);
+  }
 }
 
 // A client that ends its input once its calls are in, and reads slowly.
@@ -481,9 +538,8 @@ TEST_F(McpServerTest, TheLingerStopsTheCallsAtWorkAndWhatWasMadeIsDeliveredWhole
       send_to = client_out.get();
       read_from = client_in.get();
     }
-    // Two answers of some 800 kB, then a call that runs until it is stopped:
-    // it starts once both answers are made, the calls running one by one
-    // while answers wait.
+    // Two answers of some 800 kB, then a call that runs until it is stopped;
+    // the three run side by side.
     ASSERT_TRUE(platform::send_all(send_to, initialize + Client::call_line("huge", 1, R"({"bytes":400000})") +
                                                 Client::call_line("huge", 2, R"({"bytes":400000})") +
                                                 Client::call_line("slow", 3)));
@@ -500,7 +556,8 @@ TEST_F(McpServerTest, TheLingerStopsTheCallsAtWorkAndWhatWasMadeIsDeliveredWhole
       continue;
     }
     ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.started == 1; }));
-    EXPECT_EQ(host->made("huge"), made_before + 2);
+    ASSERT_TRUE(
+        plovern_lib::testing::eventually([&] { return host->made("huge") == made_before + 2; }, 120s));
     if (c.relayed)
       client_out = platform::Fd();
     else
@@ -523,11 +580,13 @@ TEST_F(McpServerTest, TheLingerStopsTheCallsAtWorkAndWhatWasMadeIsDeliveredWhole
     }
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(Json::parse(got[0])["id"], 0);
-    for (int i = 1; i <= 2; ++i) {
-      const Json answer = Json::parse(got[static_cast<std::size_t>(i)]);
-      EXPECT_EQ(answer["id"], i);
+    std::set<int> answered;
+    for (std::size_t i = 1; i <= 2; ++i) {
+      const Json answer = Json::parse(got[i]);
+      answered.insert(answer["id"].get<int>());
       EXPECT_EQ(answer["result"]["structuredContent"]["text"].get<std::string>().size(), 400'000u);
     }
+    EXPECT_EQ(answered, (std::set<int>{1, 2}));
     if (c.relayed) {
       relay.join();
       ASSERT_TRUE(relayed);

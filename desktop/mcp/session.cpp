@@ -245,6 +245,26 @@ bool answer_holds_no_list(const Tool& tool) {
 
 }  // namespace
 
+std::size_t AnswerSizes::largest(std::string_view tool) const {
+  std::lock_guard hold(lock_);
+  auto it = largest_.find(tool);
+  return it == largest_.end() ? 0 : it->second;
+}
+
+void AnswerSizes::made(std::string_view tool, std::size_t bytes) {
+  std::lock_guard hold(lock_);
+  auto it = largest_.find(tool);
+  if (it == largest_.end())
+    largest_.emplace(std::string(tool), bytes);
+  else
+    it->second = std::max(it->second, bytes);
+}
+
+std::size_t AnswerSizes::tools_answered() const {
+  std::lock_guard hold(lock_);
+  return largest_.size();
+}
+
 std::string_view negotiate_protocol_version(const Json& asked) {
   if (asked.is_string()) {
     const auto& text = asked.get_ref<const std::string&>();
@@ -339,41 +359,35 @@ void Session::write(const Json& value) {
   write_(plovern_core::json::dump(value));
 }
 
-void Session::write_answer(std::string line) {
-  {
-    std::lock_guard hold(admit_lock_);
-    largest_answer_ = std::max(largest_answer_, line.size() + 1);
-  }
-  write_(std::move(line));
-}
-
 void Session::end() {
   // The waiting go first, so that none takes the place of a call it stops.
-  std::deque<Waiting> dropped;
+  std::deque<Waiting> dropped, unsized;
   {
     std::lock_guard hold(admit_lock_);
     admits_ended_ = true;
-    dropped.swap(budget_waiting_);
+    dropped.swap(sized_waiting_);
+    unsized.swap(unsized_waiting_);
   }
   dropped.clear();
+  unsized.clear();
   (void)calls_->drop(*lane_);
   ended_.request_stop();
 }
 
-std::size_t Session::next_reservation() const {
-  const std::size_t known = budget_waiting_.front().reservation;
-  return known ? known : largest_answer_;
+std::size_t Session::reservation(const Cost& cost) const {
+  return cost.room ? cost.room : host_->answer_sizes().largest(cost.tool);
 }
 
-bool Session::may_start(std::size_t reservation) const {
+bool Session::may_start(std::size_t reservation, std::size_t unsent) const {
   if (!unsent_ || most_answer_bytes_ == std::numeric_limits<std::size_t>::max()) return true;
-  const std::size_t unsent = unsent_();
-  // Alone, a call adds one answer to what waits; past the budget none starts.
-  if (at_work_ == 0) return unsent <= most_answer_bytes_;
-  // Beside others only while nothing waits, and only calls whose answers'
-  // size is guessed: one of no known size runs alone.
-  if (unsent > 0 || reservation == 0 || unknown_at_work_ > 0) return false;
-  return reserved_ + reservation <= most_answer_bytes_;
+  const std::size_t budget = most_answer_bytes_;
+  if (unsent > budget) return false;
+  // Of no known size: a few at once, each adding at most one answer, while
+  // what waits and what the others may add leaves room.
+  if (reservation == 0) return unknown_at_work_ < most_unknown_calls && reserved_ <= budget - unsent;
+  // Alone, a call adds one answer to what waits; beside others it must fit.
+  if (at_work_ == 0) return true;
+  return reserved_ <= budget - unsent && reservation <= budget - unsent - reserved_;
 }
 
 void Session::admit() {
@@ -390,19 +404,44 @@ void Session::admit() {
   };
   std::unique_lock hold(admit_lock_);
   // One thread hands calls over at a time, so they reach the gate in the
-  // order they came; another finding it at work leaves the next look to it.
+  // order they were let through; another finding it at work leaves the next
+  // look to it.
   if (admitting_) return;
   admitting_ = true;
   try {
-    while (!admits_ended_ && !budget_waiting_.empty() && may_start(next_reservation())) {
-      const std::size_t reservation = next_reservation();
-      tasks::Task task = std::move(budget_waiting_.front().task);
-      budget_waiting_.pop_front();
+    while (!admits_ended_ && !(sized_waiting_.empty() && unsized_waiting_.empty())) {
+      // Calls of a tool that has answered since they came are sized now, in
+      // the order they came among the others; looked at only when some tool
+      // has made its first answer since the last look.
+      if (const std::size_t answered = host_->answer_sizes().tools_answered(); answered != tools_seen_) {
+        tools_seen_ = answered;
+        std::deque<Waiting> still;
+        for (auto& w : unsized_waiting_) {
+          if (!reservation(w.cost)) {
+            still.push_back(std::move(w));
+            continue;
+          }
+          auto place = std::ranges::upper_bound(sized_waiting_, w.number, {}, &Waiting::number);
+          sized_waiting_.insert(place, std::move(w));
+        }
+        unsized_waiting_.swap(still);
+      }
+      const std::size_t unsent = unsent_ ? unsent_() : 0;
+      const std::size_t sized = sized_waiting_.empty() ? 0 : reservation(sized_waiting_.front().cost);
+      const bool sized_may = !sized_waiting_.empty() && may_start(sized, unsent);
+      const bool unsized_may = !unsized_waiting_.empty() && may_start(0, unsent);
+      if (!sized_may && !unsized_may) break;
+      const bool take_sized =
+          sized_may && (!unsized_may || sized_waiting_.front().number < unsized_waiting_.front().number);
+      auto& from = take_sized ? sized_waiting_ : unsized_waiting_;
+      const std::size_t counted = take_sized ? sized : 0;
+      tasks::Task task = std::move(from.front().task);
+      from.pop_front();
       ++at_work_;
-      if (reservation == 0) ++unknown_at_work_;
-      reserved_ += reservation;
+      if (counted == 0) ++unknown_at_work_;
+      reserved_ += counted;
       hold.unlock();
-      calls_->submit(*lane_, [admitted = Admitted(shared_from_this(), reservation), task = std::move(task)](
+      calls_->submit(*lane_, [admitted = Admitted(shared_from_this(), counted), task = std::move(task)](
                                  std::stop_token stop) mutable { task(std::move(stop)); });
       hold.lock();
     }
@@ -428,7 +467,7 @@ void Session::finished(std::size_t reservation) noexcept {
   }
 }
 
-void Session::run_task(std::move_only_function<void(std::stop_token)> body, std::size_t reservation) {
+void Session::run_task(std::move_only_function<void(std::stop_token)> body, Cost cost) {
   // Counted from here until the job is gone, whether it ran or the gate
   // dropped it unrun at shutdown.
   struct Running {
@@ -463,7 +502,11 @@ void Session::run_task(std::move_only_function<void(std::stop_token)> body, std:
   {
     std::lock_guard hold(admit_lock_);
     // After the end, a call is dropped unrun as the gate would drop it.
-    if (!admits_ended_) budget_waiting_.push_back({std::move(task), reservation});
+    if (!admits_ended_) {
+      const bool sized = reservation(cost) > 0;
+      (sized ? sized_waiting_ : unsized_waiting_)
+          .push_back({std::move(task), std::move(cost), calls_came_++});
+    }
   }
   admit();
 }
@@ -500,10 +543,13 @@ void Session::handle_line(std::string_view line) {
   if (parsed.is_discarded()) return write(rpc_error(nullptr, -32700, "Parse error"));
   if (parsed.is_array()) {
     if (parsed.empty()) return write(rpc_error(nullptr, -32600, "Invalid Request"));
-    run_task([this, parsed = std::move(parsed), found = scan.take_found()](std::stop_token stop) mutable {
-      const plovern_core::json::ReleaseOnExit gone(parsed);
-      answer_batch(parsed, found, std::move(stop));
-    });
+    // A batch's answer has a bound of its own.
+    run_task(
+        [this, parsed = std::move(parsed), found = scan.take_found()](std::stop_token stop) mutable {
+          const plovern_core::json::ReleaseOnExit gone(parsed);
+          answer_batch(parsed, found, std::move(stop));
+        },
+        Cost{.room = most_batch_answer_bytes + 1, .tool = {}});
     return;
   }
   const bool call = parsed.is_object() && is_text(member(parsed, "method"), "tools/call") &&
@@ -523,22 +569,27 @@ void Session::handle_line(std::string_view line) {
     std::lock_guard hold(lock_);
     in_flight_.insert_or_assign(key, own);
   }
-  const std::size_t reservation = known_reservation(parsed);
+  Cost cost = cost_of(parsed);
+  std::string tool = cost.tool;
   run_task(
-      [this, parsed = std::move(parsed), duplicate = scan.duplicate(0), key,
-       own](std::stop_token pool) mutable {
+      [this, parsed = std::move(parsed), duplicate = scan.duplicate(0), key, own,
+       tool = std::move(tool)](std::stop_token pool) mutable {
         // The call stops when its client cancels it or when the application shuts down.
         std::stop_callback shutdown(pool, [call = own]() mutable { call.request_stop(); });
         const plovern_core::json::ReleaseOnExit gone(parsed);
-        auto one = answer(parsed, duplicate, own.get_token());
+        std::size_t made = 0;
+        auto one = answer(parsed, duplicate, own.get_token(), &made);
+        // Known before the call's place is given up, so that the calls of
+        // the same tool waiting behind it are counted as what it made.
+        if (made && !tool.empty()) host_->answer_sizes().made(tool, made);
         {
           std::lock_guard hold(lock_);
           in_flight_.erase(key);
           if (cancelled_.erase(key) || !one) return;
         }
-        write_answer(std::move(*one));
+        write_(std::move(*one));
       },
-      reservation);
+      std::move(cost));
 }
 
 const Tool* Session::tool_of(const Json& call) const {
@@ -554,9 +605,11 @@ bool Session::answers_at_once(const Json& call) const {
   return tool && tool->answers_at_once && tool->answers_at_once(host_->state());
 }
 
-std::size_t Session::known_reservation(const Json& call) const {
+Session::Cost Session::cost_of(const Json& call) const {
   const Tool* tool = tool_of(call);
-  return tool && answer_holds_no_list(*tool) ? small_answer_reservation : 0;
+  // A call of no tool answers at once with a short error.
+  if (!tool || answer_holds_no_list(*tool)) return {.room = small_answer_reservation, .tool = {}};
+  return {.tool = std::string(tool->name)};
 }
 
 void Session::answer_batch(Json& batch, const Duplicates& duplicates, std::stop_token stop) {
@@ -578,14 +631,16 @@ void Session::answer_batch(Json& batch, const Duplicates& duplicates, std::stop_
   }
   if (line.size() == 1) return;
   line += ']';
-  write_answer(std::move(line));
+  write_(std::move(line));
 }
 
-std::optional<std::string> Session::answer(Json& message, std::string_view duplicate, std::stop_token stop) {
+std::optional<std::string> Session::answer(Json& message, std::string_view duplicate, std::stop_token stop,
+                                           std::size_t* made) {
   const std::string* listing = nullptr;
   std::optional<Json> reply;
+  bool succeeded = false;
   try {
-    reply = respond(message, duplicate, listing, std::move(stop));
+    reply = respond(message, duplicate, listing, std::move(stop), succeeded);
   } catch (const std::bad_alloc&) {
     // What the answer was made of went on the way here, without needing
     // memory; a request is still told.
@@ -620,6 +675,7 @@ std::optional<std::string> Session::answer(Json& message, std::string_view dupli
     tasks::log_fault("mcp-answer");
     return instead(tasks::fault_sentence(tasks::current_fault_text()));
   }
+  if (made && succeeded) *made = line.size() + 1;
   if (line.size() + 1 <= most_answer_bytes_) return line;
   // Sent, it would end the session unanswered: the client is told instead,
   // and can ask for less.
@@ -629,7 +685,7 @@ std::optional<std::string> Session::answer(Json& message, std::string_view dupli
 }
 
 std::optional<Json> Session::respond(Json& message, std::string_view duplicate, const std::string*& listing,
-                                     std::stop_token stop) {
+                                     std::stop_token stop, bool& succeeded) {
   if (!message.is_object()) return rpc_error(nullptr, -32600, "Invalid Request");
   const Json id = message.contains("id") && is_id(message["id"]) ? message["id"] : Json(nullptr);
   if (!message.contains("method")) {
@@ -694,7 +750,7 @@ std::optional<Json> Session::respond(Json& message, std::string_view duplicate, 
     listing = &pages[page];
     return rpc_result(id, nullptr);
   }
-  if (method == "tools/call") return call_tool(id, params, duplicate, std::move(stop));
+  if (method == "tools/call") return call_tool(id, params, duplicate, std::move(stop), succeeded);
   if (method == "server/discover") {
     Json info = describe_mcp_server(host_->version(), protocol_versions[4]);
     Json result = {{"supportedVersions", supported_versions()}};
@@ -719,7 +775,8 @@ std::optional<Json> Session::respond(Json& message, std::string_view duplicate, 
   return rpc_error(id, -32601, method);
 }
 
-Json Session::call_tool(const Json& id, Json& params, std::string_view duplicate, std::stop_token stop) {
+Json Session::call_tool(const Json& id, Json& params, std::string_view duplicate, std::stop_token stop,
+                        bool& succeeded) {
   if (!params.is_object() || !params.contains("name") || !params["name"].is_string())
     return rpc_error(id, -32602, "failed to deserialize parameters: missing field `name`");
   const std::string name = params["name"].get<std::string>();
@@ -767,6 +824,10 @@ Json Session::call_tool(const Json& id, Json& params, std::string_view duplicate
   host_->log(logs::Level::info, "mcp-called", name,
              {{"client", client ? Json(*client) : Json(nullptr)}, {"ms", ms.count()}, {"failed", !outcome}});
   if (!outcome) return rpc_error(id, outcome.error().code, outcome.error().message);
+  // Only a result of the tool's own tells its size: a refusal is short
+  // whatever the tool answers otherwise.
+  const auto flagged = outcome->find("isError");
+  succeeded = flagged == outcome->end() || !flagged->is_boolean() || !flagged->get<bool>();
   return rpc_result(id, apply_fields(std::move(*outcome), fields));
 }
 

@@ -8,6 +8,7 @@
 // the client.
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <limits>
@@ -66,6 +67,10 @@ inline constexpr std::size_t most_batch_requests = 64;
 inline constexpr std::size_t most_batch_answer_bytes = std::size_t{4} << 20;
 // The calls of a session's own gate, when it is given none.
 inline constexpr std::size_t most_session_calls = 16;
+// The calls of tools that have made no answer in this run that one
+// session has at work at once: each may add one answer of the most a
+// client is sent, so this bounds what waits for a client that takes none.
+inline constexpr std::size_t most_unknown_calls = 4;
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
@@ -79,12 +84,16 @@ class Session : public std::enable_shared_from_this<Session> {
   // bounds, each on a lane of its own; a session given none bounds its own.
   // An answer line (with its line feed) longer than `most_answer_bytes` is
   // answered by an error saying so instead. With `unsent`, that is also the
-  // budget of what waits for the client, the calls at work counted in: a
-  // call starts beside others only while nothing waits and what each call
-  // at work may add fits, that being a small record's room for a tool whose
-  // answer holds no list, else the largest answer line yet (none known: the
-  // call runs alone); alone, a call starts while what waits is within the
-  // budget.
+  // budget of what waits for the client, the calls at work counted in. A
+  // call is counted as a small record's room when its tool's answer holds
+  // no list, a batch as its answer's bound, any other call as the longest
+  // answer its tool has made in this run (the host's answer sizes). A call
+  // so counted starts as soon as it fits beside what waits and what the
+  // calls at work may add, or when nothing of the session is at work and
+  // what waits is within the budget. A call of a tool that has made no
+  // answer yet is of no known size: up to `most_unknown_calls` of them are
+  // at work at once, beside the others, while what waits and what those
+  // may add is within the budget. Past the budget nothing starts.
   static std::shared_ptr<Session> make(
       std::shared_ptr<Host> host, Writer write, std::shared_ptr<tasks::Gate> calls = nullptr,
       std::size_t most_answer_bytes = std::numeric_limits<std::size_t>::max(), Unsent unsent = {});
@@ -116,12 +125,18 @@ class Session : public std::enable_shared_from_this<Session> {
         unsent_(std::move(unsent)) {}
   // The line answering one message, or none. `stop` fires when the call is
   // cancelled or the application shuts down.
-  std::optional<std::string> answer(Json& message, std::string_view duplicate, std::stop_token stop = {});
+  // `made`, when given, learns the length of the line a tool call's own
+  // result made (with its line feed), whether or not it could be sent; it
+  // stays 0 when the call failed.
+  std::optional<std::string> answer(Json& message, std::string_view duplicate, std::stop_token stop = {},
+                                    std::size_t* made = nullptr);
   // The answer as a value; a listing's result is left null and its text
-  // pointed to instead.
+  // pointed to instead. `succeeded` learns whether a tool call's outcome is
+  // a result of the tool's own.
   std::optional<Json> respond(Json& message, std::string_view duplicate, const std::string*& listing,
-                              std::stop_token stop);
-  Json call_tool(const Json& id, Json& params, std::string_view duplicate, std::stop_token stop);
+                              std::stop_token stop, bool& succeeded);
+  Json call_tool(const Json& id, Json& params, std::string_view duplicate, std::stop_token stop,
+                 bool& succeeded);
   // The duplicate key found in each message of a batch, by its place.
   using Duplicates = std::map<std::size_t, std::string>;
   void answer_batch(Json& batch, const Duplicates& duplicates, std::stop_token stop);
@@ -130,17 +145,20 @@ class Session : public std::enable_shared_from_this<Session> {
   bool answers_at_once(const Json& call) const;
   // The tool a call names, if there is one.
   const Tool* tool_of(const Json& call) const;
-  // What a call may add to what waits, as far as its tool's answer tells
-  // before it runs: a small record's room, or 0 when nothing is known.
-  std::size_t known_reservation(const Json& call) const;
+  // What a call is counted as adding to what waits before it runs: a room
+  // of its own, or what its tool's answers have been in this run.
+  struct Cost {
+    std::size_t room = 0;
+    std::string tool;
+  };
+  Cost cost_of(const Json& call) const;
+  // The cost's bytes now; 0 when not known.
+  std::size_t reservation(const Cost& cost) const;
   void write(const Json& value);
-  // A call's or a batch's answer line: the budget learns its size.
-  void write_answer(std::string line);
-  void run_task(std::move_only_function<void(std::stop_token)> body, std::size_t reservation = 0);
-  // What the next call may add to what waits (0: not known), and whether it
-  // may start now; under admit_lock_.
-  std::size_t next_reservation() const;
-  bool may_start(std::size_t reservation) const;
+  void run_task(std::move_only_function<void(std::stop_token)> body, Cost cost);
+  // Whether a call counted as `reservation` (0: not known) may start now;
+  // under admit_lock_, with what waits unsent.
+  bool may_start(std::size_t reservation, std::size_t unsent) const;
   // A call handed to the gate, counted with `reservation`, has ended or was
   // dropped unrun.
   void finished(std::size_t reservation) noexcept;
@@ -169,20 +187,26 @@ class Session : public std::enable_shared_from_this<Session> {
   std::set<std::string> cancelled_;
   int running_ = 0;
 
-  // Guards the calls waiting for the budget (in the order they came, each
-  // with what it is known to add at most, 0 for not known), the calls
-  // handed to the gate and not yet ended (how many, how many of them of no
-  // known size, and what the others may add), the largest answer line yet,
-  // and the one thread handing calls over; never held while a call is
-  // handed over or runs.
+  // Guards the calls waiting for the budget, the calls handed to the gate
+  // and not yet ended (how many, how many of them of no known size, and
+  // what the others may add), and the one thread handing calls over; never
+  // held while a call is handed over or runs. The waiting are in two
+  // queues, each in the order the calls came (`number`): those whose size
+  // is known, and those of tools that had made no answer when they were
+  // looked at. A call of the second moves to the first once its tool has
+  // answered; of the calls that may start, the one that came first starts.
   struct Waiting {
     tasks::Task task;
-    std::size_t reservation;
+    Cost cost;
+    std::uint64_t number;
   };
   mutable std::mutex admit_lock_;
-  std::deque<Waiting> budget_waiting_;
-  std::size_t at_work_ = 0, unknown_at_work_ = 0, reserved_ = 0, largest_answer_ = 0;
-  bool admitting_ = false, admit_again_ = false, admits_ended_ = false;
+  std::deque<Waiting> sized_waiting_, unsized_waiting_;
+  std::uint64_t calls_came_ = 0;
+  // The host's count of tools that have answered, when last looked at.
+  std::size_t tools_seen_ = 0;
+  std::size_t at_work_ = 0, unknown_at_work_ = 0, reserved_ = 0;
+  bool admitting_ = false, admits_ended_ = false;
 };
 
 }  // namespace plovern_lib::mcp

@@ -1,5 +1,6 @@
 #include "desktop/tasks/gate.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <iterator>
@@ -25,6 +26,8 @@ class Gate::Lane : public std::enable_shared_from_this<Lane> {
   // number among them tells its submit whether it is the one that started.
   std::uint64_t came = 0, left = 0;
   bool dropped = false;
+  // When a task of it last started, by the gate's count of starts (0: never).
+  std::uint64_t served = 0;
   // Its node in the gate's list of lanes with tasks waiting, while listed.
   std::optional<Listed::iterator> listed;
 
@@ -46,8 +49,10 @@ struct Gate::State {
   // is destroyed (what it captured may come back to the gate).
   mutable Mutex mutex;
   // The lanes with tasks waiting, in the order they are next served among
-  // those running as few.
+  // those running as few: the one served longest ago first, and before it
+  // those never served, in the order they came.
   Lane::Listed waiting_lanes GUARDED_BY(mutex);
+  std::uint64_t starts GUARDED_BY(mutex) = 0;
   // Places taken on threads, tasks waiting in every lane, and the lanes at
   // work (a task running or waiting).
   std::size_t running GUARDED_BY(mutex) = 0;
@@ -73,8 +78,13 @@ struct Gate::State {
   // `entry` holds the lane, allocated before the lock was taken.
   void list(Lane& lane, Lane::Listed& entry) REQUIRES(mutex) {
     if (lane.listed) return;
-    waiting_lanes.splice(waiting_lanes.end(), entry);
-    lane.listed = std::prev(waiting_lanes.end());
+    // A lane back after a while, or new, was served longer ago than the
+    // lanes served since: it goes in among them by when it was.
+    auto before =
+        std::ranges::find_if(waiting_lanes, [&](const auto& other) { return other->served > lane.served; });
+    // The node moves into the list, and its iterator with it.
+    lane.listed = entry.begin();
+    waiting_lanes.splice(before, entry);
   }
   // The caller holds the lane: the list's hold on it may be the last other.
   void unlist(Lane& lane) REQUIRES(mutex) {
@@ -112,6 +122,7 @@ struct Gate::State {
     Next next{lane, std::move(lane->queue.front()), lane->left++};
     lane->queue.pop_front();
     ++lane->running;
+    lane->served = ++starts;
     --waiting;
     ++running;
     // Served: to the back of the list, or off it once nothing of it waits.

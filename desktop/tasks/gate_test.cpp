@@ -199,6 +199,23 @@ TEST(FairShares, ANewLaneStartsAtOnceWhileFewerLanesThanPlacesAreAtWorkHoweverTh
     // twice the places whatever comes.
     EXPECT_EQ(gate.waiting(*newcomer), row.newcomer_starts ? 1u : 2u);
     EXPECT_LT(gate.running(), 2 * places);
+    if (!row.newcomer_starts) {
+      // Busy tasks end, oldest first. The first place freed (once what ran
+      // past the limit has gone) goes to the lane that waited longest
+      // without ever being served: the newcomer, but for busy lanes that
+      // came before it and never had a place; not to a busy lane served
+      // before.
+      std::shared_ptr<Gate::Lane> unserved = newcomer;
+      for (auto& lane : busy)
+        if (gate.running(*lane) == 0) {
+          unserved = lane;
+          break;
+        }
+      const std::size_t handed = pool.handed.size();
+      for (std::size_t i = 0; i < handed && pool.handed.size() == handed; ++i) pool.run(i);
+      ASSERT_EQ(pool.handed.size(), handed + 1);
+      EXPECT_EQ(gate.running(*unserved), 1u);
+    }
     gate.stop();  // nothing more starts as the held turns go
   }
 }
