@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -227,6 +228,18 @@ std::string write_error(int code) {
   return code < 0 ? std::string("write zero byte into writer") : os_error(code);
 }
 
+// What the application sent that has not reached the client: what waits in
+// the direction's buffer and what the socket still holds, unread.
+std::size_t undelivered(const Direction& down) {
+  int queued = 0;
+  if (::ioctl(down.from, FIONREAD, &queued) != 0 || queued < 0) queued = 0;
+  return down.waiting() + static_cast<std::size_t>(queued);
+}
+
+std::string undelivered_sentence(std::size_t bytes, std::string_view why) {
+  return fmt::format("{} bytes of Plovern's answers could not be delivered: {}.", bytes, why);
+}
+
 // Relays both ways through one poll, each direction with a bounded buffer and
 // every descriptor non-blocking: a side that does not read stalls only the
 // direction towards it, never the other, so the application is always read.
@@ -245,16 +258,18 @@ Result<void> relay(int input, int output, int socket, Convert to_app, Convert to
     if (up.ended && !*up.ended && up.waiting() == 0) return *up.ended;
     // What waits for the client goes while it takes it; one that takes none has lost it.
     if (down.waiting() > 0 && now - last_taken >= times.stall)
-      return std::unexpected(fmt::format(
-          "{} bytes of Plovern's answers could not be delivered: the client took none of them for {} ms.",
-          down.waiting(), times.stall.count()));
-    // Whole lines only: the relay never ends inside one.
-    const bool delivered = down.waiting() == 0 && !down.mid_line;
+      return std::unexpected(undelivered_sentence(
+          undelivered(down),
+          fmt::format("the client took none of its answers for {} ms", times.stall.count())));
+    // Whole lines only, and nothing the application sent left behind: an
+    // answer that came while the buffer was full is still on the socket.
+    const auto delivered = [&] { return !down.mid_line && undelivered(down) == 0; };
     // The client's input ended: answers still come until the application is
-    // quiet, and none is taken past the linger.
+    // quiet or the linger has passed; past it, what the socket holds is still
+    // read, and the relay ends at the first line's end with nothing left.
     const bool client_ended = up.ended && *up.ended;
     const bool lingered = client_ended && now - *first_end >= times.linger;
-    if (lingered && delivered) return {};
+    if (lingered && delivered()) return {};
     // An application that stops inside a line is not waited for for ever.
     if (lingered && down.waiting() == 0 && now - last_answer >= times.stall)
       return std::unexpected(fmt::format(
@@ -268,13 +283,12 @@ Result<void> relay(int input, int output, int socket, Convert to_app, Convert to
       const auto quiet_until = std::max(last_answer, *first_end) + times.quiet;
       if (now < quiet_until)
         sooner(quiet_until);
-      else if (up.waiting() == 0 && delivered)
+      else if (up.waiting() == 0 && delivered())
         return {};
     }
     const int timeout =
         wake ? static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*wake - now).count()) + 1 : -1;
-    // Past the linger only the line begun is read to its end.
-    const bool down_reads = down.reads() && (!lingered || down.mid_line);
+    const bool down_reads = down.reads();
     pollfd p[3] = {{up.reads() ? input : -1, POLLIN, 0},
                    {socket, static_cast<short>((down_reads ? POLLIN : 0) | (up.waiting() ? POLLOUT : 0)), 0},
                    {down.waiting() ? output : -1, POLLOUT, 0}};
@@ -311,9 +325,11 @@ Result<void> relay(int input, int output, int socket, Convert to_app, Convert to
       const std::size_t waiting = down.waiting();
       const int failed = write_from(down);
       if (down.waiting() < waiting) last_taken = clock::now();
-      // Once the client's input has ended, its output going too is just the client gone.
+      // Once the client's input has ended, its output going too is the client
+      // gone: what it did not take is lost, and told.
       if (failed) {
-        if (up.ended && *up.ended) return {};
+        if (up.ended && *up.ended)
+          return std::unexpected(undelivered_sentence(undelivered(down), "the client's streams ended first"));
         return std::unexpected(write_error(failed));
       }
     }

@@ -67,9 +67,10 @@ Result<platform::Fd> connect_or_start_app(const std::filesystem::path& socket,
 
 // How long a relay goes on once a side has ended: after the client's input
 // ends, answers are still relayed until the application has been quiet for
-// `quiet`, and no new answer is taken past `linger`; what was taken (to the
-// end of its line) goes on being delivered while the client takes it. A
-// client that takes none of it for `stall` has lost it: the relay fails.
+// `quiet`, and past `linger` the relay waits for no more: it still reads what
+// the socket holds and ends at the first line's end with nothing of what the
+// application sent left undelivered. A client that takes none of it for
+// `stall` has lost it, as has one whose output ends first: the relay fails.
 struct RelayTimes {
   std::chrono::milliseconds quiet = std::chrono::seconds(2);
   std::chrono::milliseconds linger = std::chrono::seconds(10);
@@ -80,7 +81,8 @@ struct RelayTimes {
 inline constexpr std::size_t relay_buffer_bytes = std::size_t{256} << 10;
 
 // Copies bytes both ways, neither direction waiting on the other: success
-// when either side ends, the error of a failed read or write.
+// when either side ends with everything the application sent delivered, the
+// error of a failed read or write, or what was not delivered.
 Result<void> relay_bytes(int input, int output, int socket, RelayTimes times = {});
 
 // Chrome's limits, in bytes of JSON text.

@@ -329,6 +329,20 @@ class RelayRig {
           break;
     });
   }
+  // Answers the first line with `first` at once and `second` after `pause`,
+  // then holds its end open until the relay lets go of its own.
+  void app_answers_late(std::string first, std::string second, std::chrono::milliseconds pause) {
+    app_thread_ = std::thread([this, first = std::move(first), second = std::move(second), pause] {
+      platform::LineReader lines(app_.get(), std::size_t{1} << 20);
+      if (lines.next() && platform::send_all(app_.get(), first)) {
+        std::this_thread::sleep_for(pause);
+        if (platform::send_all(app_.get(), second))
+          while (lines.next()) {
+          }
+      }
+      app_ = Fd();
+    });
+  }
   std::string message(std::string_view json) const {
     return framing_ == Framing::chrome ? le32(static_cast<std::uint32_t>(json.size())) + std::string(json)
                                        : std::string(json) + "\n";
@@ -361,6 +375,36 @@ class RelayRig {
     }
     if (!lines_) lines_.emplace(client_out_.get(), std::size_t{1} << 20);
     return lines_->next();
+  }
+  // Every answer the relay writes until it ends, as a client that reads at
+  // 20 kB/s for its first `slow` bytes and then as fast as it can.
+  std::vector<std::string> client_reads_all(std::size_t slow) {
+    std::string got;
+    char buffer[65536];
+    for (;;) {
+      const std::size_t want = got.size() < slow ? 1'000 : sizeof buffer;
+      const ssize_t n = ::read(client_out_.get(), buffer, want);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+      if (got.size() < slow) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::vector<std::string> answers;
+    std::string_view rest = got;
+    while (!rest.empty()) {
+      if (framing_ == Framing::chrome) {
+        if (rest.size() < 4) break;
+        const auto* u = reinterpret_cast<const unsigned char*>(rest.data());
+        const std::size_t n = u[0] | u[1] << 8 | u[2] << 16 | std::size_t{u[3]} << 24;
+        answers.emplace_back(rest.substr(4, n));
+        rest.remove_prefix(std::min(rest.size(), 4 + n));
+      } else {
+        const auto end = std::min(rest.find('\n'), rest.size());
+        answers.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(std::min(rest.size(), end + 1));
+      }
+    }
+    return answers;
   }
   Result<void> outcome() { return result_.get(); }
 
@@ -428,11 +472,17 @@ TEST(Relays, AfterTheInputEndsTheAnswersStillComeAndTheClientGoingEndsTheRelay) 
       EXPECT_TRUE(rig.outcome());
     }
     {
-      // A client gone for good, output too, while the application goes on answering.
+      // A client gone for good, output too, while the application goes on
+      // answering: what it was sent and did not take is told.
       RelayRig rig(framing, {});
       rig.app_streams();
       rig.client_closes_both();
-      EXPECT_TRUE(rig.outcome());
+      const auto outcome = rig.outcome();
+      ASSERT_FALSE(outcome);
+      EXPECT_NE(outcome.error().find(
+                    "bytes of Plovern's answers could not be delivered: the client's streams ended first."),
+                std::string::npos)
+          << outcome.error();
     }
   }
 }
@@ -456,7 +506,7 @@ TEST(Relays, PastTheLingerWhatWasTakenIsDeliveredWholeAndAClientThatTakesNoneFai
         ASSERT_FALSE(outcome);
         EXPECT_NE(
             outcome.error().find("bytes of Plovern's answers could not be delivered: the client took none "
-                                 "of them for 300 ms."),
+                                 "of its answers for 300 ms."),
             std::string::npos)
             << outcome.error();
         continue;
@@ -470,6 +520,45 @@ TEST(Relays, PastTheLingerWhatWasTakenIsDeliveredWholeAndAClientThatTakesNoneFai
       EXPECT_FALSE(rig.client_reads());
       EXPECT_TRUE(rig.outcome());
     }
+  }
+}
+
+TEST(Relays, PastTheLingerAnAnswerSentWhileTheBufferWasFullIsStillDelivered) {
+  // The first answer fills the relay's buffer, ending its line on a read's
+  // end; the second comes while the buffer is full and the client, slow,
+  // takes so little that the linger passes before there is room for it.
+  const auto answer = [](int id, std::size_t bytes) {
+    const std::string bare = fmt::format(R"({{"jsonrpc":"2.0","id":{},"result":{{"pad":""}}}})", id);
+    return fmt::format(R"({{"jsonrpc":"2.0","id":{},"result":{{"pad":"{}"}}}})", id,
+                       std::string(bytes - bare.size(), 'p'));
+  };
+  const std::string second = answer(2, 100);
+  struct Run {
+    Framing framing;
+    std::size_t size;
+    std::future<std::pair<std::vector<std::string>, Result<void>>> done;
+  };
+  std::vector<Run> runs;
+  // Each client is slow on purpose: the cases run side by side.
+  for (const auto framing : {Framing::lines, Framing::chrome})
+    for (std::size_t size = 300'045; size <= 370'045; size += 10'000)
+      runs.push_back({framing, size, std::async(std::launch::async, [=] {
+                        RelayRig rig(framing, {.linger = std::chrono::milliseconds(200)});
+                        rig.app_answers_late(answer(1, size) + "\n", second + "\n",
+                                             std::chrono::milliseconds(100));
+                        rig.client_writes({rig.message(ping(1))}, true);
+                        auto answers = rig.client_reads_all(20'000);
+                        return std::make_pair(std::move(answers), rig.outcome());
+                      })});
+  for (auto& run : runs) {
+    SCOPED_TRACE(fmt::format("{}, {} bytes", run.framing == Framing::chrome ? "chrome" : "lines", run.size));
+    const auto [answers, outcome] = run.done.get();
+    EXPECT_TRUE(outcome) << outcome.error();
+    EXPECT_EQ(answers.size(), 2u);
+    if (answers.size() < 2) continue;
+    EXPECT_EQ(answers[0].size(), run.size);
+    EXPECT_EQ(Json::parse(answers[0])["id"], 1);
+    EXPECT_EQ(answers[1], second);
   }
 }
 
