@@ -236,10 +236,6 @@ std::size_t undelivered(const Direction& down) {
   return down.waiting() + static_cast<std::size_t>(queued);
 }
 
-std::string undelivered_sentence(std::size_t bytes, std::string_view why) {
-  return fmt::format("{} bytes of Plovern's answers could not be delivered: {}.", bytes, why);
-}
-
 // Relays both ways through one poll, each direction with a bounded buffer and
 // every descriptor non-blocking: a side that does not read stalls only the
 // direction towards it, never the other, so the application is always read.

@@ -67,6 +67,10 @@ std::string os_error(int code) {
   return fmt::format("{} (os error {})", platform::error_text(code), code);
 }
 
+std::string undelivered_sentence(std::size_t bytes, std::string_view why) {
+  return fmt::format("{} bytes of Plovern's answers could not be delivered: {}.", bytes, why);
+}
+
 std::string session_end_line(const Result<void>& outcome) {
   Json params = Json::object();
   if (!outcome) params["error"] = outcome.error();

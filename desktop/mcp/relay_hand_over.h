@@ -10,6 +10,7 @@
 // closes the connection with a line for the client (a refusal).
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ inline constexpr std::string_view hand_over_request =
 // The application's answer when it takes them.
 inline constexpr std::string_view hand_over_taken =
     R"({"jsonrpc":"2.0","id":"plovern-hand-over","result":{}})";
+
+// The failure of a session or a relay that ends with `bytes` of the
+// application's answers not delivered to the client, for the reason `why`.
+std::string undelivered_sentence(std::size_t bytes, std::string_view why);
 
 // The line the application sends on the socket when the handed session ends:
 // success, or the failed read or write that ended it.

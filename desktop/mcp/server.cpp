@@ -507,8 +507,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (session_) session_->end();
     Result<void> told = outcome;
     if (const std::size_t lost = box_ ? box_->unsent() : 0; handed_ && told && lost > 0)
-      told = std::unexpected(
-          fmt::format("{} bytes of Plovern's answers could not be delivered: {}.", lost, lost_because_));
+      told = std::unexpected(undelivered_sentence(lost, lost_because_));
     release();
     if (handed_) (void)send_now(socket_.get(), session_end_line(told) + "\n");
     socket_ = platform::Fd();
