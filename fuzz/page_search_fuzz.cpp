@@ -52,8 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool case_sensitive = data[0] & 1;
   check_bound(pattern, page, case_sensitive);
   const auto id = state::keep_page(*state, page::Page{"u", "t", page, page, {}})->id;
-  const auto hour = std::chrono::hours(1);
-  const mcp::SearchLimits whole{hour, hour, std::size_t{1} << 40}, stepped{hour, hour, 1u + data[0] / 2 % 64};
+  // No time limit may end either search early, the longest one engine call
+  // may take included: on a loaded machine a pattern slow over the page can
+  // make a call the stepped search cannot go on without take longer than a
+  // call may by default, and the search cut there answers less than the
+  // whole one.
+  const auto unlimited = [](std::size_t window) {
+    mcp::SearchLimits limits;
+    limits.budget = limits.step = limits.longest_call = std::chrono::hours(1);
+    limits.window = window;
+    return limits;
+  };
+  const auto whole = unlimited(std::size_t{1} << 40), stepped = unlimited(1u + data[0] / 2 % 64);
   for (const auto within : {page::Within::html, page::Within::text}) {
     const mcp::GrepPageArgs args{id, pattern, within, case_sensitive, 0, 100};
     if (mcp::grep_page(*state, args, {}, whole) != mcp::grep_page(*state, args, {}, stepped)) std::abort();

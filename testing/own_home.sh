@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Runs one test in a home of its own, removed after it: whatever the test
 # starts (GTK, WebKit, dconf, the accessibility bus, the application itself)
-# writes its caches, settings and sockets there, never into the home of
-# whoever runs the tests, and two tests side by side never share them. The
-# XDG folders are left unset, so that they lie in that home as they do by
-# default; the runtime folder is a folder of its own, 0700, as it must be.
+# writes its caches, settings, sockets and temporary files there, never into
+# the home or the temporary folder of whoever runs the tests, and two tests
+# side by side never share them. The XDG folders are left unset, so that they
+# lie in that home as they do by default; the runtime folder and the
+# temporary folder (TMPDIR) are folders of their own in it, 0700: a folder
+# the application makes in the temporary folder, such as its prompt files',
+# is then the test's alone, as is what the test itself makes with mktemp.
 # Every CTest test runs through this (see the top CMakeLists.txt).
 #   own_home.sh <command> [arguments...]
 set -u
@@ -13,7 +16,7 @@ home=$(mktemp -d "${TMPDIR:-/tmp}/plovern-home.XXXXXX") || exit 1
 trap 'chmod -R u+rwx "$home" 2>/dev/null; rm -rf "$home"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
-mkdir -m 700 "$home/run" || exit 1
+mkdir -m 700 "$home/run" "$home/tmp" || exit 1
 unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME
-export HOME=$home XDG_RUNTIME_DIR=$home/run
+export HOME=$home XDG_RUNTIME_DIR=$home/run TMPDIR=$home/tmp
 "$@"

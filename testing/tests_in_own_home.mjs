@@ -1,7 +1,7 @@
 // Every test of the build runs through testing/own_home.sh, so that it
 // writes nothing into the caller's home, and says how much memory it takes
-// (RESOURCE_GROUPS "memory:<units>"), within what scripts/test's resource
-// spec holds at the least; the test programs' cases are counted as CTest
+// (RESOURCE_GROUPS "memory:<units>"), within the least memory scripts/test
+// tells CTest is available; the test programs' cases are counted as CTest
 // finds them.
 //   node tests_in_own_home.mjs <ctest> <build folder> <own_home.sh> <largest units>
 import { execFileSync } from 'node:child_process';
