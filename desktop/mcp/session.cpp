@@ -1,6 +1,7 @@
 #include "desktop/mcp/session.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <new>
@@ -361,15 +362,13 @@ void Session::write(const Json& value) {
 
 void Session::end() {
   // The waiting go first, so that none takes the place of a call it stops.
-  std::deque<Waiting> dropped, unsized;
+  std::array<std::deque<Waiting>, 3> dropped;
   {
     std::lock_guard hold(admit_lock_);
     admits_ended_ = true;
-    dropped.swap(sized_waiting_);
-    unsized.swap(unsized_waiting_);
+    dropped.swap(waiting_);
   }
-  dropped.clear();
-  unsized.clear();
+  for (auto& queue : dropped) queue.clear();
   (void)calls_->drop(*lane_);
   ended_.request_stop();
 }
@@ -409,34 +408,40 @@ void Session::admit() {
   if (admitting_) return;
   admitting_ = true;
   try {
-    while (!admits_ended_ && !(sized_waiting_.empty() && unsized_waiting_.empty())) {
+    auto& unsized = waiting_[unsized_calls];
+    for (;;) {
+      if (admits_ended_) break;
       // Calls of a tool that has answered since they came are sized now, in
       // the order they came among the others; looked at only when some tool
       // has made its first answer since the last look.
       if (const std::size_t answered = host_->answer_sizes().tools_answered(); answered != tools_seen_) {
         tools_seen_ = answered;
         std::deque<Waiting> still;
-        for (auto& w : unsized_waiting_) {
+        auto& sized = waiting_[tool_sized_calls];
+        for (auto& w : unsized) {
           if (!reservation(w.cost)) {
             still.push_back(std::move(w));
             continue;
           }
-          auto place = std::ranges::upper_bound(sized_waiting_, w.number, {}, &Waiting::number);
-          sized_waiting_.insert(place, std::move(w));
+          sized.insert(std::ranges::upper_bound(sized, w.number, {}, &Waiting::number), std::move(w));
         }
-        unsized_waiting_.swap(still);
+        unsized.swap(still);
       }
+      // Of the calls first in each queue, the one that came first of those
+      // that may start now.
       const std::size_t unsent = unsent_ ? unsent_() : 0;
-      const std::size_t sized = sized_waiting_.empty() ? 0 : reservation(sized_waiting_.front().cost);
-      const bool sized_may = !sized_waiting_.empty() && may_start(sized, unsent);
-      const bool unsized_may = !unsized_waiting_.empty() && may_start(0, unsent);
-      if (!sized_may && !unsized_may) break;
-      const bool take_sized =
-          sized_may && (!unsized_may || sized_waiting_.front().number < unsized_waiting_.front().number);
-      auto& from = take_sized ? sized_waiting_ : unsized_waiting_;
-      const std::size_t counted = take_sized ? sized : 0;
-      tasks::Task task = std::move(from.front().task);
-      from.pop_front();
+      std::deque<Waiting>* from = nullptr;
+      std::size_t counted = 0;
+      for (auto& queue : waiting_) {
+        if (queue.empty() || (from && from->front().number < queue.front().number)) continue;
+        const std::size_t bytes = reservation(queue.front().cost);
+        if (!may_start(bytes, unsent)) continue;
+        from = &queue;
+        counted = bytes;
+      }
+      if (!from) break;
+      tasks::Task task = std::move(from->front().task);
+      from->pop_front();
       ++at_work_;
       if (counted == 0) ++unknown_at_work_;
       reserved_ += counted;
@@ -503,9 +508,8 @@ void Session::run_task(std::move_only_function<void(std::stop_token)> body, Cost
     std::lock_guard hold(admit_lock_);
     // After the end, a call is dropped unrun as the gate would drop it.
     if (!admits_ended_) {
-      const bool sized = reservation(cost) > 0;
-      (sized ? sized_waiting_ : unsized_waiting_)
-          .push_back({std::move(task), std::move(cost), calls_came_++});
+      const std::size_t queue = cost.room ? room_calls : reservation(cost) ? tool_sized_calls : unsized_calls;
+      waiting_[queue].push_back({std::move(task), std::move(cost), calls_came_++});
     }
   }
   admit();

@@ -7,6 +7,7 @@
 // one line. The writer only queues it: no thread that answers ever waits on
 // the client.
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -190,18 +191,21 @@ class Session : public std::enable_shared_from_this<Session> {
   // Guards the calls waiting for the budget, the calls handed to the gate
   // and not yet ended (how many, how many of them of no known size, and
   // what the others may add), and the one thread handing calls over; never
-  // held while a call is handed over or runs. The waiting are in two
-  // queues, each in the order the calls came (`number`): those whose size
-  // is known, and those of tools that had made no answer when they were
-  // looked at. A call of the second moves to the first once its tool has
-  // answered; of the calls that may start, the one that came first starts.
+  // held while a call is handed over or runs. The waiting are in three
+  // queues, each in the order the calls came (`number`): those with a room
+  // of their own (small records, batches), those counted as their tool's
+  // answers, and those of tools that had made no answer when they were
+  // looked at, which move to the second once their tool has answered. Of
+  // the calls first in the queues, the one that came first of those that
+  // may start starts; so a small call never waits behind a large one.
   struct Waiting {
     tasks::Task task;
     Cost cost;
     std::uint64_t number;
   };
+  enum Queue { room_calls, tool_sized_calls, unsized_calls };
   mutable std::mutex admit_lock_;
-  std::deque<Waiting> sized_waiting_, unsized_waiting_;
+  std::array<std::deque<Waiting>, 3> waiting_;
   std::uint64_t calls_came_ = 0;
   // The host's count of tools that have answered, when last looked at.
   std::size_t tools_seen_ = 0;
