@@ -144,9 +144,11 @@ done
 echo x >"$home/linked"
 ln -s "$home/linked" "$downloads/link.0123456789abcdef.partial"
 kept+=("$downloads/link.0123456789abcdef.partial" "$home/linked")
+outer_tmp=${TMPDIR-}
 export TMPDIR=$home/tmp
 start "$home"
-unset TMPDIR
+# The later starts use the test's own temporary folder again, not the system's.
+if [ -n "$outer_tmp" ]; then export TMPDIR=$outer_tmp; else unset TMPDIR; fi
 pid=$started
 wait_set_up "$home" "$pid" || fail "normal: set-up did not end"
 stop "$home" "$pid" normal
