@@ -1,11 +1,13 @@
 // What start-up reads from outside: the window-state file and where it puts
 // the window, the saved session, a second start's hand-over message,
-// user-dirs.dirs.
+// user-dirs.dirs, the system's lists of locks and of mounts.
 #include <sys/mman.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,5 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!again || again->args != start->args || again->cwd != start->cwd) __builtin_trap();
   }
   (void)plovern_lib::platform::read_download_dir(text, "/home/u");
+  (void)plovern_lib::platform::lock_holder(text, {makedev(0, 52), makedev(0, 45), 257});
+  (void)plovern_lib::platform::lock_holder(text, {makedev(254, 1), std::nullopt, 393222});
+  (void)plovern_lib::platform::mount_device(text, 31);
   return 0;
 }

@@ -188,6 +188,27 @@ TEST_F(SetUp, FirstStartPreparesTheDataFolderInOrder) {
   EXPECT_EQ(shell.emitted().back().second.dump(), R"(["leads","update","everything"])");
 }
 
+// The data, knowledge and skills folders may be links to where the user
+// keeps them: the folders of the user's they lead to are private after a
+// start, and the links stay.
+TEST_F(SetUp, LinkedFoldersOfTheUsersOwnAreMadePrivate) {
+  const auto elsewhere = home.path() / "Elsewhere";
+  for (const char* name : {"data", "knowledge", "skills"}) {
+    fs::create_directories(elsewhere / name);
+    ASSERT_EQ(::chmod((elsewhere / name).c_str(), 0755), 0);
+  }
+  fs::create_directories(data().parent_path());
+  fs::create_directory_symlink(elsewhere / "data", data());
+  fs::create_directory_symlink(elsewhere / "knowledge", data() / "knowledge");
+  fs::create_directory_symlink(elsewhere / "skills", data() / "skills");
+  ASSERT_TRUE(run());
+  for (const char* name : {"data", "knowledge", "skills"})
+    EXPECT_EQ(mode_of(elsewhere / name), 0700u) << name;
+  EXPECT_TRUE(fs::is_symlink(data()));
+  EXPECT_TRUE(fs::is_symlink(data() / "knowledge"));
+  EXPECT_TRUE(fs::is_symlink(data() / "skills"));
+}
+
 TEST_F(SetUp, HiddenStartSetsEverythingUpButShowsNothing) {
   ASSERT_TRUE(run({"plovern", "--hidden"}));
   EXPECT_FALSE(shell.window("main")->visible);

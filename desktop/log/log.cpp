@@ -387,12 +387,14 @@ Result<void> LogFile::rewrite(std::int64_t now) {
 
   // The room first: on a full disk, a trim that cannot be written fails
   // having read no more of the log than the room it was given.
-  const auto room = free_room_ ? free_room_(path_.parent_path()) : std::nullopt;
-  if (room && *room < keep_bytes) {
-    const auto needed = newest_kept_bytes(path_, now, *room + 65'536);
-    if (needed && *needed > *room)
+  // Room the file system cannot tell counts as room enough.
+  const std::uint64_t room = (free_room_ ? free_room_(path_.parent_path()) : std::nullopt)
+                                 .value_or(std::numeric_limits<std::uint64_t>::max());
+  if (room < keep_bytes) {
+    const auto needed = newest_kept_bytes(path_, now, room + 65'536);
+    if (needed && *needed > room)
       return std::unexpected(fmt::format(
-          "there is no room to trim the log: {} bytes free of the {} or more it needs", *room, *needed));
+          "there is no room to trim the log, {} bytes free of the {} or more it needs", room, *needed));
   }
 
   Retention retention(now);
@@ -409,9 +411,9 @@ Result<void> LogFile::rewrite(std::int64_t now) {
   if (!scanned->existed) return {};
   const std::string content = retention.trimmed_content();
   // A temporary that cannot be written whole only fills the disk up.
-  if (room && *room < content.size())
-    return std::unexpected(fmt::format("there is no room to trim the log: {} bytes free of the {} it needs",
-                                       *room, content.size()));
+  if (room < content.size())
+    return std::unexpected(fmt::format("there is no room to trim the log, {} bytes free of the {} it needs",
+                                       room, content.size()));
   return platform::replace_file_through(temporary_path(), path_, content, 0600);
 }
 

@@ -599,7 +599,7 @@ TEST(LogFileTrim, WithoutRoomForItsContentNoTemporaryIsWritten) {
   t.room->store(content.size() - 1);
   auto trimmed = t.log.trim(t.now->load());
   ASSERT_FALSE(trimmed);
-  EXPECT_EQ(trimmed.error(), "there is no room to trim the log: 3999 bytes free of the 4000 it needs");
+  EXPECT_EQ(trimmed.error(), "there is no room to trim the log, 3999 bytes free of the 4000 it needs");
   EXPECT_TRUE(t.log.last_trim_failed());
   struct stat folder {};
   ASSERT_EQ(::stat(t.folder.path().c_str(), &folder), 0);
@@ -610,6 +610,14 @@ TEST(LogFileTrim, WithoutRoomForItsContentNoTemporaryIsWritten) {
   EXPECT_TRUE(t.log.trim(t.now->load()));
   EXPECT_FALSE(t.log.last_trim_failed());
   EXPECT_EQ(read_file(t.path()), content);
+
+  // At a start, the refusal is one sentence on standard error.
+  t.room->store(content.size() - 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(start_log(t.log));
+  EXPECT_EQ(
+      ::testing::internal::GetCapturedStderr(),
+      "the log can't be opened: there is no room to trim the log, 3999 bytes free of the 4000 it needs\n");
 
   // The disk's own count: some room on a folder that is there, none known on one that is not.
   EXPECT_GT(folder_free_bytes(t.folder.path()).value_or(0), 0u);
@@ -675,7 +683,7 @@ TEST(LogFileTrim, TheRoomIsLookedAtBeforeTheLogIsRead) {
   t.room->store(10'000);
   auto trimmed = t.log.trim(now);
   ASSERT_FALSE(trimmed);
-  EXPECT_TRUE(trimmed.error().starts_with("there is no room to trim the log: 10000 bytes free of the "))
+  EXPECT_TRUE(trimmed.error().starts_with("there is no room to trim the log, 10000 bytes free of the "))
       << trimmed.error();
   EXPECT_TRUE(trimmed.error().ends_with(" or more it needs")) << trimmed.error();
   EXPECT_EQ(std::filesystem::file_size(t.path()), full.size());

@@ -49,18 +49,25 @@ Result<void> make_private_folder(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder, ec);
   if (ec)
     return std::unexpected(fmt::format("the folder {} can't be made: {}", folder.string(), ec.message()));
-  // Set through the folder itself, never through a link: a link the user
-  // made leads to a folder of theirs, whose mode is theirs to keep.
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  // Set through a descriptor of the folder, so what is changed is what was
+  // looked at. A link in its place is the user's choice of where the folder
+  // lives: the folder it leads to is made private when it is the user's own,
+  // and anything else it leads to is left as it is.
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  bool linked = false;
   if (fd < 0) {
     const int error = errno;
     struct stat info {};
-    if (::lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return {};
-    return std::unexpected(failed("opening", folder, error));
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+      return std::unexpected(failed("opening", folder, error));
+    fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {};
+    linked = true;
   }
   struct stat info {};
   int rc = ::fstat(fd, &info);
-  if (rc == 0 && (info.st_mode & 07777) != 0700) rc = ::fchmod(fd, 0700);
+  const bool leave = rc == 0 && linked && info.st_uid != ::getuid();
+  if (rc == 0 && !leave && (info.st_mode & 07777) != 0700) rc = ::fchmod(fd, 0700);
   const int error = errno;
   ::close(fd);
   if (rc != 0) return std::unexpected(failed("chmod of", folder, error));

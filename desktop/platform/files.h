@@ -84,8 +84,9 @@ std::expected<std::string, ReadFailure> read_file_at(int folder, const std::file
 std::size_t remove_replacement_leftovers(const std::filesystem::path& target);
 
 // Makes the folder (and its parents) when missing and sets it to 0700. A
-// symbolic link in its place is the user's choice and is left as it is: the
-// folder it leads to keeps its mode.
+// symbolic link in its place is the user's choice and stays: the folder it
+// leads to is set to 0700 when it is the user's own, and anything else it
+// leads to is left as it is.
 Result<void> make_private_folder(const std::filesystem::path& folder);
 
 // Opens a folder of our own that nothing outside may reach into, never

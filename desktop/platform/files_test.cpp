@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -34,17 +36,31 @@ TEST(Files, PrivateFolderIsMadeAndSetTo0700) {
   EXPECT_EQ(mode_of(folder), 0700u);
 }
 
-// A link the user put in a private folder's place leads to a folder of
-// theirs: it is used as it is, and that folder keeps its mode.
-TEST(Files, APrivateFolderReachedThroughALinkKeepsItsMode) {
-  testing::TestFolder t;
-  const auto notes = t.path() / "Notes", folder = t.path() / "data";
-  std::filesystem::create_directories(notes);
-  ASSERT_EQ(::chmod(notes.c_str(), 0755), 0);
-  std::filesystem::create_directory_symlink(notes, folder);
-  ASSERT_TRUE(make_private_folder(folder));
-  EXPECT_EQ(mode_of(notes), 0755u);
-  EXPECT_TRUE(std::filesystem::is_symlink(folder));
+// A link the user put in a private folder's place chooses where the folder
+// lives: it stays, and the folder it leads to is made private when it is the
+// user's own; another's is left as it is.
+TEST(Files, APrivateFolderReachedThroughALinkIsMadePrivateOnlyWhenTheUsersOwn) {
+  struct Case {
+    const char* name;
+    bool others;
+    unsigned mode;  // of the folder it leads to, after
+  };
+  const Case cases[] = {{"the user's own", false, 0700u}, {"another user's", true, 0755u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TestFolder t;
+    const auto notes = t.path() / "Notes", folder = t.path() / "data";
+    std::filesystem::create_directories(notes);
+    ASSERT_EQ(::chmod(notes.c_str(), 0755), 0);
+    if (c.others && ::chown(notes.c_str(), ::getuid() + 1, ::getgid() + 1) != 0) {
+      std::printf("skipped: a folder of another user needs root\n");
+      continue;
+    }
+    std::filesystem::create_directory_symlink(notes, folder);
+    ASSERT_TRUE(make_private_folder(folder));
+    EXPECT_EQ(mode_of(notes), c.mode);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder));
+  }
 }
 
 TEST(Files, ReplacingWritesWholeAndPrivate) {

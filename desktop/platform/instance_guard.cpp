@@ -228,36 +228,76 @@ bool read_number(std::string_view text, Number& out, int base = 10) {
 
 }  // namespace
 
-std::optional<long> lock_holder(std::string_view locks, dev_t device, ino_t inode) {
-  while (!locks.empty()) {
-    const auto end = locks.find('\n');
-    std::string_view line = locks.substr(0, end);
-    locks.remove_prefix(end == std::string_view::npos ? locks.size() : end + 1);
+namespace {
+
+// The lines of `text`, each passed to `each` until it answers true.
+template <typename Each>
+void for_each_line(std::string_view text, Each each) {
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    if (each(text.substr(0, end))) return;
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+}
+
+// "major:minor" in `base`.
+std::optional<dev_t> read_device(std::string_view text, int base) {
+  const auto colon = text.find(':');
+  unsigned major_number = 0, minor_number = 0;
+  if (colon == std::string_view::npos || !read_number(text.substr(0, colon), major_number, base) ||
+      !read_number(text.substr(colon + 1), minor_number, base))
+    return std::nullopt;
+  return makedev(major_number, minor_number);
+}
+
+}  // namespace
+
+std::optional<long> lock_holder(std::string_view locks, const LockedFile& file) {
+  std::optional<long> found;
+  for_each_line(locks, [&](std::string_view line) {
     // "1: FLOCK  ADVISORY  WRITE 4242 fe:01:393222 0 EOF": the number, the
     // kind, its mode, read or write, the holder, the file (device major and
     // minor in hexadecimal, inode in decimal). A waiter's line has "->"
     // after the number.
     next_word(line);
     const auto kind = next_word(line);
-    if (kind != "FLOCK" && kind != "POSIX" && kind != "OFDLCK") continue;
+    if (kind != "FLOCK" && kind != "POSIX" && kind != "OFDLCK") return false;
     next_word(line);
     next_word(line);
-    const auto pid_text = next_word(line), file = next_word(line);
-    const auto first = file.find(':'), second = file.find(':', first + 1);
-    if (first == std::string_view::npos || second == std::string_view::npos) continue;
-    unsigned major_number = 0, minor_number = 0;
-    ino_t file_inode = 0;
-    if (!read_number(file.substr(0, first), major_number, 16) ||
-        !read_number(file.substr(first + 1, second - first - 1), minor_number, 16) ||
-        !read_number(file.substr(second + 1), file_inode) || major_number != major(device) ||
-        minor_number != minor(device) || file_inode != inode)
-      continue;
+    const auto pid_text = next_word(line), name = next_word(line);
+    const auto last = name.rfind(':');
+    ino_t inode = 0;
+    if (last == std::string_view::npos || !read_number(name.substr(last + 1), inode) || inode != file.inode)
+      return false;
+    const auto device = read_device(name.substr(0, last), 16);
+    if (!device) return false;
+    if (*device != file.device && *device != file.listed) {
+      // Without its mount's device, a lock on the same inode elsewhere may
+      // be this file's: held, by a process that cannot be named for sure.
+      if (!file.listed) found = 0;
+      return false;
+    }
     long pid = 0;
     // An open file description's lock names no process (-1).
     if (!read_number(pid_text, pid) || pid < 0) pid = 0;
-    return pid;
-  }
-  return std::nullopt;
+    found = pid;
+    return true;
+  });
+  return found;
+}
+
+std::optional<dev_t> mount_device(std::string_view mounts, int mount_id) {
+  std::optional<dev_t> found;
+  for_each_line(mounts, [&](std::string_view line) {
+    // "36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw": the
+    // mount's id, its parent's, the device (in decimal), ...
+    int id = 0;
+    if (!read_number(next_word(line), id) || id != mount_id) return false;
+    next_word(line);
+    found = read_device(next_word(line), 10);
+    return true;
+  });
+  return found;
 }
 
 std::string held_lock_refusal(const fs::path& data_folder, long pid, uid_t owner, uid_t user) {
@@ -361,28 +401,69 @@ bool stray_error(int error) {
          error == ETXTBSY;
 }
 
-// The list is a line per lock; far less than this on any desktop.
-constexpr std::size_t locks_cap = 16u << 20;
+// Each list is a line per lock or mount; far less than this on any desktop.
+constexpr std::size_t system_list_cap = 16u << 20;
 
-std::optional<std::string> system_locks() {
-  auto text = read_file("/proc/locks", locks_cap);
+std::optional<std::string> system_list(const char* path) {
+  auto text = read_file(path, system_list_cap);
   if (!text) return std::nullopt;
   return std::move(*text);
+}
+
+// What is looked at of a lock file to find it in the system's list.
+struct LookedAt {
+  int error = 0;  // of statx; nothing else is known when set
+  bool link = false;
+  uid_t owner = 0;
+  LockedFile file;
+};
+
+// The file open as `fd`, or at `path` itself when `fd` is AT_FDCWD.
+LookedAt look_at_file(int fd, const fs::path& path, const LockLookup& lookup) {
+  struct statx info {};
+  const bool of_fd = fd != AT_FDCWD;
+  if (::statx(fd, of_fd ? "" : path.c_str(), of_fd ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW,
+              STATX_TYPE | STATX_UID | STATX_INO | STATX_MNT_ID, &info) != 0) {
+    LookedAt failed;
+    failed.error = errno;
+    return failed;
+  }
+  LookedAt looked;
+  looked.link = S_ISLNK(info.stx_mode);
+  looked.owner = info.stx_uid;
+  looked.file.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+  looked.file.inode = info.stx_ino;
+  if (info.stx_mask & STATX_MNT_ID) {
+    const auto mounts = lookup.read_mounts ? lookup.read_mounts() : system_list("/proc/self/mountinfo");
+    if (mounts) looked.file.listed = mount_device(*mounts, static_cast<int>(info.stx_mnt_id));
+  }
+  return looked;
+}
+
+// Who the system lists as holding the lock of `file`: the holder as
+// `lock_holder` gives it, or, without the list, 0: it cannot be told, and a
+// living instance's lock is never put aside on a guess.
+struct Listed {
+  bool read = false;
+  std::optional<long> holder;
+};
+
+Listed listed_holder(const LockedFile& file, const LockLookup& lookup) {
+  const auto locks = lookup.read_locks ? lookup.read_locks() : system_list("/proc/locks");
+  if (!locks) return {false, 0};
+  return {true, lock_holder(*locks, file)};
 }
 
 // What stands there when it cannot be opened: a lock nobody can open may
 // still be held, by a process with rights this user lacks.
 LockEntry look_at_unopened(const fs::path& path, int error, const LockLookup& lookup) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return {errno == ENOENT ? Found::missing : Found::failed, -1, errno};
+  const auto looked = look_at_file(AT_FDCWD, path, lookup);
+  if (looked.error) return {looked.error == ENOENT ? Found::missing : Found::failed, -1, looked.error};
   // A symbolic link is never locked itself.
-  if (S_ISLNK(info.st_mode)) return {Found::stray};
-  const auto locks = lookup.read_locks ? lookup.read_locks() : system_locks();
-  // Without the list it cannot be told, and a living instance's lock is
-  // never put aside on a guess.
-  const auto pid = locks ? lock_holder(*locks, info.st_dev, info.st_ino) : std::optional<long>(0);
-  if (!pid) return {Found::stray};
-  return {Found::unopened, -1, error, *pid, info.st_uid};
+  if (looked.link) return {Found::stray};
+  const auto listed = listed_holder(looked.file, lookup);
+  if (!listed.holder) return {Found::stray};
+  return {Found::unopened, -1, error, *listed.holder, looked.owner};
 }
 
 // Looks at the lock path without following a link and without blocking (a
@@ -471,6 +552,25 @@ Result<void> make_fresh_lock(const fs::path& path, Deadline deadline, const Lock
   return {};
 }
 
+// What a start says when the data folder's lock, open as `fd`, stays held
+// and nothing answered. The holder the system lists is named: the process
+// the file names may be long gone, its lock taken by another. Only without
+// the list is the file believed.
+std::string unanswered_refusal(const fs::path& data_folder, int fd, const std::optional<Holder>& holder,
+                               const LockLookup& lookup) {
+  const auto looked = look_at_file(fd, {}, lookup);
+  const auto listed = looked.error ? Listed{} : listed_holder(looked.file, lookup);
+  std::string process;
+  if (listed.read && listed.holder && *listed.holder > 0)
+    process = fmt::format(" (process {})", *listed.holder);
+  else if (!listed.read && holder)
+    process = fmt::format(" (process {})", holder->pid);
+  return fmt::format(
+      "Plovern is already running with the data folder {}{} but did not answer; end it, then start Plovern "
+      "again.",
+      data_folder.string(), process);
+}
+
 // The data folder's lock: its descriptor when this start takes it, or the
 // news that the start was handed to the instance that holds it, or -1 when
 // the file system cannot lock (then only the runtime folder's guard holds).
@@ -505,26 +605,17 @@ Result<DataLock> take_data_lock(const fs::path& data_folder, const std::string& 
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       continue;
     }
-    if (entry.found == Found::usable) {
-      if (::flock(entry.fd, LOCK_EX | LOCK_NB) == 0) return DataLock{entry.fd};
-      const int error = errno;
-      ::close(entry.fd);
-      if (error != EWOULDBLOCK) return DataLock{-1};
-    } else {
-      ::close(entry.fd);
-    }
+    if (entry.found == Found::usable && ::flock(entry.fd, LOCK_EX | LOCK_NB) == 0) return DataLock{entry.fd};
+    const int error = errno;
+    Fd held(entry.fd);
+    if (entry.found == Found::usable && error != EWOULDBLOCK) return DataLock{-1};
     // Another instance has this data folder, whatever runtime folder it was
     // started with: it takes this start, as its own second start would.
     auto holder = read_holder(lock_path);
     if (holder && hand_over(holder->socket, message, wait_left_ms(deadline))) return DataLock{HandedOver{}};
     // It may still be starting, or just ending: try again shortly.
-    if (std::chrono::steady_clock::now() >= deadline) {
-      const std::string process = holder ? fmt::format(" (process {})", holder->pid) : std::string();
-      return std::unexpected(fmt::format(
-          "Plovern is already running with the data folder {}{} but did not answer; end it, then start "
-          "Plovern again.",
-          data_folder.string(), process));
-    }
+    if (std::chrono::steady_clock::now() >= deadline)
+      return std::unexpected(unanswered_refusal(data_folder, held.get(), holder, lookup));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }

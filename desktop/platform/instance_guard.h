@@ -87,12 +87,30 @@ struct LockLookup {
   std::function<int(const char* path, int flags)> open;
   // The system's list of file locks ("/proc/locks"); none when unreadable.
   std::function<std::optional<std::string>()> read_locks;
+  // This process's list of mounts ("/proc/self/mountinfo"); none when
+  // unreadable.
+  std::function<std::optional<std::string>()> read_mounts;
 };
 
-// Whether that list holds a lock on the file of `device` and `inode`: the
-// holder's process id (0 when the list names none), or none when nobody
-// holds one. Waiters for a lock are not holders.
-std::optional<long> lock_holder(std::string_view locks, dev_t device, ino_t inode);
+// A file as the list of locks may name it. The list gives the device of the
+// file system's superblock, which is not always the device `stat` reports:
+// btrfs gives each subvolume a device of its own.
+struct LockedFile {
+  dev_t device = 0;  // as `stat` reports it
+  // The device its mount lists, the one the list of locks gives; none when
+  // it cannot be told, and then any lock on the inode counts.
+  std::optional<dev_t> listed;
+  ino_t inode = 0;
+};
+
+// Whether that list holds a lock on `file`: the holder's process id (0 when
+// the list names none, or when only the inode could be matched), or none
+// when nobody holds one. Waiters for a lock are not holders.
+std::optional<long> lock_holder(std::string_view locks, const LockedFile& file);
+
+// The device that the line of `mount_id` in a list of mounts gives; none
+// when no line is that mount's.
+std::optional<dev_t> mount_device(std::string_view mounts, int mount_id);
 
 // What a start says, and then ends, when a lock file it cannot open is held
 // (or may be): which Plovern may be running, by the lock file's owner, and

@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -258,6 +259,16 @@ std::string file_text(const std::filesystem::path& path) {
   return text.str();
 }
 
+// A data folder and a runtime folder, both made, for one start.
+struct StartFolders {
+  testing::TestFolder folder;
+  std::filesystem::path data = folder.path() / "data", runtime = folder.path() / "run";
+  StartFolders() {
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(runtime);
+  }
+};
+
 // Whatever stands where the data folder's lock belongs and is no living
 // instance's lock is put aside; the start goes on with a fresh lock, and
 // nothing of the user's is written.
@@ -279,10 +290,9 @@ TEST(InstanceGuard, AStrayLockFileIsPutAsideAndTheStartGoesOn) {
   const std::string notes = "my notes, not to be touched\n";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TestFolder folder;
-    const auto data = folder.path() / "data", runtime = folder.path() / "run";
-    std::filesystem::create_directories(data);
-    std::filesystem::create_directories(runtime);
+    const StartFolders folders;
+    const auto& folder = folders.folder;
+    const auto &data = folders.data, &runtime = folders.runtime;
     const auto lock = data / "instance.lock", other = folder.path() / "notes.txt";
     std::ofstream(other) << notes;
     switch (c.stray) {
@@ -427,6 +437,11 @@ std::string system_locks() {
   return text.str();
 }
 
+// A file as the list of locks names it on a file system whose devices agree.
+LockedFile listed_as_stat(dev_t device, ino_t inode) {
+  return {device, device, inode};
+}
+
 // The system's list of locks, read as a start reads it, names the process
 // that holds a real lock, and not one that only waits for it.
 TEST(InstanceGuard, TheSystemsLockListNamesWhoHoldsAFile) {
@@ -438,7 +453,7 @@ TEST(InstanceGuard, TheSystemsLockListNamesWhoHoldsAFile) {
   struct stat unlocked {};
   ASSERT_EQ(::stat(path.c_str(), &file), 0);
   ASSERT_EQ(::stat(other.c_str(), &unlocked), 0);
-  EXPECT_FALSE(lock_holder(system_locks(), file.st_dev, file.st_ino));
+  EXPECT_FALSE(lock_holder(system_locks(), listed_as_stat(file.st_dev, file.st_ino)));
 
   LockingChild holder(path);
   ASSERT_TRUE(testing::eventually([&] { return holder.holds(); }));
@@ -446,16 +461,88 @@ TEST(InstanceGuard, TheSystemsLockListNamesWhoHoldsAFile) {
   // The waiter is listed once it blocks on the lock.
   ASSERT_TRUE(testing::eventually(
       [&] { return system_locks().find(fmt::format(" {} ", waiter.pid)) != std::string::npos; }));
-  EXPECT_EQ(lock_holder(system_locks(), file.st_dev, file.st_ino), holder.pid);
-  EXPECT_FALSE(lock_holder(system_locks(), unlocked.st_dev, unlocked.st_ino));
-  EXPECT_FALSE(lock_holder(system_locks(), file.st_dev + 1, file.st_ino));
+  EXPECT_EQ(lock_holder(system_locks(), listed_as_stat(file.st_dev, file.st_ino)), holder.pid);
+  EXPECT_FALSE(lock_holder(system_locks(), listed_as_stat(unlocked.st_dev, unlocked.st_ino)));
+  EXPECT_FALSE(lock_holder(system_locks(), listed_as_stat(file.st_dev + 1, file.st_ino)));
 
   holder.end();
   ASSERT_TRUE(testing::eventually([&] { return waiter.holds(); }));
-  EXPECT_EQ(lock_holder(system_locks(), file.st_dev, file.st_ino), waiter.pid);
+  EXPECT_EQ(lock_holder(system_locks(), listed_as_stat(file.st_dev, file.st_ino)), waiter.pid);
   waiter.end();
-  EXPECT_FALSE(lock_holder(system_locks(), file.st_dev, file.st_ino));
+  EXPECT_FALSE(lock_holder(system_locks(), listed_as_stat(file.st_dev, file.st_ino)));
 }
+
+// The list gives the device of a file system's superblock, which on btrfs
+// is not the one `stat` reports for a subvolume's files: the mount's device
+// finds the lock, and without it the inode alone counts it as held.
+TEST(InstanceGuard, TheLockListIsMatchedByTheDeviceTheMountGives) {
+  const dev_t subvolume = makedev(0, 52), superblock = makedev(0, 45), other = makedev(8, 1);
+  const std::string held = "1: FLOCK  ADVISORY  WRITE 4242 00:2d:257 0 EOF\n";
+  struct Row {
+    const char* name;
+    std::string locks;
+    LockedFile file;
+    std::optional<long> holder;
+  };
+  const Row rows[] = {
+      {"listed by the mount's device", held, {subvolume, superblock, 257}, 4242},
+      {"listed by the stat device", held, {superblock, other, 257}, 4242},
+      {"another file system's", held, {subvolume, other, 257}, std::nullopt},
+      {"another inode", held, {subvolume, superblock, 258}, std::nullopt},
+      {"the mount unknown: the inode alone, held by someone", held, {subvolume, std::nullopt, 257}, 0},
+      {"the mount unknown, no such inode", held, {subvolume, std::nullopt, 258}, std::nullopt},
+      {"the mount unknown, the device's own line named",
+       "1: POSIX  ADVISORY  WRITE 77 08:01:257 0 EOF\n2: FLOCK  ADVISORY  WRITE 4242 00:34:257 0 EOF\n",
+       {subvolume, std::nullopt, 257},
+       4242},
+      {"only a waiter",
+       "1: -> FLOCK  ADVISORY  WRITE 4242 00:2d:257 0 EOF\n",
+       {subvolume, superblock, 257},
+       std::nullopt},
+      {"an open file description's",
+       "3: OFDLCK ADVISORY  WRITE -1 00:2d:257 0 EOF\n",
+       {subvolume, superblock, 257},
+       0},
+  };
+  for (const auto& row : rows) EXPECT_EQ(lock_holder(row.locks, row.file), row.holder) << row.name;
+
+  const std::string mounts =
+      "22 1 0:21 / /proc rw,nosuid - proc proc rw\n"
+      "31 1 0:45 /@home /home rw,relatime shared:1 - btrfs /dev/nvme0n1p2 rw,space_cache=v2\n"
+      "32 1 259:3 / /boot rw - ext4 /dev/nvme0n1p1 rw\n";
+  EXPECT_EQ(mount_device(mounts, 31), superblock);
+  EXPECT_EQ(mount_device(mounts, 32), makedev(259, 3));
+  EXPECT_FALSE(mount_device(mounts, 3));
+  EXPECT_FALSE(mount_device("31 1 garbage / /home\n", 31));
+}
+
+// The system's list of locks as a btrfs subvolume shows it: every lock on
+// the file system under the superblock's device, not the file's own.
+struct SubvolumeLists {
+  dev_t superblock;
+  LockLookup lookup;
+  explicit SubvolumeLists(const std::filesystem::path& file, LockLookup base = {}) : lookup(std::move(base)) {
+    struct stat info {};
+    EXPECT_EQ(::stat(file.c_str(), &info), 0);
+    superblock = makedev(0, minor(info.st_dev) == 250 ? 251 : 250);
+    struct statx mount {};
+    EXPECT_EQ(::statx(AT_FDCWD, file.c_str(), 0, STATX_MNT_ID, &mount), 0);
+    const std::string own = fmt::format(" {:02x}:{:02x}:{} ", major(info.st_dev), minor(info.st_dev),
+                                        info.st_ino),
+                      listed = fmt::format(" 00:{:02x}:{} ", minor(superblock), info.st_ino);
+    lookup.read_locks = [own, listed] {
+      std::string locks = system_locks();
+      for (auto at = locks.find(own); at != std::string::npos; at = locks.find(own, at))
+        locks.replace(at, own.size(), listed);
+      return std::optional<std::string>(locks);
+    };
+    lookup.read_mounts = [id = mount.stx_mnt_id, device = superblock] {
+      return std::optional<std::string>(
+          fmt::format("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n{} 1 {}:{} /@home /home rw - btrfs /dev/sda2 rw\n",
+                      id, major(device), minor(device)));
+    };
+  }
+};
 
 TEST(InstanceGuard, ARefusalNamesWhoseLockItIs) {
   struct Row {
@@ -480,32 +567,35 @@ TEST(InstanceGuard, ARefusalNamesWhoseLockItIs) {
   for (const auto& row : rows) EXPECT_EQ(held_lock_refusal("/d", row.pid, row.owner, row.user), row.said);
 }
 
-// Another user's living Plovern (one started with sudo) holds a lock file
-// this user cannot open: the start does not run beside it and leaves its
-// lock where it is; once nobody holds it, it is a stray like any other.
-TEST(InstanceGuard, ALockThatCannotBeOpenedIsLeftWhileSomeoneHoldsIt) {
-  testing::TestFolder folder;
-  const auto data = folder.path() / "data", runtime = folder.path() / "run";
-  std::filesystem::create_directories(data);
-  std::filesystem::create_directories(runtime);
-  const auto lock = data / "instance.lock";
-  std::ofstream(lock) << "4242\n/run/user/0/net.tamrick.plovern.instance";
-  ASSERT_EQ(::chmod(lock.c_str(), 0600), 0);
-  struct stat was {};
-  ASSERT_EQ(::lstat(lock.c_str(), &was), 0);
-  // This user may open anything but that file, as a user may not open
-  // root's 0600 file (the tests may run as root, whom no mode stops).
+// This user may open anything but the file of `inode`, as a user may not
+// open root's 0600 file (the tests may run as root, whom no mode stops).
+LockLookup unopenable(ino_t inode) {
   LockLookup lookup;
-  lookup.open = [ino = was.st_ino](const char* path, int flags) {
+  lookup.open = [inode](const char* path, int flags) {
     const int fd = ::open(path, flags);
     struct stat info {};
-    if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_ino == ino) {
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_ino == inode) {
       ::close(fd);
       errno = EACCES;
       return -1;
     }
     return fd;
   };
+  return lookup;
+}
+
+// Another user's living Plovern (one started with sudo) holds a lock file
+// this user cannot open: the start does not run beside it and leaves its
+// lock where it is; once nobody holds it, it is a stray like any other.
+TEST(InstanceGuard, ALockThatCannotBeOpenedIsLeftWhileSomeoneHoldsIt) {
+  const StartFolders folders;
+  const auto &data = folders.data, &runtime = folders.runtime;
+  const auto lock = data / "instance.lock";
+  std::ofstream(lock) << "4242\n/run/user/0/net.tamrick.plovern.instance";
+  ASSERT_EQ(::chmod(lock.c_str(), 0600), 0);
+  struct stat was {};
+  ASSERT_EQ(::lstat(lock.c_str(), &was), 0);
+  const LockLookup lookup = unopenable(was.st_ino);
   LockingChild other_user(lock);
   ASSERT_TRUE(testing::eventually([&] { return other_user.holds(); }));
 
@@ -517,6 +607,15 @@ TEST(InstanceGuard, ALockThatCannotBeOpenedIsLeftWhileSomeoneHoldsIt) {
   EXPECT_EQ(now.st_ino, was.st_ino);
   EXPECT_FALSE(std::filesystem::exists(data / "instance.lock.unreadable"));
   EXPECT_TRUE(std::filesystem::is_empty(runtime));
+
+  // Where `stat` and the list of locks give the file two devices (a btrfs
+  // subvolume), it is found held all the same.
+  const SubvolumeLists subvolume(lock, lookup);
+  refused =
+      take_instance_guard(runtime, data, "net.tamrick.plovern", {{"plovern"}, "/"}, 300, subvolume.lookup);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), held_lock_refusal(data, other_user.pid, was.st_uid, ::getuid()));
+  EXPECT_FALSE(std::filesystem::exists(data / "instance.lock.unreadable"));
 
   // Without the system's list of locks it cannot be told, and it stays.
   LockLookup blind = lookup;
@@ -535,6 +634,45 @@ TEST(InstanceGuard, ALockThatCannotBeOpenedIsLeftWhileSomeoneHoldsIt) {
   ASSERT_EQ(::lstat((data / "instance.lock.unreadable").c_str(), &aside), 0);
   EXPECT_EQ(aside.st_ino, was.st_ino);
   EXPECT_FALSE(testing::lock_is_free(lock));
+}
+
+// A lock file of the user's held by a plain flock, naming a process long
+// gone: the start that gives up names the process that holds the lock.
+TEST(InstanceGuard, AnUnansweredStartNamesTheHolderTheSystemLists) {
+  enum class Lists { system, subvolume, unreadable };
+  struct Case {
+    const char* name;
+    Lists lists;
+    bool names_holder;  // else the process the file names
+  };
+  const Case cases[] = {
+      {"the system's lists", Lists::system, true},
+      {"a btrfs subvolume's", Lists::subvolume, true},
+      {"no list of locks", Lists::unreadable, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const StartFolders folders;
+    const auto& folder = folders.folder;
+    const auto &data = folders.data, &runtime = folders.runtime;
+    const auto lock = data / "instance.lock";
+    std::ofstream(lock) << "999999\n" << (folder.path() / "gone.instance").string();
+    ASSERT_EQ(::chmod(lock.c_str(), 0600), 0);
+    LockingChild plain(lock);
+    ASSERT_TRUE(testing::eventually([&] { return plain.holds(); }));
+    LockLookup lookup;
+    if (c.lists == Lists::subvolume) lookup = SubvolumeLists(lock).lookup;
+    if (c.lists == Lists::unreadable) lookup.read_locks = [] { return std::optional<std::string>(); };
+
+    auto refused = take_instance_guard(runtime, data, "net.tamrick.plovern", {{"plovern"}, "/"}, 300, lookup);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(
+        refused.error(),
+        fmt::format("Plovern is already running with the data folder {} (process {}) but did not answer; "
+                    "end it, then start Plovern again.",
+                    data.string(), c.names_holder ? long{plain.pid} : 999999L));
+    EXPECT_TRUE(std::filesystem::is_empty(runtime));
+  }
 }
 
 // Out of descriptors, the listening socket stays readable while accept
