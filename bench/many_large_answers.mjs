@@ -2,7 +2,11 @@
 // application's socket, reading them or never reading, to see what the
 // application holds for them and whether it stays up.
 //
-//   node bench/many_large_answers.mjs SOCKET [CLIENTS=24] [CALLS=6] [read|never]
+//   node bench/many_large_answers.mjs SOCKET [CLIENTS=24] [CALLS=6] [read|never|slow] [small]
+//
+// `slow` reads 4 KiB a second and goes on until NEVER_READ_SECONDS; `small`
+// first asks for `get_status` (an answer of some 0.5 KB) and reads it, then
+// sends the calls.
 //
 // With the stand-in cloud started with PLOVERN_STANDIN_TAGS=110000 each
 // `list_tags` answers some 21 MB. Prints, per client, the lines and bytes it
@@ -10,12 +14,13 @@
 // go as "mcp-dropped" with the bytes that waited unsent.
 import net from 'node:net';
 
-const [socket, clientsArg = '24', callsArg = '6', mode = 'never'] = process.argv.slice(2);
+const [socket, clientsArg = '24', callsArg = '6', mode = 'never', first = ''] = process.argv.slice(2);
 if (!socket) {
-  console.error('usage: node many_large_answers.mjs SOCKET [CLIENTS] [CALLS] [read|never]');
+  console.error('usage: node many_large_answers.mjs SOCKET [CLIENTS] [CALLS] [read|never|slow] [small]');
   process.exit(2);
 }
-const clients = Number(clientsArg), calls = Number(callsArg), reads = mode === 'read';
+const clients = Number(clientsArg), calls = Number(callsArg), reads = mode === 'read', slow = mode === 'slow';
+const smallFirst = first === 'small';
 const started = Date.now();
 
 function line(message) {
@@ -34,15 +39,31 @@ function client(n) {
   return new Promise((resolve) => {
     const s = net.createConnection(socket);
     const r = (seen[n] = { n, lines: 0, errors: 0, bytes: 0 });
-    s.on('connect', () => {
-      let out = line({ id: 0, method: 'initialize', params: { protocolVersion: '2025-06-18', capabilities: {},
-                                                               clientInfo: { name: `bench-${n}`, version: '1' } } });
+    let sent = false;
+    const send = () => {
+      sent = true;
+      let out = '';
       for (let i = 1; i <= calls; ++i) out += line({ id: i, method: 'tools/call', params: { name: 'list_tags', arguments: {} } });
       s.write(out);
-      if (!reads) s.pause();
+      if (slow) {
+        s.pause();
+        const tick = setInterval(() => {
+          if (s.destroyed) return clearInterval(tick);
+          const chunk = s.read(4096);
+          if (chunk) take(chunk);
+        }, 1000);
+      } else if (!reads) {
+        s.pause();
+      }
+    };
+    s.on('connect', () => {
+      s.write(line({ id: 0, method: 'initialize', params: { protocolVersion: '2025-06-18', capabilities: {},
+                                                             clientInfo: { name: `bench-${n}`, version: '1' } } }));
+      if (smallFirst) s.write(line({ id: 100000, method: 'tools/call', params: { name: 'get_status', arguments: {} } }));
+      else send();
     });
     let pending = '';
-    s.on('data', (chunk) => {
+    const take = (chunk) => {
       r.bytes += chunk.length;
       pending += chunk.toString('latin1');
       let at;
@@ -52,7 +73,13 @@ function client(n) {
         ++r.lines;
         if (text.includes('"isError":true')) ++r.errors;
       }
-      if (reads && r.lines === calls + 1) s.end();
+      if (!sent && r.lines === 2) send();
+      if (reads && r.lines === calls + (smallFirst ? 2 : 1)) s.end();
+    };
+    s.on('readable', () => {
+      if (sent && !reads) return;
+      let chunk;
+      while ((chunk = s.read()) !== null) take(chunk);
     });
     s.on('error', () => {});
     s.on('close', () => {

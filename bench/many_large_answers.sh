@@ -4,12 +4,15 @@
 # the stand-in cloud), read or never read. Says whether the application
 # stayed up, and what it let go of the clients it disconnected.
 #
-#   bench/many_large_answers.sh BUILD [CLIENTS=24] [CALLS=6] [never|read] [AS_BYTES=4000000000]
+#   bench/many_large_answers.sh BUILD [CLIENTS=24] [CALLS=6] [never|read|slow] [AS_BYTES=4000000000] [small]
+#
+# (`slow` clients read 4 KiB a second; `small` ones first read a small
+# answer, as many clients do; see many_large_answers.mjs.)
 #
 # BUILD is a build folder with desktop/plovern and testing/plovern_cloud_standin
 # (a Release build: sanitizers do not run under an address-space cap).
 set -eu
-build=$1 clients=${2:-24} calls=${3:-6} mode=${4:-never} cap=${5:-4000000000}
+build=$1 clients=${2:-24} calls=${3:-6} mode=${4:-never} cap=${5:-4000000000} first=${6:-}
 here=$(cd "$(dirname "$0")" && pwd)
 try=$(mktemp -d /tmp/plovern-large-XXXXXX)
 export HOME=$try/home PLOVERN_RUNTIME_DIR=$try/run TMPDIR=$try/tmp
@@ -34,9 +37,9 @@ while [ -z "$socket" ]; do
   kill -0 $app 2>/dev/null || { echo "the application ended before it listened"; cat "$try/app.err"; exit 1; }
 done
 
-node "$here/many_large_answers.mjs" "$socket" "$clients" "$calls" "$mode" > "$try/clients.out" || echo "the clients ended with status $?"
+node "$here/many_large_answers.mjs" "$socket" "$clients" "$calls" "$mode" $first > "$try/clients.out" || echo "the clients ended with status $?"
 if kill -0 $app 2>/dev/null; then
-  echo "the application is up"
+  echo "the application is up; its most resident memory: $(awk '/^VmHWM/ {print $2, $3}' /proc/$app/status)"
 else
   wait $app && status=0 || status=$?
   echo "the application ENDED, status $status:"

@@ -258,10 +258,12 @@ std::optional<std::string> many_tags() {
   if (!asked || std::from_chars(asked, asked + std::strlen(asked), count).ec != std::errc{} || count == 0)
     return std::nullopt;
   std::string body = R"({"tags":[)";
-  for (std::size_t i = 0; i < count; ++i)
-    body += (i ? "," : "") + std::string(R"({"id":"tag-)") + std::to_string(i) + R"(","name":"Tag )" +
-            std::to_string(i) + R"(","description":"Means )" + std::to_string(i) +
-            R"(","priority":null,"createdAt":1700000000})";
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    if (i) body += ',';
+    body.append(R"({"id":"tag-)").append(n).append(R"(","name":"Tag )").append(n);
+    body.append(R"(","description":"Means )").append(n).append(R"(","priority":null,"createdAt":1700000000})");
+  }
   return body + "]}";
 }
 
