@@ -24,13 +24,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (input.is_discarded()) input = nullptr;
   const auto hidden = agent::hide_tool_secrets(tool, input);
   if (hidden.is_object() != input.is_object()) __builtin_trap();
-  // The token's tool has no plain field: nothing of its input but a null is left.
+  // The token's tool has no plain field: nothing of its input but a null is
+  // left, under no name but its own.
   if (tool == "set_apify_token") {
     if (!hidden.is_object()) {
       if (hidden != "(hidden)") __builtin_trap();
     } else {
       for (const auto& [name, value] : hidden.items())
-        if (!value.is_null() && value != "(hidden)") __builtin_trap();
+        if (name != "token" || (!value.is_null() && value != "(hidden)")) __builtin_trap();
+    }
+  }
+  // A key change keeps no name the tool does not have, at either level.
+  if (tool == "update_publora_key" && hidden.is_object()) {
+    for (const auto& [name, value] : hidden.items()) {
+      if (name != "id" && name != "change") __builtin_trap();
+      if (name == "change" && value.is_object())
+        for (const auto& [inner, item] : value.items())
+          if (inner != "name" && inner != "key" && inner != "publishes") __builtin_trap();
     }
   }
   (void)agent::tool_call_proposal(hidden, content);

@@ -124,9 +124,11 @@ namespace {
 
 // What a record of a tool's input keeps as it was: its plain fields, each
 // while it holds what that field reads (a text, a flag, or null), and the
-// records nested in it, each kept the same way. Everything else is stored
-// as "(hidden)".
+// records nested in it, each kept the same way. Its secrets, and a plain
+// field holding anything else, are stored as "(hidden)"; a field the record
+// does not have is not stored at all, for its name may be the secret.
 struct KeptShape {
+  std::span<const std::string_view> secrets;
   std::span<const std::string_view> texts;
   std::span<const std::string_view> flags;
   std::string_view nested_name;
@@ -136,17 +138,25 @@ struct KeptShape {
 constexpr std::string_view names_id[] = {"id"};
 constexpr std::string_view names_name[] = {"name"};
 constexpr std::string_view names_publishes[] = {"publishes"};
-constexpr KeptShape only_secrets{.texts = {}, .flags = {}, .nested_name = {}, .nested = nullptr};
-constexpr KeptShape new_key{.texts = names_name, .flags = {}, .nested_name = {}, .nested = nullptr};
-constexpr KeptShape key_change{
-    .texts = names_name, .flags = names_publishes, .nested_name = {}, .nested = nullptr};
+constexpr std::string_view names_token[] = {"token"};
+constexpr std::string_view names_key[] = {"key"};
+constexpr KeptShape token{
+    .secrets = names_token, .texts = {}, .flags = {}, .nested_name = {}, .nested = nullptr};
+constexpr KeptShape key{.secrets = names_key, .texts = {}, .flags = {}, .nested_name = {}, .nested = nullptr};
+constexpr KeptShape new_key{
+    .secrets = names_key, .texts = names_name, .flags = {}, .nested_name = {}, .nested = nullptr};
+constexpr KeptShape key_change{.secrets = names_key,
+                               .texts = names_name,
+                               .flags = names_publishes,
+                               .nested_name = {},
+                               .nested = nullptr};
 constexpr KeptShape changed_key{
-    .texts = names_id, .flags = {}, .nested_name = "change", .nested = &key_change};
+    .secrets = {}, .texts = names_id, .flags = {}, .nested_name = "change", .nested = &key_change};
 
 // The tools whose input holds a key or a token.
 const KeptShape* secret_shape(std::string_view tool) {
-  if (tool == "set_apify_token" || tool == "set_github_token" || tool == "set_publora_key")
-    return &only_secrets;
+  if (tool == "set_apify_token" || tool == "set_github_token") return &token;
+  if (tool == "set_publora_key") return &key;
   if (tool == "add_publora_key") return &new_key;
   if (tool == "update_publora_key") return &changed_key;
   return nullptr;
@@ -161,15 +171,17 @@ bool named(std::span<const std::string_view> names, std::string_view name) {
 json::Json keep_plain(const KeptShape& shape, json::Json value) {
   const json::Json hidden = cloud::hidden_secret;
   if (!value.is_object()) return hidden;
+  json::Json kept = json::Json::object();
   for (auto& [name, item] : value.items()) {
-    const bool plain = item.is_null() || (item.is_string() && named(shape.texts, name)) ||
-                       (item.is_boolean() && named(shape.flags, name));
-    if (shape.nested && name == shape.nested_name)
-      item = keep_plain(*shape.nested, std::move(item));
-    else if (!plain)
-      item = hidden;
+    if (shape.nested && name == shape.nested_name) {
+      kept[name] = keep_plain(*shape.nested, std::move(item));
+    } else if (named(shape.secrets, name) || named(shape.texts, name) || named(shape.flags, name)) {
+      const bool plain = item.is_null() || (item.is_string() && named(shape.texts, name)) ||
+                         (item.is_boolean() && named(shape.flags, name));
+      kept[name] = plain ? std::move(item) : hidden;
+    }
   }
-  return value;
+  return kept;
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ std::vector<std::string> chat_turn_args(const ChatTurn& turn, const std::filesys
 // Tool inputs as a tool message keeps them. For the tools that take a key
 // or a token, every value but their plain fields (`id`, `name`,
 // `publishes` where the tool has them) reads "(hidden)", whatever shape the
-// agent gave; an input, or a `change`, that is no object, all of it.
+// agent gave, and a field the tool does not have is left out, name and
+// all; an input, or a `change`, that is no object reads "(hidden)" whole.
 plovern_core::json::Json hide_tool_secrets(std::string_view tool, plovern_core::json::Json input);
 
 // The proposal a tool call concerns: the input's "proposalId", else the id of

@@ -166,6 +166,17 @@ TEST_F(Commands, ASecretArgumentIsNamedByItsKindOnly) {
   EXPECT_EQ(
       got.answer->error(),
       "invalid args `change` for command `update_publora_key`: invalid type: a number, expected a string");
+  // A key given as a field's name in the change, or in a list given for it.
+  const std::pair<Json, std::string> changes[] = {
+      {{{"sk-live-73917", "x"}}, "an unknown field, expected one of `name`, `key`, `publishes`"},
+      {Json::array({"sk-live-73917"}), "invalid type: sequence, expected struct KeyChange"},
+      {Json::array({7391739173917391739ULL}), "invalid type: sequence, expected struct KeyChange"},
+  };
+  for (const auto& [change, reason] : changes) {
+    got = call("update_publora_key", {{"id", "k1"}, {"change", change}});
+    ASSERT_TRUE(got.answer && !*got.answer) << change.dump();
+    EXPECT_EQ(got.answer->error(), "invalid args `change` for command `update_publora_key`: " + reason);
+  }
   // What is no secret is still quoted.
   got = call("sign_in", {{"email", 7391739173917391739ULL}, {"password", "pw"}});
   ASSERT_TRUE(got.answer && !*got.answer);
@@ -233,7 +244,11 @@ TEST_F(Commands, ArgumentRefusalsNameSecretsAString) {
       {Json("sk-live-42"), "invalid type: a string, expected struct Key"},
       {Json{{"name", "ours"}, {"pin", "4242"}}, "invalid type: a string, expected u32"},
       {Json{{"name", "ours"}, {"uses", "many"}}, "invalid type: string \"many\", expected u32"},
-      {Json{{"name", "ours"}, {"token", Json::array({"sk-live-42"})}}, "invalid type: sequence, expected a string"},
+      {Json{{"name", "ours"}, {"token", Json::array({"sk-live-42"})}},
+       "invalid type: sequence, expected a string"},
+      {Json{{"name", "ours"}, {"sk-live-42", 1}},
+       "an unknown field, expected one of `name`, `token`, `pin`, `uses`"},
+      {Json::array({"ours", "sk-live-42"}), "invalid type: sequence, expected struct Key"},
   };
   static constexpr commands::Command row = commands::command<&keep_key>("keep_key", "given");
   for (const auto& [given, reason] : cases) {

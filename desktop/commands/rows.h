@@ -75,8 +75,8 @@ Result<T> read_argument(const Call& call, std::string_view key, bool secret = fa
     return std::unexpected(
         argument_message(call.command, key, fmt::format("command {} missing required key {}", call.command, key)));
   }
-  auto read =
-      secret ? plovern_core::json::from_secret_value<T>(*found) : plovern_core::json::from_value<T>(*found);
+  auto read = secret ? plovern_core::json::from_secret_value<T>(*found)
+                     : plovern_core::json::from_arguments<T>(*found);
   if (!read) return std::unexpected(argument_message(call.command, key, read.error()));
   return std::move(*read);
 }

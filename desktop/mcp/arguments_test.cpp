@@ -86,7 +86,10 @@ TEST(McpArguments, SecretsAreNamedAString) {
       {R"({"given":{"name":"ours","uses":"many"}})", "invalid type: string \"many\", expected u32"},
       {R"({"given":{"name":7}})", "invalid type: integer `7`, expected a string"},
       {R"({"given":{"name":"ours","tokens":"sk"}})",
-       "unknown field `tokens`, expected one of `name`, `token`, `pin`, `uses`"},
+       "an unknown field, expected one of `name`, `token`, `pin`, `uses`"},
+      {R"({"sk-live-42":{}})", "an unknown field, expected `given`"},
+      {R"(["sk-live-42"])", "invalid type: sequence, expected struct Holder"},
+      {R"({"given":["ours","sk-live-42"]})", "invalid type: sequence, expected struct Key"},
   };
   for (const auto& [arguments, reason] : cases) {
     const Json value = Json::parse(arguments);

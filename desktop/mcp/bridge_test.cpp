@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "desktop/app/entry.h"
 #include "desktop/result.h"
@@ -637,9 +639,33 @@ TEST(LocalSocket, OneListenerPerPathReplacingAStaleSocket) {
 // A peer of another user is closed unserved, and the listener goes on to the
 // next. The socket's mode is opened up here so that only the peer check can
 // refuse: a change of user needs root, so elsewhere the test is skipped.
+// Lets other users pass through (not list) the folders of our own above
+// `path`, such as a test's private home and temporary folder, for as long as
+// it lives; their modes are given back after.
+class PassableParents {
+ public:
+  explicit PassableParents(const std::filesystem::path& path) {
+    for (auto at = path.parent_path(); !at.empty() && at != at.root_path(); at = at.parent_path()) {
+      struct stat st {};
+      if (::stat(at.c_str(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & S_IXOTH)) continue;
+      if (::chmod(at.c_str(), (st.st_mode & 07777) | S_IXGRP | S_IXOTH) == 0)
+        changed_.emplace_back(at, st.st_mode & 07777);
+    }
+  }
+  ~PassableParents() {
+    for (const auto& [at, mode] : changed_) ::chmod(at.c_str(), mode);
+  }
+  PassableParents(const PassableParents&) = delete;
+  PassableParents& operator=(const PassableParents&) = delete;
+
+ private:
+  std::vector<std::pair<std::filesystem::path, mode_t>> changed_;
+};
+
 TEST(LocalSocket, APeerOfAnotherUserIsClosedUnserved) {
   if (::geteuid() != 0) GTEST_SKIP() << "connecting as another user needs root, to change the child's user";
   testing::TestFolder folder;
+  const PassableParents passable(folder.path());
   const auto path = folder.path() / platform::mcp_socket_name("mira");
   auto listener = platform::SocketListener::open(path);
   ASSERT_TRUE(listener) << listener.error();

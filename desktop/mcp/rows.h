@@ -53,8 +53,8 @@ std::expected<A, RpcError> read_args(const CallArgs& args) {
   auto fail = [](std::string_view why) {
     return std::unexpected(RpcError{-32602, "failed to deserialize parameters: " + std::string(why)});
   };
-  if (!args.duplicate.empty()) return fail("duplicate field `" + std::string(args.duplicate) + "`");
-  auto read = json::from_value<A>(args.value.is_null() ? Json::object() : args.value);
+  if (!args.duplicate.empty()) return fail(json::duplicate_field<A>(args.duplicate));
+  auto read = json::from_arguments<A>(args.value.is_null() ? Json::object() : args.value);
   if (!read) return fail(read.error());
   return std::move(*read);
 }

@@ -149,6 +149,65 @@ TEST_F(SecretArguments, ASecretOfAnyKindIsNamedNotQuoted) {
             std::string::npos);
 }
 
+// A key given as a field's name (unknown, or written twice), or in a list
+// read in place of a record that holds a secret: refused by kind, never
+// quoted, and nothing reaches the cloud.
+TEST_F(SecretArguments, AKeyAsAFieldNameOrInAListIsNeverShown) {
+  const std::string quoted = "\"" + std::string(key) + "\"";
+  const std::size_t sent = server.requests().size();
+  struct Case {
+    std::string tool, arguments, found;
+  };
+  const std::string fields_of[][2] = {{"set_apify_token", "`token`"},
+                                      {"set_github_token", "`token`"},
+                                      {"set_publora_key", "`key`"},
+                                      {"add_publora_key", "`name` or `key`"},
+                                      {"update_publora_key", "`id` or `change`"}};
+  std::vector<Case> cases;
+  for (const auto& [tool, fields] : fields_of) {
+    cases.push_back({tool, "{" + quoted + ":\"x\"}", "an unknown field, expected " + fields});
+    cases.push_back({tool, "{" + quoted + ":1," + quoted + ":2}", "a duplicate field"});
+    cases.push_back({tool, "[" + quoted + "]", "invalid type: sequence, expected struct "});
+  }
+  const std::string change_fields = "one of `name`, `key`, `publishes`";
+  cases.push_back({"update_publora_key", R"({"id":"k1","change":{)" + quoted + R"(:"x"}})",
+                   "an unknown field, expected " + change_fields});
+  cases.push_back({"update_publora_key",
+                   R"({"id":"k1","change":{"name":{)" + quoted + ":1," + quoted + ":2}}}",
+                   "a duplicate field"});
+  cases.push_back({"update_publora_key", R"({"id":"k1","change":[)" + quoted + "]}",
+                   "invalid type: sequence, expected struct KeyChange"});
+  cases.push_back({"update_publora_key", R"({"id":"k1","change":[7391739173917391739]})",
+                   "invalid type: sequence, expected struct KeyChange"});
+  cases.push_back({"update_publora_key", "[\"k1\",{\"key\":" + quoted + "}]",
+                   "invalid type: sequence, expected struct KeyChangeArgs"});
+  cases.push_back(
+      {"add_publora_key", "[" + quoted + "]", "invalid type: sequence, expected struct NewKeyArgs"});
+  cases.push_back({"add_publora_key", "[\"Agency\"," + quoted + "]",
+                   "invalid type: sequence, expected struct NewKeyArgs"});
+  // A field of the tool's own written twice is still named.
+  cases.push_back({"set_apify_token", R"({"token":"a","token":"b"})", "duplicate field `token`"});
+  cases.push_back(
+      {"update_publora_key", R"({"id":"k1","change":{"key":"a","key":"b"}})", "duplicate field `key`"});
+  for (const auto& c : cases) {
+    const std::string answer = call(c.tool, c.arguments);
+    EXPECT_NE(answer.find("failed to deserialize parameters: " + c.found), std::string::npos)
+        << c.tool << " " << c.arguments << ": " << answer;
+    EXPECT_EQ(answer.find("SECRET"), std::string::npos) << c.tool << " " << c.arguments << ": " << answer;
+    EXPECT_EQ(answer.find("739173"), std::string::npos) << c.tool << " " << c.arguments << ": " << answer;
+  }
+  EXPECT_EQ(server.requests().size(), sent);  // each refused before a request
+  EXPECT_EQ(host->logged().find("SECRET"), std::string::npos) << host->logged();
+  EXPECT_EQ(log.text().find("SECRET"), std::string::npos) << log.text();
+  // A tool holding no secret still names what it does not know.
+  EXPECT_NE(call("remove_publora_key", R"({"id":"k1",)" + quoted + ":1}")
+                .find("unknown field `" + std::string(key)),
+            std::string::npos);
+  EXPECT_NE(call("remove_publora_key", "{" + quoted + ":1," + quoted + ":2}")
+                .find("duplicate field `" + std::string(key) + "`"),
+            std::string::npos);
+}
+
 // Every tool that takes arguments, given a bare string for them, refuses it;
 // only those holding a secret leave it unquoted.
 TEST_F(SecretArguments, OnlyToolsHoldingASecretLeaveAStringUnquoted) {

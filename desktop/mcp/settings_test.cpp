@@ -144,7 +144,7 @@ TEST_F(SettingsTools, TheTokenAndKeyChecksComeFirstAndNeverEchoTheSecret) {
        {}},
       {"set_apify_token",
        R"({"token":"x","key":"y"})",
-       "rpc -32602 failed to deserialize parameters: unknown field `key`, expected `token`",
+       "rpc -32602 failed to deserialize parameters: an unknown field, expected `token`",
        {}},
       {"set_publora_key",
        R"({"key":" pk_1 "})",
@@ -161,7 +161,7 @@ TEST_F(SettingsTools, TheTokenAndKeyChecksComeFirstAndNeverEchoTheSecret) {
        {}},
       {"set_publora_key",
        R"({"token":"pk"})",
-       "rpc -32602 failed to deserialize parameters: unknown field `token`, expected `key`",
+       "rpc -32602 failed to deserialize parameters: an unknown field, expected `key`",
        {}},
   };
   for (const auto& row : rows) {

@@ -313,11 +313,11 @@ TEST_F(VisitTools, ArgumentErrorsQuoteNoKeyAndSendNothing) {
   const std::vector<Row> rows = {
       {"add_publora_key", R"({"name":"A"})", "missing field `key`"},
       {"add_publora_key", R"({"name":"A","key":"pub_SECRET","label":"x"})",
-       "unknown field `label`, expected `name` or `key`"},
+       "an unknown field, expected `name` or `key`"},
       {"update_publora_key", R"({"id":"k1","change":"pub_SECRET"})",
        "invalid type: a string, expected struct KeyChange"},
       {"update_publora_key", R"({"id":"k1","change":{"key":"pub_SECRET","hint":1}})",
-       "unknown field `hint`, expected one of `name`, `key`, `publishes`"},
+       "an unknown field, expected one of `name`, `key`, `publishes`"},
       {"update_publora_key", R"({"id":"k1","change":{"key":["pub_SECRET"]}})",
        "invalid type: sequence, expected a string"},
       {"update_publora_key", R"({"id":"k1"})", "missing field `change`"},

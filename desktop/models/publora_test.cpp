@@ -127,7 +127,7 @@ TEST(PubloraRecords, KeyChangeReadingCases) {
       {"all three", R"({"name":"Agency EU","key":"pub_x","publishes":true})", ""},
       {"nulls are absent", R"({"name":null,"key":null,"publishes":null})", ""},
       {"another key", R"({"name":"A","value":"x"})",
-       "unknown field `value`, expected one of `name`, `key`, `publishes`"},
+       "an unknown field, expected one of `name`, `key`, `publishes`"},
       {"name twice", R"({"name":"A","name":"B"})", "duplicate field `name`"},
       {"publishes as text", R"({"publishes":"yes"})", "invalid type: string \"yes\", expected a boolean"},
       {"array of two", R"(["A","pub_x"])", ""},

@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -82,51 +83,50 @@ struct Held<std::optional<T>> : Held<T> {};
 template <class T>
 struct Held<Patch<T>> : Held<T> {};
 
-template <class T>
-constexpr bool reaches_secret(SecretWalk& walk);
+// Whether `pick` holds for a field anywhere in a T: among its own fields,
+// in the records, lists, optionals and unions it nests, at any depth.
+template <class T, class Pick>
+constexpr bool reaches_field(SecretWalk& walk, const Pick& pick);
 
-template <class F>
-constexpr bool field_reaches_secret(const F& f, SecretWalk& walk) {
-  if constexpr (requires { f.options.secret; })
-    if (f.options.secret) return true;
-  return reaches_secret<typename F::member_type>(walk);  // a flattened one too
+template <class F, class Pick>
+constexpr bool field_reaches(const F& f, SecretWalk& walk, const Pick& pick) {
+  if (pick(f)) return true;
+  return reaches_field<typename F::member_type>(walk, pick);  // a flattened one too
 }
 
-template <class Var>
-constexpr bool variant_reaches_secret(SecretWalk& walk) {
+template <class Var, class Pick>
+constexpr bool variant_reaches(SecretWalk& walk, const Pick& pick) {
   if constexpr (std::is_void_v<typename Var::carried>)
     return false;
   else
-    return reaches_secret<typename Var::carried>(walk);
+    return reaches_field<typename Var::carried>(walk, pick);
 }
 
-template <class... C>
-constexpr bool any_reaches_secret(std::type_identity<std::tuple<C...>>, SecretWalk& walk) {
-  return (reaches_secret<C>(walk) || ...);
+template <class Pick, class... C>
+constexpr bool any_reaches(std::type_identity<std::tuple<C...>>, SecretWalk& walk, const Pick& pick) {
+  return (reaches_field<C>(walk, pick) || ...);
 }
 
-// Whether a field marked secret stands anywhere in a T: in its own fields,
-// in the records, lists, optionals and unions it nests, at any depth.
-template <class T>
-constexpr bool reaches_secret(SecretWalk& walk) {
+template <class T, class Pick>
+constexpr bool reaches_field(SecretWalk& walk, const Pick& pick) {
   using H = typename Held<T>::type;
   if constexpr (!std::is_same_v<H, T>) {
-    return reaches_secret<H>(walk);
+    return reaches_field<H>(walk, pick);
   } else if constexpr (requires { typename T::Carried; }) {
     // An adjacently tagged union (adjacent.h): what each of its kinds carries.
     if (!walk.first_visit<T>()) return false;
-    return any_reaches_secret(std::type_identity<typename T::Carried>{}, walk);
+    return any_reaches(std::type_identity<typename T::Carried>{}, walk, pick);
   } else if constexpr (Described<T>) {
     constexpr const auto& d = description<T>;
     constexpr DescKind kind = std::remove_cvref_t<decltype(d)>::kind;
     if constexpr (kind == DescKind::record) {
       if (!walk.first_visit<T>()) return false;
-      return std::apply([&](const auto&... f) { return (field_reaches_secret(f, walk) || ...); }, d.fields);
+      return std::apply([&](const auto&... f) { return (field_reaches(f, walk, pick) || ...); }, d.fields);
     } else if constexpr (kind == DescKind::tagged_union) {
       if (!walk.first_visit<T>()) return false;
       return std::apply(
           [&](const auto&... v) {
-            return (variant_reaches_secret<std::remove_cvref_t<decltype(v)>>(walk) || ...);
+            return (variant_reaches<std::remove_cvref_t<decltype(v)>>(walk, pick) || ...);
           },
           d.variants);
     } else {
@@ -137,15 +137,38 @@ constexpr bool reaches_secret(SecretWalk& walk) {
   }
 }
 
+struct IsSecret {
+  template <class F>
+  constexpr bool operator()(const F& f) const {
+    if constexpr (requires { f.options.secret; })
+      return f.options.secret;
+    else
+      return false;
+  }
+};
+
 // Computed once per type, as it is compiled. A reader that finds something
 // other than a T holding a secret where a T should stand (a string, above
 // all) may have been handed the secret itself: it names what it found
-// without quoting it.
+// without quoting it; nor does it quote a key the T does not know, which
+// may be the secret too.
 template <class T>
 inline constexpr bool holds_secret_v = [] {
   SecretWalk walk;
-  return reaches_secret<T>(walk);
+  return reaches_field<T>(walk, IsSecret{});
 }();
+
+// Whether `key` is the key of a field of T's records, at any depth.
+template <class T>
+bool names_field(std::string_view key) {
+  SecretWalk walk;
+  return reaches_field<T>(walk, [key](const auto& f) {
+    if constexpr (requires { f.key; })
+      return f.key == key;
+    else
+      return false;
+  });
+}
 
 // Before failing on what stands where a value of `expected` kind holding a
 // secret should: a string there is named "a string".
@@ -760,18 +783,20 @@ void read_members(Src& src, typename Src::Cursor& cursor, T& out, const std::tup
       continue;
     }
     if (closed) {
-      static constexpr auto no_keys = std::array<std::string_view, 0>{};
+      // In a record holding a secret, the key may be the secret itself.
+      const bool unnamed = holds_secret_v<T> || src.secrecy.depth > 0;
+      const auto refuse = [&](std::span<const std::string_view> keys) {
+        src.fail_key(unnamed ? unnamed_unknown_field(keys) : unknown_field(key, keys));
+      };
       if constexpr (sizeof...(F) == 0) {
-        src.fail_key(unknown_field(key, no_keys));
+        refuse({});
+      } else if constexpr (has_flattened<F...>()) {
+        std::vector<std::string_view> keys;
+        collect_keys(fields, keys);
+        refuse(keys);
       } else {
-        if constexpr (has_flattened<F...>()) {
-          std::vector<std::string_view> keys;
-          collect_keys(fields, keys);
-          src.fail_key(unknown_field(key, keys));
-        } else {
-          const auto keys = keys_of(fields);
-          src.fail_key(unknown_field(key, keys));
-        }
+        const auto keys = keys_of(fields);
+        refuse(keys);
       }
     }
     src.skip_value();
@@ -935,8 +960,11 @@ struct RecordCodec {
         return;
       case Kind::array:
         if constexpr (array_form) {
-          detail::read_array(src, out, d.fields, d.flags, d.name(), seq);
-          return;
+          // A caller's list read by place could take a secret into a plain field.
+          if (!holds_secret || !src.secrecy.from_caller) {
+            detail::read_array(src, out, d.fields, d.flags, d.name(), seq);
+            return;
+          }
         }
         [[fallthrough]];
       default:

@@ -205,9 +205,19 @@ std::string expected_list(std::span<const std::string_view> names) {
   return out;
 }
 
+namespace {
+std::string field_not_known(std::string found, std::span<const std::string_view> keys) {
+  if (keys.empty()) return found + ", there are no fields";
+  return found + ", expected " + expected_list(keys);
+}
+}  // namespace
+
 std::string unknown_field(std::string_view key, std::span<const std::string_view> keys) {
-  if (keys.empty()) return fmt::format("unknown field `{}`, there are no fields", key);
-  return fmt::format("unknown field `{}`, expected {}", key, expected_list(keys));
+  return field_not_known(fmt::format("unknown field `{}`", key), keys);
+}
+
+std::string unnamed_unknown_field(std::span<const std::string_view> keys) {
+  return field_not_known("an unknown field", keys);
 }
 
 std::string unknown_variant(std::string_view value, std::span<const std::string_view> values) {

@@ -18,6 +18,8 @@ std::string expected_list(std::span<const std::string_view> names);
 
 // "unknown field `k`, expected …" / "unknown field `k`, there are no fields".
 std::string unknown_field(std::string_view key, std::span<const std::string_view> keys);
+// The same for a key that must not be shown: "an unknown field, expected …".
+std::string unnamed_unknown_field(std::span<const std::string_view> keys);
 // "unknown variant `v`, expected …".
 std::string unknown_variant(std::string_view value, std::span<const std::string_view> values);
 
@@ -40,6 +42,9 @@ inline std::string found_bool(bool value) {
 // quoted, whatever its kind; outside, as the functions above name it.
 struct Secrecy {
   int depth = 0;
+  // Read from a caller (a tool's or a window command's arguments), who may
+  // misplace a secret: a record holding one is read only from an object.
+  bool from_caller = false;
   std::string found_string(std::string_view text) const;
   std::string found_integer(std::int64_t value) const;
   std::string found_unsigned(std::uint64_t value) const;

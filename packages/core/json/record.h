@@ -61,6 +61,16 @@ std::expected<T, std::string> from_value(const Json& value) {
   return detail::read_with<T>(src);
 }
 
+// From a caller's parsed arguments (a tool's, a window command's): as
+// from_value, but a record holding a secret at any depth is read only from
+// an object, never by place from a list.
+template <class T>
+std::expected<T, std::string> from_arguments(const Json& value) {
+  ValueSource src(value);
+  src.secrecy.from_caller = true;
+  return detail::read_with<T>(src);
+}
+
 // From a parsed value that is itself a secret (a token, a key, a password
 // given on its own): a refusal names what it found by its kind only.
 template <class T>
@@ -68,6 +78,16 @@ std::expected<T, std::string> from_secret_value(const Json& value) {
   ValueSource src(value);
   ++src.secrecy.depth;
   return detail::read_with<T>(src);
+}
+
+// The refusal of a key written twice in T's arguments: "duplicate field
+// `k`", unless T holds a secret and `k` names none of its fields, when the
+// key may be the secret itself: "a duplicate field".
+template <class T>
+std::string duplicate_field(std::string_view key) {
+  if constexpr (detail::holds_secret_v<T>)
+    if (!detail::names_field<T>(key)) return "a duplicate field";
+  return fmt::format("duplicate field `{}`", key);
 }
 
 // The schema of T as it stands inside a document being built (a reference

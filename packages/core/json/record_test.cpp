@@ -329,6 +329,16 @@ TEST(RecordReader, MessagesFromTextAndValue) {
       message_case<secret_sample::Ring>(R"({"rings":[{"rings":["hunter2"]}]})",
                                         "invalid type: a string, expected struct Ring",
                                         " at line 1 column 29"),
+      // A key a record holding a secret does not know may be the secret:
+      // named by kind only.
+      message_case<secret_sample::Key>(R"({"name":"ann","hunter2":1})",
+                                       "an unknown field, expected one of `name`, `token`, `pin`, `uses`",
+                                       " at line 1 column 23"),
+      message_case<secret_sample::Holder>(R"({"given":{"name":"a"},"x":1})",
+                                          "an unknown field, expected `given`", " at line 1 column 25"),
+      message_case<secret_sample::Plain>(R"({"name":"a","hunter2":1})",
+                                         "unknown field `hunter2`, expected `name` or `more`",
+                                         " at line 1 column 21"),
       // What is no secret is still quoted, in records that hold one and in
       // recursive ones that hold none.
       message_case<secret_sample::Outer>(R"({"held":{"given":{"name":"ann","uses":"9"}}})",
@@ -342,6 +352,42 @@ TEST(RecordReader, MessagesFromTextAndValue) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.text(c.input), c.message + c.position) << "text: " << c.input;
     EXPECT_EQ(c.value(c.input), c.message) << "value: " << c.input;
+  }
+}
+
+// A caller's arguments: a record holding a secret at any depth is not read
+// by place from a list, where the secret could land in a plain field; other
+// records, and any record read from elsewhere, still are.
+template <class T>
+std::string arguments_error(std::string_view text) {
+  auto r = from_arguments<T>(Json::parse(text));
+  return r ? "<read>" : r.error();
+}
+
+TEST(RecordReader, ArgumentsHoldingASecretAreReadOnlyFromAnObject) {
+  struct Case {
+    std::string (*as_arguments)(std::string_view);
+    std::string (*as_value)(std::string_view);
+    const char* given;
+    const char* as_arguments_say;
+  };
+  using secret_sample::Key, secret_sample::Outer, secret_sample::Plain;
+  const Case cases[] = {
+      {&arguments_error<Key>, &value_error<Key>, R"(["ann","hunter2"])",
+       "invalid type: sequence, expected struct Key"},
+      {&arguments_error<Key>, &value_error<Key>, R"(["ann",null,4242])",
+       "invalid type: sequence, expected struct Key"},
+      {&arguments_error<Outer>, &value_error<Outer>, R"({"held":[["ann","hunter2"]]})",
+       "invalid type: sequence, expected struct Holder"},
+      {&arguments_error<Outer>, &value_error<Outer>, R"({"held":{"given":["ann","hunter2"]}})",
+       "invalid type: sequence, expected struct Key"},
+      {&arguments_error<Outer>, &value_error<Outer>, R"({"held":{"given":{"name":"ann","token":"hunter2"}}})",
+       "<read>"},
+      {&arguments_error<Plain>, &value_error<Plain>, R"(["ann",[["bob"]]])", "<read>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.as_value(c.given), "<read>") << c.given;
+    EXPECT_EQ(c.as_arguments(c.given), c.as_arguments_say) << c.given;
   }
 }
 
