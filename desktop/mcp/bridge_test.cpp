@@ -34,6 +34,12 @@ std::string le32(std::uint32_t n) {
           static_cast<char>(n >> 24 & 0xff)};
 }
 
+// The length a Chrome frame's four-byte header gives.
+std::size_t le32_at(std::string_view header) {
+  const auto* u = reinterpret_cast<const unsigned char*>(header.data());
+  return u[0] | u[1] << 8 | u[2] << 16 | std::size_t{u[3]} << 24;
+}
+
 bool read_exact(int fd, std::string& out, std::size_t n) {
   out.resize(n);
   std::size_t got = 0;
@@ -101,9 +107,7 @@ class ChromeDriver {
   std::optional<std::string> chrome_reads() {
     std::string header, body;
     if (!read_exact(chrome_out_.get(), header, 4)) return std::nullopt;
-    const auto* u = reinterpret_cast<const unsigned char*>(header.data());
-    const std::size_t n = u[0] | u[1] << 8 | u[2] << 16 | std::size_t{u[3]} << 24;
-    if (!read_exact(chrome_out_.get(), body, n)) return std::nullopt;
+    if (!read_exact(chrome_out_.get(), body, le32_at(header))) return std::nullopt;
     return body;
   }
   Result<void> outcome() {
@@ -370,9 +374,7 @@ class RelayRig {
     if (framing_ == Framing::chrome) {
       std::string header, body;
       if (!read_exact(client_out_.get(), header, 4)) return std::nullopt;
-      const auto* u = reinterpret_cast<const unsigned char*>(header.data());
-      if (!read_exact(client_out_.get(), body, u[0] | u[1] << 8 | u[2] << 16 | std::size_t{u[3]} << 24))
-        return std::nullopt;
+      if (!read_exact(client_out_.get(), body, le32_at(header))) return std::nullopt;
       return body;
     }
     if (!lines_) lines_.emplace(client_out_.get(), std::size_t{1} << 20);
@@ -396,8 +398,7 @@ class RelayRig {
     while (!rest.empty()) {
       if (framing_ == Framing::chrome) {
         if (rest.size() < 4) break;
-        const auto* u = reinterpret_cast<const unsigned char*>(rest.data());
-        const std::size_t n = u[0] | u[1] << 8 | u[2] << 16 | std::size_t{u[3]} << 24;
+        const std::size_t n = le32_at(rest);
         answers.emplace_back(rest.substr(4, n));
         rest.remove_prefix(std::min(rest.size(), 4 + n));
       } else {

@@ -379,14 +379,14 @@ std::size_t Session::reservation(const Cost& cost) const {
 
 bool Session::may_start(std::size_t reservation, std::size_t unsent) const {
   if (!unsent_ || most_answer_bytes_ == std::numeric_limits<std::size_t>::max()) return true;
-  const std::size_t budget = most_answer_bytes_;
-  if (unsent > budget) return false;
+  if (unsent > most_answer_bytes_) return false;
+  const std::size_t room = most_answer_bytes_ - unsent;
   // Of no known size: a few at once, each adding at most one answer, while
   // what waits and what the others may add leaves room.
-  if (reservation == 0) return unknown_at_work_ < most_unknown_calls && reserved_ <= budget - unsent;
+  if (reservation == 0) return unknown_at_work_ < most_unknown_calls && reserved_ <= room;
   // Alone, a call adds one answer to what waits; beside others it must fit.
   if (at_work_ == 0) return true;
-  return reserved_ <= budget - unsent && reservation <= budget - unsent - reserved_;
+  return reserved_ <= room && reservation <= room - reserved_;
 }
 
 void Session::admit() {
@@ -581,11 +581,9 @@ void Session::handle_line(std::string_view line) {
         // The call stops when its client cancels it or when the application shuts down.
         std::stop_callback shutdown(pool, [call = own]() mutable { call.request_stop(); });
         const plovern_core::json::ReleaseOnExit gone(parsed);
-        std::size_t made = 0;
-        auto one = answer(parsed, duplicate, own.get_token(), &made);
-        // Known before the call's place is given up, so that the calls of
-        // the same tool waiting behind it are counted as what it made.
-        if (made && !tool.empty()) host_->answer_sizes().made(tool, made);
+        // The size is known before the call's place is given up, so that the
+        // calls of the same tool waiting behind it are counted as what it made.
+        auto one = answer(parsed, duplicate, own.get_token(), tool);
         {
           std::lock_guard hold(lock_);
           in_flight_.erase(key);
@@ -639,7 +637,7 @@ void Session::answer_batch(Json& batch, const Duplicates& duplicates, std::stop_
 }
 
 std::optional<std::string> Session::answer(Json& message, std::string_view duplicate, std::stop_token stop,
-                                           std::size_t* made) {
+                                           std::string_view sized_tool) {
   const std::string* listing = nullptr;
   std::optional<Json> reply;
   bool succeeded = false;
@@ -679,7 +677,7 @@ std::optional<std::string> Session::answer(Json& message, std::string_view dupli
     tasks::log_fault("mcp-answer");
     return instead(tasks::fault_sentence(tasks::current_fault_text()));
   }
-  if (made && succeeded) *made = line.size() + 1;
+  if (succeeded && !sized_tool.empty()) host_->answer_sizes().made(sized_tool, line.size() + 1);
   if (line.size() + 1 <= most_answer_bytes_) return line;
   // Sent, it would end the session unanswered: the client is told instead,
   // and can ask for less.

@@ -126,11 +126,11 @@ class Session : public std::enable_shared_from_this<Session> {
         unsent_(std::move(unsent)) {}
   // The line answering one message, or none. `stop` fires when the call is
   // cancelled or the application shuts down.
-  // `made`, when given, learns the length of the line a tool call's own
-  // result made (with its line feed), whether or not it could be sent; it
-  // stays 0 when the call failed.
+  // With `sized_tool`, the length of the line a tool call's own result made
+  // (with its line feed), whether or not it could be sent, is that tool's
+  // answer size from then on; a failed call tells none.
   std::optional<std::string> answer(Json& message, std::string_view duplicate, std::stop_token stop = {},
-                                    std::size_t* made = nullptr);
+                                    std::string_view sized_tool = {});
   // The answer as a value; a listing's result is left null and its text
   // pointed to instead. `succeeded` learns whether a tool call's outcome is
   // a result of the tool's own.

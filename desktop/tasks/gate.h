@@ -27,15 +27,17 @@
 //
 // Users that share a gate (the MCP clients) may each submit on a lane of
 // their own. A lane's tasks start in the order they came, and a freed place
-// goes to the waiting lane that runs the fewest, of those the one whose
-// task started longest ago (a lane none of whose tasks ever started first). With fair shares on, a lane's
-// share is the limit divided among the lanes at work and one more (never less than one), and so one user's
-// backlog leaves places for the others: the fewest-running order fills every share before any lane runs more,
-// the places past the shares go the same way (none idles while a task waits), and the last free place is kept
-// for a lane with nothing running. While fewer lanes than places are at work, a task of a lane with none
-// running starts at once, past the limit if the places are taken (as by lanes that came while there was room,
-// their tasks stalled); the excess goes as tasks end. A lane is at work while it has a task running or
-// waiting.
+// goes to the waiting lane that runs the fewest, of those the one whose task
+// started longest ago (a lane none of whose tasks ever started first). With
+// fair shares on, a lane's share is the limit divided among the lanes at work
+// and one more (never less than one), and so one user's backlog leaves places
+// for the others: the fewest-running order fills every share before any lane
+// runs more, the places past the shares go the same way (none idles while a
+// task waits), and the last free place is kept for a lane with nothing
+// running. While fewer lanes than places are at work, a task of a lane with
+// none running starts at once, past the limit if the places are taken (as by
+// lanes that came while there was room, their tasks stalled); the excess goes
+// as tasks end. A lane is at work while it has a task running or waiting.
 //
 //   auto mine = gate.lane();
 //   gate.submit(*mine, [](std::stop_token stop) { ... });

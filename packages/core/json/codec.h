@@ -58,7 +58,7 @@ inline constexpr TypeMark type_mark = [] {
 
 // The records and unions one walk has looked into, each once, so that a
 // recursive record ends it.
-struct SecretWalk {
+struct FieldWalk {
   std::vector<TypeMark> seen;
   template <class T>
   constexpr bool first_visit() {
@@ -86,16 +86,16 @@ struct Held<Patch<T>> : Held<T> {};
 // Whether `pick` holds for a field anywhere in a T: among its own fields,
 // in the records, lists, optionals and unions it nests, at any depth.
 template <class T, class Pick>
-constexpr bool reaches_field(SecretWalk& walk, const Pick& pick);
+constexpr bool reaches_field(FieldWalk& walk, const Pick& pick);
 
 template <class F, class Pick>
-constexpr bool field_reaches(const F& f, SecretWalk& walk, const Pick& pick) {
+constexpr bool field_reaches(const F& f, FieldWalk& walk, const Pick& pick) {
   if (pick(f)) return true;
   return reaches_field<typename F::member_type>(walk, pick);  // a flattened one too
 }
 
 template <class Var, class Pick>
-constexpr bool variant_reaches(SecretWalk& walk, const Pick& pick) {
+constexpr bool variant_reaches(FieldWalk& walk, const Pick& pick) {
   if constexpr (std::is_void_v<typename Var::carried>)
     return false;
   else
@@ -103,12 +103,12 @@ constexpr bool variant_reaches(SecretWalk& walk, const Pick& pick) {
 }
 
 template <class Pick, class... C>
-constexpr bool any_reaches(std::type_identity<std::tuple<C...>>, SecretWalk& walk, const Pick& pick) {
+constexpr bool any_reaches(std::type_identity<std::tuple<C...>>, FieldWalk& walk, const Pick& pick) {
   return (reaches_field<C>(walk, pick) || ...);
 }
 
 template <class T, class Pick>
-constexpr bool reaches_field(SecretWalk& walk, const Pick& pick) {
+constexpr bool reaches_field(FieldWalk& walk, const Pick& pick) {
   using H = typename Held<T>::type;
   if constexpr (!std::is_same_v<H, T>) {
     return reaches_field<H>(walk, pick);
@@ -154,14 +154,14 @@ struct IsSecret {
 // may be the secret too.
 template <class T>
 inline constexpr bool holds_secret_v = [] {
-  SecretWalk walk;
+  FieldWalk walk;
   return reaches_field<T>(walk, IsSecret{});
 }();
 
 // Whether `key` is the key of a field of T's records, at any depth.
 template <class T>
 bool names_field(std::string_view key) {
-  SecretWalk walk;
+  FieldWalk walk;
   return reaches_field<T>(walk, [key](const auto& f) {
     if constexpr (requires { f.key; })
       return f.key == key;
