@@ -73,6 +73,7 @@ pid_t spawn(const fs::path& exe, std::vector<std::string> args, const std::vecto
 }
 
 void end(pid_t pid) {
+  if (pid <= 0) return;  // kill(-1) would signal every process of the user
   ::kill(pid, SIGTERM);
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -105,7 +106,11 @@ void FirstStart(benchmark::State& state, fs::path exe) {
     state.PauseTiming();
     ::close(watch);
     if (pid > 0) end(pid);
-    if (!ready) state.SkipWithError("the set-up did not finish");
+    // A skipped run may neither pause nor resume its timer again.
+    if (!ready) {
+      state.SkipWithError("the set-up did not finish");
+      break;
+    }
     state.ResumeTiming();
   }
 }
@@ -115,15 +120,19 @@ void SecondStartHandOver(benchmark::State& state, fs::path exe) {
   int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   ::inotify_add_watch(watch, home.claude.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
   const pid_t first = spawn(exe, {"--hidden"}, home.environment());
-  if (!wait_for_set_up(watch, home)) state.SkipWithError("the first start did not finish its set-up");
+  const bool ready = wait_for_set_up(watch, home);
   ::close(watch);
+  if (!ready) state.SkipWithError("the first start did not finish its set-up");
   for (auto _ : state) {
     const pid_t second = spawn(exe, {}, home.environment());
     int status = 0;
     ::waitpid(second, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the hand-over failed");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the hand-over failed");
+      break;
+    }
   }
-  end(first);
+  if (first > 0) end(first);
 }
 
 long status_kib(pid_t pid, const std::string& key) {
@@ -140,8 +149,13 @@ void IdleResident(benchmark::State& state, fs::path exe) {
     int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     ::inotify_add_watch(watch, home.claude.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
     const pid_t pid = spawn(exe, {"--hidden"}, home.environment());
-    if (!wait_for_set_up(watch, home)) state.SkipWithError("the set-up did not finish");
+    const bool ready = wait_for_set_up(watch, home);
     ::close(watch);
+    if (!ready) {
+      if (pid > 0) end(pid);
+      state.SkipWithError("the set-up did not finish");
+      break;
+    }
     std::this_thread::sleep_for(std::chrono::seconds(10));
     state.counters["VmRSS_MB"] = status_kib(pid, "VmRSS") / 1024.0;
     state.counters["RssAnon_MB"] = status_kib(pid, "RssAnon") / 1024.0;

@@ -17,6 +17,7 @@
 #include "desktop/shell/headless_shell.h"
 #include "desktop/state/changes.h"
 #include "testing/cloud_server.h"
+#include "testing/dev_build.h"
 #include "testing/eventually.h"
 #include "testing/test_folder.h"
 #include "testing/text.h"
@@ -42,7 +43,9 @@ std::size_t posts_seen(const plovern_testing::CloudServer& server, std::string_v
   return server.count("POST", path);
 }
 
-class SetUp : public ::testing::Test {
+// A release build would take no runtime folder or cloud address from the
+// environment: every start here needs a development build.
+class SetUp : public plovern_testing::DevBuildTest {
  protected:
   SetUp() {
     ::setenv("HOME", home.path().c_str(), 1);

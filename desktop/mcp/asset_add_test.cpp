@@ -5,6 +5,7 @@
 
 #include "desktop/mcp/tool_test_support.h"
 #include "desktop/state/asset_upload_fixture.h"
+#include "testing/dev_build.h"
 #include "testing/web_host.h"
 
 namespace plovern_lib::testing {
@@ -26,6 +27,7 @@ class AddAssetTool : public ToolTest {
 };
 
 TEST_F(AddAssetTool, ReadsItsArgumentsStrictlyThenAddsTheFetchedFile) {
+  PLOVERN_NEEDS_DEV_BUILD("it fetches from a server on 127.0.0.1, which a release build refuses");
   const std::string bad = "rpc -32602 failed to deserialize parameters: ";
   struct Row {
     const char* what;

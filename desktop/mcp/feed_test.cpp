@@ -4,6 +4,7 @@
 #include "desktop/platform/base64.h"
 #include "json/cases.h"
 #include "json/record.h"
+#include "testing/dev_build.h"
 #include "testing/web_host.h"
 
 namespace plovern_lib::mcp {
@@ -55,6 +56,7 @@ std::vector<std::string> types_of(const Json& blocks) {
 }
 
 TEST_F(FeedTools, TwelvePhotosAndACardGiveTenImagesAfterAListingOfAll) {
+  PLOVERN_NEEDS_DEV_BUILD("it fetches from a server on 127.0.0.1, which a release build refuses");
   std::vector<std::string> photos;
   for (int i = 0; i < 12; ++i) photos.push_back(web.url() + (i % 2 ? "/photo.png" : "/photo.jpg"));
   const Json media = serve_media("a1", photos, web.url() + "/photo.gif");
@@ -72,6 +74,7 @@ TEST_F(FeedTools, TwelvePhotosAndACardGiveTenImagesAfterAListingOfAll) {
 }
 
 TEST_F(FeedTools, PicturesThatDoNotComeAreLeftOutAndNotReplaced) {
+  PLOVERN_NEEDS_DEV_BUILD("it fetches from a server on 127.0.0.1, which a release build refuses");
   serve_media("a1", {web.url() + "/missing", web.url() + "/photo.gif", web.url() + "/drawing.svg"},
               web.url() + "/photo.webp");
   Json blocks = view("a1");

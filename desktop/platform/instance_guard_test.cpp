@@ -326,7 +326,10 @@ TEST(InstanceGuard, AStrayLockFileIsPutAsideAndTheStartGoesOn) {
     struct stat was {};
     ASSERT_EQ(::lstat(lock.c_str(), &was), 0);
 
-    auto taken = take_instance_guard(runtime, data, "net.tamrick.plovern", {{"plovern"}, "/"}, 2000);
+    // The start answers as soon as it holds the lock: the long deadline only
+    // lets a start on a loaded machine finish, looking again at what the
+    // system lists as held until then.
+    auto taken = take_instance_guard(runtime, data, "net.tamrick.plovern", {{"plovern"}, "/"}, 30000);
     ASSERT_TRUE(taken) << taken.error();
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<InstanceGuard>>(*taken));
     auto guard = std::move(std::get<std::unique_ptr<InstanceGuard>>(*taken));
@@ -349,7 +352,7 @@ TEST(InstanceGuard, AStrayLockFileIsPutAsideAndTheStartGoesOn) {
     received.listen_on(*guard);
     const auto later = folder.path() / "run-later";
     std::filesystem::create_directories(later);
-    auto second = take_instance_guard(later, data, "net.tamrick.plovern", {{"plovern"}, "/w"}, 2000);
+    auto second = take_instance_guard(later, data, "net.tamrick.plovern", {{"plovern"}, "/w"}, 30000);
     ASSERT_TRUE(second) << second.error();
     EXPECT_TRUE(std::holds_alternative<HandedOver>(*second));
     auto start = received.wait();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "plovern/build_settings.h"
+#include "testing/dev_build.h"
 #include "testing/test_folder.h"
 
 namespace plovern_lib::platform {
@@ -46,6 +47,7 @@ TEST(Paths, DataFolderFollowsXdgDataHome) {
 }
 
 TEST(Paths, RuntimeFolderOverrideIsMadePrivate) {
+  PLOVERN_NEEDS_DEV_BUILD("a release build takes no runtime folder from the environment");
   testing::TestFolder folder;
   auto dir = folder.path() / "run";
   ::setenv("PLOVERN_RUNTIME_DIR", dir.c_str(), 1);

@@ -15,6 +15,7 @@
 #include "desktop/skills/test_skill_state.h"
 #include "desktop/state/skills.h"
 #include "plovern/build_settings.h"
+#include "testing/dev_build.h"
 #include "testing/text.h"
 
 namespace plovern_lib::skills {
@@ -63,6 +64,7 @@ class GithubImport : public testing::SkillStateTest {
  protected:
   void SetUp() override {
     SkillStateTest::SetUp();
+    PLOVERN_NEEDS_DEV_BUILD("a release build takes no GitHub address from the environment");
     ::setenv("PLOVERN_GITHUB_URL", github.url().c_str(), 1);
     server.on("POST", testing::skills_org + "/skills", [this](const Recorded& r) {
       uploaded = r;

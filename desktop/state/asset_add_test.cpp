@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/state/asset_upload_fixture.h"
+#include "testing/dev_build.h"
 #include "testing/web_host.h"
 
 namespace plovern_lib::testing {
@@ -42,6 +43,7 @@ std::string add_outcome(const Result<plovern_core::assets::Asset>& added) {
 }
 
 TEST_F(AddingAssets, AFetchedFileIsNamedTypedAndStoredWithItsAddress) {
+  PLOVERN_NEEDS_DEV_BUILD("it fetches from a server on 127.0.0.1, which a release build refuses");
   const std::string port = web_host.url().substr(web_host.url().rfind(':') + 1);
   const std::string here = "http%3A%2F%2F127%2E0%2E0%2E1%3A" + port;
   const std::string post = std::string("POST ") + org_assets + "?name=";
@@ -118,6 +120,7 @@ TEST_F(AddingAssets, AFetchedFileIsNamedTypedAndStoredWithItsAddress) {
 }
 
 TEST_F(AddingAssets, AFailedNoteLeavesTheAssetAndTellsNoOne) {
+  PLOVERN_NEEDS_DEV_BUILD("it fetches from a server on 127.0.0.1, which a release build refuses");
   server.once("PUT", std::string(org_assets) + "/a%2E1", Reply::refusal(404, "gone"));
   EXPECT_EQ(add_outcome(state::add_asset_from_url(*state, web("/library/file/a.txt"), std::nullopt, "n", Purpose::content)),
             "error: there is no such asset: list_assets gives the library's");
@@ -129,6 +132,7 @@ TEST_F(AddingAssets, AFailedNoteLeavesTheAssetAndTellsNoOne) {
 }
 
 TEST_F(AddingAssets, SignedOutTheFetchHappensAndNothingIsStored) {
+  PLOVERN_NEEDS_DEV_BUILD("it fetches from a server on 127.0.0.1, which a release build refuses");
   keep_session("");
   const int fetched = web_host.requests();
   EXPECT_EQ(add_outcome(state::add_asset_from_url(*state, web("/library/file/a.txt"), std::nullopt, std::nullopt,

@@ -18,6 +18,7 @@
 #include "desktop/state/signed_in_fixture.h"
 #include "json/cases.h"
 #include "json/record.h"
+#include "testing/dev_build.h"
 #include "testing/text.h"
 #include "testing/web_host.h"
 #include "unicode/unicode.h"
@@ -81,6 +82,7 @@ class RefsState : public SignedInTest {
 };
 
 TEST_F(RefsState, TheBatchIsCheckedBeforeAnythingIsSentOrFetched) {
+  PLOVERN_NEEDS_DEV_BUILD("it fetches from a server on 127.0.0.1, which a release build refuses");
   const std::string link = R"({"url":")" + web("/refs/og.html") + R"("})";
   const std::string text = R"({"text":"t"})";
   const std::string urn_refusal = " is not a LinkedIn post: give its URN, e.g. urn:li:activity:7390000000000000000";
@@ -160,6 +162,7 @@ std::string query_encoded(std::string_view text) {
 }
 
 TEST_F(RefsState, OneSaveInOrder) {
+  PLOVERN_NEEDS_DEV_BUILD("it fetches from a server on 127.0.0.1, which a release build refuses");
   const std::string o = refs_org;
   const std::string copied_media = R"("media":[{"kind":"image","url":"https://x/saved.png","alt":null,"assetId":"a9"}],)";
   server.on("GET", o + "/refs", [&](const Recorded& r) {
@@ -345,6 +348,7 @@ TEST(RefNames, ChatImagesAreNamedByTheirTitleAndType) {
 }
 
 TEST_F(RefsState, LinkedPagesReadThroughTheOneFetcher) {
+  PLOVERN_NEEDS_DEV_BUILD("it fetches from a server on 127.0.0.1, which a release build refuses");
   const auto ref_page_text = std::string(plovern_core::unicode::trim(
       repeat("A long read on how small teams hire their first engineers and keep them. ", 4)));
   const auto link_json = [](const unfurl::NewLink& link) { return json::to_text(link); };
@@ -382,6 +386,7 @@ TEST_F(RefsState, LinkedPagesReadThroughTheOneFetcher) {
 }
 
 TEST_F(RefsState, TheCapEndsTheBodyAndKeepsWhatIsHeld) {
+  PLOVERN_NEEDS_DEV_BUILD("it fetches from a server on 127.0.0.1, which a release build refuses");
   cloud::HttpClient http;
   fetch::OutboundRequest request{.url = web("/refs/huge-chunked"), .max_bytes = 10'485'760, .keep_at_cap = true};
   auto answer = fetch::fetch_outbound_answer(http, request);

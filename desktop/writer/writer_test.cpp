@@ -11,15 +11,16 @@
 
 #include "desktop/agent/launch.h"
 #include "desktop/platform/base64.h"
-#include "testing/test_folder.h"
+#include "desktop/skills/test_skills.h"
 #include "desktop/writer/answer_schema.h"
 #include "json/record.h"
 #include "strategy/brief.h"
 #include "testing/cloud_server.h"
+#include "testing/dev_build.h"
 #include "testing/fake_claude.h"
 #include "testing/source_files.h"
+#include "testing/test_folder.h"
 #include "testing/web_host.h"
-#include "desktop/skills/test_skills.h"
 
 namespace plovern_lib::writer {
 namespace {
@@ -193,6 +194,7 @@ class Writer : public ::testing::Test, public Harness {
 };
 
 TEST_F(Writer, WritesALeasedPostEndToEnd) {
+  PLOVERN_NEEDS_DEV_BUILD("it fetches from a server on 127.0.0.1, which a release build refuses");
   lease_once("comment", fmt::format(R"({{"images":[{{"kind":"photo","url":"{0}/photo.png"}},)"
                                     R"({{"kind":"photo","url":"{0}/missing"}}],)"
                                     R"("card":{{"kind":"article","title":"T","image":"{0}/photo.jpg"}}}})",
