@@ -18,5 +18,8 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 mkdir -m 700 "$home/run" "$home/tmp" || exit 1
 unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME
-export HOME=$home XDG_RUNTIME_DIR=$home/run TMPDIR=$home/tmp
+# A development build takes its runtime folder (the single-instance guard, the
+# MCP socket) from PLOVERN_RUNTIME_DIR, and otherwise finds the user's own from
+# the uid alone: a test that names none still gets the home's.
+export HOME=$home XDG_RUNTIME_DIR=$home/run TMPDIR=$home/tmp PLOVERN_RUNTIME_DIR=$home/run
 "$@"

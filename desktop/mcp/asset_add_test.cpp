@@ -1,6 +1,7 @@
 // The add_asset tool as a session calls it: its arguments refused before
 // anything is fetched, then the fetched file stored with its note, and the
 // length cases seen as the agent sees them.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "desktop/mcp/tool_test_support.h"
@@ -18,7 +19,7 @@ class AddAssetTool : public ToolTest {
   void SetUp() override {
     ToolTest::SetUp();
     server.on("POST", org_assets, Reply::json(200, asset_answer()));
-    server.on("PUT", std::string(org_assets) + "/a%2E1", Reply::json(200, asset_answer("a.1", "noted")));
+    server.on("PUT", fmt::format("{}/a%2E1", org_assets), Reply::json(200, asset_answer("a.1", "noted")));
   }
   std::string args(std::string_view path, std::string_view rest = R"(,"purpose":"content")") const {
     return R"({"url":")" + web_host.url() + std::string(path) + "\"" + std::string(rest) + "}";
