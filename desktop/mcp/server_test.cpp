@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "desktop/mcp/relay_hand_over.h"
+#include "desktop/mcp/session.h"
 #include "desktop/state/test_state.h"
 #include "desktop/tasks/pool.h"
 #include "testing/descriptor_limit.h"
