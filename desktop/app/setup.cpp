@@ -63,6 +63,7 @@ void warn_if_mode_kept(const std::optional<std::string>& warning, const std::fil
   if (warning) logs::warn("folder-mode-kept", *warning, {{"folder", folder.string()}});
 }
 
+// A folder of the data folder's made private, or kept as it is and told.
 Result<void> make_private_folder_told(const std::filesystem::path& folder) {
   auto made = platform::make_private_folder(folder);
   if (!made) return std::unexpected(made.error());
