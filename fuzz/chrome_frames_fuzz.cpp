@@ -1,6 +1,8 @@
 // Bytes from Chrome and from the application as the Chrome host reads them:
 // the first byte says where each chunk goes. Every line passed to the
-// application is one line; every frame to Chrome is within its limit.
+// application is one line; every frame to Chrome is within its limit; the
+// `--mcp` relay passes on the application's bytes as they came, whole lines
+// only.
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   ChromeFrames chrome;
   AppLines app;
+  WholeLines copied;
+  std::string app_sent, passed_on;
   bool chrome_open = true, app_open = true;
   while (!input.empty()) {
     const unsigned char how = static_cast<unsigned char>(input.front());
@@ -32,6 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at = end + 1;
       }
     } else if (app_open) {
+      app_sent.append(chunk);
+      const std::size_t before = passed_on.size();
+      const bool whole = static_cast<bool>(copied.feed(chunk, input.empty(), passed_on));
+      if (passed_on.size() > before && passed_on.back() != '\n') std::abort();
+      if (whole && input.empty() && copied.held() != 0) std::abort();
+      if (passed_on.size() + copied.held() != app_sent.size() || !app_sent.starts_with(passed_on))
+        std::abort();
       std::string frames;
       if (!app.feed(chunk, input.empty(), frames)) app_open = false;
       for (std::size_t at = 0; at < frames.size();) {

@@ -3,17 +3,32 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "desktop/cloud/client.h"
+#include "desktop/cloud/connection.h"
+#include "desktop/cloud/session.h"
 #include "desktop/mcp/session.h"
 #include "desktop/mcp/tools.h"
 #include "desktop/state/test_state.h"
 #include "json/json.h"
 
 namespace {
+
+// The application's state as it always is, with a cloud client: here one
+// whose server refuses every connection, so that no call leaves the machine.
+std::shared_ptr<plovern_lib::AppState> make_state() {
+  using namespace plovern_lib;
+  auto client =
+      std::make_shared<cloud::CloudClient>(std::make_shared<cloud::CloudConnection>("http://127.0.0.1:9"),
+                                           "Plovern on box", std::make_unique<cloud::MemorySessionStore>());
+  return testing::make_test_state(std::move(client));
+}
 
 class Host final : public plovern_lib::mcp::Host {
  public:
@@ -25,7 +40,7 @@ class Host final : public plovern_lib::mcp::Host {
   void log(plovern_lib::logs::Level, std::string_view, std::string_view, plovern_lib::logs::Json) override {}
 
  private:
-  std::shared_ptr<plovern_lib::AppState> state_ = plovern_lib::testing::make_test_state(nullptr);
+  std::shared_ptr<plovern_lib::AppState> state_ = make_state();
 };
 
 // One answer: a JSON-RPC 2.0 answer object with an id and either a result or
@@ -73,6 +88,50 @@ bool check_listing_line(std::string_view line) {
   return false;
 }
 
+// One answer as the session wrote it: a listing page is compared as text,
+// anything else parsed.
+void check_answer_text(std::string_view text) {
+  if (check_listing_line(text)) return;
+  using plovern_core::json::Json;
+  const Json answer = Json::parse(text.begin(), text.end(), nullptr, false);
+  if (answer.is_discarded()) std::abort();
+  check_answer(answer);
+}
+
+// The answers of a batch's line, each as its own text. The line is scanned,
+// not parsed into a tree: a batch of listings costs what its listings do
+// one by one.
+std::vector<std::string_view> batch_answers(std::string_view line) {
+  if (line.size() < 2 || line.front() != '[' || line.back() != ']') std::abort();
+  std::vector<std::string_view> answers;
+  int depth = 0;
+  bool in_string = false, escaped = false;
+  std::size_t start = 1;
+  for (std::size_t i = 1; i + 1 < line.size(); ++i) {
+    const char c = line[i];
+    if (in_string) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      if (--depth < 0) std::abort();
+    } else if (c == ',' && depth == 0) {
+      answers.push_back(line.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  if (depth != 0 || in_string) std::abort();
+  answers.push_back(line.substr(start, line.size() - 1 - start));
+  return answers;
+}
+
 }  // namespace
 
 // The seed replay renames the entry point and calls no initializer: there
@@ -85,16 +144,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 #endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using plovern_core::json::Json;
   auto session = plovern_lib::mcp::Session::make(std::make_shared<Host>(), [](std::string_view line) {
     if (line.find('\n') != std::string_view::npos) std::abort();
-    if (check_listing_line(line)) return;
-    const Json answer = Json::parse(line.begin(), line.end(), nullptr, false);
-    if (answer.is_discarded()) std::abort();
-    if (answer.is_array()) {
-      for (const auto& one : answer) check_answer(one);
+    if (line.starts_with('[')) {
+      for (const auto one : batch_answers(line)) check_answer_text(one);
     } else {
-      check_answer(answer);
+      check_answer_text(line);
     }
   });
   std::string_view input(reinterpret_cast<const char*>(data), size);

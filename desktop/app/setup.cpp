@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include "desktop/account/session_file.h"
 #include "desktop/agent/launch.h"
@@ -53,6 +56,20 @@ constexpr std::string_view arch =
 #else
     "unknown";
 #endif
+
+// A folder whose file system keeps its mode still serves: the start goes on
+// and the log says the folder is not private.
+void warn_if_mode_kept(const std::optional<std::string>& warning, const std::filesystem::path& folder) {
+  if (warning) logs::warn("folder-mode-kept", *warning, {{"folder", folder.string()}});
+}
+
+// A folder of the data folder's made private, or kept as it is and told.
+Result<void> make_private_folder_told(const std::filesystem::path& folder) {
+  auto made = platform::make_private_folder(folder);
+  if (!made) return std::unexpected(made.error());
+  warn_if_mode_kept(*made, folder);
+  return {};
+}
 
 }  // namespace
 
@@ -271,7 +288,8 @@ Result<void> set_up_app(App& app) {
   step("data-folder");
   auto folder = platform::app_data_folder(context.identifier);
   if (!folder) return std::unexpected(folder.error());
-  if (auto made = platform::make_private_folder(*folder); !made) return std::unexpected(made.error());
+  auto data_folder_made = platform::make_private_folder(*folder);
+  if (!data_folder_made) return std::unexpected(data_folder_made.error());
 
   remove_replacement_leftovers(*folder);
 
@@ -281,6 +299,7 @@ Result<void> set_up_app(App& app) {
   step("started");
   logs::info("started", fmt::format("{} {}", product_name, context.version),
              {{"os", "linux"}, {"arch", arch}});
+  warn_if_mode_kept(*data_folder_made, *folder);
 
   step("browser");
   if (std::error_code ec; std::filesystem::is_directory(*folder / "browser", ec))
@@ -306,15 +325,13 @@ Result<void> set_up_app(App& app) {
 
   step("knowledge");
   for (const char* part : {"knowledge", "knowledge/files", "knowledge/links"})
-    if (auto made = platform::make_private_folder(*folder / part); !made)
-      return std::unexpected(made.error());
+    if (auto made = make_private_folder_told(*folder / part); !made) return made;
   auto knowledge = std::make_shared<KnowledgeStore>();
   knowledge->folder = *folder / "knowledge";
   knowledge->db = *db;
 
   step("skills");
-  if (auto made = platform::make_private_folder(*folder / "skills"); !made)
-    return std::unexpected(made.error());
+  if (auto made = make_private_folder_told(*folder / "skills"); !made) return made;
   auto skills = std::make_shared<SkillsStore>(*folder / "skills", *folder / "scratch");
 
   step("cloud-client");

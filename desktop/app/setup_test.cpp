@@ -1,17 +1,22 @@
 // The set-up step in a temporary HOME on the headless shell.
 #include "desktop/app/setup.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "desktop/backup/progress.h"
 #include "desktop/log/log.h"
+#include "desktop/platform/files.h"
 #include "desktop/result.h"
 #include "desktop/scheme/scheme.h"
 #include "desktop/shell/headless_shell.h"
@@ -191,25 +196,77 @@ TEST_F(SetUp, FirstStartPreparesTheDataFolderInOrder) {
   EXPECT_EQ(shell.emitted().back().second.dump(), R"(["leads","update","everything"])");
 }
 
+// Links the data, knowledge and skills folders to folders of the user's,
+// 0755, in `elsewhere`.
+void link_folders(const fs::path& data, const fs::path& elsewhere) {
+  for (const char* name : {"data", "knowledge", "skills"}) {
+    fs::create_directories(elsewhere / name);
+    ASSERT_EQ(::chmod((elsewhere / name).c_str(), 0755), 0);
+  }
+  fs::create_directories(data.parent_path());
+  fs::create_directory_symlink(elsewhere / "data", data);
+  fs::create_directory_symlink(elsewhere / "knowledge", data / "knowledge");
+  fs::create_directory_symlink(elsewhere / "skills", data / "skills");
+}
+
 // The data, knowledge and skills folders may be links to where the user
 // keeps them: the folders of the user's they lead to are private after a
 // start, and the links stay.
 TEST_F(SetUp, LinkedFoldersOfTheUsersOwnAreMadePrivate) {
   const auto elsewhere = home.path() / "Elsewhere";
-  for (const char* name : {"data", "knowledge", "skills"}) {
-    fs::create_directories(elsewhere / name);
-    ASSERT_EQ(::chmod((elsewhere / name).c_str(), 0755), 0);
-  }
-  fs::create_directories(data().parent_path());
-  fs::create_directory_symlink(elsewhere / "data", data());
-  fs::create_directory_symlink(elsewhere / "knowledge", data() / "knowledge");
-  fs::create_directory_symlink(elsewhere / "skills", data() / "skills");
+  link_folders(data(), elsewhere);
   ASSERT_TRUE(run());
   for (const char* name : {"data", "knowledge", "skills"})
     EXPECT_EQ(mode_of(elsewhere / name), 0700u) << name;
   EXPECT_TRUE(fs::is_symlink(data()));
   EXPECT_TRUE(fs::is_symlink(data() / "knowledge"));
   EXPECT_TRUE(fs::is_symlink(data() / "skills"));
+}
+
+// A file system that keeps its modes mounted at `stick`, as a FAT stick or
+// `bindfs --chmod-deny` is: a folder's mode change there is refused.
+fs::path stick;
+int refuse_on_stick(int fd, mode_t mode) {
+  std::error_code ec;
+  const fs::path at = fs::read_symlink(fmt::format("/proc/self/fd/{}", fd), ec);
+  if (!ec && at.string().starts_with(stick.string() + "/")) {
+    errno = EPERM;
+    return -1;
+  }
+  return ::fchmod(fd, mode);
+}
+
+// Folders linked onto such a file system still serve: the start goes on and
+// the log names each folder that is not private.
+TEST_F(SetUp, LinkedFoldersOnAFileSystemThatRefusesModesStillStart) {
+  const auto elsewhere = home.path() / "Stick";
+  link_folders(data(), elsewhere);
+  stick = fs::canonical(elsewhere);
+  // The log is the process's, opened by its first start only: as CTest runs
+  // each case in a process of its own.
+  const bool logs_here = !logs::log_is_open();
+  const auto setter = platform::replace_folder_mode_setter(refuse_on_stick);
+  const auto started = run();
+  platform::replace_folder_mode_setter(setter);
+  ASSERT_TRUE(started) << started.error();
+  for (const char* name : {"data", "knowledge", "skills"})
+    EXPECT_EQ(mode_of(elsewhere / name), 0755u) << name;
+  EXPECT_TRUE(fs::is_symlink(data()));
+  if (!logs_here) GTEST_SKIP() << "the log was opened by an earlier case of this process";
+  auto entries = logs::read_log_entries(data() / "logs.jsonl");
+  ASSERT_TRUE(entries);
+  std::vector<std::string> told;
+  for (const auto& entry : *entries) {
+    if (entry.event != "folder-mode-kept") continue;
+    EXPECT_EQ(entry.level, logs::Level::warn);
+    const std::string folder = entry.context.value("folder", "");
+    EXPECT_EQ(entry.message, fmt::format("chmod of {} failed: Operation not permitted; the folder is used "
+                                         "with the mode its file system gives (755)",
+                                         folder));
+    told.push_back(fs::path(folder).lexically_relative(data()).string());
+  }
+  EXPECT_EQ(told,
+            (std::vector<std::string>{".", "knowledge", "knowledge/files", "knowledge/links", "skills"}));
 }
 
 TEST_F(SetUp, HiddenStartSetsEverythingUpButShowsNothing) {

@@ -178,6 +178,8 @@ namespace {
 // `ended` at the end of that side's input.
 using Convert =
     std::function<Result<void>(std::string_view bytes, bool ended, std::string& out)>;
+// How many bytes the application's side holds back, in a line not yet ended.
+using Held = std::function<std::size_t()>;
 
 // One direction: what was read and converted, waiting for its writer.
 struct Direction {
@@ -187,8 +189,6 @@ struct Direction {
   std::size_t head = 0;
   // Set once its reading has ended: well at an end of input, or the failure.
   std::optional<Result<void>> ended;
-  // Whether the last byte read ended no line.
-  bool mid_line = false;
 
   std::size_t waiting() const { return out.size() - head; }
   bool reads() const { return !ended && waiting() < relay_buffer_bytes; }
@@ -199,13 +199,14 @@ enum class Step { more, blocked, ended };
 // One read from the direction's side into its buffer.
 Result<Step> read_into(Direction& d) {
   char buffer[65536];
-  const ssize_t n = ::read(d.from, buffer, sizeof buffer);
+  ssize_t n = ::read(d.from, buffer, sizeof buffer);
+  // A socket whose other end went while it had unread bytes is reset: that is its end too.
+  if (n < 0 && errno == ECONNRESET) n = 0;
   if (n < 0) {
     if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return Step::blocked;
     return std::unexpected(os_error(errno));
   }
   if (d.head == d.out.size()) d.out.clear(), d.head = 0;
-  if (n > 0) d.mid_line = buffer[n - 1] != '\n';
   auto converted = d.convert({buffer, static_cast<std::size_t>(n)}, n == 0, d.out);
   if (!converted) return std::unexpected(converted.error());
   return n == 0 ? Step::ended : Step::more;
@@ -229,18 +230,19 @@ std::string write_error(int code) {
 }
 
 // What the application sent that has not reached the client: what waits in
-// the direction's buffer and what the socket still holds, unread.
-std::size_t undelivered(const Direction& down) {
+// the direction's buffer, the line it holds back and what the socket still
+// holds, unread.
+std::size_t undelivered(const Direction& down, const Held& held) {
   int queued = 0;
   if (::ioctl(down.from, FIONREAD, &queued) != 0 || queued < 0) queued = 0;
-  return down.waiting() + static_cast<std::size_t>(queued);
+  return down.waiting() + held() + static_cast<std::size_t>(queued);
 }
 
 // Relays both ways through one poll, each direction with a bounded buffer and
 // every descriptor non-blocking: a side that does not read stalls only the
 // direction towards it, never the other, so the application is always read.
-Result<void> relay(int input, int output, int socket, Convert to_app, Convert to_client,
-                                       RelayTimes times) {
+Result<void> relay(int input, int output, int socket, Convert to_app, Convert to_client, Held held,
+                   RelayTimes times) {
   using clock = std::chrono::steady_clock;
   NonBlocking in_guard(input), out_guard(output), socket_guard(socket);
   Direction up{input, socket, std::move(to_app), {}, 0, {}};
@@ -255,11 +257,11 @@ Result<void> relay(int input, int output, int socket, Convert to_app, Convert to
     // What waits for the client goes while it takes it; one that takes none has lost it.
     if (down.waiting() > 0 && now - last_taken >= times.stall)
       return std::unexpected(undelivered_sentence(
-          undelivered(down),
+          undelivered(down, held),
           fmt::format("the client took none of its answers for {} ms", times.stall.count())));
     // Whole lines only, and nothing the application sent left behind: an
     // answer that came while the buffer was full is still on the socket.
-    const auto delivered = [&] { return !down.mid_line && undelivered(down) == 0; };
+    const auto delivered = [&] { return undelivered(down, held) == 0; };
     // The client's input ended: answers still come until the application is
     // quiet or the linger has passed; past it, what the socket holds is still
     // read, and the relay ends at the first line's end with nothing left.
@@ -325,7 +327,8 @@ Result<void> relay(int input, int output, int socket, Convert to_app, Convert to
       // gone: what it did not take is lost, and told.
       if (failed) {
         if (up.ended && *up.ended)
-          return std::unexpected(undelivered_sentence(undelivered(down), "the client's streams ended first"));
+          return std::unexpected(
+              undelivered_sentence(undelivered(down, held), "the client's streams ended first"));
         return std::unexpected(write_error(failed));
       }
     }
@@ -340,7 +343,33 @@ Result<void> relay_bytes(int input, int output, int socket, RelayTimes times) {
     out.append(bytes);
     return {};
   };
-  return relay(input, output, socket, copy, copy, times);
+  auto from_app = std::make_shared<WholeLines>();
+  return relay(
+      input, output, socket, copy,
+      [from_app](std::string_view bytes, bool ended, std::string& out) {
+        return from_app->feed(bytes, ended, out);
+      },
+      [from_app] { return from_app->held(); }, times);
+}
+
+namespace {
+
+Result<void> cut_by_the_end(std::size_t bytes) {
+  return std::unexpected(undelivered_sentence(bytes, quit_first));
+}
+
+}  // namespace
+
+Result<void> WholeLines::feed(std::string_view bytes, bool ended, std::string& out) {
+  if (const auto last = bytes.rfind('\n'); last != std::string_view::npos) {
+    out.append(pending_);
+    out.append(bytes.substr(0, last + 1));
+    pending_.clear();
+    bytes.remove_prefix(last + 1);
+  }
+  pending_.append(bytes);
+  if (ended && !pending_.empty()) return cut_by_the_end(pending_.size());
+  return {};
 }
 
 std::string too_large_answer(std::string_view line) {
@@ -383,12 +412,13 @@ Result<void> AppLines::feed(std::string_view bytes, bool ended, std::string& fra
   pending_.append(bytes);
   for (;;) {
     auto end = pending_.find('\n', scanned_);
-    if (end == std::string::npos && !(ended && !pending_.empty())) {
+    if (end == std::string::npos) {
+      if (ended && !pending_.empty()) return cut_by_the_end(pending_.size());
       scanned_ = pending_.size();
       return {};
     }
-    std::string line = end == std::string::npos ? std::move(pending_) : pending_.substr(0, end);
-    pending_.erase(0, end == std::string::npos ? pending_.size() : end + 1);
+    std::string line = pending_.substr(0, end);
+    pending_.erase(0, end + 1);
     scanned_ = 0;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!plovern_core::unicode::is_valid_utf8(line))
@@ -410,7 +440,7 @@ Result<void> relay_chrome_frames(int input, int output, int socket, RelayTimes t
       [from_app](std::string_view bytes, bool ended, std::string& frames) {
         return from_app->feed(bytes, ended, frames);
       },
-      times);
+      [from_app] { return from_app->held(); }, times);
 }
 
 std::string chrome_host_manifest(std::string_view executable, std::string_view extension_id) {

@@ -82,8 +82,23 @@ inline constexpr std::size_t relay_buffer_bytes = std::size_t{256} << 10;
 
 // Copies bytes both ways, neither direction waiting on the other: success
 // when either side ends with everything the application sent delivered, the
-// error of a failed read or write, or what was not delivered.
+// error of a failed read or write, or what was not delivered. The
+// application's bytes go on a whole line at a time.
 Result<void> relay_bytes(int input, int output, int socket, RelayTimes times = {});
+
+// The application's bytes as whole lines: what follows the last line feed
+// waits for its own. A line the application's end cut is never passed on:
+// it fails, as the bytes lost.
+class WholeLines {
+ public:
+  // `ended`: the application's stream ended after these bytes.
+  Result<void> feed(std::string_view bytes, bool ended, std::string& out);
+  // The bytes of the line begun and not yet ended.
+  std::size_t held() const { return pending_.size(); }
+
+ private:
+  std::string pending_;
+};
 
 // Chrome's limits, in bytes of JSON text.
 inline constexpr std::size_t longest_chrome_frame = std::size_t{64} << 20;
@@ -108,12 +123,14 @@ class ChromeFrames {
 };
 
 // The application's lines as Chrome's frames: blank lines skipped, a line
-// over Chrome's limit replaced by the error answer for its id.
+// over Chrome's limit replaced by the error answer for its id. A line the
+// application's end cut is never framed: it fails, as the bytes lost.
 class AppLines {
  public:
-  // `ended`: the application's stream ended after these bytes, so what is
-  // left is its last line.
+  // `ended`: the application's stream ended after these bytes.
   Result<void> feed(std::string_view bytes, bool ended, std::string& frames);
+  // The bytes of the line begun and not yet ended.
+  std::size_t held() const { return pending_.size(); }
 
  private:
   std::string pending_;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,12 +15,15 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <functional>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "desktop/platform/local_socket.h"
+#include "testing/eventually.h"
 #include "testing/test_folder.h"
 
 extern char** environ;
@@ -244,6 +248,59 @@ TEST(Executable, TheMcpRelayHandsItsStreamsToTheAppAndEndsAsTheSessionDoes) {
     EXPECT_EQ(relay.ends(), c.ends);
   }
   EXPECT_EQ(app.ends().first, 0);
+}
+
+// The application killed while the client it was handed has not read its
+// answer: the client keeps only the part the pipe took, with no line end,
+// and the relay fails with the bytes lost. Killed with every answer read,
+// the relay ends well.
+TEST(Executable, TheMcpRelayFailsWhenTheAppIsKilledInsideAnAnswer) {
+  const char* exe = std::getenv("PLOVERN_EXECUTABLE");
+  if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::string ping = std::string(R"({"jsonrpc":"2.0","id":1,"method":"ping"})") + "\n";
+  // The whole listing, far more than a pipe holds.
+  const std::string list = std::string(R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})") + "\n";
+  for (const bool inside : {true, false}) {
+    SCOPED_TRACE(inside ? "inside an answer" : "after every answer");
+    testing::TestFolder folder;
+    const fs::path home = folder.path() / "home";
+    fs::create_directories(home);
+    Child app(exe, home, {"--hidden"});
+    ASSERT_TRUE(app_listens(folder.path() / "run"));
+    Child relay(exe, home, {"--mcp"});
+    platform::LineReader lines(relay.out(), 1 << 20);
+    ASSERT_TRUE(platform::send_all(relay.in(), ping));
+    EXPECT_EQ(lines.next(), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+    ASSERT_TRUE(holds_pipe(app.pid(), relay.out()));
+    if (inside) {
+      // Killed once the pipe is full: the listing's line is begun, not ended.
+      ASSERT_TRUE(platform::send_all(relay.in(), list));
+      const int room = ::fcntl(relay.out(), F_GETPIPE_SZ);
+      ASSERT_TRUE(plovern_lib::testing::eventually([&] {
+        int held = 0;
+        return ::ioctl(relay.out(), FIONREAD, &held) == 0 && held >= room;
+      }));
+    }
+    ::kill(app.pid(), SIGKILL);
+    const auto [code, errors] = relay.ends();
+    if (inside) {
+      EXPECT_EQ(code, 1);
+      EXPECT_TRUE(errors.starts_with("plovern --mcp: ")) << errors;
+      const std::string told = " bytes of Plovern's answers could not be delivered: Plovern quit first.\n";
+      EXPECT_TRUE(errors.ends_with(told)) << errors;
+      // What the client still reads is the cut line, and nothing ends it.
+      std::string rest;
+      char buffer[65536];
+      for (ssize_t n; (n = ::read(relay.out(), buffer, sizeof buffer)) > 0;)
+        rest.append(buffer, static_cast<std::size_t>(n));
+      EXPECT_TRUE(rest.starts_with(R"({"jsonrpc":"2.0","id":2,"result":{"tools":[)")) << rest.substr(0, 100);
+      EXPECT_EQ(rest.find('\n'), std::string::npos);
+    } else {
+      EXPECT_EQ(std::make_pair(code, errors), std::make_pair(0, std::string()));
+    }
+    EXPECT_EQ(app.ends().first, 128 + SIGKILL);
+  }
 }
 
 TEST(Executable, ARelayTellsWhyTheAppItStartedEndedAtOnce) {

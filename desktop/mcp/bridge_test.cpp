@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -15,13 +16,18 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "desktop/app/entry.h"
+#include "desktop/mcp/relay_test_support.h"
 #include "desktop/result.h"
 #include "json/json.h"
 #include "testing/test_folder.h"
+
+extern char** environ;
 
 namespace plovern_lib::mcp {
 namespace {
@@ -57,12 +63,10 @@ bool read_exact(int fd, std::string& out, std::size_t n) {
 class ChromeDriver {
  public:
   ChromeDriver() {
-    int in[2], out[2], app[2];
-    if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) ||
-        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, app))
-      throw std::runtime_error("pipes");
-    chrome_in_ = Fd(in[1]), host_in_ = Fd(in[0]), host_out_ = Fd(out[1]), chrome_out_ = Fd(out[0]);
-    host_app_ = Fd(app[0]), app_ = Fd(app[1]);
+    testing::RelayStreams s;
+    chrome_in_ = std::move(s.client_in), chrome_out_ = std::move(s.client_out);
+    host_in_ = std::move(s.relay_in), host_out_ = std::move(s.relay_out);
+    host_app_ = std::move(s.relay_socket), app_ = std::move(s.app_socket);
     result_ = std::async(std::launch::async, [this] {
       // Nothing answers after Chrome goes in these tests: a short wait for answers.
       auto done = relay_chrome_frames(host_in_.get(), host_out_.get(), host_app_.get(),
@@ -186,12 +190,12 @@ TEST(ChromeHost, RelaysLinesAsFramesWithinChromesLimit) {
                   R"(,"error":{"code":-32603,"message":"the Plovern app's answer is too large for Chrome: )" +
                   c.kb + R"( KB, of at most 1024 KB"}})");
   }
-  // The last line needs no line feed; the application closing ends the host well.
+  // A last line with no line feed is one the application did not finish:
+  // never framed, and its bytes are told lost.
   d.app_writes("{\"id\":2}");
   d.app_closes();
-  EXPECT_EQ(d.chrome_reads(), "{\"id\":2}");
   EXPECT_FALSE(d.chrome_reads());
-  EXPECT_TRUE(d.outcome());
+  EXPECT_EQ(d.outcome().error(), "8 bytes of Plovern's answers could not be delivered: Plovern quit first.");
 }
 
 TEST(ChromeHost, RefusesALineThatIsNotUtf8) {
@@ -252,23 +256,19 @@ TEST(McpBridge, StartsTheAppOnceAndGivesUpAtTheDeadline) {
 }
 
 TEST(McpBridge, CopiesBytesUnchangedUntilEitherSideEnds) {
-  int in[2], out[2], app[2];
-  ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, app), 0);
-  Fd client_in(in[1]), bridge_in(in[0]), bridge_out(out[1]), client_out(out[0]), bridge_app(app[0]),
-      app_end(app[1]);
-  auto done = std::async(std::launch::async,
-                         [&] { return relay_bytes(bridge_in.get(), bridge_out.get(), bridge_app.get()); });
-  ASSERT_TRUE(platform::send_all(client_in.get(), "{\"id\":1}\n{\"id\""));
-  ASSERT_TRUE(platform::send_all(client_in.get(), ":2}\n"));
+  testing::RelayStreams s;
+  auto done = std::async(std::launch::async, [&] {
+    return relay_bytes(s.relay_in.get(), s.relay_out.get(), s.relay_socket.get());
+  });
+  ASSERT_TRUE(platform::send_all(s.client_in.get(), "{\"id\":1}\n{\"id\""));
+  ASSERT_TRUE(platform::send_all(s.client_in.get(), ":2}\n"));
   std::string got;
-  ASSERT_TRUE(read_exact(app_end.get(), got, 18));
+  ASSERT_TRUE(read_exact(s.app_socket.get(), got, 18));
   EXPECT_EQ(got, "{\"id\":1}\n{\"id\":2}\n");
-  ASSERT_TRUE(platform::send_all(app_end.get(), "\r\nanswer\n"));
-  ASSERT_TRUE(read_exact(client_out.get(), got, 9));
+  ASSERT_TRUE(platform::send_all(s.app_socket.get(), "\r\nanswer\n"));
+  ASSERT_TRUE(read_exact(s.client_out.get(), got, 9));
   EXPECT_EQ(got, "\r\nanswer\n");
-  client_in = Fd();
+  s.client_in = Fd();
   EXPECT_TRUE(done.get());
 }
 
@@ -285,12 +285,10 @@ std::string ping(std::size_t id) {
 class RelayRig {
  public:
   RelayRig(Framing framing, RelayTimes times) : framing_(framing) {
-    int in[2], out[2], app[2];
-    if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) ||
-        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, app))
-      throw std::runtime_error("pipes");
-    client_in_ = Fd(in[1]), relay_in_ = Fd(in[0]), relay_out_ = Fd(out[1]), client_out_ = Fd(out[0]);
-    relay_app_ = Fd(app[0]), app_ = Fd(app[1]);
+    testing::RelayStreams s;
+    client_in_ = std::move(s.client_in), client_out_ = std::move(s.client_out);
+    relay_in_ = std::move(s.relay_in), relay_out_ = std::move(s.relay_out);
+    relay_app_ = std::move(s.relay_socket), app_ = std::move(s.app_socket);
     result_ = std::async(std::launch::async, [this, times] {
       auto done = framing_ == Framing::chrome
                       ? relay_chrome_frames(relay_in_.get(), relay_out_.get(), relay_app_.get(), times)
@@ -306,6 +304,33 @@ class RelayRig {
     if (result_.valid()) result_.wait();
     if (app_thread_.joinable()) app_thread_.join();
     if (writer_.joinable()) writer_.join();
+    if (app_pid_ > 0) {
+      ::kill(app_pid_, SIGKILL);
+      ::waitpid(app_pid_, nullptr, 0);
+    }
+  }
+  // The application as a process of its own on the socket: `sh -c script`
+  // with `args`. Only it holds its end of the socket then.
+  void app_runs(const std::string& script, std::vector<std::string> args) {
+    std::vector<std::string> words{"sh", "-c", script, "sh"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, app_.get(), 0);
+    posix_spawn_file_actions_adddup2(&actions, app_.get(), 1);
+    const int failed = ::posix_spawn(&app_pid_, "/bin/sh", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) throw std::runtime_error("spawn");
+    app_ = Fd();
+  }
+  // How the application's process ended.
+  int app_status() {
+    int status = 0;
+    ::waitpid(std::exchange(app_pid_, -1), &status, 0);
+    return status;
   }
   // Answers each line, each answer padded with `pad` bytes; `close_after`
   // lines answered, it closes the socket.
@@ -417,7 +442,60 @@ class RelayRig {
   std::future<Result<void>> result_;
   std::thread app_thread_, writer_;
   std::optional<platform::LineReader> lines_;
+  pid_t app_pid_ = -1;
 };
+
+// The application's end inside an answer, as a process killed (or ending)
+// while it writes: the whole answers before it still come, the cut one
+// never does, as a line or as a frame, and the relay fails with the bytes
+// lost. An end right after a whole answer ends the relay well.
+TEST(Relays, AnAnswerCutByTheApplicationsEndIsNeverPassedOnAndIsTold) {
+  testing::TestFolder folder;
+  const std::string whole = R"({"jsonrpc":"2.0","id":1,"result":{}})";
+  const std::string long_answer =
+      fmt::format(R"({{"jsonrpc":"2.0","id":2,"result":{{"pad":"{}"}}}})", std::string(600'000, 'p'));
+  struct Case {
+    const char* name;
+    std::vector<std::string> answers;  // the whole ones, each sent with its line feed
+    std::size_t cut;                   // bytes of the long answer sent after them
+    const char* end;                   // how the application ends
+  };
+  const Case cases[] = {
+      {"killed inside a line", {whole}, 2'500, "kill -9 $$"},
+      {"killed inside a line longer than every buffer", {whole}, 500'000, "kill -9 $$"},
+      {"killed inside the first line", {}, 1, "kill -9 $$"},
+      {"ends inside a line", {whole}, 2'500, "exit 0"},
+      {"killed after a whole answer", {whole}, 0, "kill -9 $$"},
+      {"killed after a whole answer longer than every buffer", {whole, long_answer}, 0, "kill -9 $$"},
+      {"ends after a whole answer", {whole}, 0, "exit 0"},
+  };
+  for (const auto framing : {Framing::lines, Framing::chrome})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(fmt::format("{}, {}", framing == Framing::chrome ? "chrome" : "lines", c.name));
+      const auto sent = folder.path() / "sent";
+      {
+        std::ofstream out(sent, std::ios::binary | std::ios::trunc);
+        for (const auto& answer : c.answers) out << answer << "\n";
+        out << long_answer.substr(0, c.cut);
+      }
+      RelayRig rig(framing, {});
+      rig.app_runs(fmt::format("cat \"$1\"; {}", c.end), {sent.string()});
+      for (const auto& answer : c.answers) EXPECT_EQ(rig.client_reads(), answer);
+      // A line reader takes what is left at the end for a last line: none is.
+      EXPECT_FALSE(rig.client_reads());
+      const auto outcome = rig.outcome();
+      if (c.cut == 0) {
+        EXPECT_TRUE(outcome) << outcome.error();
+      } else {
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error(), fmt::format("{} bytes of Plovern's answers could not be delivered: "
+                                               "Plovern quit first.",
+                                               c.cut));
+      }
+      const int status = rig.app_status();
+      EXPECT_EQ(WIFSIGNALED(status), std::string_view(c.end).starts_with("kill"));
+    }
+}
 
 TEST(Relays, EveryAnswerOfABurstArrivesOnceWhileTheReaderPauses) {
   constexpr std::size_t count = 10'000;

@@ -3,12 +3,16 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "desktop/mcp/bridge.h"
 #include "desktop/platform/files.h"
@@ -24,10 +28,11 @@ constexpr std::size_t most_fds = 4;
 
 using Clock = std::chrono::steady_clock;
 
-// Reads from the socket until a whole line is held; false when the socket
-// ends first. Past `deadline` (none: no end), `late` is the failure.
-Result<bool> read_line(int socket, std::string& held, std::optional<Clock::time_point> deadline = {},
-                       std::string_view late = {}) {
+// Reads from the socket until a whole line is held, keeping the descriptors
+// that come with it; false when the socket ends first. Past `deadline`
+// (none: no end), `late` is the failure.
+Result<bool> read_line(int socket, std::string& held, std::vector<platform::Fd>& fds,
+                       std::optional<Clock::time_point> deadline = {}, std::string_view late = {}) {
   while (held.find('\n') == std::string::npos) {
     if (deadline) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
@@ -38,7 +43,7 @@ Result<bool> read_line(int socket, std::string& held, std::optional<Clock::time_
       if (ready == 0) return std::unexpected(std::string(late));
     }
     char buffer[4096];
-    const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
+    const ssize_t n = receive_with_fds(socket, buffer, sizeof buffer, fds);
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n < 0) return std::unexpected(os_error(errno));
     if (n == 0) return false;
@@ -69,6 +74,53 @@ std::string os_error(int code) {
 
 std::string undelivered_sentence(std::size_t bytes, std::string_view why) {
   return fmt::format("{} bytes of Plovern's answers could not be delivered: {}.", bytes, why);
+}
+
+Result<UnsentCount::Made> UnsentCount::make() {
+  platform::Fd fd(::memfd_create("plovern-unsent", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (!fd || ::ftruncate(fd.get(), sizeof(std::uint64_t)) != 0 ||
+      ::fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
+    return std::unexpected(os_error(errno));
+  auto count = open(fd);
+  if (!count) return std::unexpected(count.error());
+  return Made{std::move(*count), std::move(fd)};
+}
+
+Result<UnsentCount> UnsentCount::open(const platform::Fd& fd) {
+  // Only memory that can never shrink under the mapping: a read past a
+  // shrunken end would kill the process.
+  struct stat info {};
+  const int seals = ::fcntl(fd.get(), F_GET_SEALS);
+  if (::fstat(fd.get(), &info) != 0 || seals < 0) return std::unexpected(os_error(errno));
+  if (!(seals & F_SEAL_SHRINK) || info.st_size < static_cast<off_t>(sizeof(std::uint64_t)))
+    return std::unexpected(std::string("the count of unsent bytes is not sealed memory"));
+  void* at = ::mmap(nullptr, sizeof(std::uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+  if (at == MAP_FAILED) return std::unexpected(os_error(errno));
+  UnsentCount count;
+  count.count_ = static_cast<std::uint64_t*>(at);
+  return count;
+}
+
+UnsentCount::UnsentCount(UnsentCount&& other) noexcept : count_(std::exchange(other.count_, nullptr)) {}
+
+UnsentCount& UnsentCount::operator=(UnsentCount&& other) noexcept {
+  if (this != &other) {
+    if (count_) ::munmap(count_, sizeof(std::uint64_t));
+    count_ = std::exchange(other.count_, nullptr);
+  }
+  return *this;
+}
+
+UnsentCount::~UnsentCount() {
+  if (count_) ::munmap(count_, sizeof(std::uint64_t));
+}
+
+void UnsentCount::set(std::size_t bytes) const {
+  if (count_) std::atomic_ref<std::uint64_t>(*count_).store(bytes, std::memory_order_release);
+}
+
+std::size_t UnsentCount::get() const {
+  return count_ ? std::atomic_ref<std::uint64_t>(*count_).load(std::memory_order_acquire) : 0;
 }
 
 std::string session_end_line(const Result<void>& outcome) {
@@ -145,7 +197,8 @@ Result<HandOverOutcome> offer_hand_over(int input, int output, int socket, std::
     return std::unexpected(sent.error());
   HandOverOutcome outcome;
   std::string held;
-  auto got = read_line(socket, held, deadline, not_taken_sentence(limit));
+  std::vector<platform::Fd> fds;
+  auto got = read_line(socket, held, fds, deadline, not_taken_sentence(limit));
   if (!got) return std::unexpected(got.error());
   if (!*got) {
     // The application closed without an answer: whatever came is the client's.
@@ -164,15 +217,27 @@ Result<HandOverOutcome> offer_hand_over(int input, int output, int socket, std::
   }
   outcome.handed = line_member(answer, "result") != nullptr;
   // After an error answer nothing else was asked; after the hand-over what
-  // follows starts the end line.
-  if (outcome.handed) outcome.after = held.substr(end + 1);
+  // follows starts the end line. An application that sent no count (or one
+  // that cannot be read) is taken at its end line's word alone.
+  if (outcome.handed) {
+    outcome.after = held.substr(end + 1);
+    if (fds.size() == 1)
+      if (auto count = UnsentCount::open(fds.front())) outcome.unsent = std::move(*count);
+  }
   return outcome;
 }
 
-Result<void> wait_for_session_end(int socket, std::string after) {
-  auto got = read_line(socket, after);
+Result<void> wait_for_session_end(int socket, std::string after, const UnsentCount& unsent) {
+  std::vector<platform::Fd> fds;
+  auto got = read_line(socket, after, fds);
   if (!got) return std::unexpected(got.error());
-  if (!*got) return {};
+  if (!*got) {
+    // No end line: the application ended at once, and what it had not
+    // written, an answer's end among it, is lost.
+    if (const std::size_t lost = unsent.get(); lost > 0)
+      return std::unexpected(undelivered_sentence(lost, quit_first));
+    return {};
+  }
   const std::string_view line(after.data(), after.find('\n'));
   const Json ended = Json::parse(line.begin(), line.end(), nullptr, false);
   const Json* params = line_member(ended, "params");
@@ -184,7 +249,7 @@ Result<void> wait_for_session_end(int socket, std::string after) {
 Result<void> relay_mcp(int input, int output, int socket, std::chrono::milliseconds hand_over_limit) {
   auto offered = offer_hand_over(input, output, socket, hand_over_limit);
   if (!offered) return std::unexpected(offered.error());
-  if (offered->handed) return wait_for_session_end(socket, std::move(offered->after));
+  if (offered->handed) return wait_for_session_end(socket, std::move(offered->after), offered->unsent);
   if (!offered->for_client.empty() && !platform::send_all(output, offered->for_client))
     return std::unexpected(os_error(errno));
   return relay_bytes(input, output, socket);

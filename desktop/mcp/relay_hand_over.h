@@ -5,12 +5,15 @@
 // with one request line, and the application serves the client on them
 // directly, so a call no longer crosses the relay. The relay then only waits
 // on the socket for the session's end line, which carries the outcome it
-// exits with. An application that answers the request with an error (one
-// that predates it: an unknown method) is relayed as before; so is one that
-// closes the connection with a line for the client (a refusal).
+// exits with, or for want of one (the application killed) the count of
+// unwritten bytes the application keeps where the relay can read it. An
+// application that answers the request with an error (one that predates it:
+// an unknown method) is relayed as before; so is one that closes the
+// connection with a line for the client (a refusal).
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +34,40 @@ inline constexpr std::string_view hand_over_taken =
 // The failure of a session or a relay that ends with `bytes` of the
 // application's answers not delivered to the client, for the reason `why`.
 std::string undelivered_sentence(std::size_t bytes, std::string_view why);
+
+// The reason when the application's end cut what it was sending.
+inline constexpr std::string_view quit_first = "Plovern quit first";
+
+// How many bytes the application has made for a handed session's client and
+// not yet written, in memory the relay maps too: an application killed
+// inside an answer sends no end line, and the relay still tells from this
+// what its end cut. The application makes it and sends its descriptor with
+// its answer to the offer; the count only ever reads high (it grows before a
+// write and falls after), so 0 means every answer reached the client whole.
+class UnsentCount {
+ public:
+  struct Made;
+  UnsentCount() = default;  // none: an application that keeps no count
+  // A count of 0, and the descriptor to send.
+  static Result<Made> make();
+  // The count whose descriptor the application sent; the mapping outlives it.
+  static Result<UnsentCount> open(const platform::Fd& fd);
+  UnsentCount(UnsentCount&& other) noexcept;
+  UnsentCount& operator=(UnsentCount&& other) noexcept;
+  ~UnsentCount();
+
+  explicit operator bool() const { return count_ != nullptr; }
+  void set(std::size_t bytes) const;
+  std::size_t get() const;
+
+ private:
+  std::uint64_t* count_ = nullptr;
+};
+
+struct UnsentCount::Made {
+  UnsentCount count;
+  platform::Fd fd;
+};
 
 // The line the application sends on the socket when the handed session ends:
 // success, or the failed read or write that ended it.
@@ -68,6 +105,8 @@ struct HandOverOutcome {
   std::string for_client;
   // After a hand-over: what came after the answer, the start of the end line.
   std::string after;
+  // After a hand-over: the application's count of what it has not written.
+  UnsentCount unsent;
 };
 
 // How long the relay waits for the application to answer its offer.
@@ -84,8 +123,9 @@ Result<HandOverOutcome> offer_hand_over(int input, int output, int socket,
 
 // After a hand-over: waits for the session's end line (given its start
 // `after`), then the session's outcome. The socket closing without one is
-// the application quitting: success.
-Result<void> wait_for_session_end(int socket, std::string after);
+// the application ending at once (killed): a failure when `unsent` counts
+// bytes it had not written, the end of an answer among them, else success.
+Result<void> wait_for_session_end(int socket, std::string after, const UnsentCount& unsent = {});
 
 // The `--mcp` relay on a connected socket: the hand-over, or the relay of
 // bytes when it cannot happen.

@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <future>
+#include <optional>
 #include <stop_token>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "desktop/mcp/relay_test_support.h"
 #include "desktop/platform/local_socket.h"
 #include "testing/test_folder.h"
 
@@ -96,6 +100,72 @@ TEST(RelayHandOver, AnApplicationThatTakesTheConnectionButNeverAnswersIsNotWaite
     } else {
       EXPECT_TRUE(done) << done.error();
     }
+  }
+}
+
+// An application that takes the relay's streams, writes `written` on the
+// client's output and counts `unsent` bytes as not yet written; then it
+// sends its end line, or ends at once (killed) with none.
+TEST(RelayHandOver, AnApplicationThatEndsWithoutItsEndLineIsJudgedByWhatItCounted) {
+  struct Case {
+    const char* name;
+    bool counts;  // an application that keeps the count
+    std::size_t unsent;
+    std::optional<Result<void>> end_line;
+    Result<void> relay;
+  };
+  const std::string lost = "2500 bytes of Plovern's answers could not be delivered: Plovern quit first.";
+  const Case cases[] = {
+      {"killed inside an answer", true, 2'500, std::nullopt, std::unexpected(lost)},
+      {"killed with every answer written", true, 0, std::nullopt, {}},
+      {"killed, keeping no count", false, 0, std::nullopt, {}},
+      {"ends with its end line, telling the loss", true, 2'500, Result<void>(std::unexpected(lost)),
+       std::unexpected(lost)},
+      {"ends well with its end line", true, 0, Result<void>(), {}},
+  };
+  const std::string written =
+      std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n" + R"({"jsonrpc":"2.0","id":2,"res)";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::RelayStreams s;
+    std::thread application([&c, &written, theirs = std::move(s.app_socket)] {
+      std::string offer;
+      std::vector<platform::Fd> streams;
+      while (offer.find('\n') == std::string::npos) {
+        char buffer[4096];
+        const ssize_t n = receive_with_fds(theirs.get(), buffer, sizeof buffer, streams);
+        if (n <= 0) return;
+        offer.append(buffer, static_cast<std::size_t>(n));
+      }
+      ASSERT_EQ(streams.size(), 2u);
+      auto count = UnsentCount::make();
+      ASSERT_TRUE(count) << count.error();
+      std::vector<int> sent_along;
+      if (c.counts) sent_along.push_back(count->fd.get());
+      ASSERT_TRUE(send_with_fds(theirs.get(), hand_over_taken, sent_along));
+      ASSERT_TRUE(platform::send_all(streams[1].get(), written));
+      count->count.set(c.unsent);
+      if (c.end_line) {
+        ASSERT_TRUE(platform::send_all(theirs.get(), session_end_line(*c.end_line) + "\n"));
+      }
+    });
+    auto relayed = std::async(std::launch::async, [&] {
+      auto done = relay_mcp(s.relay_in.get(), s.relay_out.get(), s.relay_socket.get());
+      // The relay's process ends, and with it its hold on the client's streams.
+      s.relay_in = platform::Fd();
+      s.relay_out = platform::Fd();
+      return done;
+    });
+    application.join();
+    EXPECT_EQ(relayed.get(), c.relay);
+    // The relay itself wrote nothing: no line end was added to what was cut.
+    std::string got(written.size() + 1, '\0');
+    ssize_t n = 0;
+    std::size_t at = 0;
+    while ((n = ::read(s.client_out.get(), got.data() + at, got.size() - at)) > 0)
+      at += static_cast<std::size_t>(n);
+    got.resize(at);
+    EXPECT_EQ(got, written);
   }
 }
 

@@ -86,6 +86,11 @@ class Outbox {
     fd_ = fd;
     socket_ = socket;
   }
+  // Where a relay that handed its streams over reads what is unsent.
+  void count_in(std::shared_ptr<const UnsentCount> count) {
+    std::lock_guard hold(lock_);
+    count_ = std::move(count);
+  }
 
   void push(std::string line) {
     {
@@ -94,12 +99,15 @@ class Outbox {
       std::size_t sent = 0;
       const std::size_t whole = line.size() + 1;
       if (queue_.empty() && fd_ >= 0) {
+        // Counted before it goes, so that an end during the write is told.
+        told(whole);
         // A failure is left for the serving thread, whose next send meets it.
         sent = std::max<ssize_t>(write_some(line, 0), 0);
-        if (sent == whole) return;
+        if (sent == whole) return told(0);
       }
       if (queue_.empty()) progress_at_ = Clock::now();
       unsent_ += whole - sent;
+      told(unsent_);
       front_sent_ = queue_.empty() ? sent : front_sent_;
       queue_.push_back(std::move(line));
     }
@@ -148,6 +156,7 @@ class Outbox {
       std::lock_guard hold(lock_);
       progress_at_ = Clock::now();
       unsent_ -= static_cast<std::size_t>(n);
+      told(unsent_);
       front_sent_ += static_cast<std::size_t>(n);
       if (front_sent_ == queue_.front().size() + 1) {
         queue_.pop_front();
@@ -181,9 +190,15 @@ class Outbox {
     }
   }
 
+  // Under the lock.
+  void told(std::size_t unsent) const {
+    if (count_) count_->set(unsent);
+  }
+
   const std::shared_ptr<const LoopWake> wake_;
   // Guards the queue, the counts, the descriptor and the flags.
   mutable std::mutex lock_;
+  std::shared_ptr<const UnsentCount> count_;
   std::deque<std::string> queue_;
   std::size_t front_sent_ = 0, unsent_ = 0;
   Clock::time_point progress_at_{};
@@ -313,7 +328,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // The application ends: the relay is told the session ended well, unless
   // answers made for it were not delivered.
   void shut() {
-    lost_because_ = "Plovern quit first";
+    lost_because_ = quit_first;
     (void)end({});
   }
 
@@ -386,7 +401,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // The relay's standard streams take the socket's place.
   Read hand_over() {
     read_end_ = {};
-    if (!send_now(socket_.get(), fmt::format("{}\n", hand_over_taken))) {
+    // Without a count the relay has only the end line to go by.
+    auto count = UnsentCount::make();
+    std::vector<int> counted;
+    if (count) counted.push_back(count->fd.get());
+    if (!send_with_fds(socket_.get(), hand_over_taken, counted)) {
       // Told nothing, the relay ends as it would when the socket closes.
       release();
       return Read::ended;
@@ -405,6 +424,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       read_end_ = std::unexpected(os_error(errno));
       return Read::ended;
     }
+    if (count) box_->count_in(std::make_shared<const UnsentCount>(std::move(count->count)));
     return Read::handed;
   }
 

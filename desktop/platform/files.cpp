@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -44,7 +45,23 @@ void sync_folder(const std::filesystem::path& file) {
 
 }  // namespace
 
-Result<void> make_private_folder(const std::filesystem::path& folder) {
+namespace {
+
+std::atomic<FolderModeSetter> folder_mode_setter{::fchmod};
+
+// What a chmod by the folder's owner meets where the file system itself has
+// no modes to set, or none it may change.
+bool modes_refused(int error) {
+  return error == EPERM || error == EROFS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+}  // namespace
+
+FolderModeSetter replace_folder_mode_setter(FolderModeSetter setter) {
+  return folder_mode_setter.exchange(setter);
+}
+
+Result<std::optional<std::string>> make_private_folder(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec)
@@ -61,17 +78,30 @@ Result<void> make_private_folder(const std::filesystem::path& folder) {
     if (::lstat(folder.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
       return std::unexpected(failed("opening", folder, error));
     fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return {};
+    if (fd < 0) return std::nullopt;
     linked = true;
   }
   struct stat info {};
-  int rc = ::fstat(fd, &info);
-  const bool leave = rc == 0 && linked && info.st_uid != ::getuid();
-  if (rc == 0 && !leave && (info.st_mode & 07777) != 0700) rc = ::fchmod(fd, 0700);
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return std::unexpected(failed("chmod of", folder, error));
+  }
+  const bool own = info.st_uid == ::getuid();
+  if ((linked && !own) || (info.st_mode & 07777) == 0700) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  const int rc = folder_mode_setter.load()(fd, 0700);
   const int error = errno;
   ::close(fd);
-  if (rc != 0) return std::unexpected(failed("chmod of", folder, error));
-  return {};
+  if (rc == 0) return std::nullopt;
+  // The user chose to keep the folder there (a FAT stick, a bindfs mount):
+  // it works, only without the mode, which the log then tells.
+  if (own && modes_refused(error))
+    return fmt::format("{}; the folder is used with the mode its file system gives ({:o})",
+                       failed("chmod of", folder, error), info.st_mode & 07777);
+  return std::unexpected(failed("chmod of", folder, error));
 }
 
 Result<int> open_private_folder(const std::filesystem::path& folder, bool make) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -86,8 +87,15 @@ std::size_t remove_replacement_leftovers(const std::filesystem::path& target);
 // Makes the folder (and its parents) when missing and sets it to 0700. A
 // symbolic link in its place is the user's choice and stays: the folder it
 // leads to is set to 0700 when it is the user's own, and anything else it
-// leads to is left as it is.
-Result<void> make_private_folder(const std::filesystem::path& folder);
+// leads to is left as it is. A folder of the user's own on a file system that
+// keeps its modes (FAT, a read-only mount) is used as it is: the answer then
+// holds the warning that says so.
+Result<std::optional<std::string>> make_private_folder(const std::filesystem::path& folder);
+
+// How `make_private_folder` sets a mode: `fchmod`, unless a test stands in a
+// file system that refuses modes. Answers the setter it replaces.
+using FolderModeSetter = int (*)(int fd, mode_t mode);
+FolderModeSetter replace_folder_mode_setter(FolderModeSetter setter);
 
 // Opens a folder of our own that nothing outside may reach into, never
 // through a link: a folder of the user's with mode 0700. Whatever else stands

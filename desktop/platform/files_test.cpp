@@ -1,13 +1,16 @@
 #include "desktop/platform/files.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string>
 
 #include "testing/test_folder.h"
 
@@ -61,6 +64,74 @@ TEST(Files, APrivateFolderReachedThroughALinkIsMadePrivateOnlyWhenTheUsersOwn) {
     EXPECT_EQ(mode_of(notes), c.mode);
     EXPECT_TRUE(std::filesystem::is_symlink(folder));
   }
+}
+
+// A file system that keeps its modes, in place of fchmod: every change is
+// refused with `refusal`.
+int refusal = 0;
+int refuse_mode(int, mode_t) {
+  errno = refusal;
+  return -1;
+}
+
+// Where the file system has no modes to change (FAT, a read-only mount), a
+// folder of the user's own is used as it is, with a warning; any other
+// failure to set the mode still fails.
+TEST(Files, APrivateFolderWhoseFileSystemRefusesModesIsUsedWithAWarning) {
+  struct Case {
+    int error;
+    bool linked;
+    bool goes_on;
+  };
+  const Case cases[] = {
+      {EPERM, false, true},     {EPERM, true, true}, {EROFS, true, true},   {ENOTSUP, false, true},
+      {EOPNOTSUPP, true, true}, {EIO, false, false}, {EACCES, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{}, {}", error_text(c.error), c.linked ? "linked" : "in place"));
+    testing::TestFolder t;
+    const auto folder = t.path() / "data", kept = c.linked ? t.path() / "Stick" : folder;
+    std::filesystem::create_directories(kept);
+    ASSERT_EQ(::chmod(kept.c_str(), 0755), 0);
+    if (c.linked) std::filesystem::create_directory_symlink(kept, folder);
+    refusal = c.error;
+    const auto setter = replace_folder_mode_setter(refuse_mode);
+    const auto made = make_private_folder(folder);
+    replace_folder_mode_setter(setter);
+    const std::string failure = fmt::format("chmod of {} failed: {}", folder.string(), error_text(c.error));
+    if (c.goes_on) {
+      ASSERT_TRUE(made) << made.error();
+      EXPECT_EQ(made->value_or(""),
+                failure + "; the folder is used with the mode its file system gives (755)");
+    } else {
+      ASSERT_FALSE(made);
+      EXPECT_EQ(made.error(), failure);
+    }
+    EXPECT_EQ(mode_of(kept), 0755u);
+    EXPECT_EQ(std::filesystem::is_symlink(folder), c.linked);
+  }
+  // A folder already private asks nothing of its file system.
+  testing::TestFolder t;
+  ASSERT_TRUE(make_private_folder(t.path() / "private"));
+  const auto setter = replace_folder_mode_setter(refuse_mode);
+  const auto made = make_private_folder(t.path() / "private");
+  replace_folder_mode_setter(setter);
+  ASSERT_TRUE(made);
+  EXPECT_FALSE(*made);
+}
+
+// A real file system that refuses every mode: the process's own folders in
+// /proc, its own user's.
+TEST(Files, ALinkToAFolderOnAFileSystemWithoutModesIsUsedWithAWarning) {
+  testing::TestFolder t;
+  const auto folder = t.path() / "data";
+  std::filesystem::create_directory_symlink(fmt::format("/proc/{}/task", ::getpid()), folder);
+  const auto made = make_private_folder(folder);
+  ASSERT_TRUE(made) << made.error();
+  ASSERT_TRUE(*made);
+  EXPECT_TRUE(made->value().starts_with(fmt::format(
+      "chmod of {} failed: {}; the folder is used with the mode", folder.string(), error_text(EPERM))))
+      << made->value();
 }
 
 TEST(Files, ReplacingWritesWholeAndPrivate) {
