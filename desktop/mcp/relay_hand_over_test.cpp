@@ -1,6 +1,7 @@
 #include "desktop/mcp/relay_hand_over.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -90,7 +91,7 @@ TEST(RelayHandOver, AnApplicationThatTakesTheConnectionButNeverAnswersIsNotWaite
 
     relayed = std::async(std::launch::async,
                          [&] { return relay_mcp(relay_in.get(), relay_out.get(), socket->get(), limit); });
-    EXPECT_EQ(app.offered.get_future().get(), std::string(hand_over_request) + "\n");
+    EXPECT_EQ(app.offered.get_future().get(), fmt::format("{}\n", hand_over_request));
     // Far past the limit: a relay still waiting then waits for ever.
     ASSERT_EQ(relayed.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     auto done = relayed.get();

@@ -1,5 +1,7 @@
 #include "desktop/remote/strategy.h"
 
+#include <fmt/format.h>
+
 #include "desktop/cloud/requests.h"
 #include "json/record.h"
 
@@ -19,7 +21,7 @@ template <class H>
 Result<H> versions_page(const cloud::OrgSession& session, std::string_view area,
                         const std::optional<std::string>& from, std::uint32_t limit, std::stop_token stop) {
   const auto path = cloud::build_query_string(
-      std::string(area) + "/versions", {{"from", from}, {"limit", std::to_string(limit)}});
+      fmt::format("{}/versions", area), {{"from", from}, {"limit", std::to_string(limit)}});
   return request<H>(session, cloud::Method::get, path, std::nullopt, stop);
 }
 
