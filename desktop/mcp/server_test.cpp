@@ -518,7 +518,6 @@ TEST_F(McpServerTest, AClientThatNeverReadsHoldsAtMostItsBudgetAndFourListAnswer
   // Its lines all read at once, as a client's burst is: every call could start.
   const ConnectionLimits limits{
       .pause_reading_bytes = std::size_t{64} << 20, .most_unsent_bytes = budget, .longest_stall = 2s};
-  auto listener = McpListener::spawn(host, path(), {.connection = limits});
   const std::string large = R"({"bytes":400000})", small = R"({"bytes":10})";
   // Whatever came first, a call starts only while the budget holds what
   // waits: a list call beside at most three others, each adding at most
@@ -544,9 +543,11 @@ TEST_F(McpServerTest, AClientThatNeverReadsHoldsAtMostItsBudgetAndFourListAnswer
       {"calls of a large record", "huge_record", 40, "", "", false, 0,
        budget + most_session_calls * answer_line},
   };
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const Case& c = cases[i];
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // A host of its own: nothing any earlier case answered is known to it.
+    auto host = std::make_shared<StallingHost>();
+    auto listener = McpListener::spawn(host, path(), {.connection = limits});
     grown_bytes = c.grown_from;
     Client client(path());
     if (!c.first_tool.empty()) {
@@ -561,8 +562,8 @@ TEST_F(McpServerTest, AClientThatNeverReadsHoldsAtMostItsBudgetAndFourListAnswer
     std::string calls;
     for (int id = 1; id <= c.calls; ++id) calls += Client::call_line(c.tool, id, large);
     client.send(calls);
-    ASSERT_TRUE(plovern_lib::testing::eventually([&] { return host->dropped_unsent().size() > i; }, 120s));
-    const std::size_t unsent = host->dropped_unsent().at(i);
+    ASSERT_TRUE(plovern_lib::testing::eventually([&] { return !host->dropped_unsent().empty(); }, 120s));
+    const std::size_t unsent = host->dropped_unsent().front();
     EXPECT_LE(unsent, c.most_unsent);
     EXPECT_GT(unsent, answer_line);
     EXPECT_LT(host->made(c.tool) - made_before, std::size_t(c.calls));

@@ -347,7 +347,7 @@ namespace {
 tasks::LaneRule session_rule(std::size_t most_answer_bytes, const Session::Unsent& unsent) {
   constexpr std::size_t unbounded = tasks::LaneRule::unbounded;
   if (!unsent || most_answer_bytes == std::numeric_limits<std::size_t>::max())
-    return {.most_running = {unbounded, unbounded}};
+    return {.may_start = {}, .most_running = {unbounded, unbounded}};
   return {.may_start = [unsent, most_answer_bytes] { return unsent() <= most_answer_bytes; },
           .most_running = {unbounded, most_list_calls}};
 }
