@@ -2,11 +2,12 @@
 // application's socket, reading them or never reading, to see what the
 // application holds for them and whether it stays up.
 //
-//   node bench/many_large_answers.mjs SOCKET [CLIENTS=24] [CALLS=6] [read|never|slow] [small]
+//   node bench/many_large_answers.mjs SOCKET [CLIENTS=24] [CALLS=6] [read|never|slow] [small|small-list]
 //
 // `slow` reads 4 KiB a second and goes on until NEVER_READ_SECONDS; `small`
 // first asks for `get_status` (an answer of some 0.5 KB) and reads it, then
-// sends the calls.
+// sends the calls; `small-list` first asks for `list_tags` with only a field
+// no tag has, the same tool's answer made small by its arguments.
 //
 // With the stand-in cloud started with PLOVERN_STANDIN_TAGS=110000 each
 // `list_tags` answers some 21 MB. Prints, per client, the lines and bytes it
@@ -16,11 +17,13 @@ import net from 'node:net';
 
 const [socket, clientsArg = '24', callsArg = '6', mode = 'never', first = ''] = process.argv.slice(2);
 if (!socket) {
-  console.error('usage: node many_large_answers.mjs SOCKET [CLIENTS] [CALLS] [read|never|slow] [small]');
+  console.error('usage: node many_large_answers.mjs SOCKET [CLIENTS] [CALLS] [read|never|slow] [small|small-list]');
   process.exit(2);
 }
 const clients = Number(clientsArg), calls = Number(callsArg), reads = mode === 'read', slow = mode === 'slow';
-const smallFirst = first === 'small';
+const smallFirst = first === 'small' || first === 'small-list';
+const firstCall = first === 'small-list' ? { name: 'list_tags', arguments: { fields: ['zzz'] } }
+                                          : { name: 'get_status', arguments: {} };
 const started = Date.now();
 
 function line(message) {
@@ -59,7 +62,7 @@ function client(n) {
     s.on('connect', () => {
       s.write(line({ id: 0, method: 'initialize', params: { protocolVersion: '2025-06-18', capabilities: {},
                                                              clientInfo: { name: `bench-${n}`, version: '1' } } }));
-      if (smallFirst) s.write(line({ id: 100000, method: 'tools/call', params: { name: 'get_status', arguments: {} } }));
+      if (smallFirst) s.write(line({ id: 100000, method: 'tools/call', params: firstCall }));
       else send();
     });
     let pending = '';

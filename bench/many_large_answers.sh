@@ -4,10 +4,11 @@
 # the stand-in cloud), read or never read. Says whether the application
 # stayed up, and what it let go of the clients it disconnected.
 #
-#   bench/many_large_answers.sh BUILD [CLIENTS=24] [CALLS=6] [never|read|slow] [AS_BYTES=4000000000] [small]
+#   bench/many_large_answers.sh BUILD [CLIENTS=24] [CALLS=6] [never|read|slow] [AS_BYTES=4000000000] [small|small-list]
 #
 # (`slow` clients read 4 KiB a second; `small` ones first read a small
-# answer, as many clients do; see many_large_answers.mjs.)
+# answer, as many clients do, `small-list` a small answer of the same tool;
+# see many_large_answers.mjs.)
 #
 # BUILD is a build folder with desktop/plovern and testing/plovern_cloud_standin
 # (a Release build: sanitizers do not run under an address-space cap).

@@ -10,13 +10,14 @@
 //   gate->submit([](std::stop_token stop) { ... });
 //
 // Each client's session submits on a lane of its own, and the clients share
-// the places: a freed place goes to the client running the fewest, the last
-// free one is kept for a client with nothing running, and while fewer
-// clients than places are at work such a client's call starts at once, past
-// `most` if busy clients took every place. A client whose calls stall so
-// never keeps another's from starting. A client that hangs up has its lane
-// dropped (its waiting calls go unrun); one whose answers wait unsent has it
-// held (no more of its calls start until it is let go).
+// the places: a freed place goes to the client running the fewest, of those
+// the one that has waited longest, the last free one is kept for a client
+// with nothing running, and while fewer clients than places are at work such
+// a client's call starts at once, past `most` if busy clients took every
+// place. A client whose calls stall so never keeps another's from starting,
+// nor do clients that keep coming. A client that hangs up has its lane
+// dropped (its waiting calls go unrun); one whose answers wait unsent past
+// its budget has its lane's rule keep its calls waiting until it takes them.
 //
 // After stop() nothing more starts: the waiting calls are dropped unrun
 // (what they captured goes at once) and later submits are refused. The gate

@@ -4,11 +4,8 @@
 // tools' operations, the two flags that refuse calls, the task pool calls
 // run on, and the version it describes itself with.
 
-#include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -21,22 +18,6 @@ class AppState;
 }
 
 namespace plovern_lib::mcp {
-
-// The longest answer line each tool has made in this run, in any session:
-// what a later call of it is counted as adding to what waits for its
-// client before it runs.
-class AnswerSizes {
- public:
-  // 0 while the tool has made no answer in this run.
-  std::size_t largest(std::string_view tool) const;
-  void made(std::string_view tool, std::size_t bytes);
-  // How many tools have made an answer: it grows with each first one.
-  std::size_t tools_answered() const;
-
- private:
-  mutable std::mutex lock_;  // guards largest_
-  std::map<std::string, std::size_t, std::less<>> largest_;
-};
 
 class Host {
  public:
@@ -56,11 +37,6 @@ class Host {
   virtual void log(logs::Level level, std::string_view event, std::string_view message, logs::Json context) {
     logs::log_event(level, event, message, std::move(context));
   }
-  // Shared by every session this host serves.
-  AnswerSizes& answer_sizes() { return answer_sizes_; }
-
- private:
-  AnswerSizes answer_sizes_;
 };
 
 // The application's host over its shared state.

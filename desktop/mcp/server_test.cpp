@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -69,6 +70,13 @@ CallOutcome huge(AppState&, const CallArgs& args, std::stop_token) {
   return record_result(Json{{"text", std::string(args.value.value("bytes", std::size_t{0}), 'x')}});
 }
 
+// The bytes of the text `grown` answers, as data that grows between calls.
+std::atomic<std::size_t> grown_bytes{0};
+
+CallOutcome grown(AppState&, const CallArgs&, std::stop_token) {
+  return record_result(Json{{"text", std::string(grown_bytes.load(), 'x')}});
+}
+
 // Each call runs on a real pool of its own, as the application's host runs them.
 class StallingHost final : public Host {
  public:
@@ -102,14 +110,17 @@ class StallingHost final : public Host {
 
  private:
   std::shared_ptr<AppState> app_ = testing::make_test_state(nullptr);
-  // The stalling and the fast tool answer a small record, as most tools do,
-  // so a client's calls of them all start at once; the large answers' tool
-  // has no schema, so its size is known only once it has answered.
-  const Tool rows_[4] = {Tool{"slow", "Waits.", &empty_input_schema, &empty_input_schema, &slow, false},
-                         Tool{"fast", "Answers.", &empty_input_schema, &empty_input_schema, &fast, false},
-                         Tool{"huge", "Answers `bytes` bytes.", &empty_input_schema, nullptr, &huge, false},
-                         Tool{"slow_unsized", "Waits; its answer's size is not told.", &empty_input_schema,
-                              nullptr, &slow, false}};
+  // The tools with an output schema answer a record that holds no list, as
+  // many tools do, so a client's calls of them start beside each other; the
+  // tools without one are counted as answering a list.
+  const Tool rows_[6] = {
+      Tool{"slow", "Waits.", &empty_input_schema, &empty_input_schema, &slow, false},
+      Tool{"fast", "Answers.", &empty_input_schema, &empty_input_schema, &fast, false},
+      Tool{"huge", "Answers `bytes` bytes.", &empty_input_schema, nullptr, &huge, false},
+      Tool{"huge_record", "Answers a record of `bytes` bytes.", &empty_input_schema, &empty_input_schema,
+           &huge, false},
+      Tool{"grown", "Answers as many bytes as the data holds.", &empty_input_schema, nullptr, &grown, false},
+      Tool{"slow_unsized", "Waits; its answer may hold a list.", &empty_input_schema, nullptr, &slow, false}};
   ToolSet set_;
   std::mutex lock_;
   std::vector<std::string> logged_;
@@ -265,10 +276,11 @@ TEST_F(McpServerTest, NearTheDescriptorLimitTheOldestSilentConnectionsAreClosedA
   EXPECT_TRUE(closed_by_peer(silent.front().fd.get()));
   EXPECT_EQ(silent.back().ping(4), pong_line(4));
   const auto logged = host->logged();
-  EXPECT_GE(std::count(logged.begin(), logged.end(),
-                       "mcp-dropped: An MCP client sent no line while Plovern held nearly all the files it may "
-                       "open; it was disconnected."),
-            1);
+  EXPECT_GE(
+      std::count(logged.begin(), logged.end(),
+                 "mcp-dropped: An MCP client sent no line while Plovern held nearly all the files it may "
+                 "open; it was disconnected."),
+      1);
 }
 
 TEST_F(McpServerTest, DescriptorsSentWithoutAHandOverLineAreClosedAtOnce) {
@@ -373,32 +385,69 @@ TEST_F(McpServerTest, AClientThatHangsUpHasItsCallsStoppedAndItsWaitingCallsDrop
   EXPECT_EQ(stalled().started, 16);
 }
 
-TEST_F(McpServerTest, AFreshClientsCallsOverlapAFewOfNoKnownSizeBesideAnyThatFit) {
+// The id of an answer line, or of a batch's first answer.
+int answer_id(const std::string& line) {
+  const Json answer = Json::parse(line);
+  return (answer.is_array() ? answer.at(0) : answer)["id"].get<int>();
+}
+
+TEST_F(McpServerTest, ACallWaitsOnlyForItsOwnKindsBound) {
   auto listener = McpListener::spawn(host, path());
-  Client client(path());
-  // Six calls of a tool that has not answered in this run, then one of a
-  // tool whose answer is a small record.
-  std::string lines;
-  for (int id = 1; id <= 6; ++id) lines += Client::call_line("slow_unsized", id);
-  client.send(lines + Client::call_line("fast", 7));
-  ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == int(most_unknown_calls); }));
-  // The small one is answered while they stall, and no fifth one started.
-  const auto first = client.next();
-  ASSERT_TRUE(first);
-  EXPECT_EQ(Json::parse(*first)["id"], 7);
-  {
-    std::lock_guard hold(stalled().lock);
-    EXPECT_EQ(stalled().started, int(most_unknown_calls));
-    stalled().released = true;
+  const auto calls = [](std::string_view tool, int first, int count, bool batched = false) {
+    std::string lines;
+    for (int id = first; id < first + count; ++id) {
+      std::string line = Client::call_line(tool, id);
+      if (batched) line = "[" + line.substr(0, line.size() - 1) + "]\n";
+      lines += line;
+    }
+    return lines;
+  };
+  struct Row {
+    const char* name;
+    std::string first;    // answered and read before the rest
+    std::string stalled;  // calls with ids 1 to 10 that stall
+    int at_work;          // how many of them start
+    std::string then;     // id 11, answered while they stall
+  };
+  const Row rows[] = {
+      {"a record call beside list calls at their bound", "", calls("slow_unsized", 1, 6),
+       int(most_list_calls), calls("fast", 11, 1)},
+      {"a batch beside list calls at their bound", "", calls("slow_unsized", 1, 6), int(most_list_calls),
+       calls("fast", 11, 1, true)},
+      {"a list call beside batches at work", calls("huge", 100, 1), calls("slow", 1, 10, true), 10,
+       calls("huge", 11, 1)},
+      {"a list call beside record calls at work", calls("huge", 100, 1), calls("slow", 1, 10), 10,
+       calls("huge", 11, 1)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetUp();
+    Client client(path());
+    if (!row.first.empty()) {
+      client.send(row.first);
+      ASSERT_TRUE(client.next());
+    }
+    client.send(row.stalled);
+    ASSERT_TRUE(wait_stalled([&](Stalled& s) { return s.waiting == row.at_work; }));
+    client.send(row.then);
+    const auto first = client.next();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(answer_id(*first), 11);
+    const int stalled_calls = int(std::count(row.stalled.begin(), row.stalled.end(), '\n'));
+    {
+      std::lock_guard hold(stalled().lock);
+      EXPECT_EQ(stalled().started, row.at_work);
+      stalled().released = true;
+    }
+    stalled().changed.notify_all();
+    std::set<int> answered;
+    for (int i = 0; i < stalled_calls; ++i) {
+      const auto line = client.next();
+      ASSERT_TRUE(line);
+      answered.insert(answer_id(*line));
+    }
+    EXPECT_EQ(answered.size(), std::size_t(stalled_calls));
   }
-  stalled().changed.notify_all();
-  std::set<int> answered;
-  for (int i = 0; i < 6; ++i) {
-    const auto line = client.next();
-    ASSERT_TRUE(line);
-    answered.insert(Json::parse(*line)["id"].get<int>());
-  }
-  EXPECT_EQ(answered, (std::set<int>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST_F(McpServerTest, AnswersThatTogetherOutgrowTheBudgetWaitAndArriveWhole) {
@@ -453,7 +502,8 @@ TEST_F(McpServerTest, AnswersThatTogetherOutgrowTheBudgetWaitAndArriveWhole) {
     }
     for (const auto& line : got) {
       const Json answer = Json::parse(line);
-      ASSERT_TRUE(answer.contains("result") && answer["result"].contains("structuredContent")) << line.substr(0, 400);
+      ASSERT_TRUE(answer.contains("result") && answer["result"].contains("structuredContent"))
+          << line.substr(0, 400);
       EXPECT_EQ(answer["result"]["structuredContent"]["text"].get<std::string>().size(), 400'000u);
     }
     const auto logged = host->logged();
@@ -463,41 +513,60 @@ TEST_F(McpServerTest, AnswersThatTogetherOutgrowTheBudgetWaitAndArriveWhole) {
   }
 }
 
-TEST_F(McpServerTest, AClientThatNeverReadsHoldsAtMostItsBudgetAndOneAnswer) {
-  const std::size_t budget = std::size_t{1} << 20, answer_line = 800'200;
+TEST_F(McpServerTest, AClientThatNeverReadsHoldsAtMostItsBudgetAndFourListAnswers) {
+  const std::size_t budget = std::size_t{4} << 20, answer_line = 800'200;
   // Its lines all read at once, as a client's burst is: every call could start.
   const ConnectionLimits limits{
       .pause_reading_bytes = std::size_t{64} << 20, .most_unsent_bytes = budget, .longest_stall = 2s};
-  auto listener = McpListener::spawn(host, path(), {.connection = limits});
-  // Before the tool has answered in this run, a few of its calls run at
-  // once, of no known size, and each may add an answer; once it has, the
-  // calls wait for the room its answers took, even for a client whose first
-  // answer was small.
+  const std::string large = R"({"bytes":400000})", small = R"({"bytes":10})";
+  // Whatever came first, a call starts only while the budget holds what
+  // waits: a list call beside at most three others, each adding at most
+  // one answer, a record call beside the session's others (at most every
+  // place but the one kept).
   struct Case {
     const char* name;
-    std::size_t most_unsent;
+    std::string tool;
+    int calls;
+    // What is answered and read first, on this client or another.
+    std::string first_tool, first_arguments;
+    bool first_on_another;
+    std::size_t grown_from, most_unsent;
   };
   const Case cases[] = {
-      {"the tool's first calls", budget + most_unknown_calls * answer_line},
-      {"after a small answer, the tool known", budget + answer_line},
+      {"the tool's first calls", "huge", 16, "", "", false, 0, budget + most_list_calls * answer_line},
+      {"after a small answer for other arguments", "huge", 16, "huge", small, false, 0,
+       budget + most_list_calls * answer_line},
+      {"after another client's small answer", "huge", 16, "huge", small, true, 0,
+       budget + most_list_calls * answer_line},
+      {"after the data grew between two calls", "grown", 16, "grown", "{}", false, 10,
+       budget + most_list_calls * answer_line},
+      {"calls of a large record", "huge_record", 40, "", "", false, 0,
+       budget + most_session_calls * answer_line},
   };
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].name);
-    const std::size_t made_before = host->made("huge");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A host of its own: nothing any earlier case answered is known to it.
+    auto host = std::make_shared<StallingHost>();
+    auto listener = McpListener::spawn(host, path(), {.connection = limits});
+    grown_bytes = c.grown_from;
     Client client(path());
-    if (i == 1) {
-      client.call("fast", 0);
-      ASSERT_TRUE(client.next());
+    if (!c.first_tool.empty()) {
+      std::optional<Client> another;
+      Client& asking = c.first_on_another ? another.emplace(path()) : client;
+      asking.send(Client::call_line(c.first_tool, 0, c.first_arguments));
+      ASSERT_TRUE(asking.next());
     }
-    // Eight answers of some 800 kB (the text twice), none of them read.
+    grown_bytes = 400'000;
+    const std::size_t made_before = host->made(c.tool);
+    // Answers of some 800 kB (the text twice), none of them read.
     std::string calls;
-    for (int id = 1; id <= 8; ++id) calls += Client::call_line("huge", id, R"({"bytes":400000})");
+    for (int id = 1; id <= c.calls; ++id) calls += Client::call_line(c.tool, id, large);
     client.send(calls);
-    ASSERT_TRUE(plovern_lib::testing::eventually([&] { return host->dropped_unsent().size() > i; }, 120s));
-    const std::size_t unsent = host->dropped_unsent().at(i);
-    EXPECT_LE(unsent, cases[i].most_unsent);
+    ASSERT_TRUE(plovern_lib::testing::eventually([&] { return !host->dropped_unsent().empty(); }, 120s));
+    const std::size_t unsent = host->dropped_unsent().front();
+    EXPECT_LE(unsent, c.most_unsent);
     EXPECT_GT(unsent, answer_line);
-    EXPECT_LT(host->made("huge") - made_before, 8u);
+    EXPECT_LT(host->made(c.tool) - made_before, std::size_t(c.calls));
   }
 }
 

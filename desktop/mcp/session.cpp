@@ -1,9 +1,11 @@
 #include "desktop/mcp/session.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <chrono>
+#include <limits>
+#include <map>
+#include <mutex>
 #include <new>
 #include <unordered_set>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "desktop/mcp/fields.h"
 #include "desktop/mcp/instructions_text.h"
 #include "desktop/tasks/either_stop.h"
+#include "desktop/tasks/gate.h"
 #include "desktop/tasks/pool.h"
 #include "json/text_source.h"
 
@@ -224,10 +227,6 @@ bool may_hold_list(const Json& schema) {
   return false;
 }
 
-// What a call of a tool whose answer holds no list is counted as adding to
-// what waits for its client: a record of a few texts.
-constexpr std::size_t small_answer_reservation = std::size_t{64} << 10;
-
 // Whether the tool's answer is a record holding no list, so of about one
 // record's size, as its schema tells (written once per tool).
 bool answer_holds_no_list(const Tool& tool) {
@@ -245,26 +244,6 @@ bool answer_holds_no_list(const Tool& tool) {
 }
 
 }  // namespace
-
-std::size_t AnswerSizes::largest(std::string_view tool) const {
-  std::lock_guard hold(lock_);
-  auto it = largest_.find(tool);
-  return it == largest_.end() ? 0 : it->second;
-}
-
-void AnswerSizes::made(std::string_view tool, std::size_t bytes) {
-  std::lock_guard hold(lock_);
-  auto it = largest_.find(tool);
-  if (it == largest_.end())
-    largest_.emplace(std::string(tool), bytes);
-  else
-    it->second = std::max(it->second, bytes);
-}
-
-std::size_t AnswerSizes::tools_answered() const {
-  std::lock_guard hold(lock_);
-  return largest_.size();
-}
 
 std::string_view negotiate_protocol_version(const Json& asked) {
   if (asked.is_string()) {
@@ -353,8 +332,35 @@ std::shared_ptr<Session> Session::make(std::shared_ptr<Host> host, Writer write,
                                        Unsent unsent) {
   if (!calls) calls = make_call_gate(host, most_session_calls, false);
   return std::shared_ptr<Session>(
-      new Session(std::move(host), std::move(write), std::move(calls), most_answer_bytes, std::move(unsent)));
+      new Session(std::move(host), std::move(write), std::move(calls), most_answer_bytes, unsent));
 }
+
+namespace {
+
+// What a session's calls wait for beside the gate's places. An answer is
+// made only by a call at work, so what waits for a client that takes none
+// stays within the budget (what waited when the last call started), the
+// list calls' answers, each within `most_answer_bytes`, and what the calls
+// of records at work make.
+// The kinds in the order of `Session::Kind`: record calls, list calls.
+// Without a budget, nothing waits for the client and neither is bounded.
+tasks::LaneRule session_rule(std::size_t most_answer_bytes, const Session::Unsent& unsent) {
+  constexpr std::size_t unbounded = tasks::LaneRule::unbounded;
+  if (!unsent || most_answer_bytes == std::numeric_limits<std::size_t>::max())
+    return {.may_start = {}, .most_running = {unbounded, unbounded}};
+  return {.may_start = [unsent, most_answer_bytes] { return unsent() <= most_answer_bytes; },
+          .most_running = {unbounded, most_list_calls}};
+}
+
+}  // namespace
+
+Session::Session(std::shared_ptr<Host> host, Writer write, std::shared_ptr<tasks::Gate> calls,
+                 std::size_t most_answer_bytes, const Unsent& unsent)
+    : host_(std::move(host)),
+      write_(std::move(write)),
+      calls_(std::move(calls)),
+      lane_(calls_->lane(session_rule(most_answer_bytes, unsent))),
+      most_answer_bytes_(most_answer_bytes) {}
 
 void Session::write(const Json& value) {
   write_(plovern_core::json::dump(value));
@@ -362,117 +368,11 @@ void Session::write(const Json& value) {
 
 void Session::end() {
   // The waiting go first, so that none takes the place of a call it stops.
-  std::array<std::deque<Waiting>, 3> dropped;
-  {
-    std::lock_guard hold(admit_lock_);
-    admits_ended_ = true;
-    dropped.swap(waiting_);
-  }
-  for (auto& queue : dropped) queue.clear();
   (void)calls_->drop(*lane_);
   ended_.request_stop();
 }
 
-std::size_t Session::reservation(const Cost& cost) const {
-  return cost.room ? cost.room : host_->answer_sizes().largest(cost.tool);
-}
-
-bool Session::may_start(std::size_t reservation, std::size_t unsent) const {
-  if (!unsent_ || most_answer_bytes_ == std::numeric_limits<std::size_t>::max()) return true;
-  if (unsent > most_answer_bytes_) return false;
-  const std::size_t room = most_answer_bytes_ - unsent;
-  // Of no known size: a few at once, each adding at most one answer, while
-  // what waits and what the others may add leaves room.
-  if (reservation == 0) return unknown_at_work_ < most_unknown_calls && reserved_ <= room;
-  // Alone, a call adds one answer to what waits; beside others it must fit.
-  if (at_work_ == 0) return true;
-  return reserved_ <= room && reservation <= room - reserved_;
-}
-
-void Session::admit() {
-  // The calls at work hold their share of the budget from here until they
-  // end, or the gate drops them unrun.
-  struct Admitted {
-    std::shared_ptr<Session> session;
-    std::size_t reservation;
-    Admitted(std::shared_ptr<Session> s, std::size_t r) : session(std::move(s)), reservation(r) {}
-    Admitted(Admitted&&) noexcept = default;
-    ~Admitted() {
-      if (session) session->finished(reservation);
-    }
-  };
-  std::unique_lock hold(admit_lock_);
-  // One thread hands calls over at a time, so they reach the gate in the
-  // order they were let through; another finding it at work leaves the next
-  // look to it.
-  if (admitting_) return;
-  admitting_ = true;
-  try {
-    auto& unsized = waiting_[unsized_calls];
-    for (;;) {
-      if (admits_ended_) break;
-      // Calls of a tool that has answered since they came are sized now, in
-      // the order they came among the others; looked at only when some tool
-      // has made its first answer since the last look.
-      if (const std::size_t answered = host_->answer_sizes().tools_answered(); answered != tools_seen_) {
-        tools_seen_ = answered;
-        std::deque<Waiting> still;
-        auto& sized = waiting_[tool_sized_calls];
-        for (auto& w : unsized) {
-          if (!reservation(w.cost)) {
-            still.push_back(std::move(w));
-            continue;
-          }
-          sized.insert(std::ranges::upper_bound(sized, w.number, {}, &Waiting::number), std::move(w));
-        }
-        unsized.swap(still);
-      }
-      // Of the calls first in each queue, the one that came first of those
-      // that may start now.
-      const std::size_t unsent = unsent_ ? unsent_() : 0;
-      std::deque<Waiting>* from = nullptr;
-      std::size_t counted = 0;
-      for (auto& queue : waiting_) {
-        if (queue.empty() || (from && from->front().number < queue.front().number)) continue;
-        const std::size_t bytes = reservation(queue.front().cost);
-        if (!may_start(bytes, unsent)) continue;
-        from = &queue;
-        counted = bytes;
-      }
-      if (!from) break;
-      tasks::Task task = std::move(from->front().task);
-      from->pop_front();
-      ++at_work_;
-      if (counted == 0) ++unknown_at_work_;
-      reserved_ += counted;
-      hold.unlock();
-      calls_->submit(*lane_, [admitted = Admitted(shared_from_this(), counted), task = std::move(task)](
-                                 std::stop_token stop) mutable { task(std::move(stop)); });
-      hold.lock();
-    }
-  } catch (...) {
-    if (!hold.owns_lock()) hold.lock();
-    admitting_ = false;
-    throw;
-  }
-  admitting_ = false;
-}
-
-void Session::finished(std::size_t reservation) noexcept {
-  {
-    std::lock_guard hold(admit_lock_);
-    --at_work_;
-    if (reservation == 0) --unknown_at_work_;
-    reserved_ -= reservation;
-  }
-  try {
-    admit();
-  } catch (...) {
-    tasks::log_fault("mcp-call");
-  }
-}
-
-void Session::run_task(std::move_only_function<void(std::stop_token)> body, Cost cost) {
+void Session::run_task(std::move_only_function<void(std::stop_token)> body, Kind kind) {
   // Counted from here until the job is gone, whether it ran or the gate
   // dropped it unrun at shutdown.
   struct Running {
@@ -504,15 +404,8 @@ void Session::run_task(std::move_only_function<void(std::stop_token)> body, Cost
                                   tasks::fault_sentence(tasks::current_fault_text()), {{"task", "mcp-call"}});
     }
   };
-  {
-    std::lock_guard hold(admit_lock_);
-    // After the end, a call is dropped unrun as the gate would drop it.
-    if (!admits_ended_) {
-      const std::size_t queue = cost.room ? room_calls : reservation(cost) ? tool_sized_calls : unsized_calls;
-      waiting_[queue].push_back({std::move(task), std::move(cost), calls_came_++});
-    }
-  }
-  admit();
+  // After the end the lane refuses it, and it goes unrun.
+  (void)calls_->submit(*lane_, std::move(task), kind);
 }
 
 void Session::wait_idle() {
@@ -553,7 +446,7 @@ void Session::handle_line(std::string_view line) {
           const plovern_core::json::ReleaseOnExit gone(parsed);
           answer_batch(parsed, found, std::move(stop));
         },
-        Cost{.room = most_batch_answer_bytes + 1, .tool = {}});
+        record_call);
     return;
   }
   const bool call = parsed.is_object() && is_text(member(parsed, "method"), "tools/call") &&
@@ -573,17 +466,14 @@ void Session::handle_line(std::string_view line) {
     std::lock_guard hold(lock_);
     in_flight_.insert_or_assign(key, own);
   }
-  Cost cost = cost_of(parsed);
-  std::string tool = cost.tool;
+  const Kind kind = kind_of(parsed);
   run_task(
-      [this, parsed = std::move(parsed), duplicate = scan.duplicate(0), key, own,
-       tool = std::move(tool)](std::stop_token pool) mutable {
+      [this, parsed = std::move(parsed), duplicate = scan.duplicate(0), key,
+       own](std::stop_token pool) mutable {
         // The call stops when its client cancels it or when the application shuts down.
         std::stop_callback shutdown(pool, [call = own]() mutable { call.request_stop(); });
         const plovern_core::json::ReleaseOnExit gone(parsed);
-        // The size is known before the call's place is given up, so that the
-        // calls of the same tool waiting behind it are counted as what it made.
-        auto one = answer(parsed, duplicate, own.get_token(), tool);
+        auto one = answer(parsed, duplicate, own.get_token());
         {
           std::lock_guard hold(lock_);
           in_flight_.erase(key);
@@ -591,7 +481,7 @@ void Session::handle_line(std::string_view line) {
         }
         write_(std::move(*one));
       },
-      std::move(cost));
+      kind);
 }
 
 const Tool* Session::tool_of(const Json& call) const {
@@ -607,11 +497,10 @@ bool Session::answers_at_once(const Json& call) const {
   return tool && tool->answers_at_once && tool->answers_at_once(host_->state());
 }
 
-Session::Cost Session::cost_of(const Json& call) const {
+Session::Kind Session::kind_of(const Json& call) const {
   const Tool* tool = tool_of(call);
   // A call of no tool answers at once with a short error.
-  if (!tool || answer_holds_no_list(*tool)) return {.room = small_answer_reservation, .tool = {}};
-  return {.tool = std::string(tool->name)};
+  return !tool || answer_holds_no_list(*tool) ? record_call : list_call;
 }
 
 void Session::answer_batch(Json& batch, const Duplicates& duplicates, std::stop_token stop) {
@@ -636,13 +525,11 @@ void Session::answer_batch(Json& batch, const Duplicates& duplicates, std::stop_
   write_(std::move(line));
 }
 
-std::optional<std::string> Session::answer(Json& message, std::string_view duplicate, std::stop_token stop,
-                                           std::string_view sized_tool) {
+std::optional<std::string> Session::answer(Json& message, std::string_view duplicate, std::stop_token stop) {
   const std::string* listing = nullptr;
   std::optional<Json> reply;
-  bool succeeded = false;
   try {
-    reply = respond(message, duplicate, listing, std::move(stop), succeeded);
+    reply = respond(message, duplicate, listing, std::move(stop));
   } catch (const std::bad_alloc&) {
     // What the answer was made of went on the way here, without needing
     // memory; a request is still told.
@@ -677,7 +564,6 @@ std::optional<std::string> Session::answer(Json& message, std::string_view dupli
     tasks::log_fault("mcp-answer");
     return instead(tasks::fault_sentence(tasks::current_fault_text()));
   }
-  if (succeeded && !sized_tool.empty()) host_->answer_sizes().made(sized_tool, line.size() + 1);
   if (line.size() + 1 <= most_answer_bytes_) return line;
   // Sent, it would end the session unanswered: the client is told instead,
   // and can ask for less.
@@ -687,7 +573,7 @@ std::optional<std::string> Session::answer(Json& message, std::string_view dupli
 }
 
 std::optional<Json> Session::respond(Json& message, std::string_view duplicate, const std::string*& listing,
-                                     std::stop_token stop, bool& succeeded) {
+                                     std::stop_token stop) {
   if (!message.is_object()) return rpc_error(nullptr, -32600, "Invalid Request");
   const Json id = message.contains("id") && is_id(message["id"]) ? message["id"] : Json(nullptr);
   if (!message.contains("method")) {
@@ -752,7 +638,7 @@ std::optional<Json> Session::respond(Json& message, std::string_view duplicate, 
     listing = &pages[page];
     return rpc_result(id, nullptr);
   }
-  if (method == "tools/call") return call_tool(id, params, duplicate, std::move(stop), succeeded);
+  if (method == "tools/call") return call_tool(id, params, duplicate, std::move(stop));
   if (method == "server/discover") {
     Json info = describe_mcp_server(host_->version(), protocol_versions[4]);
     Json result = {{"supportedVersions", supported_versions()}};
@@ -777,8 +663,7 @@ std::optional<Json> Session::respond(Json& message, std::string_view duplicate, 
   return rpc_error(id, -32601, method);
 }
 
-Json Session::call_tool(const Json& id, Json& params, std::string_view duplicate, std::stop_token stop,
-                        bool& succeeded) {
+Json Session::call_tool(const Json& id, Json& params, std::string_view duplicate, std::stop_token stop) {
   if (!params.is_object() || !params.contains("name") || !params["name"].is_string())
     return rpc_error(id, -32602, "failed to deserialize parameters: missing field `name`");
   const std::string name = params["name"].get<std::string>();
@@ -826,10 +711,6 @@ Json Session::call_tool(const Json& id, Json& params, std::string_view duplicate
   host_->log(logs::Level::info, "mcp-called", name,
              {{"client", client ? Json(*client) : Json(nullptr)}, {"ms", ms.count()}, {"failed", !outcome}});
   if (!outcome) return rpc_error(id, outcome.error().code, outcome.error().message);
-  // Only a result of the tool's own tells its size: a refusal is short
-  // whatever the tool answers otherwise.
-  const auto flagged = outcome->find("isError");
-  succeeded = flagged == outcome->end() || !flagged->is_boolean() || !flagged->get<bool>();
   return rpc_result(id, apply_fields(std::move(*outcome), fields));
 }
 

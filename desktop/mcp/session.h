@@ -7,10 +7,7 @@
 // one line. The writer only queues it: no thread that answers ever waits on
 // the client.
 
-#include <array>
 #include <condition_variable>
-#include <cstdint>
-#include <deque>
 #include <functional>
 #include <limits>
 #include <map>
@@ -68,10 +65,10 @@ inline constexpr std::size_t most_batch_requests = 64;
 inline constexpr std::size_t most_batch_answer_bytes = std::size_t{4} << 20;
 // The calls of a session's own gate, when it is given none.
 inline constexpr std::size_t most_session_calls = 16;
-// The calls of tools that have made no answer in this run that one
-// session has at work at once: each may add one answer of the most a
-// client is sent, so this bounds what waits for a client that takes none.
-inline constexpr std::size_t most_unknown_calls = 4;
+// The calls of tools whose answer holds a list that one session has at work
+// at once: each may add one answer of the most a client is sent, so this
+// bounds what waits for a client that takes none.
+inline constexpr std::size_t most_list_calls = 4;
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
@@ -85,16 +82,12 @@ class Session : public std::enable_shared_from_this<Session> {
   // bounds, each on a lane of its own; a session given none bounds its own.
   // An answer line (with its line feed) longer than `most_answer_bytes` is
   // answered by an error saying so instead. With `unsent`, that is also the
-  // budget of what waits for the client, the calls at work counted in. A
-  // call is counted as a small record's room when its tool's answer holds
-  // no list, a batch as its answer's bound, any other call as the longest
-  // answer its tool has made in this run (the host's answer sizes). A call
-  // so counted starts as soon as it fits beside what waits and what the
-  // calls at work may add, or when nothing of the session is at work and
-  // what waits is within the budget. A call of a tool that has made no
-  // answer yet is of no known size: up to `most_unknown_calls` of them are
-  // at work at once, beside the others, while what waits and what those
-  // may add is within the budget. Past the budget nothing starts.
+  // budget of what waits for the client: a call starts, when it would take
+  // its place at the gate, only while no more than that waits unsent, and
+  // of the calls of tools whose answer holds a list at most
+  // `most_list_calls` are at work at once. The others (tools whose answer
+  // holds no list, batches) start beside them, never waiting behind them;
+  // within each kind the calls start in the order they came.
   static std::shared_ptr<Session> make(
       std::shared_ptr<Host> host, Writer write, std::shared_ptr<tasks::Gate> calls = nullptr,
       std::size_t most_answer_bytes = std::numeric_limits<std::size_t>::max(), Unsent unsent = {});
@@ -113,31 +106,19 @@ class Session : public std::enable_shared_from_this<Session> {
   void end();
   // Starts what the budget now allows of the calls waiting: called when the
   // client has taken some of what waited.
-  void admit();
+  void admit() { calls_->admit(); }
 
  private:
   Session(std::shared_ptr<Host> host, Writer write, std::shared_ptr<tasks::Gate> calls,
-          std::size_t most_answer_bytes, Unsent unsent)
-      : host_(std::move(host)),
-        write_(std::move(write)),
-        calls_(std::move(calls)),
-        lane_(calls_->lane()),
-        most_answer_bytes_(most_answer_bytes),
-        unsent_(std::move(unsent)) {}
+          std::size_t most_answer_bytes, const Unsent& unsent);
   // The line answering one message, or none. `stop` fires when the call is
   // cancelled or the application shuts down.
-  // With `sized_tool`, the length of the line a tool call's own result made
-  // (with its line feed), whether or not it could be sent, is that tool's
-  // answer size from then on; a failed call tells none.
-  std::optional<std::string> answer(Json& message, std::string_view duplicate, std::stop_token stop = {},
-                                    std::string_view sized_tool = {});
+  std::optional<std::string> answer(Json& message, std::string_view duplicate, std::stop_token stop = {});
   // The answer as a value; a listing's result is left null and its text
-  // pointed to instead. `succeeded` learns whether a tool call's outcome is
-  // a result of the tool's own.
+  // pointed to instead.
   std::optional<Json> respond(Json& message, std::string_view duplicate, const std::string*& listing,
-                              std::stop_token stop, bool& succeeded);
-  Json call_tool(const Json& id, Json& params, std::string_view duplicate, std::stop_token stop,
-                 bool& succeeded);
+                              std::stop_token stop);
+  Json call_tool(const Json& id, Json& params, std::string_view duplicate, std::stop_token stop);
   // The duplicate key found in each message of a batch, by its place.
   using Duplicates = std::map<std::size_t, std::string>;
   void answer_batch(Json& batch, const Duplicates& duplicates, std::stop_token stop);
@@ -146,30 +127,18 @@ class Session : public std::enable_shared_from_this<Session> {
   bool answers_at_once(const Json& call) const;
   // The tool a call names, if there is one.
   const Tool* tool_of(const Json& call) const;
-  // What a call is counted as adding to what waits before it runs: a room
-  // of its own, or what its tool's answers have been in this run.
-  struct Cost {
-    std::size_t room = 0;
-    std::string tool;
-  };
-  Cost cost_of(const Json& call) const;
-  // The cost's bytes now; 0 when not known.
-  std::size_t reservation(const Cost& cost) const;
+  // The kinds of calls a session's lane bounds apart: those whose answer
+  // may hold a list, at most `most_list_calls` at once, and the others.
+  enum Kind : std::size_t { record_call, list_call };
+  Kind kind_of(const Json& call) const;
   void write(const Json& value);
-  void run_task(std::move_only_function<void(std::stop_token)> body, Cost cost);
-  // Whether a call counted as `reservation` (0: not known) may start now;
-  // under admit_lock_, with what waits unsent.
-  bool may_start(std::size_t reservation, std::size_t unsent) const;
-  // A call handed to the gate, counted with `reservation`, has ended or was
-  // dropped unrun.
-  void finished(std::size_t reservation) noexcept;
+  void run_task(std::move_only_function<void(std::stop_token)> body, Kind kind);
 
   std::shared_ptr<Host> host_;
   Writer write_;
   std::shared_ptr<tasks::Gate> calls_;
   const std::shared_ptr<tasks::Gate::Lane> lane_;
   const std::size_t most_answer_bytes_;
-  const Unsent unsent_;
   std::function<void()> on_idle_;
   // Fires at end(): every task of the session watches it beside its own stop.
   std::stop_source ended_;
@@ -187,30 +156,6 @@ class Session : public std::enable_shared_from_this<Session> {
   std::map<std::string, std::stop_source> in_flight_;
   std::set<std::string> cancelled_;
   int running_ = 0;
-
-  // Guards the calls waiting for the budget, the calls handed to the gate
-  // and not yet ended (how many, how many of them of no known size, and
-  // what the others may add), and the one thread handing calls over; never
-  // held while a call is handed over or runs. The waiting are in three
-  // queues, each in the order the calls came (`number`): those with a room
-  // of their own (small records, batches), those counted as their tool's
-  // answers, and those of tools that had made no answer when they were
-  // looked at, which move to the second once their tool has answered. Of
-  // the calls first in the queues, the one that came first of those that
-  // may start starts; so a small call never waits behind a large one.
-  struct Waiting {
-    tasks::Task task;
-    Cost cost;
-    std::uint64_t number;
-  };
-  enum Queue { room_calls, tool_sized_calls, unsized_calls };
-  mutable std::mutex admit_lock_;
-  std::array<std::deque<Waiting>, 3> waiting_;
-  std::uint64_t calls_came_ = 0;
-  // The host's count of tools that have answered, when last looked at.
-  std::size_t tools_seen_ = 0;
-  std::size_t at_work_ = 0, unknown_at_work_ = 0, reserved_ = 0;
-  bool admitting_ = false, admits_ended_ = false;
 };
 
 }  // namespace plovern_lib::mcp

@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <deque>
 #include <iterator>
+#include <limits>
 #include <list>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "desktop/tasks/either_stop.h"
 
@@ -19,19 +22,52 @@ using Lanes = GatePolicy::Lanes;
 class Gate::Lane : public std::enable_shared_from_this<Lane> {
  public:
   using Listed = std::list<std::shared_ptr<Lane>>;
+  struct Waiting {
+    Task task;
+    // When it came, by the gate's clock, and its number among the lane's
+    // tasks: that tells its submit whether it is the one that started.
+    std::uint64_t came, number;
+  };
+  // The waiting tasks of each kind, in the order they came.
+  using Queues = std::vector<std::deque<Waiting>>;
 
-  std::deque<Task> queue;
-  std::size_t running = 0;
-  // Tasks that came, and that left the queue (started or dropped): a task's
-  // number among them tells its submit whether it is the one that started.
-  std::uint64_t came = 0, left = 0;
+  explicit Lane(LaneRule r)
+      : rule(std::move(r)),
+        queues(std::max<std::size_t>(rule.most_running.size(), 1)),
+        running_of(queues.size(), 0) {}
+
+  const LaneRule rule;
+  // Never resized: as many as its rule has kinds.
+  Queues queues;
+  std::vector<std::size_t> running_of;
+  std::size_t running = 0, waiting = 0;
+  std::uint64_t came = 0;
+  // When a task of it last ended, by the gate's clock (0: none yet).
+  std::uint64_t ended = 0;
   bool dropped = false;
-  // When a task of it last started, by the gate's count of starts (0: never).
-  std::uint64_t served = 0;
   // Its node in the gate's list of lanes with tasks waiting, while listed.
   std::optional<Listed::iterator> listed;
 
-  bool at_work() const { return running > 0 || !queue.empty(); }
+  bool at_work() const { return running > 0 || waiting > 0; }
+  // Since when it has waited: its last end, or its first waiting task's
+  // coming if that was later.
+  std::uint64_t waiting_since() const {
+    std::uint64_t first = std::numeric_limits<std::uint64_t>::max();
+    for (const auto& queue : queues)
+      if (!queue.empty()) first = std::min(first, queue.front().came);
+    return std::max(ended, first);
+  }
+  // The kind whose first waiting task came first of those its bound lets
+  // start; none when no kind may.
+  std::optional<std::size_t> next_kind() const {
+    std::optional<std::size_t> next;
+    for (std::size_t k = 0; k < queues.size(); ++k) {
+      if (queues[k].empty()) continue;
+      if (k < rule.most_running.size() && running_of[k] >= rule.most_running[k]) continue;
+      if (!next || queues[k].front().came < queues[*next].front().came) next = k;
+    }
+    return next;
+  }
 };
 
 struct Gate::State {
@@ -43,16 +79,16 @@ struct Gate::State {
   const Start start;
   std::stop_source stop;
   // The lane of plain submits.
-  const std::shared_ptr<Lane> own = std::make_shared<Lane>();
+  const std::shared_ptr<Lane> own = std::make_shared<Lane>(LaneRule{});
   // Guards every lane's fields, the list and the counts below; never held
   // while a task runs, while the starter is handed a turn, or while a task
   // is destroyed (what it captured may come back to the gate).
   mutable Mutex mutex;
-  // The lanes with tasks waiting, in the order they are next served among
-  // those running as few: the one served longest ago first, and before it
-  // those never served, in the order they came.
+  // The lanes with tasks waiting, in no order: each look weighs them all.
   Lane::Listed waiting_lanes GUARDED_BY(mutex);
-  std::uint64_t starts GUARDED_BY(mutex) = 0;
+  // Counts the tasks that came and the tasks that ended: what a lane's wait
+  // is measured by.
+  std::uint64_t clock GUARDED_BY(mutex) = 0;
   // Places taken on threads, tasks waiting in every lane, and the lanes at
   // work (a task running or waiting).
   std::size_t running GUARDED_BY(mutex) = 0;
@@ -64,6 +100,7 @@ struct Gate::State {
     std::shared_ptr<Lane> lane;
     Task task;
     std::uint64_t number = 0;
+    std::size_t kind = 0;
   };
 
   // Every change to a lane goes through here, so the count of lanes at work
@@ -78,13 +115,9 @@ struct Gate::State {
   // `entry` holds the lane, allocated before the lock was taken.
   void list(Lane& lane, Lane::Listed& entry) REQUIRES(mutex) {
     if (lane.listed) return;
-    // A lane back after a while, or new, was served longer ago than the
-    // lanes served since: it goes in among them by when it was.
-    auto before =
-        std::ranges::find_if(waiting_lanes, [&](const auto& other) { return other->served > lane.served; });
     // The node moves into the list, and its iterator with it.
     lane.listed = entry.begin();
-    waiting_lanes.splice(before, entry);
+    waiting_lanes.splice(waiting_lanes.end(), entry);
   }
   // The caller holds the lane: the list's hold on it may be the last other.
   void unlist(Lane& lane) REQUIRES(mutex) {
@@ -98,10 +131,12 @@ struct Gate::State {
   //
   // A place goes to the waiting lane that runs the fewest, so every lane's
   // share fills before any lane runs more, and the places past the shares
-  // go the same way: none idles while a task waits. Shares are no caps,
-  // since a place a lane took while it was alone comes back only as its
-  // task ends, and a stalled backlog may never end. So with fair shares the
-  // last free place is kept for a lane with nothing running, and once it is
+  // go the same way: none idles while a task waits. Of those, the one that
+  // has waited longest: a lane whose task just ended waits behind those that
+  // came before, and they behind it once it has. Shares are no caps, since
+  // a place a lane took while it was alone comes back only as its task
+  // ends, and a stalled backlog may never end. So with fair shares the last
+  // free place is kept for a lane with nothing running, and once it is
   // taken such a lane still starts one task past the limit while its share
   // is a whole place (fewer lanes than places at work beside it). Past the
   // limit a freed place starts nothing else, so the excess goes as its
@@ -111,42 +146,56 @@ struct Gate::State {
     // Past the limit: the lanes at work count the one that would start.
     if (running >= limit && !(fair && at_work <= limit)) return {};
     const bool idle_lanes_only = fair && running + 1 >= limit;
-    auto pick = waiting_lanes.end();
-    for (auto it = waiting_lanes.begin(); it != waiting_lanes.end(); ++it)
-      if ((!idle_lanes_only || (*it)->running == 0) &&
-          (pick == waiting_lanes.end() || (*it)->running < (*pick)->running))
-        pick = it;
-    if (pick == waiting_lanes.end()) return {};
-    std::shared_ptr<Lane> lane = *pick;
+    Lane* pick = nullptr;
+    std::size_t pick_kind = 0;
+    std::pair<std::size_t, std::uint64_t> pick_order;
+    for (const auto& lane : waiting_lanes) {
+      if (idle_lanes_only && lane->running > 0) continue;
+      const auto kind = lane->next_kind();
+      if (!kind) continue;
+      const std::pair order{lane->running, lane->waiting_since()};
+      if (pick && pick_order <= order) continue;
+      // Asked last, and only of a lane that would take the place.
+      if (lane->rule.may_start && !lane->rule.may_start()) continue;
+      pick = lane.get();
+      pick_kind = *kind;
+      pick_order = order;
+    }
+    if (!pick) return {};
+    auto& queue = pick->queues[pick_kind];
     // Still at work after (it runs one): the count of lanes at work stays.
-    Next next{lane, std::move(lane->queue.front()), lane->left++};
-    lane->queue.pop_front();
-    ++lane->running;
-    lane->served = ++starts;
+    Next next{pick->shared_from_this(), std::move(queue.front().task), queue.front().number, pick_kind};
+    queue.pop_front();
+    --pick->waiting;
+    ++pick->running;
+    ++pick->running_of[pick_kind];
     --waiting;
     ++running;
-    // Served: to the back of the list, or off it once nothing of it waits.
-    if (lane->queue.empty())
-      unlist(*lane);
-    else
-      waiting_lanes.splice(waiting_lanes.end(), waiting_lanes, pick);
+    if (pick->waiting == 0) unlist(*pick);
     return next;
   }
 
-  // The lane's waiting tasks move to `into` (empty), for the caller to
-  // destroy once the lock is let go.
-  void take_waiting(Lane& lane, std::deque<Task>& into) REQUIRES(mutex) {
-    change(lane, [&] { into.swap(lane.queue); });
-    lane.left += into.size();
-    waiting -= into.size();
+  // The lane's waiting tasks move to `into` (as many empty queues as it
+  // has kinds, made before the lock), for the caller to destroy once the
+  // lock is let go; how many they are.
+  std::size_t take_waiting(Lane& lane, Lane::Queues& into) REQUIRES(mutex) {
+    const std::size_t taken = lane.waiting;
+    change(lane, [&] {
+      for (std::size_t k = 0; k < into.size(); ++k) into[k].swap(lane.queues[k]);
+      lane.waiting = 0;
+    });
+    waiting -= taken;
     unlist(lane);
+    return taken;
   }
 
   // A turn of `lane` gives its place up; with `pass_on`, the waiting task
   // that takes it is returned in the same hold, so its thread runs it next.
-  Next finish(Lane& lane, bool pass_on) {
+  Next finish(Lane& lane, std::size_t kind, bool pass_on) {
     Lock lock(mutex);
     change(lane, [&] { --lane.running; });
+    --lane.running_of[kind];
+    lane.ended = ++clock;
     --running;
     return pass_on ? take_next() : Next{};
   }
@@ -166,7 +215,7 @@ struct Gate::State {
       const bool mine = next.lane.get() == lane && next.number == number;
       bool started = false;
       try {
-        started = launch(state, std::move(next.lane), std::move(next.task));
+        started = launch(state, std::move(next.lane), next.kind, std::move(next.task));
       } catch (...) {
         // Its turn gave the place back as it went: the task is dropped
         // unrun, as at a stop, rather than end the process here.
@@ -176,7 +225,8 @@ struct Gate::State {
     }
   }
 
-  static bool launch(const std::shared_ptr<State>& state, std::shared_ptr<Lane> lane, Task task);
+  static bool launch(const std::shared_ptr<State>& state, std::shared_ptr<Lane> lane, std::size_t kind,
+                     Task task);
 };
 
 // One place on a thread, held by the closure the starter is handed: when the
@@ -184,25 +234,29 @@ struct Gate::State {
 struct Gate::Turn {
   std::shared_ptr<State> state;
   std::shared_ptr<Lane> lane;
+  std::size_t kind;
   bool ran = false;
 
-  Turn(std::shared_ptr<State> s, std::shared_ptr<Lane> l) : state(std::move(s)), lane(std::move(l)) {}
-  Turn(Turn&& other) noexcept : state(std::move(other.state)), lane(std::move(other.lane)), ran(other.ran) {}
+  Turn(std::shared_ptr<State> s, std::shared_ptr<Lane> l, std::size_t k)
+      : state(std::move(s)), lane(std::move(l)), kind(k) {}
+  Turn(Turn&& other) noexcept
+      : state(std::move(other.state)), lane(std::move(other.lane)), kind(other.kind), ran(other.ran) {}
   Turn& operator=(Turn&&) = delete;
   ~Turn() {
     if (!state) return;
     if (!ran) {
-      state->finish(*lane, false);
+      state->finish(*lane, kind, false);
     } else if (state->policy.turns == Turns::start_each) {  // a draining turn passed its place on itself
-      state->finish(*lane, false);
+      state->finish(*lane, kind, false);
       State::fill(state);
     }
   }
 };
 
-bool Gate::State::launch(const std::shared_ptr<State>& state, std::shared_ptr<Lane> lane, Task task) {
+bool Gate::State::launch(const std::shared_ptr<State>& state, std::shared_ptr<Lane> lane, std::size_t kind,
+                         Task task) {
   return state->start(
-      [turn = Turn(state, std::move(lane)), task = std::move(task)](std::stop_token pool) mutable {
+      [turn = Turn(state, std::move(lane), kind), task = std::move(task)](std::stop_token pool) mutable {
         turn.ran = true;
         State& gate = *turn.state;
         EitherStop either(gate.stop.get_token(), std::move(pool));
@@ -212,14 +266,14 @@ bool Gate::State::launch(const std::shared_ptr<State>& state, std::shared_ptr<La
           job(either.token());
           return;
         }
-        for (Next next{turn.lane, std::move(task)}; next.task;) {
+        for (Next next{turn.lane, std::move(task), 0, turn.kind}; next.task;) {
           try {
             next.task(either.token());
           } catch (...) {
             log_fault();
           }
           next.task = nullptr;
-          next = gate.finish(*next.lane, true);
+          next = gate.finish(*next.lane, next.kind, true);
           // More may start than the one this thread took: a lane that left
           // work lets one with nothing running start past the limit. Without
           // shares the freed place went to `next`, or nothing waits.
@@ -238,24 +292,28 @@ Gate::~Gate() {
   if (state_->policy.on_destroy == GatePolicy::OnDestroy::stop) stop();
 }
 
-std::shared_ptr<Gate::Lane> Gate::lane() {
-  return std::make_shared<Lane>();
+std::shared_ptr<Gate::Lane> Gate::lane(LaneRule rule) {
+  return std::make_shared<Lane>(std::move(rule));
 }
 
 bool Gate::submit(Task task) {
   return submit(*state_->own, std::move(task));
 }
 
-bool Gate::submit(Lane& lane, Task task) {
+bool Gate::submit(Lane& lane, Task task, std::size_t kind) {
   State& gate = *state_;
   // Made before the lock, so that listing the lane cannot fail under it.
   Lane::Listed entry{lane.shared_from_this()};
   std::uint64_t number = 0;
+  auto& queue = lane.queues.at(kind);
   {
     Lock lock(gate.mutex);
     if (gate.stopped || lane.dropped) return false;
-    gate.change(lane, [&] { lane.queue.push_back(std::move(task)); });
     number = lane.came++;
+    gate.change(lane, [&] {
+      queue.push_back({std::move(task), ++gate.clock, number});
+      ++lane.waiting;
+    });
     ++gate.waiting;
     gate.list(lane, entry);
   }
@@ -266,18 +324,22 @@ bool Gate::submit(Lane& lane, Task task) {
 std::size_t Gate::drop(Lane& lane) {
   State& gate = *state_;
   const auto keep = lane.shared_from_this();
-  std::deque<Task> dropped;
+  Lane::Queues dropped(lane.queues.size());
+  std::size_t count = 0;
   {
     Lock lock(gate.mutex);
     lane.dropped = true;
-    gate.take_waiting(lane, dropped);
+    count = gate.take_waiting(lane, dropped);
   }
-  const std::size_t count = dropped.size();
   dropped.clear();  // what they hold goes now, before anything else starts
   // A lane no longer at work may let one with nothing running start past
   // the limit.
   State::fill(state_);
   return count;
+}
+
+void Gate::admit() {
+  State::fill(state_);
 }
 
 void Gate::stop() {
@@ -293,7 +355,7 @@ void Gate::stop() {
     }
   }
   for (auto& lane : lanes) {
-    std::deque<Task> dropped;  // goes once the lock is let go
+    Lane::Queues dropped(lane->queues.size());  // goes once the lock is let go
     Lock lock(gate.mutex);
     gate.take_waiting(*lane, dropped);
   }
@@ -318,7 +380,7 @@ std::size_t Gate::running(const Lane& lane) const {
 
 std::size_t Gate::waiting(const Lane& lane) const {
   Lock lock(state_->mutex);
-  return lane.queue.size();
+  return lane.waiting;
 }
 
 }  // namespace plovern_lib::tasks

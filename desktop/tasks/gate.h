@@ -26,27 +26,41 @@
 // when its closure goes, and then nothing more is started for it.
 //
 // Users that share a gate (the MCP clients) may each submit on a lane of
-// their own. A lane's tasks start in the order they came, and a freed place
-// goes to the waiting lane that runs the fewest, of those the one whose task
-// started longest ago (a lane none of whose tasks ever started first). With
-// fair shares on, a lane's share is the limit divided among the lanes at work
-// and one more (never less than one), and so one user's backlog leaves places
-// for the others: the fewest-running order fills every share before any lane
-// runs more, the places past the shares go the same way (none idles while a
-// task waits), and the last free place is kept for a lane with nothing
-// running. While fewer lanes than places are at work, a task of a lane with
-// none running starts at once, past the limit if the places are taken (as by
-// lanes that came while there was room, their tasks stalled); the excess goes
-// as tasks end. A lane is at work while it has a task running or waiting.
+// their own. A freed place goes to the waiting lane that runs the fewest, of
+// those the one that has waited longest: since its last task ended, or since
+// its first waiting task came if none has ended since. So a lane that just
+// came takes the first place freed after it, and lanes that keep coming
+// never shut out one that waited before them. With fair shares on, a lane's
+// share is the limit divided among the lanes at work and one more (never
+// less than one), and so one user's backlog leaves places for the others:
+// the fewest-running order fills every share before any lane runs more, the
+// places past the shares go the same way (none idles while a task waits),
+// and the last free place is kept for a lane with nothing running. While
+// fewer lanes than places are at work, a task of a lane with none running
+// starts at once, past the limit if the places are taken (as by lanes that
+// came while there was room, their tasks stalled); the excess goes as tasks
+// end. A lane is at work while it has a task running or waiting.
 //
-//   auto mine = gate.lane();
-//   gate.submit(*mine, [](std::stop_token stop) { ... });
+// A lane may also have a rule of its own: its tasks are of a few kinds, each
+// kind's tasks start in the order they came and at most so many of a kind
+// run at once, and none starts while the rule says the lane must wait (its
+// user's answers piling up). A task waits only for its own kind's bound,
+// never behind one of another kind; of the kinds that may start, the task
+// that came first starts. The rule is asked when a task would take a place,
+// so when what it looks at changes, its user calls admit().
+//
+//   auto mine = gate.lane({.may_start = [box] { return box->unsent() <= most; },
+//                          .most_running = {LaneRule::unbounded, 4}});
+//   gate.submit(*mine, [](std::stop_token stop) { ... }, 1);   // of kind 1, four at once
+//   gate.admit();              // the answers were taken: what waited may start
 //   gate.drop(*mine);          // its user left: the backlog goes unrun
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stop_token>
+#include <vector>
 
 #include "desktop/tasks/pool.h"
 
@@ -79,6 +93,18 @@ inline constexpr GatePolicy shared_calls{.at_stop = GatePolicy::AtStop::drop_wai
                                          .on_destroy = GatePolicy::OnDestroy::go_on,
                                          .lanes = GatePolicy::Lanes::fair_shares};
 
+// What a lane lets start beside the places (above).
+struct LaneRule {
+  // No bound for a kind.
+  static constexpr std::size_t unbounded = std::numeric_limits<std::size_t>::max();
+  // Whether a task of the lane may start now; none: always. Asked under
+  // the gate's lock, so it must be quick and must not come back to the gate.
+  std::function<bool()> may_start;
+  // The most tasks of each kind (its place here) running at once; with
+  // none, every task is of the one kind 0, unbounded.
+  std::vector<std::size_t> most_running;
+};
+
 class Gate {
  public:
   // Hands one admitted turn to a thread; false when it refuses (the turn
@@ -97,8 +123,12 @@ class Gate {
   bool submit(Task task);
   // One user's share of the gate; submits on it as above.
   class Lane;
-  std::shared_ptr<Lane> lane();
-  bool submit(Lane& lane, Task task);
+  std::shared_ptr<Lane> lane(LaneRule rule = {});
+  // `kind` is one of the lane's rule's kinds.
+  bool submit(Lane& lane, Task task, std::size_t kind = 0);
+  // Starts what the places and the lanes' rules now allow: called when what
+  // a rule looks at has changed.
+  void admit();
   // Drops the lane's waiting tasks unrun (what they hold goes before this
   // returns) and refuses its later submits; how many were dropped. Its
   // running tasks go on: their users stop them.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -134,7 +135,8 @@ TEST(FairShares, AFreedPlaceGoesToTheLaneRunningFewestAndEachLaneKeepsItsOrder) 
   EXPECT_EQ(gate.running(), 3u);
   // Each freed place then goes to the lane running fewest, though others
   // waited longer: c (none), then a, then b; and with a and b each running
-  // one, to the one served longest ago, a. The last place stays kept.
+  // one, to the one whose last task ended longest ago, a. The last place
+  // stays kept.
   const std::pair<std::size_t, Gate::Lane*> ends[] = {{4, c.get()}, {2, a.get()}, {3, b.get()}, {5, a.get()}};
   for (const auto& [turn, taker] : ends) {
     SCOPED_TRACE(::testing::Message() << "turn " << turn);
@@ -201,10 +203,10 @@ TEST(FairShares, ANewLaneStartsAtOnceWhileFewerLanesThanPlacesAreAtWorkHoweverTh
     EXPECT_LT(gate.running(), 2 * places);
     if (!row.newcomer_starts) {
       // Busy tasks end, oldest first. The first place freed (once what ran
-      // past the limit has gone) goes to the lane that waited longest
-      // without ever being served: the newcomer, but for busy lanes that
-      // came before it and never had a place; not to a busy lane served
-      // before.
+      // past the limit has gone) goes to the lane running none that has
+      // waited longest: the newcomer, but for busy lanes that came before
+      // it and never had a place; not to the busy lane whose task just
+      // ended.
       std::shared_ptr<Gate::Lane> unserved = newcomer;
       for (auto& lane : busy)
         if (gate.running(*lane) == 0) {
@@ -218,6 +220,107 @@ TEST(FairShares, ANewLaneStartsAtOnceWhileFewerLanesThanPlacesAreAtWorkHoweverTh
     }
     gate.stop();  // nothing more starts as the held turns go
   }
+}
+
+// Busy lanes each running one task that holds its place and with a second
+// waiting, the places all taken; newcomers with one task each keep coming,
+// `newcomers` before each end, and the tasks end oldest first. A freed place
+// goes to the lane running none that has waited longest: since its task
+// ended, or since it came. So the newcomers never shut out a busy lane, and
+// a newcomer takes the first place freed after it came unless a lane waited
+// before it.
+struct StreamRow {
+  std::size_t busy, newcomers;
+};
+const StreamRow stream_rows[] = {{16, 1}, {16, 2}, {20, 1}};
+
+TEST(FairShares, AStreamOfNewcomersNeverShutsOutTheLanesThatWaitedBeforeThem) {
+  constexpr std::size_t ends = 120;
+  for (const auto& row : stream_rows) {
+    SCOPED_TRACE(::testing::Message() << row.busy << " busy lanes, " << row.newcomers << " newcomers an end");
+    HeldTurns pool;
+    Gate gate(places, shared_calls, pool.start());
+    std::vector<std::shared_ptr<Gate::Lane>> lanes;
+    const auto submit = [&](std::size_t lane) { return gate.submit(*lanes[lane], [](std::stop_token) {}); };
+    // Each busy lane's first task, then each one's second.
+    for (std::size_t b = 0; b < row.busy; ++b) lanes.push_back(gate.lane());
+    for (int round = 0; round < 2; ++round)
+      for (std::size_t b = 0; b < row.busy; ++b) ASSERT_TRUE(submit(b));
+    ASSERT_EQ(pool.handed.size(), places);
+    // The lane of each task handed, in the order handed, and the lanes
+    // running none that wait, in the order they began to: first the busy
+    // lanes that found no place.
+    std::vector<std::size_t> lane_of_turn;
+    for (std::size_t b = 0; b < places; ++b) lane_of_turn.push_back(b);
+    std::deque<std::size_t> expected;
+    for (std::size_t b = places; b < row.busy; ++b) expected.push_back(b);
+    std::set<std::size_t> ended_once;
+    for (std::size_t end = 0; end < ends; ++end) {
+      SCOPED_TRACE(::testing::Message() << "end " << end);
+      for (std::size_t n = 0; n < row.newcomers; ++n) {
+        lanes.push_back(gate.lane());
+        ASSERT_TRUE(submit(lanes.size() - 1));
+        expected.push_back(lanes.size() - 1);
+      }
+      // Every place is still taken.
+      ASSERT_EQ(pool.handed.size(), places + end);
+      // A busy lane waits for its second task from its first one's end.
+      const std::size_t ending = lane_of_turn.at(end);
+      if (ending < row.busy && ended_once.insert(ending).second) expected.push_back(ending);
+      // The place goes to the lane that has waited longest.
+      const std::size_t taker = expected.front();
+      expected.pop_front();
+      const std::size_t waited = gate.waiting(*lanes[taker]);
+      pool.run(end);
+      ASSERT_EQ(pool.handed.size(), places + end + 1);
+      ASSERT_EQ(gate.waiting(*lanes[taker]), waited - 1) << "lane " << taker;
+      ASSERT_EQ(gate.running(*lanes[taker]), 1u) << "lane " << taker;
+      lane_of_turn.push_back(taker);
+    }
+    // Every busy lane had its second task started.
+    for (std::size_t b = 0; b < row.busy; ++b) EXPECT_EQ(gate.waiting(*lanes[b]), 0u) << "busy lane " << b;
+    gate.stop();
+  }
+}
+
+// A lane of two kinds, the second at most two at once, whose rule the test
+// opens and shuts; another lane beside it.
+TEST(FairShares, ATaskWaitsOnlyForItsOwnKindsBoundAndItsLanesRule) {
+  HeldTurns pool;
+  Gate gate(places, shared_calls, pool.start());
+  bool open = true;
+  auto a = gate.lane({.may_start = [&] { return open; }, .most_running = {LaneRule::unbounded, 2}});
+  auto b = gate.lane();
+  RunLog ran;
+  constexpr std::size_t records = 0, lists = 1;
+  const std::pair<const char*, std::size_t> came[] = {{"L1", lists},   {"L2", lists}, {"L3", lists},
+                                                      {"R1", records}, {"L4", lists}, {"R2", records}};
+  for (const auto& [name, kind] : came) ASSERT_TRUE(gate.submit(*a, ran.job(name), kind));
+  // Two lists start, and the records beside them: L1 L2 R1 R2.
+  ASSERT_EQ(pool.handed.size(), 4u);
+  EXPECT_EQ(gate.waiting(*a), 2u);
+  // A record's end frees no list's place; a list's end does, for the list
+  // that came first.
+  pool.run(2);
+  EXPECT_EQ(pool.handed.size(), 4u);
+  pool.run(0);
+  ASSERT_EQ(pool.handed.size(), 5u);  // L3
+  // While the rule says wait, nothing of the lane starts, whatever its kind
+  // and however many places are free; the other lane's task still does.
+  open = false;
+  pool.run(1);
+  ASSERT_TRUE(gate.submit(*a, ran.job("R3"), records));
+  EXPECT_EQ(pool.handed.size(), 5u);
+  ASSERT_TRUE(gate.submit(*b, ran.job("B1")));
+  ASSERT_EQ(pool.handed.size(), 6u);
+  // Let start again, the lane's waiting tasks start in the order they came.
+  open = true;
+  gate.admit();
+  ASSERT_EQ(pool.handed.size(), 8u);  // L4 R3
+  EXPECT_EQ(gate.waiting(*a), 0u);
+  pool.run_rest();
+  EXPECT_EQ(ran.names, (std::vector<std::string>{"R1", "L1", "L2", "R2", "L3", "B1", "L4", "R3"}));
+  EXPECT_EQ(gate.running(), 0u);
 }
 
 // Busy lanes with 1,000 waiting tasks each, arriving one after another, and
