@@ -206,7 +206,11 @@ void time_sends(benchmark::State& bench, AppState& state, const plovern_lib::tes
     auto handed = message;
     bench.ResumeTiming();
     auto sent = state::send_chat_message(state, "c1", std::move(handed));
-    if (!sent) bench.SkipWithError(sent.error().c_str());
+    // A skipped run may neither pause nor resume its timer again.
+    if (!sent) {
+      bench.SkipWithError(sent.error().c_str());
+      break;
+    }
     bench.PauseTiming();
     while (is_chat_answering(*state.agent, "c1")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     bench.ResumeTiming();
@@ -231,7 +235,10 @@ void post_the_same_message_alone(benchmark::State& bench) {
   s->server.on("POST", "/v1/orgs/o1/chats/c1/messages", Reply::json(200, stored_send()));
   const auto post = ten_images_and_ten_files<remote::MessageToPost>();
   auto session = cloud::require_org_session(s->state->cloud);
-  if (!session) bench.SkipWithError(session.error().c_str());
+  if (!session) {
+    bench.SkipWithError(session.error().c_str());
+    return;
+  }
   for (auto _ : bench) {
     auto posted = remote::post_chat_message(*session, "c1", post);
     if (!posted) bench.SkipWithError(posted.error().c_str());

@@ -16,7 +16,11 @@ void BM_OpenAndMigrateFreshDatabase(benchmark::State& state) {
     testing::TestFolder folder;
     state.ResumeTiming();
     auto conn = db::open_database_file(folder.path());
-    if (!conn) state.SkipWithError(conn.error().message.c_str());
+    // A skipped run may neither pause nor resume its timer again.
+    if (!conn) {
+      state.SkipWithError(conn.error().message.c_str());
+      break;
+    }
     benchmark::DoNotOptimize(conn);
     state.PauseTiming();
     conn = db::Connection{};
@@ -34,7 +38,10 @@ void BM_MigrationsWithoutSync(benchmark::State& state) {
     (void)conn->exec("PRAGMA journal_mode = wal; PRAGMA synchronous = OFF");
     state.ResumeTiming();
     auto r = db::migrate(*conn, db::migrations());
-    if (!r) state.SkipWithError(r.error().message.c_str());
+    if (!r) {
+      state.SkipWithError(r.error().message.c_str());
+      break;
+    }
     state.PauseTiming();
     conn = db::Connection{};
     state.ResumeTiming();
@@ -56,7 +63,10 @@ void BM_FiftyEightStepsOnAFreshFile(benchmark::State& state) {
     auto conn = db::Connection::open_read_write(folder.path() / "plovern.db");
     (void)conn->exec(options);
     auto r = db::migrate(*conn, db::migrations());
-    if (!r) state.SkipWithError(r.error().message.c_str());
+    if (!r) {
+      state.SkipWithError(r.error().message.c_str());
+      break;
+    }
     state.PauseTiming();
     conn = db::Connection{};
     state.ResumeTiming();

@@ -11,6 +11,7 @@
 #include "desktop/app/setup.h"
 #include "desktop/db/database.h"
 #include "desktop/shell/headless_shell.h"
+#include "plovern/build_settings.h"
 #include "testing/test_folder.h"
 
 namespace {
@@ -28,10 +29,21 @@ void FirstStartSetUp(benchmark::State& state) {
     auto done = plovern_lib::set_up_app(app);
     benchmark::DoNotOptimize(app.managed.try_get<plovern_lib::AppState>());
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    if (!done) state.SkipWithError(done.error().c_str());
+    if (!done) {
+      state.SkipWithError(done.error().c_str());
+      break;
+    }
   }
 }
-BENCHMARK(FirstStartSetUp)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A set-up takes the runtime folder (the single-instance guard, the MCP
+// socket): a development build's from the run's PLOVERN_RUNTIME_DIR, a
+// release build's always the user's own, where the user's Plovern may be
+// running. So a release build measures only the database's part.
+[[maybe_unused]] const bool first_start_registered = [] {
+  if constexpr (plovern_lib::build::dev_build)
+    benchmark::RegisterBenchmark("FirstStartSetUp", FirstStartSetUp)->UseManualTime()->Unit(benchmark::kMillisecond);
+  return true;
+}();
 
 // The part of a first start that the database's creation and migrations take.
 void CreateAndMigrateDatabase(benchmark::State& state) {
@@ -40,9 +52,15 @@ void CreateAndMigrateDatabase(benchmark::State& state) {
     plovern_lib::testing::TestFolder folder;
     state.ResumeTiming();
     auto connection = plovern_lib::db::open_database_file(folder.path());
-    if (!connection) state.SkipWithError(connection.error().text().c_str());
+    if (!connection) {
+      state.SkipWithError(connection.error().text().c_str());
+      break;
+    }
     auto migrated = plovern_lib::db::open_database(std::move(*connection));
-    if (!migrated) state.SkipWithError(migrated.error().text().c_str());
+    if (!migrated) {
+      state.SkipWithError(migrated.error().text().c_str());
+      break;
+    }
     benchmark::DoNotOptimize(migrated);
   }
 }
