@@ -15,6 +15,7 @@
 #include "desktop/log/log.h"
 #include "desktop/mcp/bridge.h"
 #include "desktop/mcp/relay_hand_over.h"
+#include "desktop/mcp/relay_test_support.h"
 #include "desktop/mcp/server.h"
 #include "desktop/mcp/tools.h"
 #include "desktop/state/test_state.h"
@@ -602,17 +603,10 @@ TEST(McpSession, AListingThatFitsIsOnePageWhateverTheCursor) {
 
 // The `--mcp` relay's two standard streams as pipes of a client's, and a
 // real session on the other end of the relay's socket.
-class HandOverRig {
+class HandOverRig : public testing::RelayStreams {
  public:
   HandOverRig() {
-    int in[2], out[2], app[2];
-    if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) ||
-        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, app))
-      throw std::runtime_error("pipes");
-    client_in = platform::Fd(in[1]), relay_in = platform::Fd(in[0]);
-    relay_out = platform::Fd(out[1]), client_out = platform::Fd(out[0]);
-    relay_socket = platform::Fd(app[0]);
-    server_ = std::thread([this, host = host, theirs = platform::Fd(app[1])]() mutable {
+    server_ = std::thread([this, host = host, theirs = std::move(app_socket)]() mutable {
       serve_mcp_connection(host, std::move(theirs), stop.get_token());
     });
   }
@@ -641,7 +635,6 @@ class HandOverRig {
 
   std::shared_ptr<TestHost> host = std::make_shared<TestHost>();
   std::stop_source stop;
-  platform::Fd client_in, relay_in, relay_out, client_out, relay_socket;
 
  private:
   std::thread server_;
