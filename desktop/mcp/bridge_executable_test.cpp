@@ -282,6 +282,13 @@ TEST(Executable, TheMcpRelayFailsWhenTheAppIsKilledInsideAnAnswer) {
         return ::ioctl(relay.out(), FIONREAD, &held) == 0 && held >= room;
       }));
     }
+    if (!inside) {
+      // The application lowers its count of unwritten bytes just after the
+      // write of the answer returns, so a kill that falls between the two
+      // is told as bytes lost, though the client has them: the one moment
+      // the relay cannot tell apart. Here the answer was written long ago.
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
     ::kill(app.pid(), SIGKILL);
     const auto [code, errors] = relay.ends();
     if (inside) {

@@ -664,7 +664,9 @@ TEST(McpHandOver, TheSessionServesTheHandedStreamsAndTellsTheRelayHowItEnded) {
       {"the client's output is gone while it still asks",
        [](HandOverRig& rig) {
          rig.client_out = platform::Fd();
-         ASSERT_TRUE(platform::send_all(rig.client_in.get(), R"({"jsonrpc":"2.0","id":9,"method":"ping"})" "\n"));
+         // The session may see its output gone before this line reaches it,
+         // and then takes no more: it ends with EPIPE either way.
+         (void)platform::send_all(rig.client_in.get(), R"({"jsonrpc":"2.0","id":9,"method":"ping"})" "\n");
        },
        std::unexpected(os_error(EPIPE))},
       {"the application shuts down", [](HandOverRig& rig) { rig.stop.request_stop(); }, {}},
