@@ -335,6 +335,19 @@ Result<void> relay(int input, int output, int socket, Convert to_app, Convert to
   }
 }
 
+// The relay with the application's side read through `Lines` (WholeLines,
+// AppLines), which also tells what it holds back of a line not yet ended.
+template <class Lines>
+Result<void> relay_app_lines(int input, int output, int socket, Convert to_app, RelayTimes times) {
+  auto from_app = std::make_shared<Lines>();
+  return relay(
+      input, output, socket, std::move(to_app),
+      [from_app](std::string_view bytes, bool ended, std::string& out) {
+        return from_app->feed(bytes, ended, out);
+      },
+      [from_app] { return from_app->held(); }, times);
+}
+
 }  // namespace
 
 Result<void> relay_bytes(int input, int output, int socket, RelayTimes times) {
@@ -343,22 +356,8 @@ Result<void> relay_bytes(int input, int output, int socket, RelayTimes times) {
     out.append(bytes);
     return {};
   };
-  auto from_app = std::make_shared<WholeLines>();
-  return relay(
-      input, output, socket, copy,
-      [from_app](std::string_view bytes, bool ended, std::string& out) {
-        return from_app->feed(bytes, ended, out);
-      },
-      [from_app] { return from_app->held(); }, times);
+  return relay_app_lines<WholeLines>(input, output, socket, copy, times);
 }
-
-namespace {
-
-Result<void> cut_by_the_end(std::size_t bytes) {
-  return std::unexpected(undelivered_sentence(bytes, quit_first));
-}
-
-}  // namespace
 
 Result<void> WholeLines::feed(std::string_view bytes, bool ended, std::string& out) {
   if (const auto last = bytes.rfind('\n'); last != std::string_view::npos) {
@@ -368,7 +367,7 @@ Result<void> WholeLines::feed(std::string_view bytes, bool ended, std::string& o
     bytes.remove_prefix(last + 1);
   }
   pending_.append(bytes);
-  if (ended && !pending_.empty()) return cut_by_the_end(pending_.size());
+  if (ended && !pending_.empty()) return std::unexpected(undelivered_sentence(pending_.size(), quit_first));
   return {};
 }
 
@@ -409,17 +408,13 @@ Result<void> ChromeFrames::finish() const {
 }
 
 Result<void> AppLines::feed(std::string_view bytes, bool ended, std::string& frames) {
-  pending_.append(bytes);
-  for (;;) {
-    auto end = pending_.find('\n', scanned_);
-    if (end == std::string::npos) {
-      if (ended && !pending_.empty()) return cut_by_the_end(pending_.size());
-      scanned_ = pending_.size();
-      return {};
-    }
-    std::string line = pending_.substr(0, end);
-    pending_.erase(0, end + 1);
-    scanned_ = 0;
+  std::string whole;
+  // A cut last line fails only once the whole lines before it are framed.
+  const auto fed = lines_.feed(bytes, ended, whole);
+  for (std::string_view rest = whole; !rest.empty();) {
+    const auto end = rest.find('\n');
+    std::string line(rest.substr(0, end));
+    rest.remove_prefix(end + 1);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!plovern_core::unicode::is_valid_utf8(line))
       return std::unexpected(std::string("stream did not contain valid UTF-8"));
@@ -427,20 +422,17 @@ Result<void> AppLines::feed(std::string_view bytes, bool ended, std::string& fra
     if (line.size() > longest_chrome_answer) line = too_large_answer(line);
     frames += frame(line);
   }
+  return fed;
 }
 
 Result<void> relay_chrome_frames(int input, int output, int socket, RelayTimes times) {
   auto from_chrome = std::make_shared<ChromeFrames>();
-  auto from_app = std::make_shared<AppLines>();
-  return relay(
+  return relay_app_lines<AppLines>(
       input, output, socket,
       [from_chrome](std::string_view bytes, bool ended, std::string& lines) {
         return ended ? from_chrome->finish() : from_chrome->feed(bytes, lines);
       },
-      [from_app](std::string_view bytes, bool ended, std::string& frames) {
-        return from_app->feed(bytes, ended, frames);
-      },
-      [from_app] { return from_app->held(); }, times);
+      times);
 }
 
 std::string chrome_host_manifest(std::string_view executable, std::string_view extension_id) {

@@ -130,11 +130,10 @@ class AppLines {
   // `ended`: the application's stream ended after these bytes.
   Result<void> feed(std::string_view bytes, bool ended, std::string& frames);
   // The bytes of the line begun and not yet ended.
-  std::size_t held() const { return pending_.size(); }
+  std::size_t held() const { return lines_.held(); }
 
  private:
-  std::string pending_;
-  std::size_t scanned_ = 0;
+  WholeLines lines_;
 };
 
 // Relays Chrome's frames on `input` as lines to `socket`, and the socket's
