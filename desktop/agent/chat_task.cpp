@@ -45,15 +45,11 @@ Result<Gathered> gather(ChatAgent& agent, const cloud::OrgSession& session, std:
     got.chat = std::move(*shown);
     return Ok{};
   });
+  // The knowledge's read answers the member's settings it brought in step.
   reads.emplace_back([&](std::stop_token s) -> Result<Ok> {
-    auto settings = remote::fetch_member_settings(session, s);
+    auto settings = knowledge::read_knowledge(*agent.knowledge, session, s);
     if (!settings) return std::unexpected(std::move(settings.error()));
     got.settings = std::move(*settings);
-    return Ok{};
-  });
-  reads.emplace_back([&](std::stop_token s) -> Result<Ok> {
-    auto read = knowledge::read_knowledge(*agent.knowledge, session, s);
-    if (!read) return std::unexpected(std::move(read.error()));
     return Ok{};
   });
   reads.emplace_back([&](std::stop_token s) -> Result<Ok> {

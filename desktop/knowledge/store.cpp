@@ -88,9 +88,11 @@ std::vector<std::string> with_moved_rows(std::vector<std::string> folders, const
   return folders;
 }
 
-Result<std::monostate> read_folders(const KnowledgeStore& store, const cloud::OrgSession& session,
-                                    std::stop_token stop) {
-  auto settings = remote::fetch_member_settings(session, stop);
+// `read`: the settings the caller has read already, or none to read them.
+Result<remote::MemberSettings> read_folders(const KnowledgeStore& store, const cloud::OrgSession& session,
+                                           std::optional<remote::MemberSettings> read, std::stop_token stop) {
+  Result<remote::MemberSettings> settings =
+      read ? Result<remote::MemberSettings>(std::move(*read)) : remote::fetch_member_settings(session, stop);
   if (!settings) return std::unexpected(std::move(settings.error()));
   auto rows = read_folder_rows(store.db);
   if (!rows) return std::unexpected(std::move(rows.error()));
@@ -104,8 +106,8 @@ Result<std::monostate> read_folders(const KnowledgeStore& store, const cloud::Or
   // settings hold the rows, the rows go.
   for (const auto& row : *rows)
     if (auto deleted = delete_folder_row(store.db, row.id); !deleted) return std::unexpected(std::move(deleted.error()));
-  replace_knowledge_folders(store, std::move(settings->folders));
-  return std::monostate{};
+  replace_knowledge_folders(store, settings->folders);
+  return std::move(*settings);
 }
 
 // Downloads `bodies` in runs, writing each answered one to folder/name.
@@ -246,12 +248,16 @@ std::string ordinary_form(std::string path) {
   return std::string(rest);
 }
 
-Result<void> read_knowledge(const KnowledgeStore& store, const cloud::OrgSession& session, std::stop_token stop) {
+namespace {
+
+Result<remote::MemberSettings> read_knowledge_from(const KnowledgeStore& store, const cloud::OrgSession& session,
+                                                  std::optional<remote::MemberSettings> read, std::stop_token stop) {
   auto both = tasks::all_succeed<std::string>(
-      stop, [&](std::stop_token s) { return read_folders(store, session, s); },
+      stop, [&](std::stop_token s) { return read_folders(store, session, std::move(read), s); },
       [&](std::stop_token s) { return remote::fetch_knowledge(session, s); });
   if (!both) return std::unexpected(std::move(both.error()));
   const Kept kept = std::move(std::get<1>(*both));
+  remote::MemberSettings settings = std::move(std::get<0>(*both));
 
   const auto files_folder = store.folder / "files";
   auto listed = list_knowledge_files(store.folder);
@@ -266,7 +272,8 @@ Result<void> read_knowledge(const KnowledgeStore& store, const cloud::OrgSession
     files.push_back({remote::BodyToFetch::Kind::file, file.name});
     file_names.push_back(file.name);
   }
-  if (auto fetched = fetch_and_write(session, files_folder, files, file_names, stop); !fetched) return fetched;
+  if (auto fetched = fetch_and_write(session, files_folder, files, file_names, stop); !fetched)
+    return std::unexpected(std::move(fetched.error()));
   for (const auto& local : *listed) {
     const bool kept_here =
         std::any_of(kept.files.begin(), kept.files.end(), [&](const KeptFile& f) { return f.name == local.name; });
@@ -281,12 +288,25 @@ Result<void> read_knowledge(const KnowledgeStore& store, const cloud::OrgSession
     page_names.push_back(link->file);
   }
   if (auto fetched = fetch_and_write(session, store.folder / "links", pages, page_names, stop); !fetched)
-    return fetched;
-  if (auto removed = remove_stray_pages(store.folder / "links", kept.links); !removed) return removed;
+    return std::unexpected(std::move(fetched.error()));
+  if (auto removed = remove_stray_pages(store.folder / "links", kept.links); !removed)
+    return std::unexpected(std::move(removed.error()));
 
   std::lock_guard lock(store.links_lock);
   store.links = kept.links;
-  return {};
+  return settings;
+}
+
+}  // namespace
+
+Result<remote::MemberSettings> read_knowledge(const KnowledgeStore& store, const cloud::OrgSession& session,
+                                             std::stop_token stop) {
+  return read_knowledge_from(store, session, std::nullopt, stop);
+}
+
+Result<remote::MemberSettings> read_knowledge(const KnowledgeStore& store, const cloud::OrgSession& session,
+                                             remote::MemberSettings settings, std::stop_token stop) {
+  return read_knowledge_from(store, session, std::move(settings), stop);
 }
 
 std::vector<std::string> existing_knowledge_folders(const KnowledgeStore& store) {

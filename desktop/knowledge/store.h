@@ -15,6 +15,7 @@
 #include "desktop/cloud/client.h"
 #include "desktop/knowledge/handle.h"
 #include "desktop/models/knowledge.h"
+#include "desktop/remote/settings.h"
 #include "desktop/result.h"
 
 namespace plovern_lib::knowledge {
@@ -43,11 +44,17 @@ Result<std::vector<File>> list_knowledge_files(const std::filesystem::path& fold
 std::string ordinary_form(std::string path);
 
 // Brings "files", "links" and both lists in step with the server, moving
-// the rows of the local `folders` table into the member's settings. Its
-// failure is a sentence: the cloud's, a file error or "the database failed:
-// {}". What was written before a failure stays.
-Result<void> read_knowledge(const KnowledgeStore& store, const cloud::OrgSession& session,
-                            std::stop_token stop = {});
+// the rows of the local `folders` table into the member's settings, and
+// answers those settings as they now stand, so that a caller needing them
+// reads them no second time. Its failure is a sentence: the cloud's, a file
+// error or "the database failed: {}". What was written before a failure
+// stays.
+Result<remote::MemberSettings> read_knowledge(const KnowledgeStore& store, const cloud::OrgSession& session,
+                                              std::stop_token stop = {});
+// The same from the member's `settings` the caller has just read, which it
+// reads no second time.
+Result<remote::MemberSettings> read_knowledge(const KnowledgeStore& store, const cloud::OrgSession& session,
+                                              remote::MemberSettings settings, std::stop_token stop = {});
 
 // The member's folders that are folders here, in order.
 std::vector<std::string> existing_knowledge_folders(const KnowledgeStore& store);

@@ -122,17 +122,10 @@ Result<knowledge::View> knowledge_view(AppState& state, std::stop_token stop) {
   auto session = check_not_moving_to_cloud(state);
   if (!session) return std::unexpected(std::move(session.error()));
   const auto& store = *state.knowledge;
-  auto both = tasks::all_succeed<std::string>(
-      stop,
-      [&](std::stop_token s) -> Result<std::monostate> {
-        if (auto read = knowledge::read_knowledge(store, *session, s); !read)
-          return std::unexpected(std::move(read.error()));
-        return std::monostate{};
-      },
-      [&](std::stop_token s) { return remote::fetch_member_settings(*session, s); });
-  if (!both) return std::unexpected(std::move(both.error()));
+  auto settings = knowledge::read_knowledge(store, *session, stop);
+  if (!settings) return std::unexpected(std::move(settings.error()));
   knowledge::View view;
-  view.instructions = std::move(std::get<1>(*both).instructions);
+  view.instructions = std::move(settings->instructions);
   for (auto& path : knowledge::copy_knowledge_folders(store)) view.folders.push_back(shown_folder(std::move(path)));
   auto files = knowledge::list_knowledge_files(store.folder);
   if (!files) return std::unexpected(std::move(files.error()));

@@ -1,6 +1,8 @@
 #include "desktop/state/knowledge.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 
 #include "desktop/knowledge/store.h"
 #include "desktop/knowledge/uploads.h"
@@ -48,6 +50,26 @@ TEST_F(KnowledgeOps, ViewShowsFoldersFilesAndLinks) {
   ASSERT_EQ(view->links.size(), 1u);
   EXPECT_EQ(plovern_core::json::to_json(view->links[0]).dump(),
             R"({"id":"l1","url":"https://a.io/","title":null,"file":"l1.md","fetchedAt":5,"createdAt":4})");
+}
+
+// The view's instructions and folders come from one read of the member's
+// settings, however the server's answers change between requests.
+TEST_F(KnowledgeOps, ViewReadsTheSettingsOnce) {
+  testing::TestFolder mine;
+  auto answered = std::make_shared<std::atomic<int>>(0);
+  serve("GET", "/v1/orgs/o1/me/settings", [answered, path = mine.path().string()](const Recorded&) {
+    return ++*answered == 1 ? Reply::json(200, settings_json({path}, "First."))
+                            : Reply::json(200, settings_json({}, "Later."));
+  });
+  for (int round = 0; round < 20; ++round) {
+    answered->store(0);
+    const auto before = server.count("GET", "/v1/orgs/o1/me/settings");
+    auto view = state::knowledge_view(*state);
+    ASSERT_TRUE(view) << view.error();
+    EXPECT_EQ(server.count("GET", "/v1/orgs/o1/me/settings") - before, 1u) << round;
+    EXPECT_EQ(view->instructions, "First.") << round;
+    EXPECT_EQ(view->folders, (std::vector<knowledge::Folder>{{mine.path().string(), true, 0}})) << round;
+  }
 }
 
 TEST_F(KnowledgeOps, KeepAndForgetFolders) {

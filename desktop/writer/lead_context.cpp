@@ -26,10 +26,9 @@ std::expected<T, WriteError> as_message(Result<T> got) {
   return std::move(*got);
 }
 
-std::expected<std::monostate, WriteError> as_done(Result<void> got, bool knowledge) {
+std::expected<std::monostate, WriteError> as_done(Result<void> got) {
   if (got) return std::monostate{};
-  return std::unexpected(knowledge ? WriteError::knowledge(std::move(got.error()))
-                                   : WriteError::message(std::move(got.error())));
+  return std::unexpected(WriteError::message(std::move(got.error())));
 }
 
 struct Briefed {
@@ -69,14 +68,21 @@ std::expected<LeadContext, WriteError> gather_lead_context(const cloud::OrgSessi
       [&](std::stop_token s) {
         return as_message(remote::fetch_lead_past(session, activity.lead_id, activity.id, past_limit, s));
       },
-      [&](std::stop_token s) { return as_message(remote::fetch_member_settings(session, s)); },
+      // The knowledge is brought in step from the member's settings read
+      // here, so the two never disagree and are read once.
+      [&](std::stop_token s) -> std::expected<remote::MemberSettings, WriteError> {
+        auto member = as_message(remote::fetch_member_settings(session, s));
+        if (!member) return member;
+        auto read = knowledge::read_knowledge(knowledge, session, std::move(*member), s);
+        if (!read) return std::unexpected(WriteError::knowledge(std::move(read.error())));
+        return std::move(*read);
+      },
       [&](std::stop_token s) { return as_message(make_lead_brief(session, kind, s)); },
-      [&](std::stop_token s) { return as_done(knowledge::read_knowledge(knowledge, session, s), true); },
-      [&](std::stop_token s) { return as_done(skills::mirror_org_skills(skills, session, s), false); },
+      [&](std::stop_token s) { return as_done(skills::mirror_org_skills(skills, session, s)); },
       [&](std::stop_token s) { return as_message(remote::fetch_org_settings(session, s)); },
       [&](std::stop_token s) { return as_message(remote::tags::fetch_tags(session, s)); });
   if (!all) return std::unexpected(std::move(all.error()));
-  auto& [feed, notes, past, member, briefed, known, mirrored, org, tags] = *all;
+  auto& [feed, notes, past, member, briefed, mirrored, org, tags] = *all;
   return LeadContext{std::move(feed),
                      std::move(notes),
                      std::move(past),

@@ -43,9 +43,10 @@ struct LeadContext {
 inline constexpr std::uint32_t feed_limit = 41;
 inline constexpr std::uint32_t past_limit = 10;
 
-// The nine fetches together; the first to fail answers and the others are
-// stopped. A failure to bring the knowledge up to date is of the knowledge
-// kind, every other one a message.
+// The fetches together; the first to fail answers and the others are
+// stopped. The knowledge is brought up to date once the member's settings
+// are read, from them; a failure to bring it up to date is of the knowledge
+// kind, every other one (the settings' read too) a message.
 std::expected<LeadContext, WriteError> gather_lead_context(
     const cloud::OrgSession& session, const Activity& activity, plovern_core::proposals::Kind kind,
     const KnowledgeStore& knowledge, const SkillsStore& skills, std::stop_token stop = {});
