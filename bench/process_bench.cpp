@@ -105,7 +105,7 @@ void FirstStart(benchmark::State& state, fs::path exe) {
     const bool ready = pid > 0 && wait_for_set_up(watch, home);
     state.PauseTiming();
     ::close(watch);
-    if (pid > 0) end(pid);
+    end(pid);
     // A skipped run may neither pause nor resume its timer again.
     if (!ready) {
       state.SkipWithError("the set-up did not finish");
@@ -132,7 +132,7 @@ void SecondStartHandOver(benchmark::State& state, fs::path exe) {
       break;
     }
   }
-  if (first > 0) end(first);
+  end(first);
 }
 
 long status_kib(pid_t pid, const std::string& key) {
@@ -152,7 +152,7 @@ void IdleResident(benchmark::State& state, fs::path exe) {
     const bool ready = wait_for_set_up(watch, home);
     ::close(watch);
     if (!ready) {
-      if (pid > 0) end(pid);
+      end(pid);
       state.SkipWithError("the set-up did not finish");
       break;
     }

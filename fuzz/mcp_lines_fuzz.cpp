@@ -17,6 +17,7 @@
 #include "desktop/mcp/tools.h"
 #include "desktop/state/test_state.h"
 #include "json/json.h"
+#include "json/text_source.h"
 
 namespace {
 
@@ -98,37 +99,23 @@ void check_answer_text(std::string_view text) {
   check_answer(answer);
 }
 
-// The answers of a batch's line, each as its own text. The line is scanned,
-// not parsed into a tree: a batch of listings costs what its listings do
-// one by one.
+// The answers of a batch's line, each as its own text. The line is read by
+// the tokenizer, not built into a tree: a batch of listings costs what its
+// listings do one by one.
 std::vector<std::string_view> batch_answers(std::string_view line) {
-  if (line.size() < 2 || line.front() != '[' || line.back() != ']') std::abort();
   std::vector<std::string_view> answers;
-  int depth = 0;
-  bool in_string = false, escaped = false;
-  std::size_t start = 1;
-  for (std::size_t i = 1; i + 1 < line.size(); ++i) {
-    const char c = line[i];
-    if (in_string) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '{' || c == '[') {
-      ++depth;
-    } else if (c == '}' || c == ']') {
-      if (--depth < 0) std::abort();
-    } else if (c == ',' && depth == 0) {
-      answers.push_back(line.substr(start, i - start));
-      start = i + 1;
+  try {
+    plovern_core::json::TextSource source(line);
+    auto cursor = source.begin_array();
+    while (source.next_element(cursor)) {
+      const std::size_t from = source.mark().pos;
+      source.skip_value();
+      answers.push_back(line.substr(from, source.mark().pos - from));
     }
+    source.finish();
+  } catch (...) {
+    std::abort();
   }
-  if (depth != 0 || in_string) std::abort();
-  answers.push_back(line.substr(start, line.size() - 1 - start));
   return answers;
 }
 

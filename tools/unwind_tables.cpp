@@ -237,10 +237,6 @@ std::string demangled(const char* name) {
   return status == 0 && out ? std::string(out.get()) : std::string(name);
 }
 
-}  // namespace
-
-namespace {
-
 // The description the table gives for `pc`, found as the GCC runtime finds
 // it (which then takes it only if it covers `pc`); 0 when it gives none.
 std::uint64_t look_up(const std::vector<Entry>& table, std::uint64_t pc) {

@@ -248,10 +248,8 @@ std::string ordinary_form(std::string path) {
   return std::string(rest);
 }
 
-namespace {
-
-Result<remote::MemberSettings> read_knowledge_from(const KnowledgeStore& store, const cloud::OrgSession& session,
-                                                  std::optional<remote::MemberSettings> read, std::stop_token stop) {
+Result<remote::MemberSettings> read_knowledge(const KnowledgeStore& store, const cloud::OrgSession& session,
+                                             std::optional<remote::MemberSettings> read, std::stop_token stop) {
   auto both = tasks::all_succeed<std::string>(
       stop, [&](std::stop_token s) { return read_folders(store, session, std::move(read), s); },
       [&](std::stop_token s) { return remote::fetch_knowledge(session, s); });
@@ -297,16 +295,9 @@ Result<remote::MemberSettings> read_knowledge_from(const KnowledgeStore& store, 
   return settings;
 }
 
-}  // namespace
-
 Result<remote::MemberSettings> read_knowledge(const KnowledgeStore& store, const cloud::OrgSession& session,
                                              std::stop_token stop) {
-  return read_knowledge_from(store, session, std::nullopt, stop);
-}
-
-Result<remote::MemberSettings> read_knowledge(const KnowledgeStore& store, const cloud::OrgSession& session,
-                                             remote::MemberSettings settings, std::stop_token stop) {
-  return read_knowledge_from(store, session, std::move(settings), stop);
+  return read_knowledge(store, session, std::nullopt, stop);
 }
 
 std::vector<std::string> existing_knowledge_folders(const KnowledgeStore& store) {

@@ -51,10 +51,11 @@ std::string ordinary_form(std::string path);
 // stays.
 Result<remote::MemberSettings> read_knowledge(const KnowledgeStore& store, const cloud::OrgSession& session,
                                               std::stop_token stop = {});
-// The same from the member's `settings` the caller has just read, which it
-// reads no second time.
+// The same from the member's settings the caller has just `read`, which it
+// reads no second time; with none, as above.
 Result<remote::MemberSettings> read_knowledge(const KnowledgeStore& store, const cloud::OrgSession& session,
-                                              remote::MemberSettings settings, std::stop_token stop = {});
+                                              std::optional<remote::MemberSettings> read,
+                                              std::stop_token stop = {});
 
 // The member's folders that are folders here, in order.
 std::vector<std::string> existing_knowledge_folders(const KnowledgeStore& store);

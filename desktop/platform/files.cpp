@@ -43,10 +43,6 @@ void sync_folder(const std::filesystem::path& file) {
   ::close(fd);
 }
 
-}  // namespace
-
-namespace {
-
 std::atomic<FolderModeSetter> folder_mode_setter{::fchmod};
 
 // What a chmod by the folder's owner meets where the file system itself has
