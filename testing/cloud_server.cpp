@@ -334,15 +334,16 @@ CloudServer::CloudServer(std::size_t threads, const TlsFiles* tls, int port)
     s.Options(pattern, handler);
   }
   int listening = -1;
-  s.set_socket_options([&listening, port](socket_t sock) {
-    if (port == 0) {
-      httplib::default_socket_options(sock);
-    } else {
-      // The library's own options share a port with whoever holds it; a
-      // port asked for must be this server's alone, or the call fails.
-      int yes = 1;
-      ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    }
+  // SO_REUSEADDR alone, whatever the port, whichever build of the library
+  // (its header's default is SO_REUSEPORT, which shares a port with whoever
+  // holds it: a port asked for must be this server's alone, or the call
+  // fails). Without it, the connections this server closed first would keep
+  // its port from the next server to ask for it, for the minute they wait
+  // out TIME_WAIT; with it, they keep the port only from the programs that
+  // take any free one, which the next server then finds still free.
+  s.set_socket_options([&listening](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     listening = sock;
   });
   impl_->port = port == 0 ? s.bind_to_any_port("127.0.0.1") : s.bind_to_port("127.0.0.1", port) ? port : -1;
