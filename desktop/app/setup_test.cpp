@@ -321,7 +321,8 @@ TEST_F(SetUp, LinkedFoldersOnAFileSystemThatRefusesModesStillStart) {
         stick / "skills/.bundled/github/SKILL.md", stick / "knowledge", stick / "skills"})
     EXPECT_TRUE(refused.asked_of(made)) << made;
   for (const auto& entry : fs::recursive_directory_iterator(stick / "data")) {
-    if (entry.is_regular_file()) EXPECT_EQ(mode_of(entry.path()) & 077, 0u) << entry.path();
+    if (!entry.is_regular_file()) continue;
+    EXPECT_EQ(mode_of(entry.path()) & 077, 0u) << entry.path();
   }
   EXPECT_EQ(mode_of(stick / "data"), 0700u);
   for (const char* name : {"knowledge", "skills"}) EXPECT_EQ(mode_of(stick / name), 0755u) << name;
