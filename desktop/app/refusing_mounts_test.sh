@@ -16,14 +16,25 @@ set -euo pipefail
 exe=$1
 skipped=77
 work=$(mktemp -d)
-mounts=()
+# The mounts made, and the pid of the bindfs that serves each: run in the
+# foreground as a job, so that it is ended with its mount.
+mounts=() daemons=()
+is_mounted() { awk -v at="$1" '$2 == at { found = 1 } END { exit !found }' /proc/self/mounts; }
 unmount_all() {
-  local m
-  for m in "${mounts[@]}"; do fusermount -u "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || true; done
-  mounts=()
+  local i
+  for i in "${!mounts[@]}"; do
+    fusermount -u "${mounts[$i]}" 2>/dev/null || umount -l "${mounts[$i]}" 2>/dev/null || true
+    kill -TERM "${daemons[$i]}" 2>/dev/null || true
+    wait "${daemons[$i]}" 2>/dev/null || true
+  done
+  mounts=() daemons=()
 }
 finish() {
-  kill -KILL $(jobs -p) 2>/dev/null || true
+  # The programs first, so that no mount is busy; then the mounts.
+  local pid
+  for pid in $(jobs -p); do
+    [[ " ${daemons[*]} " == *" $pid "* ]] || kill -KILL "$pid" 2>/dev/null || true
+  done
   unmount_all
   # Nothing is removed through a mount that is still there.
   if grep -qF " $work/" /proc/self/mounts; then
@@ -41,24 +52,24 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 skip() { echo "SKIPPED: $*"; exit $skipped; }
 
 # Mounts <source> at <mount point>, refusing every mode change and showing
-# the modes <perms> gives.
+# the modes <perms> gives; fails (or with `skip`, skips) when it cannot.
 mount_stick() {
-  local source=$1 at=$2 perms=$3
+  local source=$1 at=$2 perms=$3 cannot=${4:-fail}
   mkdir -p "$source" "$at"
   chmod 700 "$source"
-  bindfs --chmod-deny --perms="$perms" "$source" "$at" 2>"$work/bindfs-err" ||
-    fail "bindfs could not mount $at: $(cat "$work/bindfs-err")"
-  mounts+=("$at")
+  bindfs -f --chmod-deny --perms="$perms" "$source" "$at" 2>"$work/bindfs-err" &
+  mounts+=("$at") daemons+=($!)
+  for _ in $(seq 1 300); do
+    is_mounted "$at" && return 0
+    kill -0 $! 2>/dev/null || break
+    sleep 0.1
+  done
+  $cannot "bindfs could not mount $at: $(cat "$work/bindfs-err")"
 }
-
 command -v bindfs >/dev/null || skip "bindfs is not installed"
 [ -c /dev/fuse ] || skip "there is no /dev/fuse"
 command -v fusermount >/dev/null || skip "fusermount is not installed"
-mkdir -p "$work/probe/source" "$work/probe/stick"
-if ! bindfs --chmod-deny --perms=og-rwx "$work/probe/source" "$work/probe/stick" 2>"$work/bindfs-err"; then
-  skip "bindfs cannot mount here: $(cat "$work/bindfs-err")"
-fi
-mounts+=("$work/probe/stick")
+mount_stick "$work/probe/source" "$work/probe/stick" og-rwx skip
 touch "$work/probe/stick/file"
 if chmod 600 "$work/probe/stick/file" 2>/dev/null; then fail "the bindfs mount let a mode change through"; fi
 unmount_all
