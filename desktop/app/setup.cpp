@@ -59,8 +59,14 @@ constexpr std::string_view arch =
 
 // A folder whose file system keeps its mode still serves: the start goes on
 // and the log says the folder is not private.
-void warn_if_mode_kept(const std::optional<std::string>& warning, const std::filesystem::path& folder) {
-  if (warning) logs::warn("folder-mode-kept", *warning, {{"folder", folder.string()}});
+void warn_if_mode_kept(const std::optional<platform::ModeKept>& kept, const std::filesystem::path& folder) {
+  if (kept) logs::warn("folder-mode-kept", kept->warning, {{"folder", folder.string()}});
+}
+
+// So is a file written there: the log names it with its folder.
+void warn_of_file_mode_kept(const platform::ModeKept& kept, const std::filesystem::path& file) {
+  logs::warn("folder-mode-kept", kept.warning,
+             {{"folder", file.parent_path().string()}, {"file", file.string()}});
 }
 
 // A folder of the data folder's made private, or kept as it is and told.
@@ -290,11 +296,15 @@ Result<void> set_up_app(App& app) {
   if (!folder) return std::unexpected(folder.error());
   auto data_folder_made = platform::make_private_folder(*folder);
   if (!data_folder_made) return std::unexpected(data_folder_made.error());
+  // The start's guard has refused such a folder already, before its lock.
+  if (*data_folder_made && (*data_folder_made)->lets_others_in())
+    return std::unexpected(platform::open_data_folder_refusal(*folder, *folder, (*data_folder_made)->mode));
 
   remove_replacement_leftovers(*folder);
 
   step("log");
   (void)logs::open_log(*folder);  // best effort: it says why on standard error
+  platform::tell_modes_kept_to(warn_of_file_mode_kept);
 
   step("started");
   logs::info("started", fmt::format("{} {}", product_name, context.version),

@@ -10,16 +10,23 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
+#include "desktop/account/session_file.h"
 #include "desktop/backup/progress.h"
+#include "desktop/knowledge/uploads.h"
 #include "desktop/log/log.h"
 #include "desktop/platform/files.h"
+#include "desktop/platform/instance_guard.h"
+#include "desktop/platform/paths.h"
 #include "desktop/result.h"
 #include "desktop/scheme/scheme.h"
 #include "desktop/shell/headless_shell.h"
+#include "desktop/skills/bundled.h"
 #include "desktop/state/changes.h"
 #include "testing/cloud_server.h"
 #include "testing/dev_build.h"
@@ -69,6 +76,17 @@ class SetUp : public plovern_testing::DevBuildTest {
   Result<void> run(std::vector<std::string> args = {"plovern"}) {
     app.reset(new App{shell, context, std::move(args), {}, {}, {}, {}});
     return set_up_app(*app);
+  }
+  // Takes the instance guard as a start does before its set-up.
+  Result<std::unique_ptr<platform::InstanceGuard>> take_guard() {
+    auto runtime = platform::runtime_folder();
+    if (!runtime) return std::unexpected(runtime.error());
+    auto taken = platform::take_instance_guard(*runtime, data(), app_identifier,
+                                               platform::SecondStart{{"plovern"}, home.path().string()});
+    if (!taken) return std::unexpected(taken.error());
+    if (!std::holds_alternative<std::unique_ptr<platform::InstanceGuard>>(*taken))
+      return std::unexpected(std::string("the start was handed over"));
+    return std::move(std::get<std::unique_ptr<platform::InstanceGuard>>(*taken));
   }
   void write(const fs::path& path, std::string_view text) {
     fs::create_directories(path.parent_path());
@@ -196,12 +214,12 @@ TEST_F(SetUp, FirstStartPreparesTheDataFolderInOrder) {
   EXPECT_EQ(shell.emitted().back().second.dump(), R"(["leads","update","everything"])");
 }
 
-// Links the data, knowledge and skills folders to folders of the user's,
-// 0755, in `elsewhere`.
-void link_folders(const fs::path& data, const fs::path& elsewhere) {
+// Links the data, knowledge and skills folders to folders of the user's in
+// `elsewhere`: the data folder `data_mode`, the others 0755.
+void link_folders(const fs::path& data, const fs::path& elsewhere, mode_t data_mode = 0755) {
   for (const char* name : {"data", "knowledge", "skills"}) {
     fs::create_directories(elsewhere / name);
-    ASSERT_EQ(::chmod((elsewhere / name).c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((elsewhere / name).c_str(), name == std::string_view("data") ? data_mode : 0755), 0);
   }
   fs::create_directories(data.parent_path());
   fs::create_directory_symlink(elsewhere / "data", data);
@@ -223,34 +241,91 @@ TEST_F(SetUp, LinkedFoldersOfTheUsersOwnAreMadePrivate) {
   EXPECT_TRUE(fs::is_symlink(data() / "skills"));
 }
 
-// A file system that keeps its modes mounted at `stick`, as a FAT stick or
-// `bindfs --chmod-deny` is: a folder's mode change there is refused.
-fs::path stick;
-int refuse_on_stick(int fd, mode_t mode) {
+// A file system that keeps its modes, as a FAT stick or `bindfs
+// --chmod-deny` is: every mode change is refused, and each is kept by the
+// path it was asked for.
+std::mutex refused_lock;
+std::vector<std::string> refused_at;
+int refuse_every_mode(int fd, mode_t) {
   std::error_code ec;
   const fs::path at = fs::read_symlink(fmt::format("/proc/self/fd/{}", fd), ec);
-  if (!ec && at.string().starts_with(stick.string() + "/")) {
-    errno = EPERM;
-    return -1;
+  {
+    std::lock_guard held(refused_lock);
+    refused_at.push_back(at.string());
   }
-  return ::fchmod(fd, mode);
+  errno = EPERM;
+  return -1;
 }
 
-// Folders linked onto such a file system still serve: the start goes on and
-// the log names each folder that is not private.
+// Stands that file system in for the life of the object.
+class ModesRefused {
+ public:
+  ModesRefused() : setter_(platform::replace_mode_setter(refuse_every_mode)) {
+    std::lock_guard held(refused_lock);
+    refused_at.clear();
+  }
+  ~ModesRefused() { platform::replace_mode_setter(setter_); }
+  ModesRefused(const ModesRefused&) = delete;
+  ModesRefused& operator=(const ModesRefused&) = delete;
+  // Whether a change was asked of `path`, or of a temporary that becomes it.
+  bool asked_of(const fs::path& path) const {
+    std::lock_guard held(refused_lock);
+    return std::any_of(refused_at.begin(), refused_at.end(), [&](const std::string& at) {
+      return at == path.string() || at.starts_with(path.string() + ".");
+    });
+  }
+
+ private:
+  platform::ModeSetter setter_;
+};
+
+// A data folder on such a file system that gives it to the user alone, with
+// the knowledge and skills folders linked onto it where it gives them 0755:
+// the start, with its guard, goes on, asking a mode of everything it makes
+// and keeping the mode given; a kept copy, a skill and the saved session
+// are written there; the log names each folder that is not private.
 TEST_F(SetUp, LinkedFoldersOnAFileSystemThatRefusesModesStillStart) {
+  plovern_testing::CloudServer server;
+  server.on("PUT", "/v1/orgs/o1/files",
+            plovern_testing::Reply::json(200, R"({"name":"notes.md","bytes":4,"updatedAt":3})"));
+  ::setenv("PLOVERN_CLOUD_URL", server.url().c_str(), 1);
   const auto elsewhere = home.path() / "Stick";
-  link_folders(data(), elsewhere);
-  stick = fs::canonical(elsewhere);
+  link_folders(data(), elsewhere, 0700);
+  const fs::path stick = fs::canonical(elsewhere);
+  write(stick / "data/cloud.json", R"(["moved","/backup/copy.db"])");
+  write(stick / "data/session.json", R"({"org":"o1","token":"t1"})");
   // The log is the process's, opened by its first start only: as CTest runs
   // each case in a process of its own.
   const bool logs_here = !logs::log_is_open();
-  const auto setter = platform::replace_folder_mode_setter(refuse_on_stick);
+  ModesRefused refused;
+  auto guard = take_guard();
+  ASSERT_TRUE(guard) << guard.error();
   const auto started = run();
-  platform::replace_folder_mode_setter(setter);
   ASSERT_TRUE(started) << started.error();
-  for (const char* name : {"data", "knowledge", "skills"})
-    EXPECT_EQ(mode_of(elsewhere / name), 0755u) << name;
+  auto& state = *app->managed.try_get<AppState>();
+  auto session = cloud::require_org_session(state.cloud);
+  ASSERT_TRUE(session) << session.error();
+  auto kept = knowledge::upload_knowledge_file(*state.knowledge, *session, "notes.md", "text");
+  ASSERT_TRUE(kept) << kept.error();
+  auto skill = skills::write_bundled_github_skill(state.skills->folder);
+  ASSERT_TRUE(skill) << skill.error();
+  ASSERT_TRUE(account::save_session(data() / "session.json", cloud::Saved{"t2", "o1"}));
+  app.reset();
+
+  EXPECT_EQ(read_text(stick / "knowledge/files/notes.md"), "text");
+  EXPECT_TRUE(fs::is_regular_file(stick / "skills/.bundled/github/SKILL.md"));
+  EXPECT_EQ(read_text(stick / "data/session.json"), R"({"token":"t2","org":"o1"})");
+  for (const fs::path& made :
+       {stick / "data/instance.lock", stick / "data/plovern.db", stick / "data/cloud.json",
+        stick / "data/session.json.partial", stick / "knowledge/files/notes.md",
+        stick / "skills/.bundled/github/SKILL.md", stick / "knowledge", stick / "skills"})
+    EXPECT_TRUE(refused.asked_of(made)) << made;
+  for (const auto& entry : fs::recursive_directory_iterator(stick / "data")) {
+    if (!entry.is_regular_file()) continue;
+    EXPECT_EQ(mode_of(entry.path()) & 077, 0u) << entry.path();
+  }
+  EXPECT_EQ(mode_of(stick / "data"), 0700u);
+  for (const char* name : {"knowledge", "skills"}) EXPECT_EQ(mode_of(stick / name), 0755u) << name;
   EXPECT_TRUE(fs::is_symlink(data()));
   if (!logs_here) GTEST_SKIP() << "the log was opened by an earlier case of this process";
   auto entries = logs::read_log_entries(data() / "logs.jsonl");
@@ -265,8 +340,35 @@ TEST_F(SetUp, LinkedFoldersOnAFileSystemThatRefusesModesStillStart) {
                                          folder));
     told.push_back(fs::path(folder).lexically_relative(data()).string());
   }
-  EXPECT_EQ(told,
-            (std::vector<std::string>{".", "knowledge", "knowledge/files", "knowledge/links", "skills"}));
+  EXPECT_EQ(told, (std::vector<std::string>{"knowledge", "knowledge/files", "knowledge/links", "skills"}));
+}
+
+// Where such a file system gives the data folder a mode that lets others
+// in, the start stops before it writes anything there: the saved session
+// would be theirs to read.
+TEST_F(SetUp, ADataFolderOthersMayReadOnAFileSystemThatRefusesModesStopsTheStart) {
+  const auto elsewhere = home.path() / "Stick";
+  link_folders(data(), elsewhere, 0755);
+  const std::string refusal = fmt::format(
+      "The data folder {} has the mode 755, which its file system keeps and which lets other users in: "
+      "another user could read the saved session there. Mount it for this user alone or choose another "
+      "data folder, then start Plovern again.",
+      data().string());
+  ModesRefused refused;
+  auto guard = take_guard();
+  ASSERT_FALSE(guard);
+  EXPECT_EQ(guard.error(), refusal);
+  // The set-up alone refuses it as well.
+  const auto started = run();
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error(), refusal);
+  // Only the links to the knowledge and skills folders the user made.
+  std::vector<std::string> there;
+  for (const auto& entry : fs::directory_iterator(elsewhere / "data"))
+    there.push_back(entry.path().filename().string());
+  std::sort(there.begin(), there.end());
+  EXPECT_EQ(there, (std::vector<std::string>{"knowledge", "skills"}));
+  EXPECT_EQ(mode_of(elsewhere / "data"), 0755u);
 }
 
 TEST_F(SetUp, HiddenStartSetsEverythingUpButShowsNothing) {

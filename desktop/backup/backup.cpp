@@ -162,7 +162,8 @@ Result<void> copy_database(db::Database& db, const std::filesystem::path& path) 
   // first byte. SQLite writes into an empty file it finds there.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return failed(platform::error_text(errno));
-  ::fchmod(fd, 0600);
+  // Where its file system keeps a mode of its own, the copy has that one.
+  (void)platform::set_mode(fd, path, 0600);
   ::close(fd);
   db::Result<> vacuumed;
   {

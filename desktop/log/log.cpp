@@ -287,7 +287,15 @@ std::filesystem::path LogFile::temporary_path() const {
   return tmp;
 }
 
+namespace {
+// Set while this thread rewrites a log: a line it would log meanwhile (its
+// file system telling of the temporary's mode) waits for the log's lock this
+// thread holds, so it is dropped.
+thread_local bool rewriting_log = false;
+}  // namespace
+
 void LogFile::append(Level level, std::string_view event, std::string_view message, Json context) noexcept {
+  if (rewriting_log) return;
   try {
     std::int64_t now = clock_();
     std::string line;
@@ -374,6 +382,10 @@ std::optional<std::uint64_t> LogFile::write_line(std::string_view line) {
 
 Result<void> LogFile::trim(std::int64_t now) {
   std::lock_guard guard(lock_);
+  struct Rewriting {
+    Rewriting() { rewriting_log = true; }
+    ~Rewriting() { rewriting_log = false; }
+  } rewriting;
   auto trimmed = rewrite(now);
   trim_failed_.store(!trimmed);
   return trimmed;

@@ -43,21 +43,65 @@ void sync_folder(const std::filesystem::path& file) {
   ::close(fd);
 }
 
-std::atomic<FolderModeSetter> folder_mode_setter{::fchmod};
+std::atomic<ModeSetter> mode_setter{::fchmod};
+std::atomic<ModeKeptTeller> mode_kept_teller{nullptr};
 
-// What a chmod by the folder's owner meets where the file system itself has
-// no modes to set, or none it may change.
+// What a chmod by the owner meets where the file system itself has no modes
+// to set, or none it may change.
 bool modes_refused(int error) {
   return error == EPERM || error == EROFS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
-}  // namespace
-
-FolderModeSetter replace_folder_mode_setter(FolderModeSetter setter) {
-  return folder_mode_setter.exchange(setter);
+// Sets a file just made or opened to `mode`: a mode its file system keeps
+// instead is kept, and told when it is not the one asked.
+Result<void> set_file_mode(int fd, const std::filesystem::path& told_as, mode_t mode) {
+  auto set = set_mode(fd, told_as, mode);
+  if (!set) return std::unexpected(std::move(set.error()));
+  if (*set && (*set)->mode != (mode & 07777))
+    if (const auto teller = mode_kept_teller.load()) teller(**set, told_as);
+  return {};
 }
 
-Result<std::optional<std::string>> make_private_folder(const std::filesystem::path& folder) {
+}  // namespace
+
+ModeSetter replace_mode_setter(ModeSetter setter) {
+  return mode_setter.exchange(setter);
+}
+
+ModeKeptTeller tell_modes_kept_to(ModeKeptTeller teller) {
+  return mode_kept_teller.exchange(teller);
+}
+
+Result<std::optional<ModeKept>> set_mode(int fd, const std::filesystem::path& path, mode_t mode) {
+  if (mode_setter.load()(fd, mode) == 0) return std::nullopt;
+  const int error = errno;
+  struct stat info {};
+  // The user chose to keep it there (a FAT stick, a bindfs mount): it works,
+  // only with the mode its file system gives.
+  if (modes_refused(error) && ::fstat(fd, &info) == 0 && info.st_uid == ::getuid()) {
+    const bool folder = S_ISDIR(info.st_mode);
+    return ModeKept{
+        fmt::format("{}; the {} is used with the mode its file system gives ({:o})",
+                    failed("chmod of", path, error), folder ? "folder" : "file", info.st_mode & 07777),
+        info.st_mode & 07777};
+  }
+  return std::unexpected(failed("chmod of", path, error));
+}
+
+std::string open_data_folder_refusal(const std::filesystem::path& data_folder,
+                                     const std::filesystem::path& at, mode_t mode) {
+  const std::string has =
+      at == data_folder
+          ? fmt::format("The data folder {} has the mode {:o}", data_folder.string(), mode & 07777)
+          : fmt::format("The data folder {} gives the files made in it the mode {:o} ({})",
+                        data_folder.string(), mode & 07777, at.filename().string());
+  return fmt::format(
+      "{}, which its file system keeps and which lets other users in: another user could read the saved "
+      "session there. Mount it for this user alone or choose another data folder, then start Plovern again.",
+      has);
+}
+
+Result<std::optional<ModeKept>> make_private_folder(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec)
@@ -88,16 +132,9 @@ Result<std::optional<std::string>> make_private_folder(const std::filesystem::pa
     ::close(fd);
     return std::nullopt;
   }
-  const int rc = folder_mode_setter.load()(fd, 0700);
-  const int error = errno;
+  auto set = set_mode(fd, folder, 0700);
   ::close(fd);
-  if (rc == 0) return std::nullopt;
-  // The user chose to keep the folder there (a FAT stick, a bindfs mount):
-  // it works, only without the mode, which the log then tells.
-  if (own && modes_refused(error))
-    return fmt::format("{}; the folder is used with the mode its file system gives ({:o})",
-                       failed("chmod of", folder, error), info.st_mode & 07777);
-  return std::unexpected(failed("chmod of", folder, error));
+  return set;
 }
 
 Result<int> open_private_folder(const std::filesystem::path& folder, bool make) {
@@ -122,8 +159,10 @@ Result<int> open_private_folder(const std::filesystem::path& folder, bool make) 
     const bool own = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
     // The umask may have taken bits off a folder just made; only that one is
     // ever changed.
-    if (own && made && (info.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) == 0)
-      info.st_mode = S_IFDIR | 0700;
+    if (own && made && (info.st_mode & 07777) != 0700) {
+      auto set = set_mode(fd, folder, 0700);
+      if (set && !*set) info.st_mode = S_IFDIR | 0700;
+    }
     if (own && (info.st_mode & 07777) == 0700) return fd;
     if (fd >= 0) ::close(fd);
     // A link, a file, or a folder of another mode or owner: never listed or
@@ -239,8 +278,9 @@ Result<void> replace_file_through(const std::filesystem::path& temporary,
     ::unlink(temporary.c_str());
     return std::unexpected(std::move(why));
   };
-  // The umask may have taken bits off; the mode is what was asked.
-  if (::fchmod(fd, mode) != 0) return fail(failed("chmod of", temporary, errno));
+  // The umask may have taken bits off; the mode is what was asked, or what
+  // a file system that keeps its own gives. Told by the name it will have.
+  if (auto set = set_file_mode(fd, target, mode); !set) return fail(std::move(set.error()));
   if (auto w = write_all(fd, bytes); !w)
     return fail(fmt::format("writing {} failed: {}", temporary.string(), w.error()));
   if (::fsync(fd) != 0) return fail(failed("fsync of", temporary, errno));
@@ -269,11 +309,9 @@ Result<void> replace_file(const std::filesystem::path& target, std::string_view 
 Result<void> make_private_file(const std::filesystem::path& path, mode_t mode) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return std::unexpected(failed("creating", path, errno));
-  int rc = ::fchmod(fd, mode);
-  int e = errno;
+  auto set = set_file_mode(fd, path, mode);
   ::close(fd);
-  if (rc != 0) return std::unexpected(failed("chmod of", path, e));
-  return {};
+  return set;
 }
 
 Result<std::filesystem::path> put_aside(const std::filesystem::path& path) {

@@ -84,18 +84,46 @@ std::expected<std::string, ReadFailure> read_file_at(int folder, const std::file
 // ignored; answers how many were removed.
 std::size_t remove_replacement_leftovers(const std::filesystem::path& target);
 
+// How a mode is set, for every folder and file we make: `fchmod`, unless a
+// test stands in a file system that refuses modes. Answers the setter it
+// replaces.
+using ModeSetter = int (*)(int fd, mode_t mode);
+ModeSetter replace_mode_setter(ModeSetter setter);
+
+// A mode change of a folder or file of the user's own that its file system
+// refused (FAT, exFAT, a read-only or chmod-denying mount): it is used with
+// the mode the file system gives it.
+struct ModeKept {
+  // The sentence for the log, naming the path and the mode kept.
+  std::string warning;
+  mode_t mode = 0;
+  // Whether that mode lets a user other than the owner in.
+  bool lets_others_in() const { return (mode & 077) != 0; }
+};
+
+// Sets the open `fd` (the folder or file at `path`) to `mode` through the
+// setter. A refusal by the file system of a folder or file of the user's own
+// answers the mode kept; any other failure fails.
+Result<std::optional<ModeKept>> set_mode(int fd, const std::filesystem::path& path, mode_t mode);
+
+// Who is told of a file written with a mode other than the one asked,
+// because its file system keeps its own (the files of `replace_file` and
+// `make_private_file`): the log, once it is open. Answers the one it
+// replaces; none tells no one.
+using ModeKeptTeller = void (*)(const ModeKept& kept, const std::filesystem::path& file);
+ModeKeptTeller tell_modes_kept_to(ModeKeptTeller teller);
+
+// The sentence that stops a start whose data folder, or a file made in it
+// (`at`), has a mode its file system keeps that lets another user in.
+std::string open_data_folder_refusal(const std::filesystem::path& data_folder,
+                                     const std::filesystem::path& at, mode_t mode);
+
 // Makes the folder (and its parents) when missing and sets it to 0700. A
 // symbolic link in its place is the user's choice and stays: the folder it
 // leads to is set to 0700 when it is the user's own, and anything else it
 // leads to is left as it is. A folder of the user's own on a file system that
-// keeps its modes (FAT, a read-only mount) is used as it is: the answer then
-// holds the warning that says so.
-Result<std::optional<std::string>> make_private_folder(const std::filesystem::path& folder);
-
-// How `make_private_folder` sets a mode: `fchmod`, unless a test stands in a
-// file system that refuses modes. Answers the setter it replaces.
-using FolderModeSetter = int (*)(int fd, mode_t mode);
-FolderModeSetter replace_folder_mode_setter(FolderModeSetter setter);
+// keeps its modes is used as it is: the answer then holds the mode kept.
+Result<std::optional<ModeKept>> make_private_folder(const std::filesystem::path& folder);
 
 // Opens a folder of our own that nothing outside may reach into, never
 // through a link: a folder of the user's with mode 0700. Whatever else stands
@@ -110,7 +138,7 @@ Result<void> write_all(int fd, std::string_view bytes);
 // Writes `bytes` to `temporary` (removed first, then created with O_EXCL and
 // `mode` before the first byte), fsyncs it, renames it over `target` and
 // fsyncs the folder. On failure `target` is left as it was and the temporary
-// file removed.
+// file removed. A mode its file system keeps is kept, and told.
 Result<void> replace_file_through(const std::filesystem::path& temporary,
                                                       const std::filesystem::path& target,
                                                       std::string_view bytes, mode_t mode = 0600);
@@ -125,7 +153,8 @@ Result<void> replace_file(const std::filesystem::path& target, std::string_view 
 Result<std::filesystem::path> put_aside(const std::filesystem::path& path);
 
 // Creates an empty file with `mode` when nothing is at `path`; an existing
-// file is set to `mode` as well.
+// file is set to `mode` as well. A mode its file system keeps is kept, and
+// told.
 Result<void> make_private_file(const std::filesystem::path& path, mode_t mode = 0600);
 
 }  // namespace plovern_lib::platform

@@ -11,6 +11,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "testing/test_folder.h"
 
@@ -95,14 +97,15 @@ TEST(Files, APrivateFolderWhoseFileSystemRefusesModesIsUsedWithAWarning) {
     ASSERT_EQ(::chmod(kept.c_str(), 0755), 0);
     if (c.linked) std::filesystem::create_directory_symlink(kept, folder);
     refusal = c.error;
-    const auto setter = replace_folder_mode_setter(refuse_mode);
+    const auto setter = replace_mode_setter(refuse_mode);
     const auto made = make_private_folder(folder);
-    replace_folder_mode_setter(setter);
+    replace_mode_setter(setter);
     const std::string failure = fmt::format("chmod of {} failed: {}", folder.string(), error_text(c.error));
     if (c.goes_on) {
       ASSERT_TRUE(made) << made.error();
-      EXPECT_EQ(made->value_or(""),
-                failure + "; the folder is used with the mode its file system gives (755)");
+      ASSERT_TRUE(*made);
+      EXPECT_EQ((*made)->warning, failure + "; the folder is used with the mode its file system gives (755)");
+      EXPECT_EQ((*made)->mode, 0755u);
     } else {
       ASSERT_FALSE(made);
       EXPECT_EQ(made.error(), failure);
@@ -113,9 +116,9 @@ TEST(Files, APrivateFolderWhoseFileSystemRefusesModesIsUsedWithAWarning) {
   // A folder already private asks nothing of its file system.
   testing::TestFolder t;
   ASSERT_TRUE(make_private_folder(t.path() / "private"));
-  const auto setter = replace_folder_mode_setter(refuse_mode);
+  const auto setter = replace_mode_setter(refuse_mode);
   const auto made = make_private_folder(t.path() / "private");
-  replace_folder_mode_setter(setter);
+  replace_mode_setter(setter);
   ASSERT_TRUE(made);
   EXPECT_FALSE(*made);
 }
@@ -129,9 +132,73 @@ TEST(Files, ALinkToAFolderOnAFileSystemWithoutModesIsUsedWithAWarning) {
   const auto made = make_private_folder(folder);
   ASSERT_TRUE(made) << made.error();
   ASSERT_TRUE(*made);
-  EXPECT_TRUE(made->value().starts_with(fmt::format(
+  EXPECT_TRUE((*made)->warning.starts_with(fmt::format(
       "chmod of {} failed: {}; the folder is used with the mode", folder.string(), error_text(EPERM))))
-      << made->value();
+      << (*made)->warning;
+}
+
+// What the writers told of modes kept.
+std::vector<std::pair<std::string, std::filesystem::path>> told_kept;
+void tell_kept(const ModeKept& kept, const std::filesystem::path& file) {
+  told_kept.emplace_back(kept.warning, file);
+}
+
+// Files written where the file system refuses every mode change: the mode it
+// gives is kept, and told when it is not the one asked; any other failure
+// fails the write and leaves the target as it was.
+TEST(Files, AFileWhoseFileSystemRefusesModesIsKeptAndTold) {
+  struct Case {
+    bool replace;  // else made by make_private_file
+    int error;
+    mode_t asked;
+    mode_t existing;  // 0: nothing there before
+    mode_t kept;      // 0: the write fails
+  };
+  // Under a umask of 077 a file is made without the group's and others' bits.
+  const Case cases[] = {
+      {true, EPERM, 0644, 0, 0600},          {true, EROFS, 0600, 0, 0600},    {true, EIO, 0600, 0, 0},
+      {false, EOPNOTSUPP, 0600, 0644, 0644}, {false, ENOTSUP, 0600, 0, 0600}, {false, EACCES, 0600, 0640, 0},
+  };
+  const mode_t umask_was = ::umask(077);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{} {:o}, {}", c.replace ? "replace" : "make", c.asked, error_text(c.error)));
+    testing::TestFolder t;
+    const auto target = t.path() / "file";
+    if (c.existing) {
+      std::ofstream(target) << "old";
+      ASSERT_EQ(::chmod(target.c_str(), c.existing), 0);
+    }
+    told_kept.clear();
+    refusal = c.error;
+    const auto teller = tell_modes_kept_to(tell_kept);
+    const auto setter = replace_mode_setter(refuse_mode);
+    const auto written =
+        c.replace ? replace_file(target, "new", c.asked) : make_private_file(target, c.asked);
+    replace_mode_setter(setter);
+    tell_modes_kept_to(teller);
+    if (!c.kept) {
+      ASSERT_FALSE(written);
+      EXPECT_EQ(written.error(), fmt::format("chmod of {} failed: {}", target.string(), error_text(c.error)));
+      if (c.existing) {
+        EXPECT_EQ(mode_of(target), c.existing);
+      }
+      EXPECT_TRUE(told_kept.empty());
+      continue;
+    }
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_EQ(mode_of(target), c.kept);
+    if (c.replace) {
+      EXPECT_EQ(read_file(target), "new");
+    }
+    std::vector<std::pair<std::string, std::filesystem::path>> told;
+    if (c.kept != c.asked)
+      told.emplace_back(fmt::format("chmod of {} failed: {}; the file is used with the mode its file system "
+                                    "gives ({:o})",
+                                    target.string(), error_text(c.error), c.kept),
+                        target);
+    EXPECT_EQ(told_kept, told);
+  }
+  ::umask(umask_was);
 }
 
 TEST(Files, ReplacingWritesWholeAndPrivate) {

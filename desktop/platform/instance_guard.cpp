@@ -540,15 +540,16 @@ Result<void> make_fresh_lock(const fs::path& path, Deadline deadline, const Lock
       return std::unexpected(
           fmt::format("the lock file {} can't be put aside: {}", path.string(), aside.error()));
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  // The mode holds whatever the umask says: a lock file we could not write
-  // would be a stray to the next start.
-  if (fd < 0 || ::fchmod(fd, 0600) != 0) {
-    const int error = errno;
-    close_fd(fd);
+  if (fd < 0)
     return std::unexpected(
-        fmt::format("the lock file {} can't be made: {}", path.string(), error_text(error)));
-  }
+        fmt::format("the lock file {} can't be made: {}", path.string(), error_text(errno)));
+  // The mode holds whatever the umask says: a lock file we could not write
+  // would be a stray to the next start. One its file system keeps is kept:
+  // the start looks at it once the lock is taken.
+  auto set = set_mode(fd, path, 0600);
   ::close(fd);
+  if (!set)
+    return std::unexpected(fmt::format("the lock file {} can't be made: {}", path.string(), set.error()));
   return {};
 }
 
@@ -620,6 +621,25 @@ Result<DataLock> take_data_lock(const fs::path& data_folder, const std::string& 
   }
 }
 
+// The data folder holds the saved session: a start goes on only where
+// nobody but its user may read the folder and the files made in it. A mode
+// the file system keeps is told by the lock file, the first file made there,
+// which is then all the start has written in it.
+Result<void> check_data_folder_private(const fs::path& data_folder, int lock_fd) {
+  const fs::path lock_path = data_folder / data_folder_lock_name;
+  Fd opened(lock_fd >= 0 ? -1 : ::open(lock_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  const int fd = lock_fd >= 0 ? lock_fd : opened.get();
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0 || (info.st_mode & 077) == 0) return {};
+  auto set = set_mode(fd, lock_path, info.st_mode & 0700);
+  if (!set)
+    return std::unexpected(
+        fmt::format("the lock file {} can't be made private: {}", lock_path.string(), set.error()));
+  if (*set && (*set)->lets_others_in())
+    return std::unexpected(open_data_folder_refusal(data_folder, lock_path, (*set)->mode));
+  return {};
+}
+
 Result<GuardOutcome> take_runtime_guard(const fs::path& folder, std::string_view identifier,
                                         const std::string& message, Deadline deadline) {
   fs::path lock_path = folder / fmt::format("{}.lock", identifier);
@@ -671,11 +691,20 @@ Result<GuardOutcome> take_instance_guard(const fs::path& folder, const fs::path&
   // the runtime folder, where it might take a living holder's socket for a
   // dead one's. A data folder that cannot be made fails set-up on its own.
   int data_fd = -1;
-  if (!data_folder.empty() && make_private_folder(data_folder)) {
+  auto made = data_folder.empty() ? Result<std::optional<ModeKept>>(std::unexpected(std::string()))
+                                  : make_private_folder(data_folder);
+  if (made) {
+    // Nothing is written in a data folder others may read, not even the lock.
+    if (*made && (*made)->lets_others_in())
+      return std::unexpected(open_data_folder_refusal(data_folder, data_folder, (*made)->mode));
     auto data = take_data_lock(data_folder, message, deadline, lookup);
     if (!data) return std::unexpected(std::move(data.error()));
     if (std::holds_alternative<HandedOver>(*data)) return GuardOutcome{HandedOver{}};
     data_fd = std::get<int>(*data);
+    if (auto kept_to_user = check_data_folder_private(data_folder, data_fd); !kept_to_user) {
+      close_fd(data_fd);
+      return std::unexpected(std::move(kept_to_user.error()));
+    }
   }
   auto taken = take_runtime_guard(folder, identifier, message, deadline);
   if (!taken || std::holds_alternative<HandedOver>(*taken)) {

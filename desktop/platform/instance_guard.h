@@ -127,7 +127,10 @@ std::string held_lock_refusal(const std::filesystem::path& data_folder, long pid
 // when taken) and a fresh one made; nothing is written through it. One this
 // user cannot open is put aside only when the system lists no lock on it:
 // while one is held (another user's Plovern, one started with sudo), the
-// start waits for it to end, then fails with `held_lock_refusal`.
+// start waits for it to end, then fails with `held_lock_refusal`. A data
+// folder, or a lock file made in it, whose file system keeps a mode that
+// lets another user in fails with `open_data_folder_refusal`, the lock the
+// only file written there.
 Result<GuardOutcome> take_instance_guard(const std::filesystem::path& folder,
                                          const std::filesystem::path& data_folder,
                                          std::string_view identifier, const SecondStart& start,
