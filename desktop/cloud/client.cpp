@@ -72,13 +72,14 @@ namespace {
 
 CloudRequest json_request(CloudConnection& conn, Method method, std::string path,
                           std::optional<plovern_core::json::Json> body, std::optional<std::string> token,
-                          Secrets secrets) {
+                          Secrets secrets, Sharing sharing = Sharing::join) {
   return CloudRequest{.body = std::move(body),
                       .timeout = conn.http().settings().json_timeout,
                       .method = method,
                       .path = std::move(path),
                       .token = std::move(token),
-                      .secrets = std::move(secrets)};
+                      .secrets = std::move(secrets),
+                      .sharing = sharing};
 }
 
 }  // namespace
@@ -86,10 +87,10 @@ CloudRequest json_request(CloudConnection& conn, Method method, std::string path
 SharedOutcome send_json_request(CloudConnection& conn, Method method, std::string path,
                                 std::optional<plovern_core::json::Json> body,
                                 std::optional<std::string> token, Clock::time_point& start,
-                                std::stop_token stop, Secrets secrets) {
+                                std::stop_token stop, Secrets secrets, Sharing sharing) {
   start = conn.now();
-  const auto request =
-      json_request(conn, method, std::move(path), std::move(body), std::move(token), std::move(secrets));
+  const auto request = json_request(conn, method, std::move(path), std::move(body), std::move(token),
+                                    std::move(secrets), sharing);
   return send_shared_answer(conn, request, stop);
 }
 

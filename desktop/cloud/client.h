@@ -106,13 +106,14 @@ inline Result<void> forget_session_if_signed_out(
 }
 
 // Sends through send_shared_answer (20 s) and answers the status and body,
-// shared with the callers of the same GET. `start` receives the moment
-// before sending, for the shape failure's log. `secrets`: what the body
-// carries that no failure may show (CloudRequest).
+// shared with the callers of the same GET (as `sharing` says). `start`
+// receives the moment before sending, for the shape failure's log.
+// `secrets`: what the body carries that no failure may show (CloudRequest).
 SharedOutcome send_json_request(CloudConnection& conn, Method method, std::string path,
                                 std::optional<plovern_core::json::Json> body,
                                 std::optional<std::string> token, Clock::time_point& start,
-                                std::stop_token stop = {}, Secrets secrets = {});
+                                std::stop_token stop = {}, Secrets secrets = {},
+                                Sharing sharing = Sharing::join);
 
 // Reads an answer's body into T; a body that does not fit is ServerFailed
 // "the server answered {} in an unexpected shape", logged "api-failed".
@@ -131,10 +132,10 @@ template <class T>
 std::expected<T, CloudError> decode_cloud_json(CloudConnection& conn, Method method, std::string path,
                                                std::optional<plovern_core::json::Json> body,
                                                std::optional<std::string> token, std::stop_token stop = {},
-                                               Secrets secrets = {}) {
+                                               Secrets secrets = {}, Sharing sharing = Sharing::join) {
   Clock::time_point start;
   const SharedOutcome answer = send_json_request(conn, method, path, std::move(body), std::move(token), start,
-                                                 stop, std::move(secrets));
+                                                 stop, std::move(secrets), sharing);
   if (!*answer) return std::unexpected(answer->error());
   // The text is read straight into the record; the body goes with this call.
   return read_answer<T>(conn, method, path, start, **answer);

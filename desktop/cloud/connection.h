@@ -38,6 +38,11 @@ inline constexpr std::chrono::milliseconds bytes_timeout{600'000};
 // failure sentence or log line may show, whatever the server answers.
 using Secrets = std::vector<std::string>;
 
+// How a GET meets identical GETs in flight: it joins one, or (fresh) it is
+// sent anew, since one in flight may be answered from before a change the
+// caller knows was saved; later identical GETs join the fresh one.
+enum class Sharing : std::uint8_t { join, fresh };
+
 struct CloudRequest {
   std::optional<plovern_core::json::Json> body;
   std::chrono::milliseconds timeout = json_timeout;
@@ -49,6 +54,7 @@ struct CloudRequest {
   // Cut from every failure of this request before it is logged or answered:
   // a server that quotes back what it was sent shows none of them.
   Secrets secrets = {};
+  Sharing sharing = Sharing::join;
 };
 
 struct CloudAnswer {

@@ -30,8 +30,10 @@ SharedOutcome send_shared_answer(CloudConnection& conn, const CloudRequest& requ
     tasks::EitherStop either(conn.shutdown_token(), std::move(pool));
     return std::make_shared<const Outcome>(send_cloud_request(conn, request, either.token()));
   };
-  auto shared = conn.inflight().run(
-      key_of(request), std::move_only_function<SharedOutcome(std::stop_token)>(std::move(exchange)), stop);
+  std::move_only_function<SharedOutcome(std::stop_token)> run(std::move(exchange));
+  auto shared = request.sharing == Sharing::fresh
+                    ? conn.inflight().run_fresh(key_of(request), std::move(run), stop)
+                    : conn.inflight().run(key_of(request), std::move(run), stop);
   if (shared) return std::move(*shared);
   if (stop.stop_requested()) return std::make_shared<const Outcome>(std::unexpected(stopped_error()));
   // The pool is shut down and took no task: the exchange runs here.

@@ -34,19 +34,20 @@ template <class T>
 std::expected<T, CloudError> request_org_json(const OrgSession& session, Method method,
                                               std::string_view area_path,
                                               std::optional<plovern_core::json::Json> body = std::nullopt,
-                                              std::stop_token stop = {}, Secrets secrets = {}) {
+                                              std::stop_token stop = {}, Secrets secrets = {},
+                                              Sharing sharing = Sharing::join) {
   auto path = org_path(session.org, area_path);
   if (!path) return std::unexpected(detail::unusable_org());
   return decode_cloud_json<T>(session.client->connection(), method, std::move(*path), std::move(body),
-                              session.token, stop, std::move(secrets));
+                              session.token, stop, std::move(secrets), sharing);
 }
 
 template <class T>
-Result<T> get_org_json(const OrgSession& session, std::string_view area_path,
-                                           std::stop_token stop = {}) {
+Result<T> get_org_json(const OrgSession& session, std::string_view area_path, std::stop_token stop = {},
+                       Sharing sharing = Sharing::join) {
   return forget_session_if_signed_out(
       *session.client, session.token,
-      request_org_json<T>(session, Method::get, area_path, std::nullopt, stop));
+      request_org_json<T>(session, Method::get, area_path, std::nullopt, stop, {}, sharing));
 }
 
 template <class T>

@@ -6,6 +6,9 @@
 // application. Each list has its own lock, held only to copy or replace it
 // (never across a request, a file operation or the other lock); the lists
 // are caches of the server's, so they may change through a const store.
+// The member's folder list on the server is edited by one holder at a time
+// (`folder_edits`), whoever edits it: keeping, forgetting, or the move of
+// the local table's rows.
 
 #include <filesystem>
 #include <mutex>
@@ -14,6 +17,7 @@
 
 #include "desktop/db/handle.h"
 #include "desktop/models/knowledge.h"
+#include "desktop/tasks/keyed_gate.h"
 
 namespace plovern_lib {
 
@@ -26,6 +30,8 @@ struct KnowledgeStore {
   // Guards folders.
   mutable std::mutex folders_lock;
   mutable std::vector<std::string> folders;
+  // Held from the read of the member's folder list to its save.
+  mutable tasks::KeyedGate folder_edits;
 };
 
 }  // namespace plovern_lib

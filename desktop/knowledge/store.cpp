@@ -75,27 +75,46 @@ bool is_full_path(std::string_view path) {
   return path.size() >= 3 && letter(path[0]) && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
 }
 
+// Whether a path could ever be added: one the move skips whatever the list
+// holds is dropped from the table.
+bool movable(std::string_view path) {
+  return unicode::count_chars(path) <= moved_path_limit && !path.starts_with("\\\\?\\") && is_full_path(path);
+}
+
 // The member's folders with the table's rows added as far as they may be.
 std::vector<std::string> with_moved_rows(std::vector<std::string> folders, const std::vector<FolderRow>& rows) {
   for (const auto& row : rows) {
     const auto path = ordinary_form(row.path);
     if (folders.size() >= moved_folder_limit) continue;
     if (std::find(folders.begin(), folders.end(), path) != folders.end()) continue;
-    if (unicode::count_chars(path) > moved_path_limit || path.starts_with("\\\\?\\") || !is_full_path(path))
-      continue;
+    if (!movable(path)) continue;
     folders.push_back(path);
   }
   return folders;
 }
 
-// `read`: the settings the caller has read already, or none to read them.
-Result<remote::MemberSettings> read_folders(const KnowledgeStore& store, const cloud::OrgSession& session,
-                                           std::optional<remote::MemberSettings> read, std::stop_token stop) {
-  Result<remote::MemberSettings> settings =
-      read ? Result<remote::MemberSettings>(std::move(*read)) : remote::fetch_member_settings(session, stop);
-  if (!settings) return std::unexpected(std::move(settings.error()));
+// Whether a row may go, the member's settings holding `folders`: they hold
+// its path, or it could never be added to them (a path the move skips, or a
+// list already full). A row the settings do not hold for any other reason
+// (a save the server answered without it) stays for a later run.
+bool settled(const FolderRow& row, const std::vector<std::string>& folders) {
+  const auto path = ordinary_form(row.path);
+  return folders.size() >= moved_folder_limit ||
+         std::find(folders.begin(), folders.end(), path) != folders.end() || !movable(path);
+}
+
+// The table's rows moved into the member's settings as one edit of their
+// folder list: the rows and the settings read again under the hold (another
+// run may have moved them meanwhile, and the member removed one since), then
+// saved and deleted before the hold goes.
+Result<remote::MemberSettings> move_folder_rows(const KnowledgeStore& store, const cloud::OrgSession& session,
+                                                std::stop_token stop) {
+  auto held = enter_folder_edit(store, session, stop);
+  if (!held) return std::unexpected(std::move(held.error()));
   auto rows = read_folder_rows(store.db);
   if (!rows) return std::unexpected(std::move(rows.error()));
+  auto settings = remote::fetch_member_settings_afresh(session, stop);
+  if (!settings) return std::unexpected(std::move(settings.error()));
   auto folders = with_moved_rows(settings->folders, *rows);
   if (folders != settings->folders) {
     auto saved = remote::save_member_settings(session, plovern_core::json::Json{{"folders", folders}}, stop);
@@ -104,8 +123,24 @@ Result<remote::MemberSettings> read_folders(const KnowledgeStore& store, const c
   }
   // From here to the list's update nothing looks at the stop token: once the
   // settings hold the rows, the rows go.
-  for (const auto& row : *rows)
-    if (auto deleted = delete_folder_row(store.db, row.id); !deleted) return std::unexpected(std::move(deleted.error()));
+  for (const auto& row : *rows) {
+    if (!settled(row, settings->folders)) continue;
+    if (auto deleted = delete_folder_row(store.db, row.id); !deleted)
+      return std::unexpected(std::move(deleted.error()));
+  }
+  replace_knowledge_folders(store, settings->folders);
+  return std::move(*settings);
+}
+
+// `read`: the settings the caller has read already, or none to read them.
+Result<remote::MemberSettings> read_folders(const KnowledgeStore& store, const cloud::OrgSession& session,
+                                           std::optional<remote::MemberSettings> read, std::stop_token stop) {
+  auto rows = read_folder_rows(store.db);
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  if (!rows->empty()) return move_folder_rows(store, session, stop);
+  Result<remote::MemberSettings> settings =
+      read ? Result<remote::MemberSettings>(std::move(*read)) : remote::fetch_member_settings(session, stop);
+  if (!settings) return std::unexpected(std::move(settings.error()));
   replace_knowledge_folders(store, settings->folders);
   return std::move(*settings);
 }
@@ -171,6 +206,13 @@ Result<void> remove_stray_pages(const fs::path& links, const std::vector<links::
 }
 
 }  // namespace
+
+Result<tasks::KeyedGate::Held> enter_folder_edit(const KnowledgeStore& store,
+                                                 const cloud::OrgSession& session, std::stop_token stop) {
+  auto held = store.folder_edits.enter("folders/" + session.org, stop);
+  if (!held) return std::unexpected(std::string("The change was stopped before it was saved."));
+  return std::move(*held);
+}
 
 std::string file_error(std::string_view reason) {
   return fmt::format("could not read or write the file: {}", reason);

@@ -23,6 +23,13 @@ namespace plovern_lib::knowledge {
 // The member's folders that the local table of earlier versions may add.
 inline constexpr std::size_t moved_folder_limit = 20;
 
+// Holds the member's folder list for one edit, from its read (with
+// remote::fetch_member_settings_afresh) to its save; fails with
+// "The change was stopped before it was saved." once `stop` fires first.
+// Not re-entrant: a holder never calls read_knowledge.
+Result<tasks::KeyedGate::Held> enter_folder_edit(const KnowledgeStore& store,
+                                                 const cloud::OrgSession& session, std::stop_token stop);
+
 // "could not read or write the file: {}"
 std::string file_error(std::string_view reason);
 std::string file_error(int error);
@@ -46,13 +53,15 @@ std::string ordinary_form(std::string path);
 // Brings "files", "links" and both lists in step with the server, moving
 // the rows of the local `folders` table into the member's settings, and
 // answers those settings as they now stand, so that a caller needing them
-// reads them no second time. Its failure is a sentence: the cloud's, a file
-// error or "the database failed: {}". What was written before a failure
-// stays.
+// reads them no second time. The rows are moved under enter_folder_edit,
+// from the settings read afresh, and a row goes only once the settings the
+// server answered hold it (or it could never be added). Its failure is a
+// sentence: the cloud's, a file error or "the database failed: {}". What was
+// written before a failure stays.
 Result<remote::MemberSettings> read_knowledge(const KnowledgeStore& store, const cloud::OrgSession& session,
                                               std::stop_token stop = {});
 // The same from the member's settings the caller has just `read`, which it
-// reads no second time; with none, as above.
+// reads no second time (unless rows are to be moved); with none, as above.
 Result<remote::MemberSettings> read_knowledge(const KnowledgeStore& store, const cloud::OrgSession& session,
                                               std::optional<remote::MemberSettings> read,
                                               std::stop_token stop = {});

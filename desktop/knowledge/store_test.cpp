@@ -10,6 +10,7 @@
 #include "desktop/db/database.h"
 #include "desktop/knowledge/readable.h"
 #include "desktop/state/knowledge_fixture.h"
+#include "testing/eventually.h"
 #include "testing/text.h"
 
 namespace plovern_lib {
@@ -103,22 +104,7 @@ class MoveFolders : public KnowledgeTest, public ::testing::WithParamInterface<M
 
 TEST_P(MoveFolders, MovesTheRowsOnceAndEmptiesTheTable) {
   const auto& c = GetParam();
-  auto connection = db::open_database_file(folder.path());
-  ASSERT_TRUE(connection);
-  auto opened = db::open_database(std::move(*connection));
-  ASSERT_TRUE(opened);
-  store().db = std::make_shared<db::Database>(std::move(*opened));
-  for (std::size_t i = 0; i < c.rows.size(); ++i) {
-    auto stmt = store().db->with([&](db::Connection& conn) {
-      auto s = conn.prepare("INSERT INTO folders (id, path, created_at) VALUES (?1, ?2, ?3)");
-      EXPECT_TRUE(s);
-      (void)s->bind(1, fmt::format("{:032x}", i));
-      (void)s->bind(2, c.rows[i]);
-      (void)s->bind(3, static_cast<std::int64_t>(i));
-      return s->run();
-    });
-    ASSERT_TRUE(stmt);
-  }
+  keep_rows(c.rows);
   serve_settings(c.settings);
   serve_kept({}, {});
 
@@ -136,9 +122,7 @@ TEST_P(MoveFolders, MovesTheRowsOnceAndEmptiesTheTable) {
     EXPECT_EQ(puts, 0u);
     EXPECT_EQ(knowledge::copy_knowledge_folders(store()), c.settings);
   }
-  auto left = store().db->with([](db::Connection& conn) { return conn.query_int("SELECT count(*) FROM folders"); });
-  ASSERT_TRUE(left);
-  EXPECT_EQ(*left, 0);
+  EXPECT_TRUE(rows_left().empty());
 }
 
 std::vector<std::string> twenty() {
@@ -160,6 +144,60 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"ServerAndUnixPaths", {"\\\\box\\share", "/srv/notes", "c:/x"}, {"/a"},
                  std::vector<std::string>{"/a", "\\\\box\\share", "/srv/notes", "c:/x"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A row goes only once the settings the server answered hold its path (in
+// its ordinary form), or when it could never be added: a path the move skips
+// or a list already full. A save answered otherwise leaves the rest for a
+// later run.
+TEST_F(ReadKnowledge, RowsGoOnlyOnceTheAnsweredSettingsHoldThem) {
+  const std::vector<std::string> rows = {"\\\\?\\C:\\Notes", "/srv/b", "Notes"};
+  const struct {
+    std::vector<std::string> answered;
+    std::vector<std::string> left;
+  } cases[] = {
+      {{}, {"\\\\?\\C:\\Notes", "/srv/b"}},
+      {{"/srv/b"}, {"\\\\?\\C:\\Notes"}},
+      {{"C:\\Notes", "/srv/b"}, {}},
+      {twenty(), {}},
+  };
+  serve_kept({}, {});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Json(c.answered).dump());
+    if (store().db) {
+      ASSERT_TRUE(store().db->with([](db::Connection& conn) { return conn.exec("DELETE FROM folders"); }));
+    }
+    keep_rows(rows);
+    serve_settings({});
+    serve("PUT", "/v1/orgs/o1/me/settings", Reply::json(200, settings_json(c.answered)));
+    ASSERT_TRUE(knowledge::read_knowledge(store(), session()));
+    EXPECT_EQ(rows_left(), c.left);
+    EXPECT_EQ(knowledge::copy_knowledge_folders(store()), c.answered);
+  }
+}
+
+// A read that finds rows waits for the folder list's edit in hand; stopped
+// while it waits, it fails as keeping and forgetting do and sends nothing.
+// Without rows it waits for nothing.
+TEST_F(ReadKnowledge, MovingRowsWaitsForTheFolderEditInHand) {
+  serve_kept({}, {});
+  auto held = knowledge::enter_folder_edit(store(), session(), {});
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(knowledge::read_knowledge(store(), session()));
+
+  keep_rows({"/srv/a"});
+  const auto sent = server.requests().size();
+  std::stop_source stop;
+  Result<remote::MemberSettings> read = std::unexpected(std::string("not run"));
+  std::thread reader([&] { read = knowledge::read_knowledge(store(), session(), stop.get_token()); });
+  EXPECT_TRUE(testing::eventually([&] { return store().folder_edits.waiting() == 1; }));
+  stop.request_stop();
+  reader.join();
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error(), "The change was stopped before it was saved.");
+  for (const auto& r : server.requests_since(sent))
+    EXPECT_NE(r.path(), "/v1/orgs/o1/me/settings") << r.method;
+  EXPECT_EQ(rows_left(), std::vector<std::string>{"/srv/a"});
+}
 
 TEST(ReadableFiles, ExtensionsAsTheEngineReadsThem) {
   for (const char* yes : {"Notes.MD", "data.json", "page.htm", "a/b/c.txt", "x.markdown"})

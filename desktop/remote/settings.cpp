@@ -21,6 +21,10 @@ Result<MemberSettings> fetch_member_settings(const cloud::OrgSession& session, s
   return cloud::get_org_json<MemberSettings>(session, "/me/settings", stop);
 }
 
+Result<MemberSettings> fetch_member_settings_afresh(const cloud::OrgSession& session, std::stop_token stop) {
+  return cloud::get_org_json<MemberSettings>(session, "/me/settings", stop, cloud::Sharing::fresh);
+}
+
 Result<MemberSettings> save_member_settings(const cloud::OrgSession& session, Json change,
                                             std::stop_token stop) {
   return cloud::put_org_json<MemberSettings>(session, "/me/settings", std::move(change), stop);

@@ -76,6 +76,10 @@ struct Connections {
 
 // GET /me/settings.
 Result<MemberSettings> fetch_member_settings(const cloud::OrgSession& session, std::stop_token stop = {});
+// The same sent anew, joining no identical GET in flight: for an edit that
+// must start from what the server holds now.
+Result<MemberSettings> fetch_member_settings_afresh(const cloud::OrgSession& session,
+                                                    std::stop_token stop = {});
 // PUT /me/settings with the change object; the whole record as it now is.
 Result<MemberSettings> save_member_settings(const cloud::OrgSession& session, plovern_core::json::Json change,
                                             std::stop_token stop = {});

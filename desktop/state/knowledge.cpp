@@ -36,11 +36,6 @@ const char* const hidden_refusal =
 const char* const system_refusal =
     "choose a folder that holds only what the AI engine may read about you, not the system's own /proc, /sys "
     "or /dev";
-const char* const edit_stopped = "The change was stopped before it was saved.";
-
-// The member's folder list is edited by one holder at a time, from its read
-// to its save.
-std::string folders_key(const cloud::OrgSession& session) { return "knowledge-folders/" + session.org; }
 
 // Whether `inner` is `outer` or lies inside it, part by part.
 bool is_within(const fs::path& inner, const fs::path& outer) {
@@ -150,9 +145,9 @@ Result<knowledge::Folder> keep_knowledge_folder(AppState& state, std::string_vie
   if (!plovern_core::unicode::is_valid_utf8(text))
     return std::unexpected(std::string("that folder's name has characters Plovern cannot store; rename it first"));
 
-  auto held = state.edits.enter(folders_key(*session), stop);
-  if (!held) return std::unexpected(std::string(edit_stopped));
-  auto settings = remote::fetch_member_settings(*session, stop);
+  auto held = knowledge::enter_folder_edit(*state.knowledge, *session, stop);
+  if (!held) return std::unexpected(std::move(held.error()));
+  auto settings = remote::fetch_member_settings_afresh(*session, stop);
   if (!settings) return std::unexpected(std::move(settings.error()));
   auto folders = settings->folders;
   if (std::find(folders.begin(), folders.end(), text) == folders.end()) folders.push_back(text);
@@ -167,9 +162,9 @@ Result<knowledge::Folder> keep_knowledge_folder(AppState& state, std::string_vie
 Result<bool> forget_knowledge_folder(AppState& state, std::string_view path, std::stop_token stop) {
   auto session = check_not_moving_to_cloud(state);
   if (!session) return std::unexpected(std::move(session.error()));
-  auto held = state.edits.enter(folders_key(*session), stop);
-  if (!held) return std::unexpected(std::string(edit_stopped));
-  auto settings = remote::fetch_member_settings(*session, stop);
+  auto held = knowledge::enter_folder_edit(*state.knowledge, *session, stop);
+  if (!held) return std::unexpected(std::move(held.error()));
+  auto settings = remote::fetch_member_settings_afresh(*session, stop);
   if (!settings) return std::unexpected(std::move(settings.error()));
   auto folders = settings->folders;
   const bool removed = std::erase(folders, std::string(path)) > 0;

@@ -4,13 +4,19 @@
 // with the stand-in cloud's knowledge routes at hand: the member's settings
 // (instructions and folders), what the organisation keeps, and its bodies.
 
+#include <fmt/format.h>
+
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "desktop/db/database.h"
+#include "desktop/db/db_test_support.h"
 #include "desktop/platform/base64.h"
 #include "desktop/state/signed_in_fixture.h"
 
@@ -74,6 +80,74 @@ class KnowledgeTest : public SignedInTest {
       return plovern_testing::Reply::json(200, settings_json(change.value("folders", std::vector<std::string>{})));
     });
   }
+  // The member's folders as a server keeps them: a GET answers what the
+  // last PUT saved, `read` after it came; a PUT's folders land, and are
+  // answered, `save` after it came.
+  struct KeptFolders {
+    std::mutex mutex;
+    std::vector<std::string> folders;
+    std::vector<std::string> now() {
+      std::lock_guard lock(mutex);
+      return folders;
+    }
+  };
+  std::shared_ptr<KeptFolders> keep_settings(std::vector<std::string> folders,
+                                             std::chrono::milliseconds read = {},
+                                             std::chrono::milliseconds save = {}) {
+    auto kept = std::make_shared<KeptFolders>();
+    kept->folders = std::move(folders);
+    serve("GET", "/v1/orgs/o1/me/settings", [kept, read](const plovern_testing::Recorded&) {
+      auto reply = plovern_testing::Reply::json(200, settings_json(kept->now()));
+      reply.delay = read;
+      return reply;
+    });
+    serve("PUT", "/v1/orgs/o1/me/settings", [kept, save](const plovern_testing::Recorded& r) {
+      std::this_thread::sleep_for(save);
+      const auto sent = Json::parse(r.body).value("folders", std::vector<std::string>{});
+      std::lock_guard lock(kept->mutex);
+      kept->folders = sent;
+      return plovern_testing::Reply::json(200, settings_json(sent));
+    });
+    return kept;
+  }
+
+  // Adds these paths, in this order, to the local table of earlier versions
+  // (in a real database, opened on first use).
+  void keep_rows(const std::vector<std::string>& paths) {
+    if (!store().db) {
+      auto connection = db::open_database_file(folder.path());
+      ASSERT_TRUE(connection);
+      auto opened = db::open_database(std::move(*connection));
+      ASSERT_TRUE(opened);
+      store().db = std::make_shared<db::Database>(std::move(*opened));
+    }
+    for (const auto& path : paths) {
+      const auto row = next_row_++;
+      auto added = store().db->with([&](db::Connection& conn) {
+        auto s = conn.prepare("INSERT INTO folders (id, path, created_at) VALUES (?1, ?2, ?3)");
+        EXPECT_TRUE(s);
+        (void)s->bind(1, fmt::format("{:032x}", row));
+        (void)s->bind(2, path);
+        (void)s->bind(3, static_cast<std::int64_t>(row));
+        return s->run();
+      });
+      ASSERT_TRUE(added);
+    }
+  }
+  // The paths the table still holds, in its order.
+  std::vector<std::string> rows_left() {
+    const auto text = store().db->with([](db::Connection& conn) {
+      return db::testing::rows_text(conn, "SELECT path FROM folders ORDER BY created_at");
+    });
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at < text.size();) {
+      const auto end = std::min(text.find('\n', at), text.size());
+      out.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    return out;
+  }
+
   static std::string link_json(std::string_view id, std::string_view file, std::string_view url = "https://a.io/") {
     return R"({"id":")" + std::string(id) + R"(","url":")" + std::string(url) + R"(","title":null,"file":")" +
            std::string(file) + R"(","fetchedAt":5,"createdAt":4})";
@@ -105,6 +179,7 @@ class KnowledgeTest : public SignedInTest {
     std::map<std::string, plovern_testing::Handler> handlers;
   };
   std::shared_ptr<Served> served_ = std::make_shared<Served>();
+  std::uint64_t next_row_ = 0;
 };
 
 }  // namespace plovern_lib::testing

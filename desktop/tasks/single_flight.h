@@ -44,11 +44,40 @@ class SingleFlight {
   // The same with a fetch that is told when the pool it runs on shuts down.
   std::optional<T> run(const Key& key, std::move_only_function<T(std::stop_token)> fetch,
                        std::stop_token stop = {}, Pool& on = current_pool()) {
+    return start_or_join(key, std::move(fetch), false, std::move(stop), on);
+  }
+
+  // A run that starts now, joining none in flight for `key` (whose result
+  // may predate what the caller knows has changed); callers that come after
+  // it join it, those of the earlier run still get that one's result.
+  std::optional<T> run_fresh(const Key& key, std::move_only_function<T(std::stop_token)> fetch,
+                             std::stop_token stop = {}, Pool& on = current_pool()) {
+    return start_or_join(key, std::move(fetch), true, std::move(stop), on);
+  }
+
+  std::optional<T> run(std::move_only_function<T()> fetch, std::stop_token stop = {}, Pool& on = current_pool())
+    requires std::is_same_v<Key, std::monostate>
+  {
+    return run(Key{}, std::move(fetch), std::move(stop), on);
+  }
+
+  // Whether a run is in flight now.
+  bool in_flight(const Key& key = {}) const {
+    Lock lock(slot_->mutex);
+    return slot_->flights.contains(key);
+  }
+
+ private:
+  std::optional<T> start_or_join(const Key& key, std::move_only_function<T(std::stop_token)> fetch,
+                                 bool fresh, std::stop_token stop, Pool& on) {
     std::shared_ptr<Flight> flight;
     bool first = false;
     {
       Lock lock(slot_->mutex);
       auto& current = slot_->flights[key];
+      // The earlier run goes on for its own waiters; finish() leaves the
+      // table's newer entry alone.
+      if (fresh) current.reset();
       if (!current) {
         current = std::make_shared<Flight>();
         // The job holds the flight weakly: the table and the waiters keep it.
@@ -92,19 +121,6 @@ class SingleFlight {
     }
   }
 
-  std::optional<T> run(std::move_only_function<T()> fetch, std::stop_token stop = {}, Pool& on = current_pool())
-    requires std::is_same_v<Key, std::monostate>
-  {
-    return run(Key{}, std::move(fetch), std::move(stop), on);
-  }
-
-  // Whether a run is in flight now.
-  bool in_flight(const Key& key = {}) const {
-    Lock lock(slot_->mutex);
-    return slot_->flights.contains(key);
-  }
-
- private:
   static constexpr auto recheck = std::chrono::milliseconds(50);
 
   struct Flight {

@@ -268,6 +268,37 @@ TEST(SingleFlight, KeysRunApart) {
   EXPECT_EQ(a.get(), "A");
 }
 
+// A fresh run joins none in flight: it runs its own fetch, the earlier run's
+// callers still get theirs, and the earlier run's end leaves the fresh one
+// in place for callers that come after it.
+TEST(SingleFlight, AFreshRunJoinsNoneInFlight) {
+  SingleFlight<int, std::string> flight;
+  std::promise<void> release_old, release_fresh;
+  auto old_released = release_old.get_future().share(), fresh_released = release_fresh.get_future().share();
+  std::atomic<bool> fresh_started = false;
+  auto old = std::async(std::launch::async, [&] {
+    return flight.run("k", [&](std::stop_token) {
+      old_released.wait();
+      return 1;
+    });
+  });
+  while (!flight.in_flight("k")) std::this_thread::sleep_for(1ms);
+  auto fresh = std::async(std::launch::async, [&] {
+    return flight.run_fresh("k", [&](std::stop_token) {
+      fresh_started = true;
+      fresh_released.wait();
+      return 2;
+    });
+  });
+  while (!fresh_started) std::this_thread::sleep_for(1ms);
+  release_old.set_value();
+  EXPECT_EQ(old.get(), 1);
+  EXPECT_TRUE(flight.in_flight("k"));
+  release_fresh.set_value();
+  EXPECT_EQ(fresh.get(), 2);
+  EXPECT_FALSE(flight.in_flight("k"));
+}
+
 // The gate runs at most its limit at once; the rest wait without a thread
 // and run in their turn; at shutdown the waiting ones run with the stop fired.
 TEST(Gate, RunsAtMostItsLimitAndQueuesTheRestWithoutThreads) {
