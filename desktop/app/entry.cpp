@@ -25,9 +25,10 @@ std::string_view relay_prefix(Mode mode) {
 }
 
 int run_relay(Mode mode, const Relay& relay) {
-  Result<void> outcome;
+  // First of all, before any socket takes the number of a stream a launcher closed.
+  Result<void> outcome = platform::fill_closed_standard_streams();
   try {
-    outcome = relay();
+    if (outcome) outcome = relay();
   } catch (const std::exception& e) {
     outcome = std::unexpected(std::string(e.what()));
   }

@@ -21,7 +21,8 @@ Mode choose_mode(const std::vector<std::string>& args);
 // The relays' own error line prefixes.
 std::string_view relay_prefix(Mode mode);
 
-// Runs a relay to its end: 0, or its error line on standard error and 1.
+// Runs a relay to its end, with the null device in place of any standard
+// stream that was closed: 0, or its error line on standard error and 1.
 using Relay = std::function<Result<void>()>;
 int run_relay(Mode mode, const Relay& relay);
 

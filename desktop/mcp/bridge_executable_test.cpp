@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -36,10 +38,12 @@ using platform::Fd;
 namespace fs = std::filesystem;
 
 // A child of the executable with its own home and runtime folder, its
-// standard streams pipes of the test's.
+// standard streams pipes of the test's, but those `closed` (as a launcher may
+// close them) and its input `input` when one is given.
 class Child {
  public:
-  Child(const char* exe, const fs::path& home, std::vector<std::string> args) {
+  Child(const char* exe, const fs::path& home, std::vector<std::string> args, std::vector<int> closed = {},
+        int input = -1) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       std::string_view kv(*e);
@@ -60,9 +64,12 @@ class Child {
     Fd child_in(in[0]), child_out(out[1]), child_err(err[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, child_in.get(), 0);
-    posix_spawn_file_actions_adddup2(&actions, child_out.get(), 1);
-    posix_spawn_file_actions_adddup2(&actions, child_err.get(), 2);
+    const int given[] = {input >= 0 ? input : child_in.get(), child_out.get(), child_err.get()};
+    for (int fd = 0; fd <= 2; ++fd)
+      if (std::find(closed.begin(), closed.end(), fd) != closed.end())
+        posix_spawn_file_actions_addclose(&actions, fd);
+      else
+        posix_spawn_file_actions_adddup2(&actions, given[fd], fd);
     std::string program = exe;
     std::vector<char*> argv{program.data()};
     for (auto& a : args) argv.push_back(a.data());
@@ -94,17 +101,35 @@ class Child {
   void closes_output() { out_ = Fd(); }
   // Its exit code, with all it wrote on standard error.
   std::pair<int, std::string> ends() {
-    std::string errors;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(err_.get(), buffer, sizeof buffer)) > 0;)
-      errors.append(buffer, static_cast<std::size_t>(n));
+    std::string errors = all_errors();
     int status = 0;
     ::waitpid(std::exchange(pid_, -1), &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), errors};
+    return {exit_code(status), errors};
+  }
+  // The same, once it has ended before `limit`; none while it still runs.
+  std::optional<std::pair<int, std::string>> ends_within(std::chrono::steady_clock::time_point limit) {
+    int status = 0;
+    if (!plovern_lib::testing::eventually(
+            [&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; },
+            std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now())))
+      return std::nullopt;
+    pid_ = -1;
+    return std::make_pair(exit_code(status), all_errors());
   }
   pid_t pid() const { return pid_; }
 
  private:
+  std::string all_errors() const {
+    std::string errors;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(err_.get(), buffer, sizeof buffer)) > 0;)
+      errors.append(buffer, static_cast<std::size_t>(n));
+    return errors;
+  }
+  static int exit_code(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
   pid_t pid_ = -1;
   Fd in_, out_, err_;
   std::thread writer_;
@@ -143,14 +168,28 @@ bool app_listens(const fs::path& run) {
   return listening();
 }
 
+// The application running headless in a home of its own.
+struct RunningApp {
+  explicit RunningApp(const char* exe) : app(exe, made(home()), {"--hidden"}) {}
+  fs::path home() const { return folder.path() / "home"; }
+  // Its runtime folder, where it listens.
+  fs::path run() const { return folder.path() / "run"; }
+  static fs::path made(const fs::path& folder) {
+    fs::create_directories(folder);
+    return folder;
+  }
+
+  testing::TestFolder folder;
+  Child app;
+};
+
 TEST(Executable, RelaysBurstsThroughBothRelaysAnsweringEachOnce) {
   const char* exe = std::getenv("PLOVERN_EXECUTABLE");
   if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
-  testing::TestFolder folder;
-  const fs::path home = folder.path() / "home";
-  fs::create_directories(home);
-  Child app(exe, home, {"--hidden"});
-  ASSERT_TRUE(app_listens(folder.path() / "run"));
+  RunningApp running(exe);
+  Child& app = running.app;
+  const fs::path home = running.home();
+  ASSERT_TRUE(app_listens(running.run()));
 
   // Twenty rounds of 10,000 run in-process (Relays.*); the application's
   // session answers a ping in about 2 ms here, so one smaller round.
@@ -214,12 +253,11 @@ TEST(Executable, TheMcpRelayHandsItsStreamsToTheAppAndEndsAsTheSessionDoes) {
   const char* exe = std::getenv("PLOVERN_EXECUTABLE");
   if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
   std::signal(SIGPIPE, SIG_IGN);
-  testing::TestFolder folder;
-  const fs::path home = folder.path() / "home";
-  fs::create_directories(home);
-  Child app(exe, home, {"--hidden"});
+  RunningApp running(exe);
+  Child& app = running.app;
+  const fs::path home = running.home();
   const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n";
-  ASSERT_TRUE(app_listens(folder.path() / "run"));
+  ASSERT_TRUE(app_listens(running.run()));
   struct Case {
     const char* name;
     std::function<void(Child&)> ending;
@@ -263,11 +301,10 @@ TEST(Executable, TheMcpRelayFailsWhenTheAppIsKilledInsideAnAnswer) {
   const std::string list = std::string(R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})") + "\n";
   for (const bool inside : {true, false}) {
     SCOPED_TRACE(inside ? "inside an answer" : "after every answer");
-    testing::TestFolder folder;
-    const fs::path home = folder.path() / "home";
-    fs::create_directories(home);
-    Child app(exe, home, {"--hidden"});
-    ASSERT_TRUE(app_listens(folder.path() / "run"));
+    RunningApp running(exe);
+    Child& app = running.app;
+    const fs::path home = running.home();
+    ASSERT_TRUE(app_listens(running.run()));
     Child relay(exe, home, {"--mcp"});
     platform::LineReader lines(relay.out(), 1 << 20);
     ASSERT_TRUE(platform::send_all(relay.in(), ping));
@@ -308,6 +345,101 @@ TEST(Executable, TheMcpRelayFailsWhenTheAppIsKilledInsideAnAnswer) {
     }
     EXPECT_EQ(app.ends().first, 128 + SIGKILL);
   }
+}
+
+// How many descriptors a process holds.
+std::size_t descriptors_of(pid_t pid) {
+  std::size_t n = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(fmt::format("/proc/{}/fd", pid), ec); !ec && it != fs::end(it);
+       it.increment(ec))
+    ++n;
+  return n;
+}
+
+// Launchers that close a relay's standard streams: the relay puts the null
+// device in their place before it connects, so its socket never takes one's
+// number and is never handed over as the client's own stream. Each ends at
+// once, as with a client whose input has ended, and the application keeps
+// nothing it was handed. A relay whose input is itself a connection into the
+// application is refused, and says so.
+TEST(Executable, RelaysStartedWithStandardStreamsClosedEndAndTheAppKeepsNothingTheyHanded) {
+  const char* exe = std::getenv("PLOVERN_EXECUTABLE");
+  if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
+  std::signal(SIGPIPE, SIG_IGN);
+  RunningApp running(exe);
+  Child& app = running.app;
+  const fs::path home = running.home();
+  ASSERT_TRUE(app_listens(running.run()));
+  fs::path socket;
+  for (const auto& entry : fs::directory_iterator(running.run()))
+    if (entry.path().filename().string().starts_with("net.tamrick.plovern.mcp.")) socket = entry.path();
+  {
+    // One whole session first, so that what the application opens once is held already.
+    Child relay(exe, home, {"--mcp"});
+    platform::LineReader lines(relay.out(), 1 << 20);
+    ASSERT_TRUE(
+        platform::send_all(relay.in(), std::string(R"({"jsonrpc":"2.0","id":1,"method":"ping"})") + "\n"));
+    EXPECT_EQ(lines.next(), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+    relay.closes_input();
+    ASSERT_EQ(relay.ends(), std::make_pair(0, std::string()));
+  }
+  const std::string chrome = "chrome-extension://abcdefghijklmnopabcdefghijklmnop/";
+  struct Case {
+    const char* name;
+    std::string arg;
+    std::vector<int> closed;
+    int relays;
+    bool into_the_app = false;  // its input a connection into the application
+  };
+  const Case cases[] = {
+      {"--mcp without its input, ten at once", "--mcp", {0}, 10},
+      {"--mcp without its output", "--mcp", {1}, 1},
+      {"--mcp without any standard stream", "--mcp", {0, 1, 2}, 1},
+      {"the Chrome host without its input", chrome, {0}, 1},
+      {"the Chrome host without any standard stream", chrome, {0, 1, 2}, 1},
+      {"--mcp whose input is a connection into the application", "--mcp", {}, 1, true},
+  };
+  const auto app_holds = [&] { return descriptors_of(app.pid()); };
+  const std::size_t before = app_holds();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<Fd> into;
+    if (c.into_the_app) {
+      auto connected = platform::connect_socket(socket);
+      ASSERT_TRUE(connected) << connected.error();
+      into = std::move(*connected);
+    }
+    std::vector<std::unique_ptr<Child>> relays;
+    for (int i = 0; i < c.relays; ++i)
+      relays.push_back(std::make_unique<Child>(exe, home, std::vector<std::string>{c.arg}, c.closed,
+                                               into ? into->get() : -1));
+    // Those given an input of ours see it end.
+    for (auto& relay : relays) relay->closes_input();
+    // Each ends in its own time: an `--mcp` session with its client's input,
+    // the Chrome host once the application has been quiet for 2 s.
+    const auto limit = std::chrono::steady_clock::now() + 60s;
+    std::pair<int, std::string> expected{0, ""};
+    if (c.into_the_app)
+      expected = {1,
+                  "plovern --mcp: The client's input or output is a connection to Plovern itself, which "
+                  "Plovern cannot serve. Start plovern --mcp with the client's own input and output.\n"};
+    for (std::size_t i = 0; i < relays.size(); ++i) {
+      const auto ended = relays[i]->ends_within(limit);
+      if (!ended) {
+        ADD_FAILURE() << "relay " << i << " still runs";
+        continue;
+      }
+      EXPECT_EQ(*ended, expected) << "relay " << i;
+    }
+    // Killed if they still run: what the application keeps then is kept for good.
+    relays.clear();
+    into.reset();
+    EXPECT_TRUE(plovern_lib::testing::eventually([&] { return app_holds() <= before; }, 60s))
+        << app_holds() << " descriptors held, " << before << " before";
+  }
+  ::kill(app.pid(), SIGTERM);
+  EXPECT_EQ(app.ends().first, 0);
 }
 
 TEST(Executable, ARelayTellsWhyTheAppItStartedEndedAtOnce) {

@@ -58,7 +58,25 @@ const Json* line_member(const Json& object, const char* key) {
   return found == object.end() ? nullptr : &*found;
 }
 
+// The sentence of an answer that refuses the descriptors; none for any
+// other (an application that predates the hand-over answers an error too).
+std::optional<std::string> refusal(const Json& answer) {
+  const Json* error = line_member(answer, "error");
+  const Json* data = error ? line_member(*error, "data") : nullptr;
+  const Json* refused = data ? line_member(*data, "refused") : nullptr;
+  const Json* message = error ? line_member(*error, "message") : nullptr;
+  if (!refused || *refused != true || !message || !message->is_string()) return std::nullopt;
+  return message->get<std::string>();
+}
+
 }  // namespace
+
+std::string hand_over_refused_line(std::string_view why) {
+  return plovern_core::json::dump(
+      Json{{"jsonrpc", "2.0"},
+           {"id", "plovern-hand-over"},
+           {"error", {{"code", -32600}, {"message", why}, {"data", {{"refused", true}}}}}});
+}
 
 NonBlocking::NonBlocking(int fd) : fd_(fd), flags_(::fcntl(fd, F_GETFL)) {
   if (flags_ >= 0 && ::fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK) != 0) flags_ = -1;
@@ -216,6 +234,7 @@ Result<HandOverOutcome> offer_hand_over(int input, int output, int socket, std::
     return outcome;
   }
   outcome.handed = line_member(answer, "result") != nullptr;
+  if (auto refused = refusal(answer)) return std::unexpected(*refused);
   // After an error answer nothing else was asked; after the hand-over what
   // follows starts the end line. An application that sent no count (or one
   // that cannot be read) is taken at its end line's word alone.

@@ -31,6 +31,16 @@ inline constexpr std::string_view hand_over_request =
 inline constexpr std::string_view hand_over_taken =
     R"({"jsonrpc":"2.0","id":"plovern-hand-over","result":{}})";
 
+// The application's answer when it refuses the descriptors, `why` the
+// sentence the relay ends with; the connection closes after it.
+std::string hand_over_refused_line(std::string_view why);
+
+// Why it refuses descriptors that lead into itself: serving them, it would
+// read or write its own connection.
+inline constexpr std::string_view own_connection_sentence =
+    "The client's input or output is a connection to Plovern itself, which Plovern cannot serve. Start "
+    "plovern --mcp with the client's own input and output.";
+
 // The failure of a session or a relay that ends with `bytes` of the
 // application's answers not delivered to the client, for the reason `why`.
 std::string undelivered_sentence(std::size_t bytes, std::string_view why);
@@ -99,7 +109,9 @@ ssize_t receive_with_fds(int socket, char* buffer, std::size_t size, std::vector
 
 // How the offer went: `handed` when the application took the descriptors;
 // else `for_client` holds bytes the application sent that were not its
-// answer to the offer (a refusal, say), to be passed on as they are.
+// answer to the offer (a refusal of the connection, say), to be passed on as
+// they are. An application that refuses the descriptors themselves makes the
+// offer fail with its sentence.
 struct HandOverOutcome {
   bool handed = false;
   std::string for_client;

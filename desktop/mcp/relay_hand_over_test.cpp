@@ -19,6 +19,19 @@
 namespace plovern_lib::mcp {
 namespace {
 
+// The relay's offer as the application reads it, with the descriptors sent
+// along; what came before the socket ended when it ended first.
+std::string read_offer(int socket, std::vector<platform::Fd>& fds) {
+  std::string offer;
+  while (offer.find('\n') == std::string::npos) {
+    char buffer[4096];
+    const ssize_t n = receive_with_fds(socket, buffer, sizeof buffer, fds);
+    if (n <= 0) break;
+    offer.append(buffer, static_cast<std::size_t>(n));
+  }
+  return offer;
+}
+
 // An application on a real socket that accepts the relay, reads its offer
 // and then does what the case says, holding the connection until the test
 // lets it go.
@@ -41,15 +54,8 @@ struct FakeApp {
   void serve(Then then) {
     auto client = listener.accept(stop.get_token());
     if (!client || !*client) return;
-    std::string offer;
     std::vector<platform::Fd> fds;
-    while (offer.find('\n') == std::string::npos) {
-      char buffer[4096];
-      const ssize_t n = receive_with_fds((*client)->get(), buffer, sizeof buffer, fds);
-      if (n <= 0) break;
-      offer.append(buffer, static_cast<std::size_t>(n));
-    }
-    offered.set_value(offer);
+    offered.set_value(read_offer((*client)->get(), fds));
     if (then == Then::close) return;
     if (then == Then::half_line) platform::send_all((*client)->get(), R"({"jsonrpc":"2.0","id")");
     release_seen.wait();
@@ -130,14 +136,8 @@ TEST(RelayHandOver, AnApplicationThatEndsWithoutItsEndLineIsJudgedByWhatItCounte
     SCOPED_TRACE(c.name);
     testing::RelayStreams s;
     std::thread application([&c, &written, theirs = std::move(s.app_socket)] {
-      std::string offer;
       std::vector<platform::Fd> streams;
-      while (offer.find('\n') == std::string::npos) {
-        char buffer[4096];
-        const ssize_t n = receive_with_fds(theirs.get(), buffer, sizeof buffer, streams);
-        if (n <= 0) return;
-        offer.append(buffer, static_cast<std::size_t>(n));
-      }
+      if (read_offer(theirs.get(), streams).find('\n') == std::string::npos) return;
       ASSERT_EQ(streams.size(), 2u);
       auto count = UnsentCount::make();
       ASSERT_TRUE(count) << count.error();
@@ -167,6 +167,39 @@ TEST(RelayHandOver, AnApplicationThatEndsWithoutItsEndLineIsJudgedByWhatItCounte
       at += static_cast<std::size_t>(n);
     got.resize(at);
     EXPECT_EQ(got, written);
+  }
+}
+
+// An application that refuses the descriptors themselves (a connection into
+// it among them) ends the relay with its sentence; one that predates the
+// hand-over answers an error too, and is relayed to as before.
+TEST(RelayHandOver, ARefusalOfTheDescriptorsEndsTheRelayWithItsSentence) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    Result<void> relay;
+  };
+  const Case cases[] = {
+      {"refused",
+       R"({"jsonrpc":"2.0","id":"plovern-hand-over","error":{"code":-32600,"message":"Not served.",)"
+       R"("data":{"refused":true}}})",
+       std::unexpected("Not served.")},
+      {"an application that knows no hand-over",
+       R"({"jsonrpc":"2.0","id":"plovern-hand-over","error":{"code":-32601,"message":"plovern/handOver"}})",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::RelayStreams s;
+    std::thread application([&c, theirs = std::move(s.app_socket)] {
+      std::vector<platform::Fd> streams;
+      if (read_offer(theirs.get(), streams).find('\n') == std::string::npos) return;
+      // Closed with the answer, as the application closes a refused connection.
+      EXPECT_TRUE(platform::send_all(theirs.get(), c.answer + "\n"));
+    });
+    s.client_in = platform::Fd();
+    EXPECT_EQ(relay_mcp(s.relay_in.get(), s.relay_out.get(), s.relay_socket.get()), c.relay);
+    application.join();
   }
 }
 

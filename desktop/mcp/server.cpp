@@ -378,7 +378,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
         first_line_ = true;
         if (std::exchange(may_hand_over_, false)) {
           // Only the first line, and only with the relay's two descriptors.
-          if (*line == hand_over_request && received_.size() == 2) return hand_over();
+          if (*line == hand_over_request && received_.size() == 2)
+            return leads_into_itself() ? refuse_hand_over() : hand_over();
           received_.clear();
         }
         lines.push_back(std::move(*line));
@@ -396,6 +397,26 @@ class Connection : public std::enable_shared_from_this<Connection> {
       for (auto& line : lines) waiting_.push_back(std::move(line));
     }
     return Read::more;
+  }
+
+  // Whether a descriptor handed over is this connection's own, or another
+  // into the application (a relay started with a standard stream closed, whose
+  // socket took its number): serving it, the application would read or write
+  // its own connection.
+  bool leads_into_itself() const {
+    return std::ranges::any_of(
+        received_, [&](const platform::Fd& fd) { return platform::leads_into(fd.get(), socket_.get()); });
+  }
+
+  // Nothing handed is kept; the relay is told why and the connection ends.
+  Read refuse_hand_over() {
+    received_.clear();
+    serving_.host->log(logs::Level::warn, "mcp-refused",
+                       "An MCP client's relay handed over a connection to Plovern itself; it was refused.",
+                       logs::Json::object());
+    (void)send_now(socket_.get(), hand_over_refused_line(own_connection_sentence) + "\n");
+    read_end_ = {};
+    return Read::ended;
   }
 
   // The relay's standard streams take the socket's place.

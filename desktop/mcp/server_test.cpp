@@ -318,6 +318,83 @@ TEST_F(McpServerTest, DescriptorsSentWithoutAHandOverLineAreClosedAtOnce) {
   EXPECT_EQ(hoarder.next(), R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})");
 }
 
+// How many of this process's descriptors are the same socket, pipe or file
+// as `fd` (both ends of a pipe count).
+std::size_t holders_of(int fd) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const auto target = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+  std::size_t n = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec))
+    if (fs::read_symlink(entry.path(), ec) == target) ++n;
+  return n;
+}
+
+// A relay started with a standard stream closed hands over its own socket in
+// that stream's place: served, the application would read or write its own
+// connection. Such a hand-over, or one of another connection into the
+// application, is refused with the sentence the relay ends with, the
+// connection closes, and nothing handed is kept. A client's own streams, an
+// unnamed socket pair among them (as some clients give), are taken.
+TEST_F(McpServerTest, AHandOverOfAConnectionIntoTheApplicationIsRefusedAndNothingHandedIsKept) {
+  auto listener = McpListener::spawn(host, path());
+  enum class Stream { pipe, socket_pair, this_connection, another_connection };
+  struct Case {
+    const char* name;
+    Stream input, output;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"the client's own pipes", Stream::pipe, Stream::pipe, true},
+      {"an unnamed socket pair", Stream::socket_pair, Stream::socket_pair, true},
+      {"its input is this connection", Stream::this_connection, Stream::pipe, false},
+      {"its output is this connection", Stream::pipe, Stream::this_connection, false},
+      {"both are this connection", Stream::this_connection, Stream::this_connection, false},
+      {"its input is another connection into the application", Stream::another_connection, Stream::pipe,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Client relay(path()), other(path());
+    int pipe_ends[2], pair[2];
+    ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    platform::Fd pipe_read(pipe_ends[0]), pipe_write(pipe_ends[1]), pair_ours(pair[0]), pair_theirs(pair[1]);
+    const auto pick = [&](Stream stream, bool input) {
+      switch (stream) {
+        case Stream::pipe:
+          return input ? pipe_read.get() : pipe_write.get();
+        case Stream::socket_pair:
+          return pair_theirs.get();
+        case Stream::this_connection:
+          return relay.fd.get();
+        case Stream::another_connection:
+          return other.fd.get();
+      }
+      return -1;
+    };
+    const std::vector<int> handed{pick(c.input, true), pick(c.output, false)};
+    std::vector<std::size_t> held;
+    for (const int fd : handed) held.push_back(holders_of(fd));
+    ASSERT_TRUE(send_with_fds(relay.fd.get(), hand_over_request, handed));
+    if (c.taken) {
+      EXPECT_EQ(relay.next(), std::string(hand_over_taken));
+      continue;
+    }
+    ASSERT_EQ(relay.next(), hand_over_refused_line(own_connection_sentence));
+    EXPECT_EQ(relay.next(), std::nullopt);
+    for (std::size_t i = 0; i < handed.size(); ++i)
+      EXPECT_TRUE(plovern_lib::testing::eventually([&] { return holders_of(handed[i]) == held[i]; }))
+          << "descriptor " << i << " is still held";
+  }
+  const auto logged = host->logged();
+  EXPECT_EQ(
+      std::count(logged.begin(), logged.end(),
+                 "mcp-refused: An MCP client's relay handed over a connection to Plovern itself; it was "
+                 "refused."),
+      4);
+}
+
 TEST_F(McpServerTest, AnotherClientsCallIsAnsweredWhileBusyClientsCallsStall) {
   // The first busy client takes all places but one, kept for a client with
   // nothing running, which the second takes; each later one, running none,

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -154,6 +155,35 @@ Result<Fd> connect_socket(const fs::path& path) {
     if (::connect(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return socket;
     if (errno != EINTR) return std::unexpected(os_error(errno));
   }
+}
+
+Result<void> fill_closed_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // Those below are open, so the lowest free descriptor is this one; left
+    // open across an exec, as a standard stream is.
+    Fd null(::open("/dev/null", (fd == 0 ? O_RDONLY : O_WRONLY) | O_NOCTTY));
+    if (!null) return std::unexpected(fmt::format("/dev/null can't be opened: {}", os_error(errno)));
+    if (null.get() != fd && ::dup2(null.get(), fd) < 0) return std::unexpected(os_error(errno));
+    if (null.get() == fd) (void)null.release();
+  }
+  return {};
+}
+
+bool leads_into(int fd, int connection) {
+  struct stat handed {};
+  struct stat own {};
+  if (::fstat(fd, &handed) != 0 || ::fstat(connection, &own) != 0) return false;
+  if (handed.st_dev == own.st_dev && handed.st_ino == own.st_ino) return true;
+  if (!S_ISSOCK(handed.st_mode)) return false;
+  sockaddr_un accepted_on{}, far{};
+  socklen_t accepted_size = sizeof accepted_on, far_size = sizeof far;
+  if (::getsockname(connection, reinterpret_cast<sockaddr*>(&accepted_on), &accepted_size) != 0 ||
+      ::getpeername(fd, reinterpret_cast<sockaddr*>(&far), &far_size) != 0)
+    return false;
+  // An unnamed socket's name is its family alone.
+  if (accepted_on.sun_family != AF_UNIX || accepted_size <= offsetof(sockaddr_un, sun_path)) return false;
+  return far_size == accepted_size && std::memcmp(&far, &accepted_on, accepted_size) == 0;
 }
 
 bool send_all(int fd, std::string_view bytes) {

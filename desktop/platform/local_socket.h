@@ -83,6 +83,18 @@ class SocketListener {
 // Connects to a listening socket; the system's error text when none answers.
 Result<Fd> connect_socket(const std::filesystem::path& path);
 
+// Puts the null device in place of each of descriptors 0 to 2 that is closed
+// (a launcher may close them): read for input, written for the others. A
+// relay does this before it connects, or its socket would take a standard
+// stream's number and be handed on as the client's own stream.
+Result<void> fill_closed_standard_streams();
+
+// Whether `fd` is `connection` itself, or a socket connected to the named
+// socket that `connection` was accepted on: the far end of that connection,
+// or of another into the same listener. The ends of an unnamed socket pair
+// (a client's own streams) never are.
+bool leads_into(int fd, int connection);
+
 // Writes every byte (no SIGPIPE when the peer has gone).
 bool send_all(int fd, std::string_view bytes);
 
