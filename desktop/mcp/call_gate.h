@@ -14,7 +14,8 @@
 // the one that has waited longest, the last free one is kept for a client
 // with nothing running, and while fewer clients than places are at work such
 // a client's call starts at once, past `most` if busy clients took every
-// place. A client whose calls stall so never keeps another's from starting,
+// place (a client whose calls its budget holds back, none running, is not
+// at work). A client whose calls stall so never keeps another's from starting,
 // nor do clients that keep coming. A client that hangs up has its lane
 // dropped (its waiting calls go unrun); one whose answers wait unsent past
 // its budget has its lane's rule keep its calls waiting until it takes them.

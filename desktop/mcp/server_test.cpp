@@ -11,22 +11,27 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "desktop/account/session_file.h"
+#include "desktop/cloud/client.h"
 #include "desktop/mcp/relay_hand_over.h"
 #include "desktop/mcp/session.h"
 #include "desktop/state/test_state.h"
 #include "desktop/tasks/pool.h"
+#include "testing/cloud_server.h"
 #include "testing/descriptor_limit.h"
 #include "testing/eventually.h"
 #include "testing/test_folder.h"
@@ -77,16 +82,37 @@ CallOutcome grown(AppState&, const CallArgs&, std::stop_token) {
   return record_result(Json{{"text", std::string(grown_bytes.load(), 'x')}});
 }
 
+// The application's own tool that reads an activity's item from the cloud.
+const Tool& activity_item_tool() {
+  static const Tool& tool = *full_tool_set().find("get_activity_item");
+  return tool;
+}
+
+// How many calls of it have come to the tool, on their way to the cloud.
+std::atomic<std::size_t> item_calls{0};
+
+CallOutcome counted_activity_item(AppState& state, const CallArgs& args, std::stop_token stop) {
+  ++item_calls;
+  return activity_item_tool().call(state, args, std::move(stop));
+}
+
 // Each call runs on a real pool of its own, as the application's host runs them.
 class StallingHost final : public Host {
  public:
-  StallingHost() { set_.merge(rows_); }
+  explicit StallingHost(std::shared_ptr<AppState> app = testing::make_test_state(nullptr))
+      : app_(std::move(app)) {
+    set_.merge(rows_);
+  }
   AppState& state() override { return *app_; }
   bool signed_in() const override { return true; }
   bool moving_to_cloud() const override { return false; }
   void submit(std::function<void(std::stop_token)> task) override {
+    // Only the call gate hands the host tasks: each is a call taking its place.
+    ++started_;
     calls_pool().submit([task = std::move(task)](std::stop_token stop) { task(std::move(stop)); });
   }
+  // The calls that have taken a place at the gate.
+  std::size_t started() const { return started_; }
   std::string version() const override { return "9.9.9"; }
   const ToolSet& tool_set(const std::string*) const override { return set_; }
   void log(logs::Level, std::string_view event, std::string_view message, logs::Json context) override {
@@ -109,18 +135,21 @@ class StallingHost final : public Host {
   }
 
  private:
-  std::shared_ptr<AppState> app_ = testing::make_test_state(nullptr);
+  std::shared_ptr<AppState> app_;
+  std::atomic<std::size_t> started_{0};
   // The tools with an output schema answer a record that holds no list, as
   // many tools do, so a client's calls of them start beside each other; the
   // tools without one are counted as answering a list.
-  const Tool rows_[6] = {
+  const Tool rows_[7] = {
       Tool{"slow", "Waits.", &empty_input_schema, &empty_input_schema, &slow, false},
       Tool{"fast", "Answers.", &empty_input_schema, &empty_input_schema, &fast, false},
       Tool{"huge", "Answers `bytes` bytes.", &empty_input_schema, nullptr, &huge, false},
       Tool{"huge_record", "Answers a record of `bytes` bytes.", &empty_input_schema, &empty_input_schema,
            &huge, false},
       Tool{"grown", "Answers as many bytes as the data holds.", &empty_input_schema, nullptr, &grown, false},
-      Tool{"slow_unsized", "Waits; its answer may hold a list.", &empty_input_schema, nullptr, &slow, false}};
+      Tool{"slow_unsized", "Waits; its answer may hold a list.", &empty_input_schema, nullptr, &slow, false},
+      Tool{"get_activity_item", "Reads an activity's item from the cloud.", activity_item_tool().input_schema,
+           activity_item_tool().output_schema, &counted_activity_item, false}};
   ToolSet set_;
   std::mutex lock_;
   std::vector<std::string> logged_;
@@ -173,10 +202,11 @@ struct Client {
     return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":")" +
            std::string(tool) + R"(","arguments":)" + std::string(arguments) + "}}\n";
   }
-  // `count` calls of the stalling tool, with ids from `first`.
+  // `count` calls of the stalling tools, with ids from `first`: records and
+  // lists in turn, so that the session runs as many as both kinds allow.
   void stall(int count, int first = 1) {
     std::string lines;
-    for (int id = first; id < first + count; ++id) lines += call_line("slow", id);
+    for (int id = first; id < first + count; ++id) lines += call_line(id % 2 ? "slow" : "slow_unsized", id);
     send(lines);
   }
 };
@@ -396,10 +426,11 @@ TEST_F(McpServerTest, AHandOverOfAConnectionIntoTheApplicationIsRefusedAndNothin
 }
 
 TEST_F(McpServerTest, AnotherClientsCallIsAnsweredWhileBusyClientsCallsStall) {
-  // The first busy client takes all places but one, kept for a client with
-  // nothing running, which the second takes; each later one, running none,
+  // The first busy client runs four calls of each kind, the most a session
+  // runs; the second takes all places left but one, kept for a client with
+  // nothing running, which the third takes; each later one, running none,
   // starts one call past the 16, and so does the other client.
-  const std::vector<int> held_after_each = {15, 16, 17, 18, 19};
+  const std::vector<int> held_after_each = {8, 15, 16, 17, 18};
   for (std::size_t busy_count = 1; busy_count <= held_after_each.size(); ++busy_count) {
     SCOPED_TRACE(busy_count);
     SetUp();
@@ -442,15 +473,25 @@ TEST_F(McpServerTest, AClientThatHangsUpHasItsCallsStoppedAndItsWaitingCallsDrop
     Client first(path());
     {
       Client second(path());
-      first.stall(100);
+      {
+        // The first runs as many as a session may, the second the places
+        // left but the one kept, the third that one.
+        Client third(path());
+        first.stall(100);
+        ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == 8; }));
+        second.stall(100);
+        ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == 15; }));
+        third.stall(100);
+        ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == 16; }));
+      }
+      // One at a time, each hang-up seen before the next, since the places a
+      // client's stopped calls free go to a client still there: the third's
+      // call stops, and its place is kept, none of its waiting calls taking it.
       ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == 15; }));
-      second.stall(100);
-      ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == 16; }));
     }
-    // One at a time, each hang-up seen before the next, since the places a
-    // client's stopped calls free go to a client still there: the second's
-    // call stops, and its place is kept, none of its waiting calls taking it.
-    ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == 15; }));
+    // The second's calls stop, and none of its waiting calls takes a place
+    // they free; the first runs as many as it may already.
+    ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == 8; }));
   }
   // The first gone too: its calls at work are stopped, and none of those waiting starts.
   ASSERT_TRUE(wait_stalled([](Stalled& s) { return s.waiting == 0; }));
@@ -488,13 +529,15 @@ TEST_F(McpServerTest, ACallWaitsOnlyForItsOwnKindsBound) {
   };
   const Row rows[] = {
       {"a record call beside list calls at their bound", "", calls("slow_unsized", 1, 6),
-       int(most_list_calls), calls("fast", 11, 1)},
-      {"a batch beside list calls at their bound", "", calls("slow_unsized", 1, 6), int(most_list_calls),
+       int(most_calls_of_a_kind), calls("fast", 11, 1)},
+      {"a batch beside list calls at their bound", "", calls("slow_unsized", 1, 6), int(most_calls_of_a_kind),
        calls("fast", 11, 1, true)},
-      {"a list call beside batches at work", calls("huge", 100, 1), calls("slow", 1, 10, true), 10,
-       calls("huge", 11, 1)},
-      {"a list call beside record calls at work", calls("huge", 100, 1), calls("slow", 1, 10), 10,
-       calls("huge", 11, 1)},
+      {"a list call beside batches at their bound", calls("huge", 100, 1), calls("slow", 1, 10, true),
+       int(most_calls_of_a_kind), calls("huge", 11, 1)},
+      {"a list call beside record calls at their bound", calls("huge", 100, 1), calls("slow", 1, 10),
+       int(most_calls_of_a_kind), calls("huge", 11, 1)},
+      {"a list call beside records and batches at their bound", calls("huge", 100, 1),
+       calls("slow", 1, 5) + calls("slow", 6, 5, true), int(most_calls_of_a_kind), calls("huge", 11, 1)},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -590,40 +633,71 @@ TEST_F(McpServerTest, AnswersThatTogetherOutgrowTheBudgetWaitAndArriveWhole) {
   }
 }
 
-TEST_F(McpServerTest, AClientThatNeverReadsHoldsAtMostItsBudgetAndFourListAnswers) {
+// A state signed in to org "o1" against a stand-in cloud that keeps one
+// activity, "a1", whose item answers a line of about `answer_line` bytes:
+// its first read is answered at once, the later ones held until released.
+// Identical GETs in flight share one exchange, so calls of it that come
+// while one is held all answer together once it is let go.
+struct HeldItemCloud {
+  static constexpr const char* raw_path = "/v1/orgs/o1/activities/a1/raw";
+  plovern_lib::testing::TestFolder folder;
+  plovern_testing::CloudServer server;
+  std::shared_ptr<AppState> state;
+
+  explicit HeldItemCloud(std::size_t text_bytes) {
+    const auto saved = folder.path() / "session.json";
+    std::ofstream(saved, std::ios::binary) << R"({"token":"tok","org":"o1"})";
+    ::chmod(saved.c_str(), 0600);
+    auto connection = std::make_shared<cloud::CloudConnection>(server.url());
+    state = testing::make_test_state(std::make_shared<CloudClient>(
+        connection, "Plovern on box", std::make_unique<account::FileSessionStore>(saved)));
+    const std::string item = Json{{"text", std::string(text_bytes, 'x')}}.dump();
+    server.once("GET", raw_path, plovern_testing::Reply::json(200, item));
+    auto held = plovern_testing::Reply::json(200, item);
+    held.hold = true;
+    server.on("GET", raw_path, held);
+  }
+};
+
+TEST_F(McpServerTest, AClientThatNeverReadsHoldsAtMostItsBudgetAndFourAnswersOfEachKind) {
   const std::size_t budget = std::size_t{4} << 20, answer_line = 800'200;
   // Its lines all read at once, as a client's burst is: every call could start.
   const ConnectionLimits limits{
       .pause_reading_bytes = std::size_t{64} << 20, .most_unsent_bytes = budget, .longest_stall = 2s};
-  const std::string large = R"({"bytes":400000})", small = R"({"bytes":10})";
+  const std::string large = R"({"bytes":400000})", small = R"({"bytes":10})", item = R"({"activityId":"a1"})";
   // Whatever came first, a call starts only while the budget holds what
-  // waits: a list call beside at most three others, each adding at most
-  // one answer, a record call beside the session's others (at most every
-  // place but the one kept).
+  // waits, beside at most three others of its kind, each adding at most
+  // one answer.
   struct Case {
     const char* name;
-    std::string tool;
+    std::string tool, arguments;
     int calls;
     // What is answered and read first, on this client or another.
     std::string first_tool, first_arguments;
     bool first_on_another;
-    std::size_t grown_from, most_unsent;
+    std::size_t grown_from;
+    // The calls read one record from the stand-in cloud, all that start
+    // sharing one GET, which is held until they have: their answers are
+    // made together, each call having found nothing waiting when it started.
+    bool one_held_read = false;
   };
   const Case cases[] = {
-      {"the tool's first calls", "huge", 16, "", "", false, 0, budget + most_list_calls * answer_line},
-      {"after a small answer for other arguments", "huge", 16, "huge", small, false, 0,
-       budget + most_list_calls * answer_line},
-      {"after another client's small answer", "huge", 16, "huge", small, true, 0,
-       budget + most_list_calls * answer_line},
-      {"after the data grew between two calls", "grown", 16, "grown", "{}", false, 10,
-       budget + most_list_calls * answer_line},
-      {"calls of a large record", "huge_record", 40, "", "", false, 0,
-       budget + most_session_calls * answer_line},
+      {"the tool's first calls", "huge", large, 16, "", "", false, 0},
+      {"after a small answer for other arguments", "huge", large, 16, "huge", small, false, 0},
+      {"after another client's small answer", "huge", large, 16, "huge", small, true, 0},
+      {"after the data grew between two calls", "grown", large, 16, "grown", "{}", false, 10},
+      {"calls of a large record", "huge_record", large, 40, "", "", false, 0},
+      {"40 calls of one record read together", "get_activity_item", item, 40, "get_activity_item", item,
+       false, 0, true},
+      {"100 calls of one record read together", "get_activity_item", item, 100, "get_activity_item", item,
+       false, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // A host of its own: nothing any earlier case answered is known to it.
-    auto host = std::make_shared<StallingHost>();
+    std::optional<HeldItemCloud> cloud;
+    if (c.one_held_read) cloud.emplace(399'000);
+    auto host = cloud ? std::make_shared<StallingHost>(cloud->state) : std::make_shared<StallingHost>();
     auto listener = McpListener::spawn(host, path(), {.connection = limits});
     grown_bytes = c.grown_from;
     Client client(path());
@@ -631,17 +705,41 @@ TEST_F(McpServerTest, AClientThatNeverReadsHoldsAtMostItsBudgetAndFourListAnswer
       std::optional<Client> another;
       Client& asking = c.first_on_another ? another.emplace(path()) : client;
       asking.send(Client::call_line(c.first_tool, 0, c.first_arguments));
-      ASSERT_TRUE(asking.next());
+      const auto first = asking.next();
+      ASSERT_TRUE(first);
+      if (c.one_held_read) {
+        ASSERT_NE(first->find("structuredContent"), std::string::npos) << first->substr(0, 400);
+        ASSERT_LE(first->size() + 1, answer_line);
+        ASSERT_GT(first->size() + 1, answer_line - 4'000);
+      }
     }
     grown_bytes = 400'000;
     const std::size_t made_before = host->made(c.tool);
-    // Answers of some 800 kB (the text twice), none of them read.
+    // Answers of some 800 kB, none of them read.
     std::string calls;
-    for (int id = 1; id <= c.calls; ++id) calls += Client::call_line(c.tool, id, large);
-    client.send(calls);
+    for (int id = 1; id <= c.calls; ++id) calls += Client::call_line(c.tool, id, c.arguments);
+    if (c.one_held_read) {
+      // Its pong comes once every call before it has been handed to the
+      // gate, so every call that starts before an answer is made has.
+      const std::size_t before = host->started();
+      item_calls = 0;
+      client.send(calls + R"({"jsonrpc":"2.0","id":0,"method":"ping"})" + "\n");
+      ASSERT_EQ(client.next(), pong_line(0));
+      // Four start together, as many as a fresh session's calls of a tool
+      // that share one read may.
+      const std::size_t started = host->started() - before;
+      EXPECT_EQ(started, most_calls_of_a_kind);
+      // Those calls have all come to the one GET held.
+      ASSERT_TRUE(plovern_lib::testing::eventually(
+          [&] { return item_calls == started && cloud->server.count("GET", HeldItemCloud::raw_path) == 2; },
+          120s));
+      cloud->server.release_held();
+    } else {
+      client.send(calls);
+    }
     ASSERT_TRUE(plovern_lib::testing::eventually([&] { return !host->dropped_unsent().empty(); }, 120s));
     const std::size_t unsent = host->dropped_unsent().front();
-    EXPECT_LE(unsent, c.most_unsent);
+    EXPECT_LE(unsent, budget + most_calls_of_a_kind * answer_line);
     EXPECT_GT(unsent, answer_line);
     EXPECT_LT(host->made(c.tool) - made_before, std::size_t(c.calls));
   }

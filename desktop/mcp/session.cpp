@@ -339,9 +339,10 @@ namespace {
 
 // What a session's calls wait for beside the gate's places. An answer is
 // made only by a call at work, so what waits for a client that takes none
-// stays within the budget (what waited when the last call started), the
-// list calls' answers, each within `most_answer_bytes`, and what the calls
-// of records at work make.
+// stays within the budget (what waited when the last call started) and the
+// answers of the calls at work, each within `most_answer_bytes`: those of
+// records too, since calls of one record may share one request and so all
+// answer at once, each having found nothing waiting when it started.
 // The kinds in the order of `Session::Kind`: record calls, list calls.
 // Without a budget, nothing waits for the client and neither is bounded.
 tasks::LaneRule session_rule(std::size_t most_answer_bytes, const Session::Unsent& unsent) {
@@ -349,7 +350,7 @@ tasks::LaneRule session_rule(std::size_t most_answer_bytes, const Session::Unsen
   if (!unsent || most_answer_bytes == std::numeric_limits<std::size_t>::max())
     return {.may_start = {}, .most_running = {unbounded, unbounded}};
   return {.may_start = [unsent, most_answer_bytes] { return unsent() <= most_answer_bytes; },
-          .most_running = {unbounded, most_list_calls}};
+          .most_running = {most_calls_of_a_kind, most_calls_of_a_kind}};
 }
 
 }  // namespace

@@ -65,10 +65,11 @@ inline constexpr std::size_t most_batch_requests = 64;
 inline constexpr std::size_t most_batch_answer_bytes = std::size_t{4} << 20;
 // The calls of a session's own gate, when it is given none.
 inline constexpr std::size_t most_session_calls = 16;
-// The calls of tools whose answer holds a list that one session has at work
-// at once: each may add one answer of the most a client is sent, so this
-// bounds what waits for a client that takes none.
-inline constexpr std::size_t most_list_calls = 4;
+// The calls of each kind (of tools whose answer holds a list, and the others
+// with batches) that one session has at work at once: each may add one
+// answer of the most a client is sent, so this bounds what waits for a
+// client that takes none.
+inline constexpr std::size_t most_calls_of_a_kind = 4;
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
@@ -84,10 +85,10 @@ class Session : public std::enable_shared_from_this<Session> {
   // answered by an error saying so instead. With `unsent`, that is also the
   // budget of what waits for the client: a call starts, when it would take
   // its place at the gate, only while no more than that waits unsent, and
-  // of the calls of tools whose answer holds a list at most
-  // `most_list_calls` are at work at once. The others (tools whose answer
-  // holds no list, batches) start beside them, never waiting behind them;
-  // within each kind the calls start in the order they came.
+  // at most `most_calls_of_a_kind` calls of each kind are at work at once:
+  // of tools whose answer holds a list, and the others (tools whose answer
+  // holds no list, batches). A call of one kind never waits behind those of
+  // the other; within each kind the calls start in the order they came.
   static std::shared_ptr<Session> make(
       std::shared_ptr<Host> host, Writer write, std::shared_ptr<tasks::Gate> calls = nullptr,
       std::size_t most_answer_bytes = std::numeric_limits<std::size_t>::max(), Unsent unsent = {});
@@ -127,8 +128,9 @@ class Session : public std::enable_shared_from_this<Session> {
   bool answers_at_once(const Json& call) const;
   // The tool a call names, if there is one.
   const Tool* tool_of(const Json& call) const;
-  // The kinds of calls a session's lane bounds apart: those whose answer
-  // may hold a list, at most `most_list_calls` at once, and the others.
+  // The kinds of calls a session's lane bounds apart, each at most
+  // `most_calls_of_a_kind` at once: those whose answer may hold a list, and
+  // the others.
   enum Kind : std::size_t { record_call, list_call };
   Kind kind_of(const Json& call) const;
   void write(const Json& value);

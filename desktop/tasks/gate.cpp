@@ -48,7 +48,9 @@ class Gate::Lane : public std::enable_shared_from_this<Lane> {
   // Its node in the gate's list of lanes with tasks waiting, while listed.
   std::optional<Listed::iterator> listed;
 
-  bool at_work() const { return running > 0 || waiting > 0; }
+  // Whether one of its waiting tasks may start now, as its kinds' bounds
+  // and its rule say. Asks the rule: under the gate's lock only.
+  bool may_start_one() const { return next_kind() && (!rule.may_start || rule.may_start()); }
   // Since when it has waited: its last end, or its first waiting task's
   // coming if that was later.
   std::uint64_t waiting_since() const {
@@ -89,11 +91,11 @@ struct Gate::State {
   // Counts the tasks that came and the tasks that ended: what a lane's wait
   // is measured by.
   std::uint64_t clock GUARDED_BY(mutex) = 0;
-  // Places taken on threads, tasks waiting in every lane, and the lanes at
-  // work (a task running or waiting).
+  // Places taken on threads, tasks waiting in every lane, and the lanes
+  // with a task running.
   std::size_t running GUARDED_BY(mutex) = 0;
   std::size_t waiting GUARDED_BY(mutex) = 0;
-  std::size_t at_work GUARDED_BY(mutex) = 0;
+  std::size_t lanes_running GUARDED_BY(mutex) = 0;
   bool stopped GUARDED_BY(mutex) = false;
 
   struct Next {
@@ -103,13 +105,17 @@ struct Gate::State {
     std::size_t kind = 0;
   };
 
-  // Every change to a lane goes through here, so the count of lanes at work
-  // follows it.
-  template <class Change>
-  void change(Lane& lane, Change&& how) REQUIRES(mutex) {
-    const bool was = lane.at_work();
-    how();
-    at_work = at_work + lane.at_work() - was;
+  // Whether at most `most` lanes are at work: running a task, or with one
+  // waiting that its rule lets start. A lane its user holds back (answers
+  // piling up unread) is not, however long it waits, so that such lanes
+  // never keep a new lane from starting at once. Stops counting past `most`.
+  bool at_most_at_work(std::size_t most) const REQUIRES(mutex) {
+    std::size_t at_work = lanes_running;
+    for (const auto& lane : waiting_lanes) {
+      if (at_work > most) return false;
+      if (lane->running == 0 && lane->may_start_one()) ++at_work;
+    }
+    return at_work <= most;
   }
 
   // `entry` holds the lane, allocated before the lock was taken.
@@ -144,7 +150,7 @@ struct Gate::State {
   Next take_next() REQUIRES(mutex) {
     const bool fair = policy.lanes == Lanes::fair_shares;
     // Past the limit: the lanes at work count the one that would start.
-    if (running >= limit && !(fair && at_work <= limit)) return {};
+    if (running >= limit && !(fair && at_most_at_work(limit))) return {};
     const bool idle_lanes_only = fair && running + 1 >= limit;
     Lane* pick = nullptr;
     std::size_t pick_kind = 0;
@@ -163,11 +169,10 @@ struct Gate::State {
     }
     if (!pick) return {};
     auto& queue = pick->queues[pick_kind];
-    // Still at work after (it runs one): the count of lanes at work stays.
     Next next{pick->shared_from_this(), std::move(queue.front().task), queue.front().number, pick_kind};
     queue.pop_front();
     --pick->waiting;
-    ++pick->running;
+    if (pick->running++ == 0) ++lanes_running;
     ++pick->running_of[pick_kind];
     --waiting;
     ++running;
@@ -180,10 +185,8 @@ struct Gate::State {
   // lock is let go; how many they are.
   std::size_t take_waiting(Lane& lane, Lane::Queues& into) REQUIRES(mutex) {
     const std::size_t taken = lane.waiting;
-    change(lane, [&] {
-      for (std::size_t k = 0; k < into.size(); ++k) into[k].swap(lane.queues[k]);
-      lane.waiting = 0;
-    });
+    for (std::size_t k = 0; k < into.size(); ++k) into[k].swap(lane.queues[k]);
+    lane.waiting = 0;
     waiting -= taken;
     unlist(lane);
     return taken;
@@ -193,7 +196,7 @@ struct Gate::State {
   // that takes it is returned in the same hold, so its thread runs it next.
   Next finish(Lane& lane, std::size_t kind, bool pass_on) {
     Lock lock(mutex);
-    change(lane, [&] { --lane.running; });
+    if (--lane.running == 0) --lanes_running;
     --lane.running_of[kind];
     lane.ended = ++clock;
     --running;
@@ -310,10 +313,8 @@ bool Gate::submit(Lane& lane, Task task, std::size_t kind) {
     Lock lock(gate.mutex);
     if (gate.stopped || lane.dropped) return false;
     number = lane.came++;
-    gate.change(lane, [&] {
-      queue.push_back({std::move(task), ++gate.clock, number});
-      ++lane.waiting;
-    });
+    queue.push_back({std::move(task), ++gate.clock, number});
+    ++lane.waiting;
     ++gate.waiting;
     gate.list(lane, entry);
   }

@@ -39,7 +39,9 @@
 // fewer lanes than places are at work, a task of a lane with none running
 // starts at once, past the limit if the places are taken (as by lanes that
 // came while there was room, their tasks stalled); the excess goes as tasks
-// end. A lane is at work while it has a task running or waiting.
+// end. A lane is at work while it has a task running, or one waiting that
+// its rule lets start: a lane whose user holds it back (below) waits
+// holding no place, and so never keeps a new lane from starting at once.
 //
 // A lane may also have a rule of its own: its tasks are of a few kinds, each
 // kind's tasks start in the order they came and at most so many of a kind

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -219,6 +220,75 @@ TEST(FairShares, ANewLaneStartsAtOnceWhileFewerLanesThanPlacesAreAtWorkHoweverTh
       EXPECT_EQ(gate.running(*unserved), 1u);
     }
     gate.stop();  // nothing more starts as the held turns go
+  }
+}
+
+// Two busy lanes hold every place; beside them lanes whose rule holds their
+// tasks back (their clients leave answers unread) wait with none running.
+// They are not at work: a new lane still starts at once past the places,
+// and so does each one after it while fewer lanes than places run. Once let
+// go, the held lanes take the places freed in the order they came, then the
+// new lane that found none.
+TEST(FairShares, LanesTheirRuleHoldsBackKeepNoNewLaneFromStartingAtOnce) {
+  for (const std::size_t held_count : {13u, 14u, 20u, 40u}) {
+    SCOPED_TRACE(::testing::Message() << held_count << " held lanes");
+    HeldTurns pool;
+    Gate gate(places, shared_calls, pool.start());
+    const auto submit = [&](Gate::Lane& lane, std::size_t kind = 0) {
+      ASSERT_TRUE(gate.submit(
+          lane, [](std::stop_token) {}, kind));
+    };
+    auto a = gate.lane(), b = gate.lane();
+    for (int i = 0; i < 40; ++i) submit(*a);
+    for (int i = 0; i < 40; ++i) submit(*b);
+    ASSERT_EQ(gate.running(), places);
+    bool let_go = false;
+    std::vector<std::shared_ptr<Gate::Lane>> held;
+    for (std::size_t h = 0; h < held_count; ++h) {
+      held.push_back(gate.lane({.may_start = [&] { return let_go; }, .most_running = {4, 4}}));
+      submit(*held.back(), 0);
+      submit(*held.back(), 1);
+    }
+    EXPECT_EQ(gate.running(), places);
+    // One past the places for each new lane, the held ones aside: 14 beside
+    // the two busy ones, so at most 16 + (lanes at work - 1) run.
+    std::vector<std::shared_ptr<Gate::Lane>> fresh;
+    for (std::size_t n = 1; n <= places - 2; ++n) {
+      fresh.push_back(gate.lane());
+      submit(*fresh.back());
+      EXPECT_EQ(gate.running(*fresh.back()), 1u) << "new lane " << n;
+    }
+    EXPECT_EQ(gate.running(), places + fresh.size());
+    fresh.push_back(gate.lane());
+    submit(*fresh.back());
+    EXPECT_EQ(gate.running(*fresh.back()), 0u);
+    for (auto& lane : held) EXPECT_EQ(gate.running(*lane), 0u);
+    // Let go, with more lanes than places now at work, nothing more starts
+    // past the places; then each place freed goes to the held lane that
+    // came first.
+    let_go = true;
+    gate.admit();
+    const std::size_t most = gate.running();
+    EXPECT_EQ(most, places + fresh.size() - 1);
+    std::vector<std::size_t> order;
+    std::vector<bool> seen(held.size(), false);
+    std::size_t ended = 0;
+    for (; order.size() < held.size() && ended < pool.handed.size(); ++ended) {
+      pool.run(ended);
+      for (std::size_t h = 0; h < held.size(); ++h)
+        if (!seen[h] && gate.running(*held[h]) > 0) {
+          seen[h] = true;
+          order.push_back(h);
+        }
+      EXPECT_LE(gate.running(), most);
+    }
+    std::vector<std::size_t> came(held.size());
+    std::iota(came.begin(), came.end(), std::size_t{0});
+    EXPECT_EQ(order, came);
+    EXPECT_EQ(gate.running(*fresh.back()), 0u);
+    if (ended < pool.handed.size()) pool.run(ended);
+    EXPECT_EQ(gate.running(*fresh.back()), 1u);
+    gate.stop();
   }
 }
 
