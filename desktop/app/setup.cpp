@@ -297,8 +297,8 @@ Result<void> set_up_app(App& app) {
   auto data_folder_made = platform::make_private_folder(*folder);
   if (!data_folder_made) return std::unexpected(data_folder_made.error());
   // The start's guard has refused such a folder already, before its lock.
-  if (*data_folder_made && (*data_folder_made)->lets_others_in())
-    return std::unexpected(platform::open_data_folder_refusal(*folder, *folder, (*data_folder_made)->mode));
+  if (auto kept_to_user = platform::check_kept_mode_private(*data_folder_made, *folder, *folder); !kept_to_user)
+    return std::unexpected(kept_to_user.error());
 
   remove_replacement_leftovers(*folder);
 

@@ -371,9 +371,7 @@ TEST(Executable, RelaysStartedWithStandardStreamsClosedEndAndTheAppKeepsNothingT
   Child& app = running.app;
   const fs::path home = running.home();
   ASSERT_TRUE(app_listens(running.run()));
-  fs::path socket;
-  for (const auto& entry : fs::directory_iterator(running.run()))
-    if (entry.path().filename().string().starts_with("net.tamrick.plovern.mcp.")) socket = entry.path();
+  const fs::path socket = running.run() / platform::mcp_socket_name(platform::user_name(::getuid()));
   {
     // One whole session first, so that what the application opens once is held already.
     Child relay(exe, home, {"--mcp"});

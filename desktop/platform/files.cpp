@@ -1,8 +1,8 @@
 #include "desktop/platform/files.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <fmt/format.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,17 +88,20 @@ Result<std::optional<ModeKept>> set_mode(int fd, const std::filesystem::path& pa
   return std::unexpected(failed("chmod of", path, error));
 }
 
-std::string open_data_folder_refusal(const std::filesystem::path& data_folder,
-                                     const std::filesystem::path& at, mode_t mode) {
+Result<void> check_kept_mode_private(const std::optional<ModeKept>& kept,
+                                     const std::filesystem::path& data_folder,
+                                     const std::filesystem::path& at) {
+  if (!kept || !kept->lets_others_in()) return {};
+  const mode_t mode = kept->mode;
   const std::string has =
       at == data_folder
           ? fmt::format("The data folder {} has the mode {:o}", data_folder.string(), mode & 07777)
           : fmt::format("The data folder {} gives the files made in it the mode {:o} ({})",
                         data_folder.string(), mode & 07777, at.filename().string());
-  return fmt::format(
+  return std::unexpected(fmt::format(
       "{}, which its file system keeps and which lets other users in: another user could read the saved "
       "session there. Mount it for this user alone or choose another data folder, then start Plovern again.",
-      has);
+      has));
 }
 
 Result<std::optional<ModeKept>> make_private_folder(const std::filesystem::path& folder) {
@@ -267,9 +270,8 @@ Result<void> write_all(int fd, std::string_view bytes) {
   return {};
 }
 
-Result<void> replace_file_through(const std::filesystem::path& temporary,
-                                                      const std::filesystem::path& target,
-                                                      std::string_view bytes, mode_t mode) {
+Result<void> replace_file_through(const std::filesystem::path& temporary, const std::filesystem::path& target,
+                                  std::string_view bytes, mode_t mode) {
   ::unlink(temporary.c_str());
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return std::unexpected(failed("creating", temporary, errno));
@@ -298,8 +300,7 @@ Result<void> replace_file_through(const std::filesystem::path& temporary,
   return {};
 }
 
-Result<void> replace_file(const std::filesystem::path& target, std::string_view bytes,
-                                              mode_t mode) {
+Result<void> replace_file(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   auto temporary = target;
   temporary += fmt::format(".tmp-{:016x}", random());

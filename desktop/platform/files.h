@@ -113,10 +113,12 @@ Result<std::optional<ModeKept>> set_mode(int fd, const std::filesystem::path& pa
 using ModeKeptTeller = void (*)(const ModeKept& kept, const std::filesystem::path& file);
 ModeKeptTeller tell_modes_kept_to(ModeKeptTeller teller);
 
-// The sentence that stops a start whose data folder, or a file made in it
-// (`at`), has a mode its file system keeps that lets another user in.
-std::string open_data_folder_refusal(const std::filesystem::path& data_folder,
-                                     const std::filesystem::path& at, mode_t mode);
+// Fails with the sentence that stops a start where `kept`, the mode its file
+// system keeps for the data folder or a file made in it (`at`), lets another
+// user in; passes otherwise.
+Result<void> check_kept_mode_private(const std::optional<ModeKept>& kept,
+                                     const std::filesystem::path& data_folder,
+                                     const std::filesystem::path& at);
 
 // Makes the folder (and its parents) when missing and sets it to 0700. A
 // symbolic link in its place is the user's choice and stays: the folder it
@@ -139,13 +141,11 @@ Result<void> write_all(int fd, std::string_view bytes);
 // `mode` before the first byte), fsyncs it, renames it over `target` and
 // fsyncs the folder. On failure `target` is left as it was and the temporary
 // file removed. A mode its file system keeps is kept, and told.
-Result<void> replace_file_through(const std::filesystem::path& temporary,
-                                                      const std::filesystem::path& target,
-                                                      std::string_view bytes, mode_t mode = 0600);
+Result<void> replace_file_through(const std::filesystem::path& temporary, const std::filesystem::path& target,
+                                  std::string_view bytes, mode_t mode = 0600);
 
 // The same through a fresh sibling temporary name of its own.
-Result<void> replace_file(const std::filesystem::path& target, std::string_view bytes,
-                                              mode_t mode = 0600);
+Result<void> replace_file(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0600);
 
 // Renames whatever stands at `path` to the first free name of
 // "{path}.unreadable", "{path}.unreadable.1", ..., never replacing one kept

@@ -627,17 +627,13 @@ Result<DataLock> take_data_lock(const fs::path& data_folder, const std::string& 
 // which is then all the start has written in it.
 Result<void> check_data_folder_private(const fs::path& data_folder, int lock_fd) {
   const fs::path lock_path = data_folder / data_folder_lock_name;
-  Fd opened(lock_fd >= 0 ? -1 : ::open(lock_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  const int fd = lock_fd >= 0 ? lock_fd : opened.get();
   struct stat info {};
-  if (fd < 0 || ::fstat(fd, &info) != 0 || (info.st_mode & 077) == 0) return {};
-  auto set = set_mode(fd, lock_path, info.st_mode & 0700);
+  if (::fstat(lock_fd, &info) != 0 || (info.st_mode & 077) == 0) return {};
+  auto set = set_mode(lock_fd, lock_path, info.st_mode & 0700);
   if (!set)
     return std::unexpected(
         fmt::format("the lock file {} can't be made private: {}", lock_path.string(), set.error()));
-  if (*set && (*set)->lets_others_in())
-    return std::unexpected(open_data_folder_refusal(data_folder, lock_path, (*set)->mode));
-  return {};
+  return check_kept_mode_private(*set, data_folder, lock_path);
 }
 
 Result<GuardOutcome> take_runtime_guard(const fs::path& folder, std::string_view identifier,
@@ -695,8 +691,8 @@ Result<GuardOutcome> take_instance_guard(const fs::path& folder, const fs::path&
                                   : make_private_folder(data_folder);
   if (made) {
     // Nothing is written in a data folder others may read, not even the lock.
-    if (*made && (*made)->lets_others_in())
-      return std::unexpected(open_data_folder_refusal(data_folder, data_folder, (*made)->mode));
+    if (auto kept_to_user = check_kept_mode_private(*made, data_folder, data_folder); !kept_to_user)
+      return std::unexpected(std::move(kept_to_user.error()));
     auto data = take_data_lock(data_folder, message, deadline, lookup);
     if (!data) return std::unexpected(std::move(data.error()));
     if (std::holds_alternative<HandedOver>(*data)) return GuardOutcome{HandedOver{}};

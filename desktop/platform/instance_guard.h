@@ -129,7 +129,7 @@ std::string held_lock_refusal(const std::filesystem::path& data_folder, long pid
 // while one is held (another user's Plovern, one started with sudo), the
 // start waits for it to end, then fails with `held_lock_refusal`. A data
 // folder, or a lock file made in it, whose file system keeps a mode that
-// lets another user in fails with `open_data_folder_refusal`, the lock the
+// lets another user in fails with `check_kept_mode_private`'s sentence, the lock the
 // only file written there.
 Result<GuardOutcome> take_instance_guard(const std::filesystem::path& folder,
                                          const std::filesystem::path& data_folder,
