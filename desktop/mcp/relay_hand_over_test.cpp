@@ -130,8 +130,8 @@ TEST(RelayHandOver, AnApplicationThatEndsWithoutItsEndLineIsJudgedByWhatItCounte
        std::unexpected(lost)},
       {"ends well with its end line", true, 0, Result<void>(), {}},
   };
-  const std::string written =
-      std::string(R"({"jsonrpc":"2.0","id":1,"result":{}})") + "\n" + R"({"jsonrpc":"2.0","id":2,"res)";
+  const std::string written = R"({"jsonrpc":"2.0","id":1,"result":{}})"
+                              "\n" R"({"jsonrpc":"2.0","id":2,"res)";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testing::RelayStreams s;
