@@ -2,7 +2,7 @@
 // folder of its own, signed in (a saved session) with its data already moved,
 // reached only through `plovern --mcp` as Claude Code starts it.
 import assert from 'node:assert/strict';
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, readlinkSync, existsSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
 import { tmpdir, userInfo } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -34,6 +34,10 @@ export function makeHome() {
 export async function connect(exe, home, name) {
   const transport = new StdioClientTransport({ command: exe, args: ['--mcp'], env: home.env, stderr: 'pipe' });
   const client = new Client({ name, version: '1.0.0' });
+  // The SDK gives up on an answer after 60 s, which a sanitized build on a
+  // loaded machine can pass; CTest's limit still ends a test that hangs.
+  const request = client.request.bind(client);
+  client.request = (message, schema, options) => request(message, schema, { timeout: 240000, ...options });
   await client.connect(transport);
   return client;
 }
@@ -113,9 +117,10 @@ export function assertListedAsGoldens(byName, goldens, label = '') {
   }
 }
 
-// The application a relay started: the process holding its instance lock.
-export function stopApp(home) {
+// The applications a relay started: the processes holding its instance lock.
+function appsOf(home) {
   const lock = join(home.runtime, 'net.tamrick.plovern.lock');
+  const pids = [];
   for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
     let fds = [];
     try {
@@ -123,24 +128,48 @@ export function stopApp(home) {
     } catch {
       continue;
     }
-    for (const fd of fds) {
+    if (fds.some((fd) => {
       try {
-        if (readlinkSync(`/proc/${pid}/fd/${fd}`) === lock) {
-          process.kill(Number(pid), 'SIGTERM');
-          break;
-        }
-      } catch {}
-    }
+        return readlinkSync(`/proc/${pid}/fd/${fd}`) === lock;
+      } catch {
+        return false;
+      }
+    }))
+      pids.push(Number(pid));
+  }
+  return pids;
+}
+
+// Whether a process has ended (a zombie has: its parent is yet to reap it).
+function ended(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    // The program's name, in parentheses, may hold anything.
+    return stat[stat.lastIndexOf(')') + 2] === 'Z';
+  } catch {
+    return true;
   }
 }
 
-export async function waitGone(path, ms = 10000) {
-  const end = Date.now() + ms;
-  while (existsSync(path) && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
-}
-
-export function removeHome(home) {
-  rmSync(home.home, { recursive: true, force: true });
+// Ends the application a relay started, with SIGTERM, and removes its home
+// once it has ended: its socket goes early in its end, and what it writes
+// after (the log) would land in a folder being removed. A sanitized build on
+// a loaded machine may take a while; past two minutes it is killed.
+export async function endApp(home) {
+  const pids = appsOf(home);
+  for (const pid of pids) {
+    try {
+      process.kill(pid, 'SIGTERM');
+    } catch {}
+  }
+  const end = Date.now() + 120000;
+  while (pids.some((pid) => !ended(pid)) && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
+  for (const pid of pids.filter((pid) => !ended(pid))) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {}
+  }
+  rmSync(home.home, { recursive: true, force: true, maxRetries: 5 });
 }
 
 // A tool call that must succeed, answering its structured result (its text
@@ -211,8 +240,6 @@ export function inputOf(tool) {
 
 // Stops the application a family started and removes its home, then its stand-in.
 export async function endFamily(home, standIn) {
-  stopApp(home);
-  await waitGone(home.socket);
-  removeHome(home);
+  await endApp(home);
   await standIn.close();
 }

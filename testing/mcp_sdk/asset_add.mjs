@@ -5,7 +5,7 @@
 // results, unread and unstored.
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
-import { connect, stopApp, waitGone, removeHome, familyHome, callers } from './app.mjs';
+import { connect, endApp, familyHome, callers } from './app.mjs';
 import { startStandIn } from './cloud.mjs';
 
 const asset = {
@@ -64,9 +64,7 @@ export async function addAssetTool(exe) {
     assert.equal(stored.length, 2);
     await client.close();
   } finally {
-    stopApp(home);
-    await waitGone(home.socket);
-    removeHome(home);
+    await endApp(home);
     await web.close();
     await cloud.close();
   }

@@ -9,7 +9,7 @@ import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
-import { makeHome, stopApp, waitGone, removeHome } from './app.mjs';
+import { makeHome, endApp } from './app.mjs';
 
 const exe = process.argv[2];
 const rounds = Number(process.argv[3] ?? 5);
@@ -75,7 +75,5 @@ try {
   }
   console.log('ratio: ours over the SDK server\'s (goal: p50, p99 and 1000 at once at most 1; connect under 0.1)');
 } finally {
-  stopApp(home);
-  await waitGone(home.socket);
-  removeHome(home);
+  await endApp(home);
 }

@@ -8,7 +8,7 @@ import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { AjvJsonSchemaValidator } from '@modelcontextprotocol/sdk/validation/ajv';
-import { makeHome, connect, stopApp, waitGone, removeHome, listAllTools, callers, exactly, familyHome, endFamily } from './app.mjs';
+import { makeHome, connect, endApp, listAllTools, callers, exactly, familyHome, endFamily } from './app.mjs';
 import { startCloud } from './cloud.mjs';
 import { reviewTools } from './review.mjs';
 import { bulkTools } from './bulk.mjs';
@@ -230,9 +230,7 @@ async function mainPart() {
     await chromeHost(home);
     await reviewSide();
   } finally {
-    stopApp(home);
-    await waitGone(home.socket);
-    removeHome(home);
+    await endApp(home);
   }
 }
 
