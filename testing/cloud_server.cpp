@@ -304,6 +304,25 @@ struct CloudServer::Impl {
   }
 };
 
+namespace {
+
+// The library compresses a reply with brotli at its highest quality whenever
+// the client takes brotli, which costs some seconds a megabyte: a large
+// answer's first byte would come only after most of a JSON request's limit
+// on a loaded machine. A server compressing on the fly spends little on it,
+// so a large reply goes out gzipped (or as it is) instead. The library reads
+// the header once the handler is done; the request is its own, not const.
+void gzip_when_large(const httplib::Request& req, const httplib::Response& res) {
+  constexpr std::size_t large = 64u << 10;
+  if (res.body.size() < large) return;
+  auto& headers = const_cast<httplib::Request&>(req).headers;
+  const auto accepted = req.get_header_value("Accept-Encoding");
+  headers.erase("Accept-Encoding");
+  if (accepted.find("gzip") != std::string::npos) headers.emplace("Accept-Encoding", "gzip");
+}
+
+}  // namespace
+
 CloudServer::CloudServer(std::size_t threads) : CloudServer(threads, nullptr, 0) {}
 
 CloudServer::CloudServer(std::size_t threads, const TlsFiles& tls) : CloudServer(threads, &tls, 0) {}
@@ -321,7 +340,10 @@ CloudServer::CloudServer(std::size_t threads, const TlsFiles* tls, int port)
   s.set_keep_alive_max_count(100'000);
   s.set_tcp_nodelay(true);
   s.set_payload_max_length(512u << 20);
-  auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->answer(req, res); };
+  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+    impl_->answer(req, res);
+    gzip_when_large(req, res);
+  };
   for (const char* pattern : {".*"}) {
     s.Get(pattern, handler);
     s.Post(pattern, handler);
