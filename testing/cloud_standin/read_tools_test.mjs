@@ -243,7 +243,8 @@ async function stopApp(trial) {
       } catch {
         break;
       }
-      await new Promise((resolve) => setImmediate(resolve));
+      // A pause, not a spin: the application's end needs the processor more.
+      await new Promise((resolve) => setTimeout(resolve, 20));
     }
   }
 }
