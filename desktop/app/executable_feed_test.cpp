@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "testing/executable_test.h"
 #include "testing/test_folder.h"
 #include "testing/websocket_server.h"
 #include "testing/text.h"
@@ -37,10 +38,9 @@ bool eventually(F pred, std::chrono::milliseconds limit = 30s) {
   return pred();
 }
 
-TEST(Executable, SignedInItOpensTheChangeFeedAndFollowsIt) {
-  const char* exe = std::getenv("PLOVERN_EXECUTABLE");
-  if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
+using Executable = plovern_testing::ExecutableTest;
 
+TEST_F(Executable, SignedInItOpensTheChangeFeedAndFollowsIt) {
   std::mutex mutex;
   std::vector<std::string> plain;  // the request lines of other requests
   std::atomic<bool> sent = false;

@@ -26,6 +26,7 @@
 
 #include "desktop/platform/local_socket.h"
 #include "testing/eventually.h"
+#include "testing/executable_test.h"
 #include "testing/test_folder.h"
 
 extern char** environ;
@@ -151,29 +152,21 @@ std::string le32(std::size_t n) {
           static_cast<char>(n >> 24 & 0xff)};
 }
 
-// Waits until the application started with this runtime folder listens.
-bool app_listens(const fs::path& run) {
-  // The socket's name carries the user name; any socket in the folder is the application's.
-  auto listening = [&] {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(run, ec))
-      if (entry.path().filename().string().starts_with("net.tamrick.plovern.mcp.") &&
-          platform::connect_socket(entry.path()))
-        return true;
-    return false;
-  };
-  for (const auto deadline = std::chrono::steady_clock::now() + 60s;
-       !listening() && std::chrono::steady_clock::now() < deadline;)
-    std::this_thread::sleep_for(50ms);
-  return listening();
-}
+using Executable = plovern_testing::ExecutableTest;
 
 // The application running headless in a home of its own.
 struct RunningApp {
   explicit RunningApp(const char* exe) : app(exe, made(home()), {"--hidden"}) {}
   fs::path home() const { return folder.path() / "home"; }
-  // Its runtime folder, where it listens.
-  fs::path run() const { return folder.path() / "run"; }
+  // Its MCP socket, in its runtime folder.
+  fs::path socket() const {
+    return folder.path() / "run" / platform::mcp_socket_name(platform::user_name(::getuid()));
+  }
+  // Waits until it listens there.
+  bool listens() const {
+    return plovern_lib::testing::eventually([&] { return bool(platform::connect_socket(socket())); }, 60s,
+                                            50ms);
+  }
   static fs::path made(const fs::path& folder) {
     fs::create_directories(folder);
     return folder;
@@ -183,13 +176,11 @@ struct RunningApp {
   Child app;
 };
 
-TEST(Executable, RelaysBurstsThroughBothRelaysAnsweringEachOnce) {
-  const char* exe = std::getenv("PLOVERN_EXECUTABLE");
-  if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
+TEST_F(Executable, RelaysBurstsThroughBothRelaysAnsweringEachOnce) {
   RunningApp running(exe);
   Child& app = running.app;
   const fs::path home = running.home();
-  ASSERT_TRUE(app_listens(running.run()));
+  ASSERT_TRUE(running.listens());
 
   // Twenty rounds of 10,000 run in-process (Relays.*); the application's
   // session answers a ping in about 2 ms here, so one smaller round.
@@ -249,15 +240,12 @@ bool holds_pipe(pid_t pid, int fd) {
   return false;
 }
 
-TEST(Executable, TheMcpRelayHandsItsStreamsToTheAppAndEndsAsTheSessionDoes) {
-  const char* exe = std::getenv("PLOVERN_EXECUTABLE");
-  if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
-  std::signal(SIGPIPE, SIG_IGN);
+TEST_F(Executable, TheMcpRelayHandsItsStreamsToTheAppAndEndsAsTheSessionDoes) {
   RunningApp running(exe);
   Child& app = running.app;
   const fs::path home = running.home();
   const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n";
-  ASSERT_TRUE(app_listens(running.run()));
+  ASSERT_TRUE(running.listens());
   struct Case {
     const char* name;
     std::function<void(Child&)> ending;
@@ -292,10 +280,7 @@ TEST(Executable, TheMcpRelayHandsItsStreamsToTheAppAndEndsAsTheSessionDoes) {
 // answer: the client keeps only the part the pipe took, with no line end,
 // and the relay fails with the bytes lost. Killed with every answer read,
 // the relay ends well.
-TEST(Executable, TheMcpRelayFailsWhenTheAppIsKilledInsideAnAnswer) {
-  const char* exe = std::getenv("PLOVERN_EXECUTABLE");
-  if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
-  std::signal(SIGPIPE, SIG_IGN);
+TEST_F(Executable, TheMcpRelayFailsWhenTheAppIsKilledInsideAnAnswer) {
   const std::string ping = std::string(R"({"jsonrpc":"2.0","id":1,"method":"ping"})") + "\n";
   // The whole listing, far more than a pipe holds.
   const std::string list = std::string(R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})") + "\n";
@@ -304,7 +289,7 @@ TEST(Executable, TheMcpRelayFailsWhenTheAppIsKilledInsideAnAnswer) {
     RunningApp running(exe);
     Child& app = running.app;
     const fs::path home = running.home();
-    ASSERT_TRUE(app_listens(running.run()));
+    ASSERT_TRUE(running.listens());
     Child relay(exe, home, {"--mcp"});
     platform::LineReader lines(relay.out(), 1 << 20);
     ASSERT_TRUE(platform::send_all(relay.in(), ping));
@@ -363,15 +348,12 @@ std::size_t descriptors_of(pid_t pid) {
 // once, as with a client whose input has ended, and the application keeps
 // nothing it was handed. A relay whose input is itself a connection into the
 // application is refused, and says so.
-TEST(Executable, RelaysStartedWithStandardStreamsClosedEndAndTheAppKeepsNothingTheyHanded) {
-  const char* exe = std::getenv("PLOVERN_EXECUTABLE");
-  if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
-  std::signal(SIGPIPE, SIG_IGN);
+TEST_F(Executable, RelaysStartedWithStandardStreamsClosedEndAndTheAppKeepsNothingTheyHanded) {
   RunningApp running(exe);
   Child& app = running.app;
   const fs::path home = running.home();
-  ASSERT_TRUE(app_listens(running.run()));
-  const fs::path socket = running.run() / platform::mcp_socket_name(platform::user_name(::getuid()));
+  ASSERT_TRUE(running.listens());
+  const fs::path socket = running.socket();
   {
     // One whole session first, so that what the application opens once is held already.
     Child relay(exe, home, {"--mcp"});
@@ -440,9 +422,7 @@ TEST(Executable, RelaysStartedWithStandardStreamsClosedEndAndTheAppKeepsNothingT
   EXPECT_EQ(app.ends().first, 0);
 }
 
-TEST(Executable, ARelayTellsWhyTheAppItStartedEndedAtOnce) {
-  const char* exe = std::getenv("PLOVERN_EXECUTABLE");
-  if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
+TEST_F(Executable, ARelayTellsWhyTheAppItStartedEndedAtOnce) {
   testing::TestFolder folder;
   // A home that is a file: the data folder cannot be made.
   const fs::path home = folder.path() / "home";

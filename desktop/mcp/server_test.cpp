@@ -129,10 +129,12 @@ class StallingHost final : public Host {
     std::lock_guard hold(lock_);
     return dropped_unsent_;
   }
-  std::size_t made(std::string_view tool) {
-    const auto all = logged();
-    return static_cast<std::size_t>(std::count(all.begin(), all.end(), "mcp-called: " + std::string(tool)));
+  // How many times `line` ("event: message") was logged.
+  std::size_t times_logged(std::string_view line) {
+    std::lock_guard hold(lock_);
+    return static_cast<std::size_t>(std::count(logged_.begin(), logged_.end(), line));
   }
+  std::size_t made(std::string_view tool) { return times_logged("mcp-called: " + std::string(tool)); }
 
  private:
   std::shared_ptr<AppState> app_;
@@ -305,12 +307,9 @@ TEST_F(McpServerTest, NearTheDescriptorLimitTheOldestSilentConnectionsAreClosedA
   // The oldest silent ones went; the newest silent one is still served.
   EXPECT_TRUE(closed_by_peer(silent.front().fd.get()));
   EXPECT_EQ(silent.back().ping(4), pong_line(4));
-  const auto logged = host->logged();
-  EXPECT_GE(
-      std::count(logged.begin(), logged.end(),
-                 "mcp-dropped: An MCP client sent no line while Plovern held nearly all the files it may "
-                 "open; it was disconnected."),
-      1);
+  EXPECT_GE(host->times_logged("mcp-dropped: An MCP client sent no line while Plovern held nearly all the files "
+                               "it may open; it was disconnected."),
+            1u);
 }
 
 TEST_F(McpServerTest, DescriptorsSentWithoutAHandOverLineAreClosedAtOnce) {
@@ -417,12 +416,9 @@ TEST_F(McpServerTest, AHandOverOfAConnectionIntoTheApplicationIsRefusedAndNothin
       EXPECT_TRUE(plovern_lib::testing::eventually([&] { return holders_of(handed[i]) == held[i]; }))
           << "descriptor " << i << " is still held";
   }
-  const auto logged = host->logged();
-  EXPECT_EQ(
-      std::count(logged.begin(), logged.end(),
-                 "mcp-refused: An MCP client's relay handed over a connection to Plovern itself; it was "
-                 "refused."),
-      4);
+  EXPECT_EQ(host->times_logged(
+                "mcp-refused: An MCP client's relay handed over a connection to Plovern itself; it was refused."),
+            4u);
 }
 
 TEST_F(McpServerTest, AnotherClientsCallIsAnsweredWhileBusyClientsCallsStall) {
@@ -601,8 +597,7 @@ TEST_F(McpServerTest, AnswersThatTogetherOutgrowTheBudgetWaitAndArriveWhole) {
       // Taken only once both have been made.
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
       for (;;) {
-        const auto logged = host->logged();
-        if (std::count(logged.begin(), logged.end(), "mcp-called: huge") >= (handed ? 4 : 2)) break;
+        if (host->made("huge") >= (handed ? 4u : 2u)) break;
         ASSERT_LT(std::chrono::steady_clock::now(), deadline);
         std::this_thread::sleep_for(1ms);
       }

@@ -636,6 +636,26 @@ Result<void> check_data_folder_private(const fs::path& data_folder, int lock_fd)
   return check_kept_mode_private(*set, data_folder, lock_path);
 }
 
+// The data folder made private and its lock taken, as take_data_lock
+// answers; no lock (-1) where the folder can't be made, which fails set-up
+// on its own. Nothing is written in a data folder others may read, not even
+// the lock, and a lock file kept with a mode that lets others in stops the
+// start too.
+Result<DataLock> take_private_data_lock(const fs::path& data_folder, const std::string& message,
+                                        Deadline deadline, const LockLookup& lookup) {
+  auto made = make_private_folder(data_folder);
+  if (!made) return DataLock{-1};
+  if (auto kept_to_user = check_kept_mode_private(*made, data_folder, data_folder); !kept_to_user)
+    return std::unexpected(std::move(kept_to_user.error()));
+  auto data = take_data_lock(data_folder, message, deadline, lookup);
+  if (!data || std::holds_alternative<HandedOver>(*data)) return data;
+  if (auto kept_to_user = check_data_folder_private(data_folder, std::get<int>(*data)); !kept_to_user) {
+    close_fd(std::get<int>(*data));
+    return std::unexpected(std::move(kept_to_user.error()));
+  }
+  return data;
+}
+
 Result<GuardOutcome> take_runtime_guard(const fs::path& folder, std::string_view identifier,
                                         const std::string& message, Deadline deadline) {
   fs::path lock_path = folder / fmt::format("{}.lock", identifier);
@@ -687,20 +707,11 @@ Result<GuardOutcome> take_instance_guard(const fs::path& folder, const fs::path&
   // the runtime folder, where it might take a living holder's socket for a
   // dead one's. A data folder that cannot be made fails set-up on its own.
   int data_fd = -1;
-  auto made = data_folder.empty() ? Result<std::optional<ModeKept>>(std::unexpected(std::string()))
-                                  : make_private_folder(data_folder);
-  if (made) {
-    // Nothing is written in a data folder others may read, not even the lock.
-    if (auto kept_to_user = check_kept_mode_private(*made, data_folder, data_folder); !kept_to_user)
-      return std::unexpected(std::move(kept_to_user.error()));
-    auto data = take_data_lock(data_folder, message, deadline, lookup);
+  if (!data_folder.empty()) {
+    auto data = take_private_data_lock(data_folder, message, deadline, lookup);
     if (!data) return std::unexpected(std::move(data.error()));
     if (std::holds_alternative<HandedOver>(*data)) return GuardOutcome{HandedOver{}};
     data_fd = std::get<int>(*data);
-    if (auto kept_to_user = check_data_folder_private(data_folder, data_fd); !kept_to_user) {
-      close_fd(data_fd);
-      return std::unexpected(std::move(kept_to_user.error()));
-    }
   }
   auto taken = take_runtime_guard(folder, identifier, message, deadline);
   if (!taken || std::holds_alternative<HandedOver>(*taken)) {

@@ -8,10 +8,11 @@
 //   node read_tools_test.mjs <plovern_cloud_standin> <plovern>
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readdirSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
+import { endApp } from '../ending_app.mjs';
 
 const [standinExe, exe] = process.argv.slice(2);
 
@@ -219,36 +220,6 @@ function connect(trial) {
   return { relay, ask, tell: (method) => relay.stdin.write(JSON.stringify({ jsonrpc: '2.0', method }) + '\n') };
 }
 
-// The application holding the trial's single-instance lock.
-function appPids(trial) {
-  const lock = join(trial.runtime, 'net.tamrick.plovern.lock');
-  const pids = [];
-  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
-    try {
-      if (readdirSync(`/proc/${pid}/fd`).some((fd) => readlinkSync(`/proc/${pid}/fd/${fd}`) === lock))
-        pids.push(Number(pid));
-    } catch {}
-  }
-  return pids;
-}
-
-async function stopApp(trial) {
-  const pids = appPids(trial);
-  for (const pid of pids) process.kill(pid, 'SIGTERM');
-  // Waits for each to be gone: its /proc entry goes when it has ended.
-  for (const pid of pids) {
-    for (;;) {
-      try {
-        process.kill(pid, 0);
-      } catch {
-        break;
-      }
-      // A pause, not a spin: the application's end needs the processor more.
-      await new Promise((resolve) => setTimeout(resolve, 20));
-    }
-  }
-}
-
 // Calls each read as `client` and notes what is wrong; answers the names listed.
 async function walk(trial, client, answers, nothing, failures) {
   const { relay, ask, tell } = connect(trial);
@@ -330,9 +301,8 @@ try {
   for (const name of listed)
     if (reading.test(name) && !tried.has(name) && !elsewhere.has(name)) failures.push(`${name}: a read not tried`);
 } finally {
-  await stopApp(trial);
+  await endApp(trial);
   standin.kill('SIGTERM');
-  rmSync(trial.home, { recursive: true, force: true });
 }
 failures.push(...unrouted);
 if (failures.length > 0) {

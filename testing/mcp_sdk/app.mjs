@@ -2,12 +2,15 @@
 // folder of its own, signed in (a saved session) with its data already moved,
 // reached only through `plovern --mcp` as Claude Code starts it.
 import assert from 'node:assert/strict';
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync } from 'node:fs';
 import { tmpdir, userInfo } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { endApp } from '../ending_app.mjs';
+
+export { endApp };
 
 export function makeHome() {
   const home = mkdtempSync(join(tmpdir(), 'plovern-sdk-'));
@@ -115,61 +118,6 @@ export function assertListedAsGoldens(byName, goldens, label = '') {
       assert.deepEqual(tool.outputSchema, withoutRequired(expected), `${key} ${label}`);
     }
   }
-}
-
-// The applications a relay started: the processes holding its instance lock.
-function appsOf(home) {
-  const lock = join(home.runtime, 'net.tamrick.plovern.lock');
-  const pids = [];
-  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
-    let fds = [];
-    try {
-      fds = readdirSync(`/proc/${pid}/fd`);
-    } catch {
-      continue;
-    }
-    if (fds.some((fd) => {
-      try {
-        return readlinkSync(`/proc/${pid}/fd/${fd}`) === lock;
-      } catch {
-        return false;
-      }
-    }))
-      pids.push(Number(pid));
-  }
-  return pids;
-}
-
-// Whether a process has ended (a zombie has: its parent is yet to reap it).
-function ended(pid) {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    // The program's name, in parentheses, may hold anything.
-    return stat[stat.lastIndexOf(')') + 2] === 'Z';
-  } catch {
-    return true;
-  }
-}
-
-// Ends the application a relay started, with SIGTERM, and removes its home
-// once it has ended: its socket goes early in its end, and what it writes
-// after (the log) would land in a folder being removed. A sanitized build on
-// a loaded machine may take a while; past two minutes it is killed.
-export async function endApp(home) {
-  const pids = appsOf(home);
-  for (const pid of pids) {
-    try {
-      process.kill(pid, 'SIGTERM');
-    } catch {}
-  }
-  const end = Date.now() + 120000;
-  while (pids.some((pid) => !ended(pid)) && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
-  for (const pid of pids.filter((pid) => !ended(pid))) {
-    try {
-      process.kill(pid, 'SIGKILL');
-    } catch {}
-  }
-  rmSync(home.home, { recursive: true, force: true, maxRetries: 5 });
 }
 
 // A tool call that must succeed, answering its structured result (its text
