@@ -109,10 +109,19 @@ class StallingHost final : public Host {
   void submit(std::function<void(std::stop_token)> task) override {
     // Only the call gate hands the host tasks: each is a call taking its place.
     ++started_;
-    calls_pool().submit([task = std::move(task)](std::stop_token stop) { task(std::move(stop)); });
+    calls_pool().submit([task = std::move(task), ended = ended_](std::stop_token stop) mutable {
+      {
+        // The call's place at the gate is given back as its turn goes.
+        auto turn = std::move(task);
+        turn(std::move(stop));
+      }
+      ++*ended;
+    });
   }
-  // The calls that have taken a place at the gate.
+  // The calls that have taken a place at the gate, and those that have
+  // given it back.
   std::size_t started() const { return started_; }
+  std::size_t ended() const { return *ended_; }
   std::string version() const override { return "9.9.9"; }
   const ToolSet& tool_set(const std::string*) const override { return set_; }
   void log(logs::Level, std::string_view event, std::string_view message, logs::Json context) override {
@@ -139,6 +148,8 @@ class StallingHost final : public Host {
  private:
   std::shared_ptr<AppState> app_;
   std::atomic<std::size_t> started_{0};
+  // Shared with the pool's tasks, which may outlive the host.
+  std::shared_ptr<std::atomic<std::size_t>> ended_ = std::make_shared<std::atomic<std::size_t>>(0);
   // The tools with an output schema answer a record that holds no list, as
   // many tools do, so a client's calls of them start beside each other; the
   // tools without one are counted as answering a list.
@@ -714,6 +725,9 @@ TEST_F(McpServerTest, AClientThatNeverReadsHoldsAtMostItsBudgetAndFourAnswersOfE
     std::string calls;
     for (int id = 1; id <= c.calls; ++id) calls += Client::call_line(c.tool, id, c.arguments);
     if (c.one_held_read) {
+      // The first call's answer comes before its place at the gate is given
+      // back; with it still at work, only three of the calls would start.
+      ASSERT_TRUE(plovern_lib::testing::eventually([&] { return host->ended() == host->started(); }));
       // Its pong comes once every call before it has been handed to the
       // gate, so every call that starts before an answer is made has.
       const std::size_t before = host->started();
