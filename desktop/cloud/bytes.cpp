@@ -133,6 +133,8 @@ std::expected<CloudAnswer, CloudError> send_cloud_upload(CloudConnection& conn, 
                                                          std::stop_token stop) {
   if (!safe_header_value(content_type) || !safe_header_value(token))
     return std::unexpected(CloudError::server_failed("the request can't carry that header"));
+  auto through = write_stop(conn, std::move(stop));
+  if (!through) return std::unexpected(stopped_error());
   HttpRequest request;
   request.method = std::string(method_text(method));
   request.url = conn.base() + std::string(path);
@@ -147,7 +149,7 @@ std::expected<CloudAnswer, CloudError> send_cloud_upload(CloudConnection& conn, 
   } else {
     request.body = std::move(data);
   }
-  return perform_mapped(conn, request, stop);
+  return perform_mapped(conn, request, *through);
 }
 
 }  // namespace plovern_lib::cloud

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "desktop/cloud/secrets.h"
+#include "desktop/tasks/keyed_gate.h"
 
 namespace plovern_lib::cloud {
 
@@ -182,7 +183,18 @@ void log_answer(const CloudConnection& conn, Method method, std::string_view pat
            context);
 }
 
+std::optional<std::stop_token> write_stop(const CloudConnection& conn, std::stop_token stop) {
+  if (!tasks::editing_on_this_thread()) return stop;
+  if (stop.stop_requested()) return std::nullopt;
+  return conn.shutdown_token();
+}
+
 Outcome send_cloud_request(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {
+  if (request.method != Method::get) {
+    auto through = write_stop(conn, std::move(stop));
+    if (!through) return std::unexpected(stopped_error());
+    stop = std::move(*through);
+  }
   auto start = conn.now();
   Outcome outcome = attempt(conn, request, stop);
   log_api_answered(conn, request.method, request.path, start, outcome);

@@ -133,6 +133,13 @@ void log_api_failed(const CloudConnection& conn, Method method, std::string_view
 // The error a stopped caller gets.
 CloudError stopped_error();
 
+// The stop a write runs with. A save sent while this thread holds an edit
+// key is never abandoned: the server may still apply it, and the key's next
+// holder would read before it lands and be undone by it. So once sent, only
+// the connection's end stops it (its own time limit still holds); none when
+// `stop` fired before it was sent, and nothing is sent.
+std::optional<std::stop_token> write_stop(const CloudConnection& conn, std::stop_token stop);
+
 // True for a header value from outside that may be sent: no CR, LF or NUL.
 bool safe_header_value(std::string_view value);
 

@@ -5,6 +5,7 @@
 
 #include "desktop/cloud/connection.h"
 #include "desktop/tasks/either_stop.h"
+#include "desktop/tasks/keyed_gate.h"
 
 namespace plovern_lib::cloud {
 
@@ -31,7 +32,10 @@ SharedOutcome send_shared_answer(CloudConnection& conn, const CloudRequest& requ
     return std::make_shared<const Outcome>(send_cloud_request(conn, request, either.token()));
   };
   std::move_only_function<SharedOutcome(std::stop_token)> run(std::move(exchange));
-  auto shared = request.sharing == Sharing::fresh
+  // A read made under an edit key must not start from an answer sent
+  // before the key's last holder saved.
+  const bool fresh = request.sharing == Sharing::fresh || tasks::editing_on_this_thread();
+  auto shared = fresh
                     ? conn.inflight().run_fresh(key_of(request), std::move(run), stop)
                     : conn.inflight().run(key_of(request), std::move(run), stop);
   if (shared) return std::move(*shared);

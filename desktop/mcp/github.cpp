@@ -257,54 +257,70 @@ Result<Layers> list_repository_layers(AppState& state, const RepositoryArgs& arg
   if (!layers) return std::unexpected(std::move(layers.error()));
   return Layers{std::move(*layers)};
 }
-// Reads the whole list, changes it and sends it whole: of two changes made at
-// once, the one the server takes last stands.
+// Each reads the whole list, changes it and sends it whole, holding the
+// repository's list from the read to the save.
 Result<Layer> add_repository_layer(AppState& state, const AddLayerArgs& args, std::stop_token stop) {
-  auto read = state::fetch_repository_layers(state, args.repository, stop);
-  if (!read) return std::unexpected(std::move(read.error()));
-  auto sent = as_sent(*read);
-  // Places count from 1; 0, none or past the end puts it last.
-  std::size_t at = sent.size();
-  if (args.place && *args.place >= 1 && *args.place - 1 < sent.size()) at = static_cast<std::size_t>(*args.place - 1);
-  sent.insert(sent.begin() + static_cast<std::ptrdiff_t>(at), NewLayer{std::nullopt, args.name, args.description});
-  auto saved = state::replace_repository_layers(state, args.repository, sent, stop);
-  if (!saved) return std::unexpected(std::move(saved.error()));
-  for (const auto& layer : *saved)
-    if (!layer_of(*read, layer.id)) return layer;
+  auto changed = state::change_repository_layers(
+      state, args.repository,
+      [&](const std::vector<Layer>& read) -> Result<std::vector<NewLayer>> {
+        auto sent = as_sent(read);
+        // Places count from 1; 0, none or past the end puts it last.
+        std::size_t at = sent.size();
+        if (args.place && *args.place >= 1 && *args.place - 1 < sent.size())
+          at = static_cast<std::size_t>(*args.place - 1);
+        sent.insert(sent.begin() + static_cast<std::ptrdiff_t>(at),
+                    NewLayer{std::nullopt, args.name, args.description});
+        return sent;
+      },
+      stop);
+  if (!changed) return std::unexpected(std::move(changed.error()));
+  for (const auto& layer : changed->saved)
+    if (!layer_of(changed->read, layer.id)) return layer;
   return std::unexpected(std::string("the layer was saved without an id"));
 }
 Result<Layer> update_repository_layer(AppState& state, const UpdateLayerArgs& args, std::stop_token stop) {
-  auto read = state::fetch_repository_layers(state, args.repository, stop);
-  if (!read) return std::unexpected(std::move(read.error()));
-  auto placed = state::place_layer(*read, args.layer, args.name, std::nullopt, args.place);
-  if (!placed) return std::unexpected(no_layer(args.layer));
-  auto saved = state::replace_repository_layers(state, args.repository, *placed, stop);
-  if (!saved) return std::unexpected(std::move(saved.error()));
-  if (const Layer* layer = layer_of(*saved, args.layer)) return *layer;
+  auto changed = state::change_repository_layers(
+      state, args.repository,
+      [&](const std::vector<Layer>& read) -> Result<std::vector<NewLayer>> {
+        auto placed = state::place_layer(read, args.layer, args.name, std::nullopt, args.place);
+        if (!placed) return std::unexpected(no_layer(args.layer));
+        return std::move(*placed);
+      },
+      stop);
+  if (!changed) return std::unexpected(std::move(changed.error()));
+  if (const Layer* layer = layer_of(changed->saved, args.layer)) return *layer;
   return std::unexpected(no_layer(args.layer));
 }
 Result<edits::Edited> edit_repository_layer(AppState& state, const EditLayerArgs& args, std::stop_token stop) {
-  auto read = state::fetch_repository_layers(state, args.repository, stop);
-  if (!read) return std::unexpected(std::move(read.error()));
-  const Layer* layer = layer_of(*read, args.layer);
-  if (!layer) return std::unexpected(no_layer(args.layer));
-  auto edited = edits::edit_text(layer->description, args.edits);
-  if (!edited) return std::unexpected(std::move(edited.error()));
-  auto placed = state::place_layer(*read, args.layer, std::nullopt, edited->text, std::nullopt);
-  if (!placed) return std::unexpected(no_layer(args.layer));
-  auto saved = state::replace_repository_layers(state, args.repository, *placed, stop);
-  if (!saved) return std::unexpected(std::move(saved.error()));
-  return edits::Edited{std::move(edited->hunks)};
+  edits::Edited made;
+  auto changed = state::change_repository_layers(
+      state, args.repository,
+      [&](const std::vector<Layer>& read) -> Result<std::vector<NewLayer>> {
+        const Layer* layer = layer_of(read, args.layer);
+        if (!layer) return std::unexpected(no_layer(args.layer));
+        auto edited = edits::edit_text(layer->description, args.edits);
+        if (!edited) return std::unexpected(std::move(edited.error()));
+        auto placed = state::place_layer(read, args.layer, std::nullopt, edited->text, std::nullopt);
+        if (!placed) return std::unexpected(no_layer(args.layer));
+        made.hunks = std::move(edited->hunks);
+        return std::move(*placed);
+      },
+      stop);
+  if (!changed) return std::unexpected(std::move(changed.error()));
+  return made;
 }
 Result<Removed> remove_repository_layer(AppState& state, const LayerArgs& args, std::stop_token stop) {
-  auto read = state::fetch_repository_layers(state, args.repository, stop);
-  if (!read) return std::unexpected(std::move(read.error()));
-  if (!layer_of(*read, args.layer)) return std::unexpected(no_layer(args.layer));
-  std::vector<NewLayer> kept;
-  for (const auto& layer : *read)
-    if (layer.id != args.layer) kept.push_back(NewLayer{layer.id, layer.name, layer.description});
-  auto saved = state::replace_repository_layers(state, args.repository, kept, stop);
-  if (!saved) return std::unexpected(std::move(saved.error()));
+  auto changed = state::change_repository_layers(
+      state, args.repository,
+      [&](const std::vector<Layer>& read) -> Result<std::vector<NewLayer>> {
+        if (!layer_of(read, args.layer)) return std::unexpected(no_layer(args.layer));
+        std::vector<NewLayer> kept;
+        for (const auto& layer : read)
+          if (layer.id != args.layer) kept.push_back(NewLayer{layer.id, layer.name, layer.description});
+        return kept;
+      },
+      stop);
+  if (!changed) return std::unexpected(std::move(changed.error()));
   return Removed{true};
 }
 Result<Done> set_github_token(AppState& state, const GithubTokenArgs& args, std::stop_token stop) {

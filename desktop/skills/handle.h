@@ -34,7 +34,7 @@ struct SkillsStore {
   // token ends its wait.
   // The store is shared by const reference; the list and this lock are the
   // only parts of it that change, each under its own guard.
-  mutable tasks::KeyedGate mirror_lock;
+  mutable tasks::KeyedGate mirror_lock{tasks::KeyedGate::Kind::plain_lock};
 
  private:
   mutable std::mutex skills_mutex;  // guards skills, held only to copy or replace it

@@ -245,7 +245,8 @@ class AppState {
   platform::Opener opener = platform::system_opener();
 
   // Held by each edit of one item from its read to its write (a strategy
-  // draft, a folder list), keyed by the item.
+  // draft, an idea, a layer list, a skill), keyed by the item
+  // (state/edit_keys.h), and by every other writer of it.
   tasks::KeyedGate edits;
 
   BackupTasks backup_tasks;  // last: joined first

@@ -15,6 +15,7 @@
 
 #include "desktop/result.h"
 #include "desktop/state/app_state.h"
+#include "desktop/state/edit_keys.h"
 #include "edits/apply.h"
 #include "edits/edit.h"
 #include "json/patch.h"

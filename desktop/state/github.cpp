@@ -6,6 +6,7 @@
 #include "desktop/models/github_host.h"
 #include "desktop/remote/worded.h"
 #include "desktop/state/app_state.h"
+#include "desktop/state/edit_keys.h"
 #include "desktop/state/settings.h"
 #include "unicode/unicode.h"
 
@@ -195,18 +196,43 @@ Result<plovern_core::json::Json> query_github(AppState& state, std::string_view 
   return remote::take_answer(*session, github::post_github_query(*session, std::move(body), stop));
 }
 
+namespace {
+
+Result<std::vector<Layer>> read_layers(const cloud::OrgSession& session, const Repository& found,
+                                       const std::string& missing, std::stop_token stop) {
+  auto path = github::layers_path(found.id);
+  if (!path) return std::unexpected(missing);
+  auto layers =
+      remote::take_answer(session, github::request_layers(session, Method::get, *path, std::nullopt, stop), missing);
+  if (!layers) return std::unexpected(std::move(layers.error()));
+  return std::move(layers->layers);
+}
+
+}  // namespace
+
 Result<std::vector<Layer>> fetch_repository_layers(AppState& state, std::string_view repository,
                                                    std::stop_token stop) {
   return on_repository(state, repository, stop,
                        [&](const cloud::OrgSession& session, const Repository& found,
-                           const std::string& missing) -> Result<std::vector<Layer>> {
-                         auto path = github::layers_path(found.id);
-                         if (!path) return std::unexpected(missing);
-                         auto layers = remote::take_answer(
-                             session, github::request_layers(session, Method::get, *path, std::nullopt, stop), missing);
-                         if (!layers) return std::unexpected(std::move(layers.error()));
-                         return std::move(layers->layers);
-                       });
+                           const std::string& missing) { return read_layers(session, found, missing, stop); });
+}
+
+Result<LayersChanged> change_repository_layers(AppState& state, std::string_view repository, const LayerChange& change,
+                                               std::stop_token stop) {
+  return on_repository(
+      state, repository, stop,
+      [&](const cloud::OrgSession& session, const Repository& found, const std::string& missing) {
+        return edit_keys::holding(state, edit_keys::layers(session.org, found.id), stop,
+                                  [&]() -> Result<LayersChanged> {
+                                    auto read = read_layers(session, found, missing, stop);
+                                    if (!read) return std::unexpected(std::move(read.error()));
+                                    auto changed = change(*read);
+                                    if (!changed) return std::unexpected(std::move(changed.error()));
+                                    auto saved = replace_repository_layers(state, repository, *changed, stop);
+                                    if (!saved) return std::unexpected(std::move(saved.error()));
+                                    return LayersChanged{std::move(*read), std::move(*saved)};
+                                  });
+      });
 }
 
 Result<std::vector<Layer>> replace_repository_layers(AppState& state, std::string_view repository,
@@ -216,13 +242,18 @@ Result<std::vector<Layer>> replace_repository_layers(AppState& state, std::strin
                            const std::string& missing) -> Result<std::vector<Layer>> {
                          auto path = github::layers_path(found.id);
                          if (!path) return std::unexpected(missing);
-                         auto saved = remote::take_answer(
-                             session,
-                             github::request_layers(session, Method::put, *path, github::layers_body(layers), stop),
-                             missing);
-                         if (!saved) return std::unexpected(std::move(saved.error()));
-                         state.notify_changed({Topic::settings});
-                         return std::move(saved->layers);
+                         return edit_keys::holding(
+                             state, edit_keys::layers(session.org, found.id), stop,
+                             [&]() -> Result<std::vector<Layer>> {
+                               auto saved = remote::take_answer(
+                                   session,
+                                   github::request_layers(session, Method::put, *path, github::layers_body(layers),
+                                                          stop),
+                                   missing);
+                               if (!saved) return std::unexpected(std::move(saved.error()));
+                               state.notify_changed({Topic::settings});
+                               return std::move(saved->layers);
+                             });
                        });
 }
 

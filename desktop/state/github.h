@@ -4,6 +4,7 @@
 // the repositories it lists for the agent, and each repository's layers.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -38,6 +39,18 @@ Result<std::vector<Layer>> fetch_repository_layers(AppState& state, std::string_
                                                    std::stop_token stop = {});
 Result<std::vector<Layer>> replace_repository_layers(AppState& state, std::string_view repository,
                                                      const std::vector<NewLayer>& layers, std::stop_token stop = {});
+// The layers as read and as saved from them.
+struct LayersChanged {
+  std::vector<Layer> read;
+  std::vector<Layer> saved;
+};
+using LayerChange = std::function<Result<std::vector<NewLayer>>(const std::vector<Layer>&)>;
+// Reads the repository's layers and sends back whole the list `change` makes
+// of them, holding the repository's layer list from the read to the save, so
+// that two changes made at once both stand; a change that refuses sends
+// nothing.
+Result<LayersChanged> change_repository_layers(AppState& state, std::string_view repository, const LayerChange& change,
+                                               std::stop_token stop = {});
 
 // GitHub's answer to a GraphQL query, as it came: the session first, then
 // {"query", "variables"} (variables null when none). The document is never

@@ -2,6 +2,7 @@
 
 #include "desktop/remote/issues.h"
 #include "desktop/state/description_edit.h"
+#include "desktop/state/edit_keys.h"
 #include "desktop/state/work_items.h"
 #include "json/record.h"
 
@@ -89,7 +90,9 @@ Result<Idea> add_idea(AppState& state, const board::NewIdea& idea, std::stop_tok
 
 Result<Idea> send_idea_change(AppState& state, std::string_view id, const board::IdeaChange& change,
                               std::stop_token stop) {
-  return put_board_idea(state, board::idea_path(id), plovern_core::json::to_json(change), stop);
+  return edit_keys::holding(state, edit_keys::idea(id), stop, [&] {
+    return put_board_idea(state, board::idea_path(id), plovern_core::json::to_json(change), stop);
+  });
 }
 
 Result<Idea> move_idea(AppState& state, std::string_view id, std::string_view group_id, std::uint32_t index,
@@ -106,7 +109,7 @@ Result<plovern_core::edits::Edited> edit_idea_text(AppState& state, std::string_
                                                    const std::vector<plovern_core::edits::Edit>& edits,
                                                    std::stop_token stop) {
   return edit_held_text(
-      state, "idea/" + std::string(id), edits, stop,
+      state, edit_keys::idea(id), edits, stop,
       [&]() -> Result<std::string> {
         auto idea = load_idea(state, id, stop);
         if (!idea) return std::unexpected(std::move(idea.error()));

@@ -5,6 +5,7 @@
 #include "desktop/remote/issues.h"
 #include "desktop/result.h"
 #include "desktop/state/description_edit.h"
+#include "desktop/state/edit_keys.h"
 #include "desktop/state/work_items.h"
 #include "json/record.h"
 
@@ -82,10 +83,12 @@ Result<Issue> create_issue(AppState& state, const issues::NewIssue& issue, std::
 
 Result<Issue> change_issue(AppState& state, std::string_view key, const issues::IssueChange& change,
                            std::stop_token stop) {
-  return call_at(state, issues::issue_path(key), no_issue, {Topic::issues, Topic::ideas},
-                 [&](const cloud::OrgSession& session, std::string_view at) {
-                   return issues::request_issue(session, Method::put, at, json::to_json(change), stop);
-                 });
+  return edit_keys::holding(state, edit_keys::issue(key), stop, [&] {
+    return call_at(state, issues::issue_path(key), no_issue, {Topic::issues, Topic::ideas},
+                   [&](const cloud::OrgSession& session, std::string_view at) {
+                     return issues::request_issue(session, Method::put, at, json::to_json(change), stop);
+                   });
+  });
 }
 
 Result<bool> delete_issue(AppState& state, std::string_view key, std::stop_token stop) {
@@ -129,7 +132,7 @@ Result<plovern_core::edits::Edited> edit_issue_description(AppState& state, std:
                                                            const std::vector<plovern_core::edits::Edit>& edits,
                                                            std::stop_token stop) {
   return edit_description(
-      state, "issue/" + std::string(key), edits, stop,
+      state, edit_keys::issue(key), edits, stop,
       [&]() -> Result<std::optional<std::string>> {
         auto issue = fetch_issue(state, key, stop);
         if (!issue) return std::unexpected(std::move(issue.error()));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "desktop/state/description_edit.h"
+#include "desktop/state/edit_keys.h"
 #include "desktop/state/work_items.h"
 #include "json/record.h"
 
@@ -43,7 +44,7 @@ Result<plovern_core::edits::Edited> edit_project_description(AppState& state, st
                                                              const std::vector<plovern_core::edits::Edit>& edits,
                                                              std::stop_token stop) {
   return edit_description(
-      state, "project/" + std::string(project_id), edits, stop,
+      state, edit_keys::project(project_id), edits, stop,
       [&]() -> Result<std::optional<std::string>> {
         auto project = fetch_project(state, project_id, stop);
         if (!project) return std::unexpected(std::move(project.error()));
@@ -64,10 +65,12 @@ Result<bool> delete_project(AppState& state, std::string_view project_id, std::s
 
 Result<plovern_core::issues::Project> change_project(AppState& state, std::string_view project_id,
                                                      const projects::ProjectChange& change, std::stop_token stop) {
-  return call_at(state, projects::project_path(project_id), no_project, {Topic::projects, Topic::issues},
-                 [&](const cloud::OrgSession& session, std::string_view at) {
-                   return projects::request_project(session, cloud::Method::put, at, json::to_json(change), stop);
-                 });
+  return edit_keys::holding(state, edit_keys::project(project_id), stop, [&] {
+    return call_at(state, projects::project_path(project_id), no_project, {Topic::projects, Topic::issues},
+                   [&](const cloud::OrgSession& session, std::string_view at) {
+                     return projects::request_project(session, cloud::Method::put, at, json::to_json(change), stop);
+                   });
+  });
 }
 
 }  // namespace plovern_lib::state

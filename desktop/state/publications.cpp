@@ -7,6 +7,7 @@
 
 #include "desktop/cloud/paging.h"
 #include "desktop/remote/publications.h"
+#include "desktop/state/edit_keys.h"
 #include "desktop/state/work_items.h"
 #include "edits/apply.h"
 #include "json/record.h"
@@ -229,17 +230,19 @@ Result<Publication> change_publication(AppState& state, std::string_view id,
                                        std::stop_token stop) {
   auto body = body_of(change, "a publication's change: ");
   if (!body) return std::unexpected(std::move(body.error()));
-  return call_at(state, posts::publication_path(id), {posts::no_publication}, {Topic::publications},
-                 [&](const cloud::OrgSession& session, std::string_view at) {
-                   return posts::request_publication(session, Method::put, at, std::move(*body), stop);
-                 });
+  return edit_keys::holding(state, edit_keys::publication(id), stop, [&] {
+    return call_at(state, posts::publication_path(id), {posts::no_publication}, {Topic::publications},
+                   [&](const cloud::OrgSession& session, std::string_view at) {
+                     return posts::request_publication(session, Method::put, at, std::move(*body), stop);
+                   });
+  });
 }
 
 Result<plovern_core::edits::Edited> edit_publication_text(AppState& state, std::string_view id,
                                                           publications::Part part,
                                                           const std::vector<plovern_core::edits::Edit>& edits,
                                                           std::stop_token stop) {
-  auto held = state.edits.enter("publication/" + std::string(id), stop);
+  auto held = state.edits.enter(edit_keys::publication(id), stop);
   if (!held) return std::unexpected(std::string("Stopped before the edit could start."));
   auto publication = load_publication(state, id, stop);
   if (!publication) return std::unexpected(std::move(publication.error()));

@@ -15,6 +15,7 @@
 #include "desktop/skills/checks.h"
 #include "desktop/skills/github.h"
 #include "desktop/state/app_state.h"
+#include "desktop/state/edit_keys.h"
 #include "json/record.h"
 #include "unicode/unicode.h"
 
@@ -218,18 +219,21 @@ Result<Skill> publish_skill_folder(AppState& state, sk::CheckedSkill folder, std
                                    Source source, std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
-  auto skills = remote::get_org_skills(*session, stop);
-  if (!skills) return std::unexpected(std::move(skills.error()));
-  const Skill* existing = nullptr;
-  for (const auto& skill : *skills)
-    if (skill.front.name == folder.document.front.name) {
-      existing = &skill;
-      break;
-    }
-  auto saved = send_skill_zip(*session, folder, existing, source, std::move(source_url), stop);
-  if (!saved) return saved;
-  state.notify_changed({Topic::skills});
-  return saved;
+  const std::string& name = folder.document.front.name;
+  return edit_keys::holding(state, edit_keys::skill(session->org, name), stop, [&]() -> Result<Skill> {
+    auto skills = remote::get_org_skills(*session, stop);
+    if (!skills) return std::unexpected(std::move(skills.error()));
+    const Skill* existing = nullptr;
+    for (const auto& skill : *skills)
+      if (skill.front.name == name) {
+        existing = &skill;
+        break;
+      }
+    auto saved = send_skill_zip(*session, folder, existing, source, std::move(source_url), stop);
+    if (!saved) return saved;
+    state.notify_changed({Topic::skills});
+    return saved;
+  });
 }
 
 Result<Skill> create_skill_from_text(AppState& state, std::string_view text, std::stop_token stop) {
@@ -241,19 +245,23 @@ Result<Skill> create_skill_from_text(AppState& state, std::string_view text, std
 Result<Skill> replace_skill_text(AppState& state, std::string_view name, std::string_view text, std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
-  auto skill = find_skill_by_name(*session, name, stop);
-  if (!skill) return std::unexpected(std::move(skill.error()));
-  auto current = download_skill_version(*session, *skill, stop);
-  if (!current) return std::unexpected(std::move(current.error()));
-  std::vector<sk::PackedFile> files{{"SKILL.md", std::string(text), false}};
-  for (auto& file : current->files)
-    if (file.path != "SKILL.md") files.push_back(std::move(file));
-  auto folder = sk::check_skill_folder(std::move(files));
-  if (!folder) return std::unexpected(makes_no_skill(name, folder.error()));
-  auto saved = send_skill_zip(*session, *folder, &*skill, skill->source, skill->source_url, stop);
-  if (!saved) return saved;
-  state.notify_changed({Topic::skills});
-  return saved;
+  // The other files are sent back as read: no other version of the skill
+  // may land between the download and the upload.
+  return edit_keys::holding(state, edit_keys::skill(session->org, name), stop, [&]() -> Result<Skill> {
+    auto skill = find_skill_by_name(*session, name, stop);
+    if (!skill) return std::unexpected(std::move(skill.error()));
+    auto current = download_skill_version(*session, *skill, stop);
+    if (!current) return std::unexpected(std::move(current.error()));
+    std::vector<sk::PackedFile> files{{"SKILL.md", std::string(text), false}};
+    for (auto& file : current->files)
+      if (file.path != "SKILL.md") files.push_back(std::move(file));
+    auto folder = sk::check_skill_folder(std::move(files));
+    if (!folder) return std::unexpected(makes_no_skill(name, folder.error()));
+    auto saved = send_skill_zip(*session, *folder, &*skill, skill->source, skill->source_url, stop);
+    if (!saved) return saved;
+    state.notify_changed({Topic::skills});
+    return saved;
+  });
 }
 
 Result<Skill> unpack_skill_upload(AppState& state, std::string_view file_name, std::string_view bytes,

@@ -67,41 +67,10 @@ Result<std::optional<typename Side::Draft>> load_draft(AppState& state, std::sto
   return Side::request_draft(*session, cloud::Method::get, Side::draft_path, std::nullopt, stop);
 }
 
-template <class Side>
-Result<std::optional<typename Side::Draft>> store_draft(AppState& state, const typename Side::Strategy& strategy,
-                                                        std::stop_token stop) {
-  auto session = cloud::require_org_session(state.cloud);
-  if (!session) return std::unexpected(std::move(session.error()));
-  auto stored = Side::request_draft(*session, cloud::Method::put, Side::draft_path,
-                                    plovern_core::json::to_json(strategy), stop);
-  if (stored) tell_strategy_changed(state);
-  return stored;
-}
-
-template <class Side>
-Result<void> clear_draft(AppState& state, std::stop_token stop) {
-  auto session = cloud::require_org_session(state.cloud);
-  if (!session) return std::unexpected(std::move(session.error()));
-  // A draft already gone is as good as one removed.
-  auto cleared = Side::delete_draft(*session, stop);
-  if (!cleared) return std::unexpected(std::move(cleared.error()));
-  tell_strategy_changed(state);
-  return {};
-}
-
-template <class Side>
-Result<typename Side::Versioned> store_published(AppState& state, const typename Side::Strategy& strategy,
-                                                 std::stop_token stop) {
-  auto session = cloud::require_org_session(state.cloud);
-  if (!session) return std::unexpected(std::move(session.error()));
-  auto stored = Side::request(*session, cloud::Method::put, Side::path, plovern_core::json::to_json(strategy), stop);
-  if (stored) tell_strategy_changed(state);
-  return stored;
-}
-
 // Runs `edit` holding the side's draft of the session's organisation, so
-// that edits of one draft (whole parts, items, publishing) never overlap
-// between their read and their write.
+// that edits of one draft (whole parts, items, publishing) and its other
+// writers (a save, a discard) never overlap between an edit's read and its
+// write.
 template <class Side, class Edit>
 auto holding_draft(AppState& state, std::stop_token stop, Edit&& edit) -> decltype(edit()) {
   auto session = cloud::require_org_session(state.cloud);
@@ -109,6 +78,45 @@ auto holding_draft(AppState& state, std::stop_token stop, Edit&& edit) -> declty
   auto held = state.edits.enter(std::string(Side::gate_key) + session->org, stop);
   if (!held) return std::unexpected(std::string(edit_stopped));
   return edit();
+}
+
+template <class Side>
+Result<std::optional<typename Side::Draft>> store_draft(AppState& state, const typename Side::Strategy& strategy,
+                                                        std::stop_token stop) {
+  return holding_draft<Side>(state, stop, [&]() -> Result<std::optional<typename Side::Draft>> {
+    auto session = cloud::require_org_session(state.cloud);
+    if (!session) return std::unexpected(std::move(session.error()));
+    auto stored = Side::request_draft(*session, cloud::Method::put, Side::draft_path,
+                                      plovern_core::json::to_json(strategy), stop);
+    if (stored) tell_strategy_changed(state);
+    return stored;
+  });
+}
+
+template <class Side>
+Result<void> clear_draft(AppState& state, std::stop_token stop) {
+  return holding_draft<Side>(state, stop, [&]() -> Result<void> {
+    auto session = cloud::require_org_session(state.cloud);
+    if (!session) return std::unexpected(std::move(session.error()));
+    // A draft already gone is as good as one removed.
+    auto cleared = Side::delete_draft(*session, stop);
+    if (!cleared) return std::unexpected(std::move(cleared.error()));
+    tell_strategy_changed(state);
+    return {};
+  });
+}
+
+template <class Side>
+Result<typename Side::Versioned> store_published(AppState& state, const typename Side::Strategy& strategy,
+                                                 std::stop_token stop) {
+  return holding_draft<Side>(state, stop, [&]() -> Result<typename Side::Versioned> {
+    auto session = cloud::require_org_session(state.cloud);
+    if (!session) return std::unexpected(std::move(session.error()));
+    auto stored =
+        Side::request(*session, cloud::Method::put, Side::path, plovern_core::json::to_json(strategy), stop);
+    if (stored) tell_strategy_changed(state);
+    return stored;
+  });
 }
 
 template <class Side>

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
+#include "testing/eventually.h"
+
 namespace plovern_lib::tasks {
 namespace {
+
+using plovern_lib::testing::eventually;
 
 using namespace std::chrono_literals;
 
@@ -36,6 +41,44 @@ TEST(KeyedGate, OneHolderPerKeyOthersFreeAndAWaiterStops) {
   stop.request_stop();
   waiter.join();
   EXPECT_TRUE(gate.held("a"));
+}
+
+// The writer an edit calls takes the edit's own key again at once; while an
+// edit gate's key is held, this thread is editing (a plain lock's is not).
+TEST(KeyedGate, AHolderEntersItsKeyAgainAndIsEditingWhileItHoldsIt) {
+  KeyedGate edits, lock(KeyedGate::Kind::plain_lock);
+  EXPECT_FALSE(editing_on_this_thread());
+  {
+    auto held = lock.enter("mirror", {});
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(editing_on_this_thread());
+  }
+  {
+    auto outer = edits.enter("idea/i1", {});
+    ASSERT_TRUE(outer);
+    EXPECT_TRUE(editing_on_this_thread());
+    {
+      auto inner = edits.enter("idea/i1", {});
+      ASSERT_TRUE(inner);
+    }
+    // The inner hold's end lets nothing go.
+    EXPECT_TRUE(edits.held("idea/i1"));
+    EXPECT_TRUE(editing_on_this_thread());
+    // Another thread still waits for it.
+    std::atomic<bool> entered{false};
+    std::jthread other([&](std::stop_token) {
+      EXPECT_FALSE(editing_on_this_thread());
+      auto held = edits.enter("idea/i1", {});
+      entered = true;
+    });
+    EXPECT_TRUE(eventually([&] { return edits.waiting() == 1; }));
+    EXPECT_FALSE(entered.load());
+    outer.reset();
+    other.join();
+    EXPECT_TRUE(entered.load());
+  }
+  EXPECT_FALSE(editing_on_this_thread());
+  EXPECT_FALSE(edits.held("idea/i1"));
 }
 
 }  // namespace

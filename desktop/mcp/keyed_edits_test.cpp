@@ -1,0 +1,457 @@
+// Two edits of one item, one after the other, against a cloud that keeps
+// the item and holds one read or one save of it: the second edit starts from
+// what the first one saved, whatever else is on its way meanwhile. And the
+// other writers of a keyed item (a layer list, a draft) wait for an edit of
+// it in hand rather than landing between its read and its save.
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "desktop/mcp/tool_test_support.h"
+#include "desktop/remote/content_test_data.h"
+#include "desktop/remote/test_work_items.h"
+#include "desktop/skills/checks.h"
+#include "desktop/skills/test_skills.h"
+#include "desktop/state/skills.h"
+#include "desktop/state/test_board.h"
+#include "testing/eventually.h"
+
+namespace plovern_lib {
+namespace {
+
+using namespace std::chrono_literals;
+using plovern_testing::Recorded;
+using plovern_testing::Reply;
+using testing::eventually;
+
+constexpr const char* o = "/v1/orgs/o1";
+
+// A hold the test lets go once; a handler waiting on it answers then.
+class Hold {
+ public:
+  void wait() const { gone_.wait(); }
+  void release() {
+    std::call_once(once_, [this] { go_.set_value(); });
+  }
+
+ private:
+  std::promise<void> go_;
+  std::shared_future<void> gone_ = go_.get_future().share();
+  std::once_flag once_;
+};
+
+using Apply = std::function<Json(const Json& kept, const Json& sent)>;
+
+// What a save of the text fields sends replaces those fields.
+Json merged(const Json& kept, const Json& sent) {
+  Json out = kept;
+  for (const auto& [key, value] : sent.items())
+    if (!value.is_null()) out[key] = value;
+  return out;
+}
+// A draft's save sends its whole strategy.
+Json drafted(const Json&, const Json& sent) {
+  return Json{{"strategy", sent}, {"basedOn", nullptr}, {"updatedBy", "u1"}, {"updatedAt", 1}};
+}
+
+// One item as the cloud keeps it at one path. A read answers the item as it
+// stood when the read arrived; a save is applied when it is answered, also
+// when the client has gone by then, as a server that took the request would.
+// The handlers share what they keep, so one still answering after the test
+// has let go of it reads nothing freed.
+class KeptItem {
+ public:
+  KeptItem(Json item, Apply apply) : kept_(std::make_shared<Kept>()) {
+    kept_->item = std::move(item);
+    kept_->apply = std::move(apply);
+  }
+  ~KeptItem() { release_all(); }
+
+  void serve(plovern_testing::CloudServer& server, const std::string& path,
+             const std::string& save_method = "PUT") {
+    server.on("GET", path, [kept = kept_](const Recorded&) {
+      const bool held = kept->hold_next_read.exchange(false);
+      const std::string answer = kept->now().dump();
+      if (held) kept->read_hold.wait();
+      return Reply::json(200, answer);
+    });
+    server.on(save_method, path, [kept = kept_](const Recorded& r) {
+      if (kept->hold_next_save.exchange(false)) kept->save_hold.wait();
+      std::lock_guard lock(kept->mutex);
+      kept->item = kept->apply(kept->item, Json::parse(r.body));
+      return Reply::json(200, kept->item.dump());
+    });
+  }
+  Json now() { return kept_->now(); }
+  void set(Json item) {
+    std::lock_guard lock(kept_->mutex);
+    kept_->item = std::move(item);
+  }
+  void hold_next_read() { kept_->hold_next_read = true; }
+  void hold_next_save() { kept_->hold_next_save = true; }
+  void release_read() { kept_->read_hold.release(); }
+  void release_save() { kept_->save_hold.release(); }
+  void release_all() {
+    release_read();
+    release_save();
+  }
+
+ private:
+  struct Kept {
+    std::mutex mutex;  // guards item
+    Json item;
+    Apply apply;
+    std::atomic<bool> hold_next_read{false}, hold_next_save{false};
+    Hold read_hold, save_hold;
+    Json now() {
+      std::lock_guard lock(mutex);
+      return item;
+    }
+  };
+  std::shared_ptr<Kept> kept_;
+};
+
+struct Family {
+  const char* name;
+  const char* path;  // after the org's
+  std::function<Json()> item;
+  Apply apply;
+  const char* edit_tool;
+  std::string first, second;
+  const char* read_tool;
+  std::string read_args;
+  // What the item's JSON holds once both edits are stored.
+  std::vector<std::string> stored;
+};
+void PrintTo(const Family& f, std::ostream* os) {
+  *os << f.name;
+}
+
+std::string text_edit(const std::string& head, const char* old_text, const char* new_text) {
+  return "{" + head + R"(,"edits":[{"old":")" + old_text + R"(","new":")" + new_text + R"("}]})";
+}
+
+Json with(const std::string& served, const char* key, const char* value) {
+  Json out = Json::parse(served);
+  out[key] = value;
+  return out;
+}
+
+const std::vector<Family> families = {
+    {"Idea",
+     "/ideas/i1",
+     [] { return with(testing::board::served_idea, "body", "one two"); },
+     merged,
+     "edit_idea",
+     text_edit(R"("id":"i1")", "one", "ONE"),
+     text_edit(R"("id":"i1")", "two", "TWO"),
+     "get_idea",
+     R"({"id":"i1"})",
+     {R"("body":"ONE TWO")"}},
+    {"Issue",
+     "/issues/42",
+     [] {
+       return with(
+           R"({"id":"i1","number":42,"title":"T","status":"todo","priority":"none","labels":[],"ideas":[],)"
+           R"("subIssues":{"done":0,"total":0},"createdBy":"u1","createdAt":1,"updatedAt":2})",
+           "description", "one two");
+     },
+     merged,
+     "edit_issue",
+     text_edit(R"("issue":"42")", "one", "ONE"),
+     text_edit(R"("issue":"42")", "two", "TWO"),
+     "get_issue",
+     R"({"issue":"42"})",
+     {R"("description":"ONE TWO")"}},
+    {"Project",
+     "/projects/j1",
+     [] { return with(testing::work_items::served_project, "description", "one two"); },
+     merged,
+     "edit_project",
+     text_edit(R"("id":"j1")", "one", "ONE"),
+     text_edit(R"("id":"j1")", "two", "TWO"),
+     "get_project",
+     R"({"id":"j1"})",
+     {R"("description":"ONE TWO")"}},
+    {"Publication",
+     "/publications/p1",
+     [] { return with(testing::content::publication_json("p1"), "content", "one two"); },
+     merged,
+     "edit_publication",
+     text_edit(R"("publicationId":"p1","part":"content")", "one", "ONE"),
+     text_edit(R"("publicationId":"p1","part":"content")", "two", "TWO"),
+     "get_publication",
+     R"({"publicationId":"p1"})",
+     {R"("content":"ONE TWO")"}},
+    {"OrgStrategyItem",
+     "/strategy/draft",
+     [] { return drafted({}, Json::object()); },
+     drafted,
+     "set_org_strategy_item",
+     R"({"item":{"kind":"category","value":"ONE"}})",
+     R"({"item":{"kind":"one-liner","value":"TWO"}})",
+     "get_org_strategy_draft",
+     "{}",
+     {R"("category":"ONE")", R"("oneLiner":"TWO")"}},
+    {"MemberStrategyItem",
+     "/me/strategy/draft",
+     [] {
+       return drafted({}, Json{{"role", "Ann"}});
+     },
+     drafted,
+     "set_member_strategy_item",
+     R"({"item":{"kind":"goal","value":"sales"}})",
+     R"({"item":{"kind":"expertise","value":"TWO"}})",
+     "get_member_strategy_draft",
+     "{}",
+     {R"("sales")", R"("TWO")"}},
+};
+
+class KeyedEdits : public testing::ToolTest, public ::testing::WithParamInterface<Family> {
+ protected:
+  // The tool's answer as ask() gives it, called with `stop`.
+  std::string ask_with(std::string_view name, std::string_view args, std::stop_token stop) {
+    const mcp::Tool* tool = mcp::extension_tool_set().find(name);
+    if (!tool) return "no tool";
+    auto out = tool->call(*state, mcp::CallArgs{Json::parse(args), ""}, std::move(stop));
+    if (!out) return "rpc " + out.error().message;
+    if ((*out)["isError"] == true) return "error: " + (*out)["content"][0]["text"].get<std::string>();
+    return (*out)["structuredContent"].dump();
+  }
+  std::size_t reads(const Family& f) const { return server.count("GET", std::string(o) + f.path); }
+  std::size_t saves(const Family& f) const { return server.count("PUT", std::string(o) + f.path); }
+  void expect_both_stored(const Family& f, KeptItem& kept) {
+    const std::string now = kept.now().dump();
+    for (const auto& piece : f.stored)
+      EXPECT_NE(now.find(piece), std::string::npos) << piece << " is not in " << now;
+  }
+};
+
+// An outside read of the item sets out while the first edit saves and is
+// held by the cloud: the second edit, sent once the first has answered,
+// reads afresh instead of joining it and starting from the text that save
+// replaced.
+TEST_P(KeyedEdits, TheNextEditReadsAfreshNotFromAReadSentBeforeTheLastSave) {
+  const Family& f = GetParam();
+  KeptItem kept(f.item(), f.apply);
+  kept.serve(server, std::string(o) + f.path);
+
+  kept.hold_next_save();
+  std::string first;
+  std::thread editing([&] { first = ask(f.edit_tool, f.first); });
+  EXPECT_TRUE(eventually([&] { return saves(f) == 1; }));
+  const auto read_before = reads(f);
+  kept.hold_next_read();
+  std::string outside;
+  std::thread reader([&] { outside = ask(f.read_tool, f.read_args); });
+  EXPECT_TRUE(eventually([&] { return reads(f) == read_before + 1; }));
+  kept.release_save();
+  editing.join();
+  EXPECT_FALSE(first.starts_with("error")) << first;
+
+  std::atomic<bool> done{false};
+  std::string second;
+  std::thread next([&] {
+    second = ask(f.edit_tool, f.second);
+    done = true;
+  });
+  // Short of the client's 20 s limit on a request, past which a joined read
+  // would be sent again and pass.
+  EXPECT_TRUE(eventually([&] { return done.load(); }, 15s)) << "the second edit waits for the outside read";
+  kept.release_read();
+  next.join();
+  reader.join();
+  EXPECT_FALSE(second.starts_with("error")) << second;
+  expect_both_stored(f, kept);
+}
+
+// The first edit is stopped while the cloud holds its save, which the cloud
+// then applies: the next edit of the item waits for that save's end before
+// it reads, so the late save never undoes it.
+TEST_P(KeyedEdits, AStoppedEditsSaveEndsBeforeTheNextEditReads) {
+  const Family& f = GetParam();
+  KeptItem kept(f.item(), f.apply);
+  kept.serve(server, std::string(o) + f.path);
+
+  kept.hold_next_save();
+  std::stop_source stop;
+  std::string first;
+  std::atomic<bool> first_ended{false};
+  std::thread editing([&] {
+    first = ask_with(f.edit_tool, f.first, stop.get_token());
+    first_ended = true;
+  });
+  EXPECT_TRUE(eventually([&] { return saves(f) == 1; }));
+  stop.request_stop();
+
+  const auto read_before = reads(f);
+  std::atomic<bool> done{false};
+  std::string second;
+  std::thread next([&] {
+    second = ask(f.edit_tool, f.second);
+    done = true;
+  });
+  EXPECT_TRUE(eventually([&] { return state->edits.waiting() == 1 || done.load(); }));
+  // An abandoned save lets the stopped edit end within a second (the
+  // transfer is checked for its stop that often), and the next one go on;
+  // one seen through holds both until the cloud answers it.
+  EXPECT_FALSE(eventually([&] { return first_ended.load() || done.load(); }, 3s))
+      << "the stopped edit ended before its save: " << first;
+  EXPECT_EQ(reads(f), read_before) << "the second edit read before the first one's save ended";
+  kept.release_save();
+  editing.join();
+  next.join();
+  EXPECT_FALSE(second.starts_with("error")) << second;
+  expect_both_stored(f, kept);
+}
+
+// A stop that comes before the save is sent still sends nothing.
+TEST_P(KeyedEdits, AnEditStoppedBeforeItsSaveSendsNone) {
+  const Family& f = GetParam();
+  KeptItem kept(f.item(), f.apply);
+  kept.serve(server, std::string(o) + f.path);
+  kept.hold_next_read();
+  std::stop_source stop;
+  std::string first;
+  std::thread editing([&] { first = ask_with(f.edit_tool, f.first, stop.get_token()); });
+  EXPECT_TRUE(eventually([&] { return reads(f) == 1; }));
+  stop.request_stop();
+  editing.join();
+  kept.release_read();
+  EXPECT_TRUE(first.starts_with("error")) << first;
+  EXPECT_EQ(saves(f), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, KeyedEdits, ::testing::ValuesIn(families),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Writers of a keyed item beside an edit of it whose save the cloud holds:
+// the second waits for the first, and both changes stand.
+class KeyedWriters : public testing::ToolTest {
+ protected:
+  // Runs `first`, holds its save until `second` has been sent (and waits
+  // for the key, or ends), then lets it go.
+  void one_beside_the_other(KeptItem& kept, const std::string& save_path,
+                            const std::function<std::string()>& first,
+                            const std::function<std::string()>& second,
+                            const std::string& save_method = "PUT") {
+    kept.hold_next_save();
+    std::string one, two;
+    std::thread a([&] { one = first(); });
+    EXPECT_TRUE(eventually([&] { return server.count(save_method, save_path) == 1; }));
+    std::atomic<bool> done{false};
+    std::thread b([&] {
+      two = second();
+      done = true;
+    });
+    EXPECT_TRUE(eventually([&] { return state->edits.waiting() == 1 || done.load(); }));
+    kept.release_save();
+    a.join();
+    b.join();
+    EXPECT_FALSE(one.starts_with("error")) << one;
+    EXPECT_FALSE(two.starts_with("error")) << two;
+  }
+};
+
+TEST_F(KeyedWriters, TwoChangesOfOneLayerListBothStand) {
+  const std::string layers = std::string(o) + "/repositories/r1/layers";
+  server.on("GET", std::string(o) + "/repositories",
+            Reply::json(200, R"({"repositories":[{"id":"r1","owner":"acme","name":"app","description":"d",)"
+                             R"("context":null,"createdAt":1,"updatedAt":2}]})"));
+  // The list as sent is kept, a new layer given the next id.
+  auto ids = std::make_shared<std::atomic<int>>(2);
+  KeptItem kept(Json::parse(R"({"layers":[{"id":"l1","name":"Schema","description":"SQL under api/"},)"
+                            R"({"id":"l2","name":"UI","description":"web/"}]})"),
+                [ids](const Json&, const Json& sent) {
+                  Json out = sent;
+                  for (auto& layer : out["layers"])
+                    if (!layer.contains("id") || layer["id"].is_null())
+                      layer["id"] = "l" + std::to_string(++*ids);
+                  return out;
+                });
+  kept.serve(server, layers);
+  one_beside_the_other(
+      kept, layers,
+      [&] {
+        return ask("update_repository_layer",
+                   R"({"repository":"acme/app","layer":"l1","name":"Migrations"})");
+      },
+      [&] {
+        return ask("add_repository_layer", R"({"repository":"acme/app","name":"Models","description":"m"})");
+      });
+  const std::string now = kept.now().dump();
+  EXPECT_NE(now.find(R"("name":"Migrations")"), std::string::npos) << now;
+  EXPECT_NE(now.find(R"("name":"Models")"), std::string::npos) << now;
+}
+
+TEST_F(KeyedWriters, ADiscardBesideAnItemEditLeavesNoDraft) {
+  const std::string draft = std::string(o) + "/strategy/draft";
+  KeptItem kept(drafted({}, Json::object()), drafted);
+  kept.serve(server, draft);
+  server.on("DELETE", draft, [&](const Recorded&) {
+    kept.set(nullptr);
+    return Reply::json(200, "{}");
+  });
+  one_beside_the_other(
+      kept, draft,
+      [&] { return ask("set_org_strategy_item", R"({"item":{"kind":"category","value":"ONE"}})"); },
+      [&] { return ask("discard_org_strategy_draft"); });
+  // The discard answered {"draft":null}, and the item's save did not bring
+  // the draft back after it.
+  EXPECT_EQ(kept.now(), Json(nullptr));
+}
+
+// update_skill sends back the skill's other files as it downloaded them: an
+// upload of the skill landing between its download and its upload would be
+// replaced by the old files.
+TEST_F(KeyedWriters, AnUploadBesideAnUpdateOfTheSkillStands) {
+  namespace sk = skills::testing;
+  const std::string skills_at = std::string(o) + "/skills";
+  const std::string versions = skills_at + "/s1/versions";
+  server.on("GET", skills_at, Reply::json(200, sk::skills_json({sk::skill_json("s1", "pdf", "v1")})));
+  std::mutex mutex;  // guards archive
+  std::string archive = sk::skill_archive("pdf");
+  server.on("GET", versions + "/v1", [&](const Recorded&) {
+    std::lock_guard lock(mutex);
+    return Reply::text(200, archive, "application/zip");
+  });
+  Hold save_hold;
+  std::atomic<bool> hold_next{true};
+  server.on("POST", versions, [&](const Recorded& r) {
+    if (hold_next.exchange(false)) save_hold.wait();
+    std::lock_guard lock(mutex);
+    archive = r.body;
+    return Reply::json(200, sk::skill_json("s1", "pdf", "v1"));
+  });
+  const std::string uploaded = sk::skill_zip_of(
+      {sk::unix_file("pdf/SKILL.md", sk::skill_md("pdf")), sk::unix_file("pdf/ref/new.md", "new")});
+
+  Result<state::skills::Skill> updated = std::unexpected(std::string("not run"));
+  std::thread a([&] { updated = state::skills::replace_skill_text(*state, "pdf", sk::skill_md("pdf")); });
+  EXPECT_TRUE(eventually([&] { return server.count("POST", versions) == 1; }));
+  std::atomic<bool> done{false};
+  Result<state::skills::Skill> sent = std::unexpected(std::string("not run"));
+  std::thread b([&] {
+    sent = state::skills::unpack_skill_upload(*state, "pdf.zip", uploaded);
+    done = true;
+  });
+  EXPECT_TRUE(eventually([&] { return state->edits.waiting() == 1 || done.load(); }));
+  save_hold.release();
+  a.join();
+  b.join();
+  ASSERT_TRUE(updated) << updated.error();
+  ASSERT_TRUE(sent) << sent.error();
+  std::lock_guard lock(mutex);
+  auto now = skills::check_skill_archive(archive);
+  ASSERT_TRUE(now) << now.error();
+  std::vector<std::string> paths;
+  for (const auto& file : now->files) paths.push_back(file.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"SKILL.md", "ref/new.md"}));
+}
+
+}  // namespace
+}  // namespace plovern_lib
