@@ -85,8 +85,8 @@ std::expected<std::string, ReadFailure> read_file_at(int folder, const std::file
 std::size_t remove_replacement_leftovers(const std::filesystem::path& target);
 
 // How a mode is set, for every folder and file we make: `fchmod`, unless a
-// test stands in a file system that refuses modes. Answers the setter it
-// replaces.
+// test stands in a file system that refuses or ignores modes. Answers the
+// setter it replaces.
 using ModeSetter = int (*)(int fd, mode_t mode);
 ModeSetter replace_mode_setter(ModeSetter setter);
 
