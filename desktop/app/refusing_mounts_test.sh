@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real executable with its folders on bindfs mounts that refuse
-# every mode change, as a FAT or exFAT stick does, and show their own modes:
+# every mode change, as a FAT or exFAT stick does, or answer it with success
+# and change nothing, as vfat's `quiet` does, and show their own modes:
 #  - the data folder a link onto one that gives the user alone access, and
 #    the data folder itself such a mount: it starts, answers a client through
 #    the relay, ends with 0, and every file it wrote there is the user's alone;
@@ -10,6 +11,8 @@
 #  - the data folder a link onto one that lets others read the folder, or
 #    only the files made in it: the start ends with 101 and the sentence
 #    naming the folder and its mode, having written nothing there but the lock.
+# Each case with a mount that refuses and with one that ignores, but the data
+# folder mounted itself, which one that refuses stands for.
 # Where bindfs cannot mount (no FUSE, not permitted), it says so and skips.
 #   refusing_mounts_test.sh <plovern>
 set -euo pipefail
@@ -51,13 +54,17 @@ export ASAN_OPTIONS=detect_leaks=0
 fail() { echo "FAILED: $*" >&2; exit 1; }
 skip() { echo "SKIPPED: $*"; exit $skipped; }
 
-# Mounts <source> at <mount point>, refusing every mode change and showing
-# the modes <perms> gives; fails (or with `skip`, skips) when it cannot.
+# How the mounts made next keep their modes: `deny` refuses every change,
+# `ignore` answers it with success and makes none.
+keeping=deny
+# Mounts <source> at <mount point>, keeping its modes as $keeping says and
+# showing the modes <perms> gives; fails (or with `skip`, skips) when it
+# cannot.
 mount_stick() {
   local source=$1 at=$2 perms=$3 cannot=${4:-fail}
   mkdir -p "$source" "$at"
   chmod 700 "$source"
-  bindfs -f --chmod-deny --perms="$perms" "$source" "$at" 2>"$work/bindfs-err" &
+  bindfs -f --chmod-$keeping --perms="$perms" "$source" "$at" 2>"$work/bindfs-err" &
   mounts+=("$at") daemons+=($!)
   for _ in $(seq 1 300); do
     is_mounted "$at" && return 0
@@ -73,6 +80,12 @@ mount_stick "$work/probe/source" "$work/probe/stick" og-rwx skip
 touch "$work/probe/stick/file"
 if chmod 600 "$work/probe/stick/file" 2>/dev/null; then fail "the bindfs mount let a mode change through"; fi
 unmount_all
+keeping=ignore
+mount_stick "$work/probe/source" "$work/probe/ignoring" a+rX
+chmod 600 "$work/probe/ignoring/file" || fail "the ignoring bindfs mount refused a mode change"
+[ "$(stat -c %a "$work/probe/ignoring/file")" = 644 ] || fail "the ignoring bindfs mount made a mode change"
+unmount_all
+keeping=deny
 
 owner_only=og-rwx
 readable=og-rwx:a+r
@@ -142,15 +155,19 @@ check_written() {
 }
 
 # The data folder a link onto a stick that gives the user alone access.
-new_home data-link
-mount_stick "$work/data-link-source" "$work/data-link-stick" $owner_only
-mkdir "$work/data-link-stick/data"
-ln -s "$work/data-link-stick/data" "$data"
-start_and_ask "data folder linked"
-check_written "data folder linked" "$work/data-link-stick/data"
-[ -L "$data" ] || fail "the link to the data folder went"
+for keeping in deny ignore; do
+  new_home "data-link-$keeping"
+  mount_stick "$home/source" "$home/stick" $owner_only
+  mkdir "$home/stick/data"
+  ln -s "$home/stick/data" "$data"
+  start_and_ask "data folder linked ($keeping)"
+  check_written "data folder linked ($keeping)" "$home/stick/data"
+  [ -L "$data" ] || fail "$keeping: the link to the data folder went"
+  unmount_all
+done
 
 # The data folder itself such a mount.
+keeping=deny
 new_home data-mount
 mount_stick "$work/data-mount-source" "$data" $owner_only
 start_and_ask "data folder mounted"
@@ -180,14 +197,14 @@ done
 
 # The data folder a link onto a stick that lets others read it, or only the
 # files made in it: the start stops, and writes nothing there but the lock.
-for perms in $readable $files_readable; do
-  new_home "refused-${perms//[:+]/-}"
+for keeping in deny ignore; do for perms in $readable $files_readable; do
+  new_home "refused-$keeping-${perms//[:+]/-}"
   mount_stick "$home/source" "$home/stick" "$perms"
   mkdir "$home/stick/data"
   ln -s "$home/stick/data" "$data"
   code=0
   "${here[@]}" timeout 60 "$exe" --hidden >"$home/out" 2>"$home/err" || code=$?
-  [ $code = 101 ] || fail "$perms: the start ended with $code: $(cat "$home/err")"
+  [ $code = 101 ] || fail "$keeping $perms: the start ended with $code: $(cat "$home/err")"
   if [ "$perms" = $readable ]; then
     has="The data folder $data has the mode 744"
     left=""
@@ -196,9 +213,11 @@ for perms in $readable $files_readable; do
     left="instance.lock"
   fi
   said="error while building the application: $has, which its file system keeps and which lets other users in: another user could read the saved session there. Mount it for this user alone or choose another data folder, then start Plovern again."
-  [ "$(cat "$home/err")" = "$said" ] || fail "$perms: the start said: $(cat "$home/err")"
-  [ "$(ls -A "$home/source/data")" = "$left" ] || fail "$perms: written there: $(ls -A "$home/source/data")"
-  [ -z "$(ls -A "$home/run")" ] || fail "$perms: the refused start took the runtime folder: $(ls -A "$home/run")"
+  [ "$(cat "$home/err")" = "$said" ] || fail "$keeping $perms: the start said: $(cat "$home/err")"
+  [ "$(ls -A "$home/source/data")" = "$left" ] ||
+    fail "$keeping $perms: written there: $(ls -A "$home/source/data")"
+  [ -z "$(ls -A "$home/run")" ] ||
+    fail "$keeping $perms: the refused start took the runtime folder: $(ls -A "$home/run")"
   unmount_all
-done
+done; done
 echo "refusing mounts test passed"

@@ -55,6 +55,8 @@ std::size_t posts_seen(const plovern_testing::CloudServer& server, std::string_v
   return server.count("POST", path);
 }
 
+struct KeepingModes;
+
 // A release build would take no runtime folder or cloud address from the
 // environment: every start here needs a development build.
 class SetUp : public plovern_testing::DevBuildTest {
@@ -103,6 +105,10 @@ class SetUp : public plovern_testing::DevBuildTest {
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
   }
+
+  // The starts on a file system that keeps its modes as `keeping` does.
+  void start_with_linked_folders_keeping_modes(const KeepingModes& keeping);
+  void refuse_a_data_folder_others_may_read(const KeepingModes& keeping);
 
   testing::TestFolder home;
   shell::HeadlessShell shell;
@@ -246,21 +252,38 @@ TEST_F(SetUp, LinkedFoldersOfTheUsersOwnAreMadePrivate) {
 // path it was asked for.
 std::mutex refused_lock;
 std::vector<std::string> refused_at;
-int refuse_every_mode(int fd, mode_t) {
+void note_asked(int fd) {
   std::error_code ec;
   const fs::path at = fs::read_symlink(fmt::format("/proc/self/fd/{}", fd), ec);
-  {
-    std::lock_guard held(refused_lock);
-    refused_at.push_back(at.string());
-  }
+  std::lock_guard held(refused_lock);
+  refused_at.push_back(at.string());
+}
+int refuse_every_mode(int fd, mode_t) {
+  note_asked(fd);
   errno = EPERM;
   return -1;
 }
+// One that answers every change with success and makes none, as vfat's
+// `quiet` or `bindfs --chmod-ignore` does.
+int ignore_every_mode(int fd, mode_t) {
+  note_asked(fd);
+  return 0;
+}
+
+// Each such file system, and the log's word for a change of a folder (`{}`)
+// to 0700 it did not make.
+struct KeepingModes {
+  platform::ModeSetter setter;
+  const char* why;
+};
+constexpr KeepingModes refusing{refuse_every_mode, "chmod of {} failed: Operation not permitted"};
+constexpr KeepingModes ignoring{ignore_every_mode,
+                                "chmod of {} to 700 succeeded but its file system kept its own mode"};
 
 // Stands that file system in for the life of the object.
 class ModesRefused {
  public:
-  ModesRefused() : setter_(platform::replace_mode_setter(refuse_every_mode)) {
+  explicit ModesRefused(platform::ModeSetter setter) : setter_(platform::replace_mode_setter(setter)) {
     std::lock_guard held(refused_lock);
     refused_at.clear();
   }
@@ -285,6 +308,14 @@ class ModesRefused {
 // and keeping the mode given; a kept copy, a skill and the saved session
 // are written there; the log names each folder that is not private.
 TEST_F(SetUp, LinkedFoldersOnAFileSystemThatRefusesModesStillStart) {
+  start_with_linked_folders_keeping_modes(refusing);
+}
+
+TEST_F(SetUp, LinkedFoldersOnAFileSystemThatIgnoresModesStillStart) {
+  start_with_linked_folders_keeping_modes(ignoring);
+}
+
+void SetUp::start_with_linked_folders_keeping_modes(const KeepingModes& keeping) {
   plovern_testing::CloudServer server;
   server.on("PUT", "/v1/orgs/o1/files",
             plovern_testing::Reply::json(200, R"({"name":"notes.md","bytes":4,"updatedAt":3})"));
@@ -297,7 +328,7 @@ TEST_F(SetUp, LinkedFoldersOnAFileSystemThatRefusesModesStillStart) {
   // The log is the process's, opened by its first start only: as CTest runs
   // each case in a process of its own.
   const bool logs_here = !logs::log_is_open();
-  ModesRefused refused;
+  ModesRefused refused(keeping.setter);
   auto guard = take_guard();
   ASSERT_TRUE(guard) << guard.error();
   const auto started = run();
@@ -335,9 +366,8 @@ TEST_F(SetUp, LinkedFoldersOnAFileSystemThatRefusesModesStillStart) {
     if (entry.event != "folder-mode-kept") continue;
     EXPECT_EQ(entry.level, logs::Level::warn);
     const std::string folder = entry.context.value("folder", "");
-    EXPECT_EQ(entry.message, fmt::format("chmod of {} failed: Operation not permitted; the folder is used "
-                                         "with the mode its file system gives (755)",
-                                         folder));
+    EXPECT_EQ(entry.message, fmt::format(fmt::runtime(keeping.why), folder) +
+                                 "; the folder is used with the mode its file system gives (755)");
     told.push_back(fs::path(folder).lexically_relative(data()).string());
   }
   EXPECT_EQ(told, (std::vector<std::string>{"knowledge", "knowledge/files", "knowledge/links", "skills"}));
@@ -347,6 +377,14 @@ TEST_F(SetUp, LinkedFoldersOnAFileSystemThatRefusesModesStillStart) {
 // in, the start stops before it writes anything there: the saved session
 // would be theirs to read.
 TEST_F(SetUp, ADataFolderOthersMayReadOnAFileSystemThatRefusesModesStopsTheStart) {
+  refuse_a_data_folder_others_may_read(refusing);
+}
+
+TEST_F(SetUp, ADataFolderOthersMayReadOnAFileSystemThatIgnoresModesStopsTheStart) {
+  refuse_a_data_folder_others_may_read(ignoring);
+}
+
+void SetUp::refuse_a_data_folder_others_may_read(const KeepingModes& keeping) {
   const auto elsewhere = home.path() / "Stick";
   link_folders(data(), elsewhere, 0755);
   const std::string refusal = fmt::format(
@@ -354,7 +392,7 @@ TEST_F(SetUp, ADataFolderOthersMayReadOnAFileSystemThatRefusesModesStopsTheStart
       "another user could read the saved session there. Mount it for this user alone or choose another "
       "data folder, then start Plovern again.",
       data().string());
-  ModesRefused refused;
+  ModesRefused refused(keeping.setter);
   auto guard = take_guard();
   ASSERT_FALSE(guard);
   EXPECT_EQ(guard.error(), refusal);

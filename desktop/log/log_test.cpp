@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -13,6 +16,7 @@
 
 #include "desktop/log/log_form.h"
 #include "desktop/log/log_lines.h"
+#include "desktop/platform/files.h"
 #include "json/record.h"
 #include "testing/full_disk.h"
 #include "testing/test_folder.h"
@@ -404,6 +408,56 @@ TEST(LogFileTrim, RewritesThroughTheTemporaryFile) {
   struct stat st {};
   ASSERT_EQ(::stat(t.path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// The log the trim's temporary is told to, as the application tells a mode
+// kept to its own log.
+LogFile* told_log = nullptr;
+void log_mode_kept(const platform::ModeKept& kept, const std::filesystem::path& file) {
+  told_log->append(Level::warn, "folder-mode-kept", kept.warning, {{"file", file.string()}});
+}
+// A file system that gives every file 0644 and refuses every mode change.
+int keep_0644(int fd, mode_t) {
+  if (::fchmod(fd, 0644) != 0) return -1;
+  errno = EPERM;
+  return -1;
+}
+
+// Where the log's file system keeps a mode of its own, its rewrite tells of
+// the temporary's mode from inside the log's lock: that line is dropped, and
+// the trim ends rather than wait for the lock it holds.
+TEST(LogFileTrim, AModeKeptWhileRewritingIsDroppedRatherThanWaitedFor) {
+  // Let go of only when the trim ended: a trim that hangs still uses it.
+  auto t = std::make_unique<ClockedLog>();
+  const std::int64_t now = t->now->load();
+  t->log.append(Level::info, "before", "", Json::object());
+  told_log = &t->log;
+  const auto teller = platform::tell_modes_kept_to(log_mode_kept);
+  const auto setter = platform::replace_mode_setter(keep_0644);
+  std::promise<Result<void>> trimming;
+  auto trimmed = trimming.get_future();
+  std::thread([&log = t->log, now, done = std::move(trimming)]() mutable {
+    done.set_value(log.trim(now));
+  }).detach();
+  const bool ended = trimmed.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  platform::replace_mode_setter(setter);
+  platform::tell_modes_kept_to(teller);
+  if (!ended) {
+    (void)t.release();
+    FAIL() << "the trim did not end";
+  }
+  const auto result = trimmed.get();
+  ASSERT_TRUE(result) << result.error();
+  auto entries = read_log_entries(t->path());
+  ASSERT_TRUE(entries) << entries.error();
+  ASSERT_EQ(entries->size(), 1u);
+  EXPECT_EQ((*entries)[0].event, "before");
+  struct stat st {};
+  ASSERT_EQ(::stat(t->path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  // Lines after it are logged again.
+  t->log.append(Level::info, "after", "", Json::object());
+  EXPECT_EQ(read_log_entries(t->path())->size(), 2u);
 }
 
 TEST(LogFileTrim, AFailedWriteLeavesTheOldLogWhole) {

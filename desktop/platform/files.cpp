@@ -53,12 +53,18 @@ bool modes_refused(int error) {
 }
 
 // Sets a file just made or opened to `mode`: a mode its file system keeps
-// instead is kept, and told when it is not the one asked.
-Result<void> set_file_mode(int fd, const std::filesystem::path& told_as, mode_t mode) {
+// instead is kept, and told when it is not the one asked, unless the file is
+// to be run and its owner could not run it.
+Result<void> set_file_mode(int fd, const std::filesystem::path& told_as, mode_t mode, WrittenFor use) {
   auto set = set_mode(fd, told_as, mode);
   if (!set) return std::unexpected(std::move(set.error()));
-  if (*set && (*set)->mode != (mode & 07777))
-    if (const auto teller = mode_kept_teller.load()) teller(**set, told_as);
+  if (!*set) return {};
+  const ModeKept& kept = **set;
+  if (use == WrittenFor::running && (kept.mode & S_IXUSR) == 0)
+    return std::unexpected(fmt::format(
+        "{}; the mode its file system gives ({:o}) does not let its owner run it", kept.cause, kept.mode));
+  if (kept.mode != (mode & 07777))
+    if (const auto teller = mode_kept_teller.load()) teller(kept, told_as);
   return {};
 }
 
@@ -73,19 +79,27 @@ ModeKeptTeller tell_modes_kept_to(ModeKeptTeller teller) {
 }
 
 Result<std::optional<ModeKept>> set_mode(int fd, const std::filesystem::path& path, mode_t mode) {
-  if (mode_setter.load()(fd, mode) == 0) return std::nullopt;
-  const int error = errno;
+  mode &= 07777;
+  const int error = mode_setter.load()(fd, mode) == 0 ? 0 : errno;
+  if (error != 0 && !modes_refused(error)) return std::unexpected(failed("chmod of", path, error));
   struct stat info {};
+  if (::fstat(fd, &info) != 0)
+    return std::unexpected(error != 0 ? failed("chmod of", path, error) : failed("fstat of", path, errno));
+  // Some file systems answer every change with success and change nothing
+  // (vfat's `quiet`, ntfs-3g without `permissions`): only the mode read back
+  // tells.
+  const mode_t given = info.st_mode & 07777;
+  if (error == 0 && given == mode) return std::nullopt;
+  std::string cause = error != 0
+                          ? failed("chmod of", path, error)
+                          : fmt::format("chmod of {} to {:o} succeeded but its file system kept its own mode",
+                                        path.string(), mode);
+  if (info.st_uid != ::getuid()) return std::unexpected(std::move(cause));
   // The user chose to keep it there (a FAT stick, a bindfs mount): it works,
   // only with the mode its file system gives.
-  if (modes_refused(error) && ::fstat(fd, &info) == 0 && info.st_uid == ::getuid()) {
-    const bool folder = S_ISDIR(info.st_mode);
-    return ModeKept{
-        fmt::format("{}; the {} is used with the mode its file system gives ({:o})",
-                    failed("chmod of", path, error), folder ? "folder" : "file", info.st_mode & 07777),
-        info.st_mode & 07777};
-  }
-  return std::unexpected(failed("chmod of", path, error));
+  std::string warning = fmt::format("{}; the {} is used with the mode its file system gives ({:o})", cause,
+                                    S_ISDIR(info.st_mode) ? "folder" : "file", given);
+  return ModeKept{std::move(warning), given, std::move(cause)};
 }
 
 Result<void> check_kept_mode_private(const std::optional<ModeKept>& kept,
@@ -271,7 +285,7 @@ Result<void> write_all(int fd, std::string_view bytes) {
 }
 
 Result<void> replace_file_through(const std::filesystem::path& temporary, const std::filesystem::path& target,
-                                  std::string_view bytes, mode_t mode) {
+                                  std::string_view bytes, mode_t mode, WrittenFor use) {
   ::unlink(temporary.c_str());
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return std::unexpected(failed("creating", temporary, errno));
@@ -282,7 +296,7 @@ Result<void> replace_file_through(const std::filesystem::path& temporary, const 
   };
   // The umask may have taken bits off; the mode is what was asked, or what
   // a file system that keeps its own gives. Told by the name it will have.
-  if (auto set = set_file_mode(fd, target, mode); !set) return fail(std::move(set.error()));
+  if (auto set = set_file_mode(fd, target, mode, use); !set) return fail(std::move(set.error()));
   if (auto w = write_all(fd, bytes); !w)
     return fail(fmt::format("writing {} failed: {}", temporary.string(), w.error()));
   if (::fsync(fd) != 0) return fail(failed("fsync of", temporary, errno));
@@ -300,17 +314,18 @@ Result<void> replace_file_through(const std::filesystem::path& temporary, const 
   return {};
 }
 
-Result<void> replace_file(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
+Result<void> replace_file(const std::filesystem::path& target, std::string_view bytes, mode_t mode,
+                          WrittenFor use) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   auto temporary = target;
   temporary += fmt::format(".tmp-{:016x}", random());
-  return replace_file_through(temporary, target, bytes, mode);
+  return replace_file_through(temporary, target, bytes, mode, use);
 }
 
 Result<void> make_private_file(const std::filesystem::path& path, mode_t mode) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return std::unexpected(failed("creating", path, errno));
-  auto set = set_file_mode(fd, path, mode);
+  auto set = set_file_mode(fd, path, mode, WrittenFor::reading);
   ::close(fd);
   return set;
 }

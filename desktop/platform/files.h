@@ -85,25 +85,29 @@ std::expected<std::string, ReadFailure> read_file_at(int folder, const std::file
 std::size_t remove_replacement_leftovers(const std::filesystem::path& target);
 
 // How a mode is set, for every folder and file we make: `fchmod`, unless a
-// test stands in a file system that refuses modes. Answers the setter it
-// replaces.
+// test stands in a file system that refuses or ignores modes. Answers the
+// setter it replaces.
 using ModeSetter = int (*)(int fd, mode_t mode);
 ModeSetter replace_mode_setter(ModeSetter setter);
 
 // A mode change of a folder or file of the user's own that its file system
-// refused (FAT, exFAT, a read-only or chmod-denying mount): it is used with
-// the mode the file system gives it.
+// refused (FAT, exFAT, a read-only or chmod-denying mount) or answered with
+// success and did not make (vfat's `quiet`, ntfs-3g without `permissions`):
+// it is used with the mode the file system gives it.
 struct ModeKept {
   // The sentence for the log, naming the path and the mode kept.
   std::string warning;
   mode_t mode = 0;
+  // Why the change did not hold, naming the path: the start of `warning`.
+  std::string cause;
   // Whether that mode lets a user other than the owner in.
   bool lets_others_in() const { return (mode & 077) != 0; }
 };
 
 // Sets the open `fd` (the folder or file at `path`) to `mode` through the
-// setter. A refusal by the file system of a folder or file of the user's own
-// answers the mode kept; any other failure fails.
+// setter, and reads the mode back. A refusal by the file system of a folder
+// or file of the user's own, or a mode read back other than `mode`, answers
+// the mode kept; any other failure fails.
 Result<std::optional<ModeKept>> set_mode(int fd, const std::filesystem::path& path, mode_t mode);
 
 // Who is told of a file written with a mode other than the one asked,
@@ -137,15 +141,22 @@ Result<int> open_private_folder(const std::filesystem::path& folder, bool make);
 // Writes every byte, retrying interrupted and short writes.
 Result<void> write_all(int fd, std::string_view bytes);
 
+// What a file is written for: one that is read takes whatever mode its file
+// system keeps; one to run must stay runnable by its owner.
+enum class WrittenFor { reading, running };
+
 // Writes `bytes` to `temporary` (removed first, then created with O_EXCL and
 // `mode` before the first byte), fsyncs it, renames it over `target` and
 // fsyncs the folder. On failure `target` is left as it was and the temporary
-// file removed. A mode its file system keeps is kept, and told.
+// file removed. A mode its file system keeps is kept, and told; for a file to
+// run, one without the owner's execute bit fails the write.
 Result<void> replace_file_through(const std::filesystem::path& temporary, const std::filesystem::path& target,
-                                  std::string_view bytes, mode_t mode = 0600);
+                                  std::string_view bytes, mode_t mode = 0600,
+                                  WrittenFor use = WrittenFor::reading);
 
 // The same through a fresh sibling temporary name of its own.
-Result<void> replace_file(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0600);
+Result<void> replace_file(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0600,
+                          WrittenFor use = WrittenFor::reading);
 
 // Renames whatever stands at `path` to the first free name of
 // "{path}.unreadable", "{path}.unreadable.1", ..., never replacing one kept

@@ -69,16 +69,28 @@ TEST(Files, APrivateFolderReachedThroughALinkIsMadePrivateOnlyWhenTheUsersOwn) {
 }
 
 // A file system that keeps its modes, in place of fchmod: every change is
-// refused with `refusal`.
+// refused with `refusal`, or where that is `ignored` answered with success
+// and not made.
+constexpr int ignored = 0;
 int refusal = 0;
 int refuse_mode(int, mode_t) {
+  if (refusal == ignored) return 0;
   errno = refusal;
   return -1;
 }
 
-// Where the file system has no modes to change (FAT, a read-only mount), a
-// folder of the user's own is used as it is, with a warning; any other
-// failure to set the mode still fails.
+// Why a change to `asked` of `path` did not hold, as the warning begins.
+std::string why_kept(const std::filesystem::path& path, int error, mode_t asked) {
+  if (error == ignored)
+    return fmt::format("chmod of {} to {:o} succeeded but its file system kept its own mode", path.string(),
+                       asked);
+  return fmt::format("chmod of {} failed: {}", path.string(), error_text(error));
+}
+
+// Where the file system has no modes to change (FAT, a read-only mount, one
+// that answers every change with success), a folder of the user's own is
+// used as it is, with a warning; any other failure to set the mode still
+// fails.
 TEST(Files, APrivateFolderWhoseFileSystemRefusesModesIsUsedWithAWarning) {
   struct Case {
     int error;
@@ -86,11 +98,13 @@ TEST(Files, APrivateFolderWhoseFileSystemRefusesModesIsUsedWithAWarning) {
     bool goes_on;
   };
   const Case cases[] = {
-      {EPERM, false, true},     {EPERM, true, true}, {EROFS, true, true},   {ENOTSUP, false, true},
-      {EOPNOTSUPP, true, true}, {EIO, false, false}, {EACCES, true, false},
+      {EPERM, false, true},   {EPERM, true, true},      {EROFS, true, true},
+      {ENOTSUP, false, true}, {EOPNOTSUPP, true, true}, {EIO, false, false},
+      {EACCES, true, false},  {ignored, false, true},   {ignored, true, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(fmt::format("{}, {}", error_text(c.error), c.linked ? "linked" : "in place"));
+    SCOPED_TRACE(fmt::format("{}, {}", c.error == ignored ? "ignored" : error_text(c.error),
+                             c.linked ? "linked" : "in place"));
     testing::TestFolder t;
     const auto folder = t.path() / "data", kept = c.linked ? t.path() / "Stick" : folder;
     std::filesystem::create_directories(kept);
@@ -100,7 +114,7 @@ TEST(Files, APrivateFolderWhoseFileSystemRefusesModesIsUsedWithAWarning) {
     const auto setter = replace_mode_setter(refuse_mode);
     const auto made = make_private_folder(folder);
     replace_mode_setter(setter);
-    const std::string failure = fmt::format("chmod of {} failed: {}", folder.string(), error_text(c.error));
+    const std::string failure = why_kept(folder, c.error, 0700);
     if (c.goes_on) {
       ASSERT_TRUE(made) << made.error();
       ASSERT_TRUE(*made);
@@ -143,9 +157,10 @@ void tell_kept(const ModeKept& kept, const std::filesystem::path& file) {
   told_kept.emplace_back(kept.warning, file);
 }
 
-// Files written where the file system refuses every mode change: the mode it
-// gives is kept, and told when it is not the one asked; any other failure
-// fails the write and leaves the target as it was.
+// Files written where the file system refuses every mode change, or answers
+// it with success and does not make it: the mode it gives is kept, and told
+// when it is not the one asked; any other failure fails the write and
+// leaves the target as it was.
 TEST(Files, AFileWhoseFileSystemRefusesModesIsKeptAndTold) {
   struct Case {
     bool replace;  // else made by make_private_file
@@ -156,12 +171,20 @@ TEST(Files, AFileWhoseFileSystemRefusesModesIsKeptAndTold) {
   };
   // Under a umask of 077 a file is made without the group's and others' bits.
   const Case cases[] = {
-      {true, EPERM, 0644, 0, 0600},          {true, EROFS, 0600, 0, 0600},    {true, EIO, 0600, 0, 0},
-      {false, EOPNOTSUPP, 0600, 0644, 0644}, {false, ENOTSUP, 0600, 0, 0600}, {false, EACCES, 0600, 0640, 0},
+      {true, EPERM, 0644, 0, 0600},
+      {true, EROFS, 0600, 0, 0600},
+      {true, EIO, 0600, 0, 0},
+      {false, EOPNOTSUPP, 0600, 0644, 0644},
+      {false, ENOTSUP, 0600, 0, 0600},
+      {false, EACCES, 0600, 0640, 0},
+      {true, ignored, 0644, 0, 0600},
+      {true, ignored, 0600, 0, 0600},
+      {false, ignored, 0600, 0644, 0644},
   };
   const mode_t umask_was = ::umask(077);
   for (const auto& c : cases) {
-    SCOPED_TRACE(fmt::format("{} {:o}, {}", c.replace ? "replace" : "make", c.asked, error_text(c.error)));
+    SCOPED_TRACE(fmt::format("{} {:o}, {}", c.replace ? "replace" : "make", c.asked,
+                             c.error == ignored ? "ignored" : error_text(c.error)));
     testing::TestFolder t;
     const auto target = t.path() / "file";
     if (c.existing) {
@@ -192,9 +215,8 @@ TEST(Files, AFileWhoseFileSystemRefusesModesIsKeptAndTold) {
     }
     std::vector<std::pair<std::string, std::filesystem::path>> told;
     if (c.kept != c.asked)
-      told.emplace_back(fmt::format("chmod of {} failed: {}; the file is used with the mode its file system "
-                                    "gives ({:o})",
-                                    target.string(), error_text(c.error), c.kept),
+      told.emplace_back(fmt::format("{}; the file is used with the mode its file system gives ({:o})",
+                                    why_kept(target, c.error, c.asked), c.kept),
                         target);
     EXPECT_EQ(told_kept, told);
   }

@@ -24,7 +24,9 @@ std::filesystem::path own_executable() {
 Result<void> install_executable(const std::filesystem::path& executable,
                                                     std::string_view bytes) {
   if (executable.empty()) return std::unexpected(std::string("the running executable could not be found"));
-  return platform::replace_file(executable, bytes, 0700);
+  // A file system that keeps a mode of its own would leave an executable
+  // nothing can start: that fails as an unwritable folder does.
+  return platform::replace_file(executable, bytes, 0700, platform::WrittenFor::running);
 }
 
 Result<pid_t> start_successor(const std::filesystem::path& executable,

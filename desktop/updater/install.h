@@ -19,8 +19,9 @@ namespace plovern_lib::updates {
 std::filesystem::path own_executable();
 
 // Writes `bytes` to a fresh file beside `executable` (created exclusively,
-// mode 0700), syncs it and renames it over the executable. On failure the
-// executable is untouched and the fresh file removed.
+// mode 0700), syncs it and renames it over the executable. On failure, its
+// file system keeping a mode its owner cannot run among them, the executable
+// is untouched and the fresh file removed.
 Result<void> install_executable(const std::filesystem::path& executable,
                                                     std::string_view bytes);
 

@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "desktop/app/config.h"
+#include "desktop/platform/files.h"
+#include "desktop/platform/process.h"
 #include "desktop/updater/fetch.h"
 #include "desktop/updater/install.h"
 #include "desktop/updater/test_updates.h"
@@ -294,6 +297,108 @@ TEST_F(Updater, FailedInstallKeepsTheExecutableAndBacksOff) {
   EXPECT_EQ(attempts, (std::vector<int>{1, 3, 7, 15, 31, 63, 127, 255, 511, 1023, 2047, 3487}));
   // The release stays pending: a user's install still tries at once.
   EXPECT_FALSE(updates.install_update_now());
+}
+
+// A file system that gives every file `given_mode` and answers each mode
+// change with `refusal`, or with success where that is 0, in place of fchmod.
+mode_t given_mode = 0;
+int refusal = 0;
+int give_own_mode(int fd, mode_t) {
+  if (::fchmod(fd, given_mode) != 0) return -1;
+  if (refusal == 0) return 0;
+  errno = refusal;
+  return -1;
+}
+
+// An executable its owner could not run would end every later start: where
+// its file system keeps a mode without the owner's execute bit, the install
+// fails as in an unwritable folder, and the old executable stays; one that
+// keeps the bit installs.
+TEST_F(Updater, AnInstallWhoseFileSystemKeepsAModeItsOwnerCannotRunFails) {
+  struct Case {
+    int refusal;
+    mode_t given;
+    bool installs;
+  };
+  const Case cases[] = {{EPERM, 0644, false}, {0, 0644, false}, {0, 0600, false}, {EPERM, 0755, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{:o}, {}", c.given, c.refusal ? "refused" : "answered with success"));
+    write_file(exe_, "the old executable");
+    ASSERT_EQ(::chmod(exe_.c_str(), 0755), 0);
+    server_.manifest = server_.manifest_for("2.18.0", good_signature());
+    Updates updates(settings());
+    const int exits = exit_requests_.load();
+    given_mode = c.given;
+    refusal = c.refusal;
+    const auto setter = platform::replace_mode_setter(give_own_mode);
+    const auto installed = updates.install_update_now();
+    platform::replace_mode_setter(setter);
+    struct stat st {};
+    ASSERT_EQ(::stat(exe_.c_str(), &st), 0);
+    EXPECT_EQ(folder_entries(), (std::vector<fs::path>{"plovern"}));
+    if (c.installs) {
+      ASSERT_TRUE(installed) << describe_update(installed.error());
+      EXPECT_EQ(read_file(exe_), successor);
+      EXPECT_EQ(st.st_mode & 0777, c.given);
+      continue;
+    }
+    ASSERT_FALSE(installed);
+    const std::string why =
+        c.refusal ? fmt::format("chmod of {} failed: {}", exe_.string(), platform::error_text(c.refusal))
+                  : fmt::format("chmod of {} to 700 succeeded but its file system kept its own mode",
+                                exe_.string());
+    EXPECT_EQ(describe_update(installed.error()),
+              fmt::format("could not update Plovern: {}; the mode its file system gives ({:o}) does not let "
+                          "its owner run it",
+                          why, c.given));
+    EXPECT_EQ(read_file(exe_), "the old executable");
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+    EXPECT_EQ(static_cast<const Update::variant&>(updates.update_status()),
+              (Update::variant{states::Ready{"2.18.0"}}));
+    EXPECT_EQ(exit_requests_.load(), exits);
+  }
+}
+
+// A real mount that refuses every mode change and makes every file 0644, as
+// `bindfs --chmod-deny --create-with-perms=0644` does: the install over a
+// runnable executable there fails and leaves it. Skipped where bindfs
+// cannot mount.
+TEST(UpdaterInstall, OnAMountThatMakesEveryFile0644TheOldExecutableStays) {
+  if (::access("/usr/bin/bindfs", X_OK) != 0) GTEST_SKIP() << "bindfs is not installed";
+  if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "there is no /dev/fuse to use";
+  TestFolder t;
+  const fs::path source = t.path() / "source", stick = t.path() / "stick", exe = stick / "plovern";
+  fs::create_directories(source);
+  fs::create_directories(stick);
+  write_file(source / "plovern", "the old executable");
+  ASSERT_EQ(::chmod((source / "plovern").c_str(), 0755), 0);
+  auto bindfs = platform::ChildProcess::start(
+      {"/usr/bin/bindfs", {"-f", "--chmod-deny", "--create-with-perms=0644", source, stick}, {}, false});
+  ASSERT_TRUE(bindfs) << bindfs.error();
+  const std::string listed = " " + stick.string() + " ";
+  const auto mounted = [&] { return read_file("/proc/self/mounts").find(listed) != std::string::npos; };
+  const auto ended = [&] {
+    return bindfs->wait_exit(std::chrono::steady_clock::now(), {}).what != platform::Waited::deadline;
+  };
+  ASSERT_TRUE(testing::eventually([&] { return mounted() || ended(); }));
+  if (!mounted()) GTEST_SKIP() << "bindfs could not mount: " << bindfs->error_output();
+  const auto installed = install_executable(exe, successor);
+  struct stat st {};
+  const int looked = ::stat(exe.c_str(), &st);
+  const std::string kept = read_file(exe);
+  std::vector<fs::path> there;
+  for (const auto& entry : fs::directory_iterator(stick)) there.push_back(entry.path().filename());
+  EXPECT_EQ(run(fmt::format("fusermount -u '{}'", stick.string())), 0);
+  EXPECT_EQ(bindfs->wait_exit(std::chrono::steady_clock::now() + testing::patient_wait, {}).what,
+            platform::Waited::done);
+  ASSERT_FALSE(installed);
+  EXPECT_EQ(installed.error(), fmt::format("chmod of {} failed: {}; the mode its file system gives (644) does "
+                                           "not let its owner run it",
+                                           exe.string(), platform::error_text(EPERM)));
+  ASSERT_EQ(looked, 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  EXPECT_EQ(kept, "the old executable");
+  EXPECT_EQ(there, (std::vector<fs::path>{"plovern"}));
 }
 
 TEST_F(Updater, InstallTestWaitsForAQuietMoment) {
