@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <latch>
+#include <mutex>
 #include <thread>
 
 #include "desktop/knowledge/store.h"
@@ -166,6 +167,59 @@ TEST_F(FolderEdits, AnEditReadsTheFoldersAfreshNotFromAReadAlreadyOnItsWay) {
   cloud_side->read_released.count_down();
   forgetter.join();
   reader.join();
+  ASSERT_TRUE(forgot) << forgot.error();
+  EXPECT_TRUE(*forgot);
+  std::lock_guard lock(cloud_side->mutex);
+  EXPECT_EQ(cloud_side->folders, std::vector<std::string>{added});
+}
+
+// A keep stopped while the cloud holds its save, which the cloud still
+// applies when let go: the forget sent meanwhile waits for that save's end
+// before it reads, so the late save never puts the forgotten folder back.
+TEST_F(FolderEdits, AStoppedKeepsSaveEndsBeforeTheNextEditReads) {
+  testing::TestFolder mine;
+  const auto added = fs::canonical(mine.path()).string();
+  struct Cloud {
+    std::mutex mutex;
+    std::vector<std::string> folders{kept_before};
+    std::atomic<bool> hold_next_save{true};
+    std::latch save_released{1};
+  };
+  auto cloud_side = std::make_shared<Cloud>();
+  serve("GET", settings_path, [cloud_side](const Recorded&) {
+    std::lock_guard lock(cloud_side->mutex);
+    return Reply::json(200, settings_json(cloud_side->folders));
+  });
+  serve("PUT", settings_path, [cloud_side](const Recorded& r) {
+    if (cloud_side->hold_next_save.exchange(false)) cloud_side->save_released.wait();
+    const auto sent = Json::parse(r.body).value("folders", std::vector<std::string>{});
+    std::lock_guard lock(cloud_side->mutex);
+    cloud_side->folders = sent;
+    return Reply::json(200, settings_json(sent));
+  });
+  std::stop_source stop;
+  std::atomic<bool> keep_ended{false};
+  std::thread keeper([&] {
+    (void)state::keep_knowledge_folder(*state, added, stop.get_token());
+    keep_ended = true;
+  });
+  EXPECT_TRUE(testing::eventually([&] { return server.count("PUT", settings_path) == 1; }));
+  stop.request_stop();
+  const auto reads_before = server.count("GET", settings_path);
+  Result<bool> forgot = std::unexpected(std::string("not run"));
+  std::atomic<bool> forgotten{false};
+  std::thread forgetter([&] {
+    forgot = state::forget_knowledge_folder(*state, kept_before);
+    forgotten = true;
+  });
+  // An abandoned save lets the keep end within a second (the transfer is
+  // checked for its stop that often), and the forget go on.
+  EXPECT_FALSE(testing::eventually([&] { return keep_ended.load() || forgotten.load(); }, 3s));
+  EXPECT_EQ(server.count("GET", settings_path), reads_before)
+      << "the forget read before the keep's save ended";
+  cloud_side->save_released.count_down();
+  keeper.join();
+  forgetter.join();
   ASSERT_TRUE(forgot) << forgot.error();
   EXPECT_TRUE(*forgot);
   std::lock_guard lock(cloud_side->mutex);
