@@ -754,6 +754,91 @@ TEST_F(McpServerTest, AClientThatNeverReadsHoldsAtMostItsBudgetAndFourAnswersOfE
   }
 }
 
+// The application's own host, watched: its calls run on the process's pool,
+// with every tool of the application, and it counts the calls that take a
+// place at the gate and those that have given it back.
+class WatchedAppHost final : public Host {
+ public:
+  explicit WatchedAppHost(std::shared_ptr<AppState> state) : app_(make_app_host(std::move(state))) {}
+  AppState& state() override { return app_->state(); }
+  bool signed_in() const override { return app_->signed_in(); }
+  bool moving_to_cloud() const override { return app_->moving_to_cloud(); }
+  void submit(std::function<void(std::stop_token)> task) override {
+    ++started_;
+    app_->submit([task = std::move(task), ended = ended_](std::stop_token stop) mutable {
+      {
+        // The place is given back, and what it lets start is started, as the turn goes.
+        auto turn = std::move(task);
+        turn(std::move(stop));
+      }
+      ++*ended;
+    });
+  }
+  std::string version() const override { return app_->version(); }
+  const ToolSet& tool_set(const std::string* client) const override { return app_->tool_set(client); }
+  std::size_t started() const { return started_; }
+  std::size_t ended() const { return *ended_; }
+
+ private:
+  std::shared_ptr<Host> app_;
+  std::atomic<std::size_t> started_{0};
+  std::shared_ptr<std::atomic<std::size_t>> ended_ = std::make_shared<std::atomic<std::size_t>>(0);
+};
+
+TEST_F(McpServerTest, TheApplicationHoldsForAClientThatNeverReadsItsBudgetAndFourAnswersOfARecord) {
+  // The application's own limits: 32 MiB waiting, four calls of a kind at work.
+  const std::size_t budget = ConnectionLimits{}.most_unsent_bytes;
+  const std::string item = R"({"activityId":"a1"})";
+  struct Case {
+    int calls;
+    // The item's text: its answer holds it twice, as text and as the record.
+    std::size_t text_bytes;
+    // How many of its answers the budget holds.
+    std::size_t fit;
+  };
+  const Case cases[] = {{40, 8'000'000, 2}, {100, 8'000'000, 2}, {40, 4'000'000, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.calls) + " calls of an item of " + std::to_string(c.text_bytes) + " bytes");
+    HeldItemCloud cloud(c.text_bytes);
+    auto host = std::make_shared<WatchedAppHost>(cloud.state);
+    auto listener = McpListener::spawn(host, path());
+    Client client(path());
+    client.send(Client::call_line("get_activity_item", 0, item));
+    const auto first = client.next();
+    ASSERT_TRUE(first);
+    ASSERT_NE(first->find("structuredContent"), std::string::npos) << first->substr(0, 400);
+    const std::size_t answer_line = first->size() + 1;
+    ASSERT_EQ(budget / answer_line, c.fit);
+    ASSERT_TRUE(plovern_lib::testing::eventually([&] { return host->ended() == host->started(); }));
+    const std::size_t before = host->started();
+    std::string lines;
+    for (int id = 1; id <= c.calls; ++id) lines += Client::call_line("get_activity_item", id, item);
+    // The pong comes while the item's read is held, once every call before
+    // it has been handed to the gate.
+    const int ping = c.calls + 1;
+    client.send(lines + R"({"jsonrpc":"2.0","id":)" + std::to_string(ping) + R"(,"method":"ping"})" + "\n");
+    ASSERT_EQ(client.next(), pong_line(ping));
+    cloud.server.release_held();
+    // Once every call that started has given its place back, nothing more
+    // starts until the client takes some of what waits.
+    ASSERT_TRUE(plovern_lib::testing::eventually(
+        [&] { return host->started() > before && host->ended() == host->started(); }, 300s));
+    const std::size_t made = host->ended() - before;
+    EXPECT_LE(made, c.fit + most_calls_of_a_kind);
+    EXPECT_LE(cloud.server.count("GET", HeldItemCloud::raw_path) - 1, made);
+    // What was held for the client, taken now.
+    std::size_t held = 0;
+    for (std::size_t i = 0; i < made; ++i) {
+      const auto answer = client.next();
+      ASSERT_TRUE(answer);
+      ASSERT_NE(answer->find("structuredContent"), std::string::npos) << answer->substr(0, 400);
+      held += answer->size() + 1;
+    }
+    EXPECT_LE(held, budget + most_calls_of_a_kind * answer_line);
+    EXPECT_GT(held, budget);
+  }
+}
+
 // A client that ends its input once its calls are in, and reads slowly.
 TEST_F(McpServerTest, TheLingerStopsTheCallsAtWorkAndWhatWasMadeIsDeliveredWhole) {
   struct Case {
