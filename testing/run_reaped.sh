@@ -16,6 +16,9 @@
 # - a program of the build folder running anywhere else (the application
 #   started by hand, a benchmark or a test run in another terminal) is named
 #   and left running.
+# Only the processes listed are signalled, and those that have ended by the
+# time they are named are not: each is known by its id and its start time,
+# so an id that a listed process freed and another took is left alone.
 # Its status is the command's, or 1 when the command passed but left a
 # program of the build folder running.
 #   run_reaped.sh <plovern_subreaper> <build folder> <command> [arguments...]
@@ -38,21 +41,25 @@ status=0
 "$@" || status=$?
 
 # The processes running a program of the build folder, split by whether they
-# lie below this process: their ids into `ours` and `theirs`. Zombies and
-# the processes of other users, whose programs can't be read, are left out.
+# lie below this process: their ids into `ours` and `theirs`, their start
+# times into `started`. Zombies and the processes of other users, whose
+# programs can't be read, are left out.
+declare -A started=()
 scan() {
   ours=() theirs=()
-  local proc pid stat state parent exe
+  local proc pid stat exe
+  local -a fields
   local -A parent_of=() in_build=() below=()
   for proc in /proc/[0-9]*; do
     pid=${proc#/proc/}
     read -r stat 2>/dev/null <"$proc/stat" || continue
-    # The program's name, in parentheses, may hold anything.
-    read -r state parent _ <<<"${stat##*) }"
-    [ "$state" != Z ] || continue
-    parent_of[$pid]=$parent
+    # The program's name, in parentheses, may hold anything; the fields
+    # after it start at the state, the third.
+    read -r -a fields <<<"${stat##*) }"
+    [ "${fields[0]}" != Z ] || continue
+    parent_of[$pid]=${fields[1]}
     exe=$(readlink "$proc/exe" 2>/dev/null) || continue
-    case "$exe" in "$build"/*) in_build[$pid]=1 ;; esac
+    case "$exe" in "$build"/*) in_build[$pid]=1 started[$pid]=${fields[19]} ;; esac
   done
   # A process is below this one when its chain of parents reaches it.
   below[$$]=1
@@ -73,20 +80,39 @@ scan() {
   done
 }
 
-# "pid command line", each on a line, of the given processes.
+# Whether the process listed with this id still runs: not a zombie (its
+# parent has yet to reap it), and the same process, by its start time.
+runs() {
+  local stat
+  local -a fields
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  read -r -a fields <<<"${stat##*) }"
+  [ "${fields[0]}" != Z ] && [ "${fields[19]}" = "${started[$1]}" ]
+}
+ended() { ! runs "$1"; }
+
+# Of the given processes, those still running: their ids into `named`, and
+# "pid command line" of each into `lines`.
 describe() {
-  local pid
+  named=() lines=()
+  local pid command
   for pid in "$@"; do
-    echo "  $pid $(tr '\0\n' '  ' <"/proc/$pid/cmdline" 2>/dev/null | cut -c1-200)"
+    command=$(tr '\0\n' '  ' 2>/dev/null <"/proc/$pid/cmdline") || continue
+    # Read before this check, the command line was the listed process's.
+    runs "$pid" || continue
+    named+=("$pid")
+    lines+=("  $pid ${command:0:200}")
   done
 }
 
-# Whether a process has ended (a zombie has: its parent has yet to reap it).
-ended() {
-  local stat
-  read -r stat 2>/dev/null <"/proc/$1/stat" || return 0
-  stat=${stat##*) }
-  [ "${stat:0:1}" = Z ]
+# Sends the signal (a number) to those of the listed processes that still
+# run; never to a process that took the id of one that ended.
+signal() {
+  local number=$1 pid
+  shift
+  local -a listed=()
+  for pid in "$@"; do listed+=("$pid:${started[$pid]}"); done
+  "$subreaper" --signal "$number" "${listed[@]}"
 }
 
 # Those of the given processes that are still running, after waiting up to
@@ -103,18 +129,20 @@ still_running() {
 }
 
 scan
-if [ ${#theirs[@]} -gt 0 ]; then
+describe "${theirs[@]}"
+if [ ${#named[@]} -gt 0 ]; then
   echo "$me: these programs of $build run, started outside this run (left running):"
-  describe "${theirs[@]}"
+  printf '%s\n' "${lines[@]}"
 fi
-if [ ${#ours[@]} -gt 0 ]; then
+describe "${ours[@]}"
+if [ ${#named[@]} -gt 0 ]; then
   echo "$me: the run left these programs of $build running (ended with SIGTERM):" >&2
-  describe "${ours[@]}" >&2
-  kill -TERM "${ours[@]}" 2>/dev/null
-  read -r -a stubborn <<<"$(still_running "${ours[@]}")"
+  printf '%s\n' "${lines[@]}" >&2
+  signal 15 "${named[@]}"
+  read -r -a stubborn <<<"$(still_running "${named[@]}")"
   if [ ${#stubborn[@]} -gt 0 ]; then
     echo "$me: still running ten seconds after SIGTERM (ended with SIGKILL): ${stubborn[*]}" >&2
-    kill -KILL "${stubborn[@]}" 2>/dev/null
+    signal 9 "${stubborn[@]}"
     still_running "${stubborn[@]}" >/dev/null
   fi
   [ "$status" -ne 0 ] || status=1

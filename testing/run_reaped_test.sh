@@ -4,7 +4,8 @@
 # (a child, one that forked twice into a session of its own, one with an
 # empty environment), with SIGTERM first and SIGKILL for one that ignores it,
 # failing the run; and not a program of the build folder started outside the
-# run, which it names and leaves running.
+# run, which it names and leaves running; nor a process that took the id of
+# a left-over that ended while it waited.
 #   run_reaped_test.sh <plovern_subreaper> <run_reaped.sh>
 set -euo pipefail
 subreaper=$1 reaped=$2
@@ -20,10 +21,15 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 build=$work/build
 mkdir -p "$build/bin"
 cp "$(command -v bash)" "$build/bin/sleeper"
-mkfifo "$work/never"
+mkfifo "$work/never" "$work/go"
 cat >"$work/sleeper.sh" <<'SLEEPER'
 name=$1 work=$2
-if [ "$name" = stubborn ]; then trap '' TERM; else trap 'echo "$name" >>"$work/termed"; exit 0' TERM; fi
+case "$name" in
+  stubborn) trap '' TERM ;;
+  # Told to end, it ends only once the test lets it.
+  reused) trap 'echo "$name" >>"$work/termed"; read -r _ <"$work/go"; exit 0' TERM ;;
+  *) trap 'echo "$name" >>"$work/termed"; exit 0' TERM ;;
+esac
 exec 3<>"$work/never"
 echo "$$ $name" >>"$work/ready"
 read -r -u 3 _
@@ -39,6 +45,8 @@ start_sleepers() {
       # Its parent gone at once and a session of its own, below a subshell gone too.
       detached) (setsid -f "$build/bin/sleeper" "$work/sleeper.sh" "$name" "$work" &) ;;
       stripped) env -i "$build/bin/sleeper" "$work/sleeper.sh" "$name" "$work" & ;;
+      # The child of a shell outside the build folder that reaps it when it ends.
+      reused) (setsid -f bash -c '"$build/bin/sleeper" "$work/sleeper.sh" reused "$work" & wait' &) ;;
     esac
   done
   for _ in $(seq 1 600); do
@@ -104,4 +112,42 @@ for case in "${cases[@]}"; do
     fail "$what: a sleeper that ends on SIGTERM was killed: $(cat "$work/err")"
   fi
 done
-echo "the run's programs were ended and reported, the one outside it left running"
+# A left-over that ends while the run's end waits for it frees its id; a
+# process started elsewhere that takes the id is left alone. In a PID
+# namespace of its own, whose next id can be set, with the run's end paused
+# while the left-over ends and its id is taken.
+reused_id() {
+  set -euo pipefail
+  : >"$work/ready"
+  : >"$work/termed"
+  echo "0 outside" >"$work/ready"
+  "$reaped" "$subreaper" "$build" bash -c "start_sleepers reused" >"$work/out" 2>"$work/err" &
+  local reaper=$! code=0
+  for _ in $(seq 1 600); do grep -qx reused "$work/termed" && break; sleep 0.05; done
+  grep -qx reused "$work/termed" || fail "the left-over was not sent SIGTERM: $(cat "$work/err")"
+  local left
+  left=$(pid_of reused)
+  kill -STOP "$reaper"
+  echo >"$work/go"
+  for _ in $(seq 1 600); do [ -e "/proc/$left" ] || break; sleep 0.05; done
+  [ ! -e "/proc/$left" ] || fail "the left-over $left did not end"
+  echo $((left - 1)) >/proc/sys/kernel/ns_last_pid
+  sleep 600 &
+  local taker=$!
+  [ "$taker" = "$left" ] || fail "the id $left was not taken again (by $taker)"
+  kill -CONT "$reaper"
+  wait "$reaper" || code=$?
+  [ "$code" = 1 ] || fail "a run that left a program ended with $code: $(cat "$work/out" "$work/err")"
+  running "$taker" || fail "the process that took the id $left of a left-over was killed: $(cat "$work/err")"
+  ! grep -F SIGKILL "$work/err" | grep -qw "$left" || fail "the id $left is named as killed: $(cat "$work/err")"
+  kill "$taker"
+}
+export reaped subreaper
+export -f reused_id fail pid_of running
+if unshare --pid --fork --mount-proc true 2>/dev/null; then
+  unshare --pid --fork --mount-proc bash -c reused_id
+else
+  echo "no PID namespace of its own to be had here: the reuse of a left-over's id is not tried"
+fi
+
+echo "the run's programs were ended and reported, the one outside it and the one that took a left-over's id left running"

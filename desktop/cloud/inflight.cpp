@@ -1,7 +1,8 @@
 // Identical GETs in flight share one exchange. The exchange runs as its own
 // task; every caller, the first included, waits on the shared outcome, so any
-// caller may give up without cancelling the others. Nothing is cached: the
-// entry goes as soon as the outcome is there.
+// caller may give up without cancelling the others, and once all have, the
+// exchange is stopped (or never sent). Nothing is cached: the entry goes as
+// soon as the outcome is there.
 
 #include "desktop/cloud/connection.h"
 #include "desktop/tasks/either_stop.h"
@@ -24,11 +25,12 @@ SharedOutcome send_shared_answer(CloudConnection& conn, const CloudRequest& requ
   auto alone = [&] { return std::make_shared<const Outcome>(send_cloud_request(conn, request, stop)); };
   if (request.method != Method::get) return alone();
 
-  // The transfer stops only when the connection goes or the pool it runs on
-  // shuts down, never with a caller. A fault is no outcome of the server's:
+  // The transfer stops when the connection goes, when the pool it runs on
+  // shuts down, or once every caller has given up, never with one caller
+  // while another waits. A fault is no outcome of the server's:
   // it reaches every caller as it is, each task answering it as its fault.
-  auto exchange = [&conn, request, hold = conn.hold_for_task()](std::stop_token pool) -> SharedOutcome {
-    tasks::EitherStop either(conn.shutdown_token(), std::move(pool));
+  auto exchange = [&conn, request, hold = conn.hold_for_task()](std::stop_token ended) -> SharedOutcome {
+    tasks::EitherStop either(conn.shutdown_token(), std::move(ended));
     return std::make_shared<const Outcome>(send_cloud_request(conn, request, either.token()));
   };
   std::move_only_function<SharedOutcome(std::stop_token)> run(std::move(exchange));

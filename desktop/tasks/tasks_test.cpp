@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <future>
 #include <latch>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -297,6 +300,129 @@ TEST(SingleFlight, AFreshRunJoinsNoneInFlight) {
   release_fresh.set_value();
   EXPECT_EQ(fresh.get(), 2);
   EXPECT_FALSE(flight.in_flight("k"));
+}
+
+// A fetch that waits until released or told to stop, and answers which:
+// 42 released, -1 stopped (after `wind_down` is let go, when it is held).
+struct HeldFetch {
+  std::mutex lock;
+  std::condition_variable_any changed;
+  int runs = 0;
+  bool released = false, stopped = false, hold_wind_down = false;
+
+  int fetch(std::stop_token stop) {
+    std::unique_lock hold(lock);
+    ++runs;
+    changed.notify_all();
+    changed.wait(hold, stop, [&] { return released; });
+    stopped = !released;
+    changed.notify_all();
+    if (!stopped) return 42;
+    changed.wait(hold, [&] { return !hold_wind_down; });
+    return -1;
+  }
+  // Whether `ready` came to hold (of this, under its lock) within a bound far
+  // past any wait; a run that fails only ends sooner.
+  template <class Ready>
+  bool wait(Ready ready) {
+    std::unique_lock hold(lock);
+    return changed.wait_for(hold, 60s, ready);
+  }
+  void release() {
+    std::lock_guard hold(lock);
+    released = true;
+    hold_wind_down = false;
+    changed.notify_all();
+  }
+};
+
+// Once every caller has given up, a running fetch is told to stop and one
+// still queued never runs; while one caller still waits, it runs to its end.
+TEST(SingleFlight, OnceEveryCallerGaveUpTheFetchStopsOrNeverRuns) {
+  enum class Where { pool_thread, queued, run_by_its_waiter };
+  struct Case {
+    const char* name;
+    Where where;
+    bool joiner;          // a second caller joins, then gives up
+    bool first_gives_up;  // the first caller gives up too
+    int runs;
+    bool stopped;
+  };
+  const Case cases[] = {
+      {"both callers give up while it runs", Where::pool_thread, true, true, 1, true},
+      {"one of two gives up", Where::pool_thread, true, false, 1, false},
+      {"its caller gives up before it has a thread", Where::queued, false, true, 0, false},
+      {"the waiter running it itself gives up", Where::run_by_its_waiter, false, true, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto held = std::make_shared<HeldFetch>();
+    auto fetch = [held] {
+      return std::move_only_function<int(std::stop_token)>(
+          [held](std::stop_token stop) { return held->fetch(stop); });
+    };
+    SingleFlight<int> flight;
+    // A pool of one thread, held by another task, leaves the fetch queued.
+    Pool pool(c.where == Where::pool_thread ? 4 : 1);
+    std::promise<void> unblock;
+    if (c.where != Where::pool_thread)
+      pool.submit([blocked = unblock.get_future().share()](std::stop_token) { blocked.wait(); });
+    std::stop_source first_stop;
+    // A caller stopped before it asks still makes the run, then leaves it.
+    if (c.where == Where::queued) first_stop.request_stop();
+    auto first =
+        std::async(std::launch::async, [&] { return flight.run({}, fetch(), first_stop.get_token(), pool); });
+    if (c.where != Where::queued) ASSERT_TRUE(held->wait([&] { return held->runs == 1; }));
+    if (c.joiner) {
+      std::stop_source gone;
+      gone.request_stop();
+      EXPECT_EQ(flight.run({}, fetch(), gone.get_token(), pool), std::nullopt);
+    }
+    if (c.first_gives_up) first_stop.request_stop();
+    if (c.stopped) EXPECT_TRUE(held->wait([&] { return held->stopped; }));
+    if (c.where == Where::queued) EXPECT_EQ(first.get(), std::nullopt);
+    unblock.set_value();
+    held->release();
+    if (c.where == Where::queued) {
+      // The pool's one thread has passed the fetch's turn once this runs.
+      std::promise<void> passed;
+      pool.submit([&](std::stop_token) { passed.set_value(); });
+      passed.get_future().wait();
+    } else {
+      auto answer = first.get();
+      if (c.where == Where::pool_thread)
+        EXPECT_EQ(answer, c.first_gives_up ? std::nullopt : std::optional(42));
+    }
+    std::lock_guard hold(held->lock);
+    EXPECT_EQ(held->runs, c.runs);
+    EXPECT_EQ(held->stopped, c.stopped);
+  }
+}
+
+// A caller that comes while an abandoned run winds down gets an answer of
+// its own, not the stopped run's.
+TEST(SingleFlight, ACallerAfterEveryOtherGaveUpStartsANewRun) {
+  auto held = std::make_shared<HeldFetch>();
+  held->hold_wind_down = true;
+  SingleFlight<int> flight;
+  std::stop_source stop;
+  auto abandoned = std::async(std::launch::async, [&] {
+    return flight.run({}, std::move_only_function<int(std::stop_token)>([held](std::stop_token token) {
+                        return held->fetch(token);
+                      }),
+                      stop.get_token());
+  });
+  ASSERT_TRUE(held->wait([&] { return held->runs == 1; }));
+  stop.request_stop();
+  EXPECT_EQ(abandoned.get(), std::nullopt);
+  // The stopped run is still winding down when the next caller comes.
+  const bool stopped = held->wait([&] { return held->stopped; });
+  auto later = std::async(std::launch::async, [&] { return flight.run([] { return 7; }); });
+  const bool answered = later.wait_for(60s) == std::future_status::ready;
+  held->release();
+  EXPECT_TRUE(stopped);
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(later.get(), 7);
 }
 
 // The gate runs at most its limit at once; the rest wait without a thread
