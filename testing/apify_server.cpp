@@ -66,7 +66,7 @@ struct ApifyServer::Impl {
   std::vector<Recorded> requests;
   std::map<std::string, std::deque<ApifyRunScript>> scripts;
   std::map<Step, std::deque<Reply>> failures;
-  std::map<std::string, ApifyRun> runs;              // by run id
+  std::map<std::string, ApifyRun> runs;         // by run id
   std::map<std::string, std::string> datasets;  // dataset id -> run id
   std::size_t next_id = 0;
   std::size_t open_starts = 0, peak_starts = 0;
@@ -118,6 +118,7 @@ struct ApifyServer::Impl {
       std::lock_guard lock(mutex);
       ++open_starts;
       peak_starts = std::max(peak_starts, open_starts);
+      changed.notify_all();
       if (auto& queue = scripts[actor]; !queue.empty()) {
         script = std::move(queue.front());
         queue.pop_front();
@@ -126,7 +127,8 @@ struct ApifyServer::Impl {
     }
     if (delay.count() > 0) {
       std::unique_lock lock(mutex);
-      changed.wait_for(lock, delay, [&] { return stopping; });
+      const std::size_t together = script.start_together;
+      changed.wait_for(lock, delay, [&] { return stopping || (together > 0 && peak_starts >= together); });
     }
     std::lock_guard lock(mutex);
     --open_starts;

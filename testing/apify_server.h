@@ -43,6 +43,10 @@ struct ApifyRunScript {
   std::string dataset_id{};
   // Waited before the start is answered, so that starts overlap.
   std::chrono::milliseconds start_delay{0};
+  // With a start_delay: answered as soon as this many starts have been open
+  // at once, so that a test of how many overlap waits for them rather than
+  // for a time a loaded machine may pass.
+  std::size_t start_together = 0;
   // Answers this run's start instead, so one actor of several can fail.
   std::optional<Reply> start_reply{};
 };

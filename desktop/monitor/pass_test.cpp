@@ -163,7 +163,7 @@ TEST_F(MonitorPass, AManualRunChecksEightAtATimeUntilItsBudgetIsSpent) {
   serve_run();
   for (int i = 0; i < 20; ++i)
     apify.script("harvestapi~linkedin-profile-posts",
-                 {.items = plovern_testing::apify_fixture("posts"), .start_delay = 150ms});
+                 {.items = plovern_testing::apify_fixture("posts"), .start_delay = 10s, .start_together = 8});
 
   ASSERT_TRUE(state::run_now(*state));
   ASSERT_TRUE(run_over());
