@@ -9,7 +9,9 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <type_traits>
 
 #include "desktop/mcp/tool_test_support.h"
 #include "desktop/remote/content_test_data.h"
@@ -44,6 +46,37 @@ class Hold {
   std::once_flag once_;
 };
 
+// A call run on a thread of its own, joined when it goes.
+template <class T = std::string>
+class Running {
+ public:
+  explicit Running(std::function<T()> call)
+      : thread_([this, call = std::move(call)] {
+          answer_.emplace(call());
+          ended_ = true;
+        }) {}
+  ~Running() { join(); }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+  bool ended() const { return ended_; }
+  // Its answer, once it has ended.
+  T& answer() {
+    join();
+    return *answer_;
+  }
+
+ private:
+  void join() {
+    if (thread_.joinable()) thread_.join();
+  }
+  std::optional<T> answer_;
+  std::atomic<bool> ended_{false};
+  std::thread thread_;  // last: it starts once the rest is made
+};
+template <class Call>
+Running(Call) -> Running<std::invoke_result_t<Call>>;
+
 using Apply = std::function<Json(const Json& kept, const Json& sent)>;
 
 // What a save of the text fields sends replaces those fields.
@@ -71,15 +104,14 @@ class KeptItem {
   }
   ~KeptItem() { release_all(); }
 
-  void serve(plovern_testing::CloudServer& server, const std::string& path,
-             const std::string& save_method = "PUT") {
+  void serve(plovern_testing::CloudServer& server, const std::string& path) {
     server.on("GET", path, [kept = kept_](const Recorded&) {
       const bool held = kept->hold_next_read.exchange(false);
       const std::string answer = kept->now().dump();
       if (held) kept->read_hold.wait();
       return Reply::json(200, answer);
     });
-    server.on(save_method, path, [kept = kept_](const Recorded& r) {
+    server.on("PUT", path, [kept = kept_](const Recorded& r) {
       if (kept->hold_next_save.exchange(false)) kept->save_hold.wait();
       std::lock_guard lock(kept->mutex);
       kept->item = kept->apply(kept->item, Json::parse(r.body));
@@ -213,15 +245,6 @@ const std::vector<Family> families = {
 
 class KeyedEdits : public testing::ToolTest, public ::testing::WithParamInterface<Family> {
  protected:
-  // The tool's answer as ask() gives it, called with `stop`.
-  std::string ask_with(std::string_view name, std::string_view args, std::stop_token stop) {
-    const mcp::Tool* tool = mcp::extension_tool_set().find(name);
-    if (!tool) return "no tool";
-    auto out = tool->call(*state, mcp::CallArgs{Json::parse(args), ""}, std::move(stop));
-    if (!out) return "rpc " + out.error().message;
-    if ((*out)["isError"] == true) return "error: " + (*out)["content"][0]["text"].get<std::string>();
-    return (*out)["structuredContent"].dump();
-  }
   std::size_t reads(const Family& f) const { return server.count("GET", std::string(o) + f.path); }
   std::size_t saves(const Family& f) const { return server.count("PUT", std::string(o) + f.path); }
   void expect_both_stored(const Family& f, KeptItem& kept) {
@@ -241,31 +264,23 @@ TEST_P(KeyedEdits, TheNextEditReadsAfreshNotFromAReadSentBeforeTheLastSave) {
   kept.serve(server, std::string(o) + f.path);
 
   kept.hold_next_save();
-  std::string first;
-  std::thread editing([&] { first = ask(f.edit_tool, f.first); });
+  Running first([&] { return ask(f.edit_tool, f.first); });
   EXPECT_TRUE(eventually([&] { return saves(f) == 1; }));
   const auto read_before = reads(f);
   kept.hold_next_read();
-  std::string outside;
-  std::thread reader([&] { outside = ask(f.read_tool, f.read_args); });
+  Running outside([&] { return ask(f.read_tool, f.read_args); });
   EXPECT_TRUE(eventually([&] { return reads(f) == read_before + 1; }));
   kept.release_save();
-  editing.join();
-  EXPECT_FALSE(first.starts_with("error")) << first;
+  EXPECT_FALSE(first.answer().starts_with("error")) << first.answer();
 
-  std::atomic<bool> done{false};
-  std::string second;
-  std::thread next([&] {
-    second = ask(f.edit_tool, f.second);
-    done = true;
-  });
+  Running second([&] { return ask(f.edit_tool, f.second); });
   // Short of the client's 20 s limit on a request, past which a joined read
   // would be sent again and pass.
-  EXPECT_TRUE(eventually([&] { return done.load(); }, 15s)) << "the second edit waits for the outside read";
+  EXPECT_TRUE(eventually([&] { return second.ended(); }, 15s))
+      << "the second edit waits for the outside read";
   kept.release_read();
-  next.join();
-  reader.join();
-  EXPECT_FALSE(second.starts_with("error")) << second;
+  EXPECT_FALSE(second.answer().starts_with("error")) << second.answer();
+  outside.answer();
   expect_both_stored(f, kept);
 }
 
@@ -279,33 +294,22 @@ TEST_P(KeyedEdits, AStoppedEditsSaveEndsBeforeTheNextEditReads) {
 
   kept.hold_next_save();
   std::stop_source stop;
-  std::string first;
-  std::atomic<bool> first_ended{false};
-  std::thread editing([&] {
-    first = ask_with(f.edit_tool, f.first, stop.get_token());
-    first_ended = true;
-  });
+  Running first([&] { return ask(f.edit_tool, f.first, stop.get_token()); });
   EXPECT_TRUE(eventually([&] { return saves(f) == 1; }));
   stop.request_stop();
 
   const auto read_before = reads(f);
-  std::atomic<bool> done{false};
-  std::string second;
-  std::thread next([&] {
-    second = ask(f.edit_tool, f.second);
-    done = true;
-  });
-  EXPECT_TRUE(eventually([&] { return state->edits.waiting() == 1 || done.load(); }));
+  Running second([&] { return ask(f.edit_tool, f.second); });
+  EXPECT_TRUE(eventually([&] { return state->edits.waiting() == 1 || second.ended(); }));
   // An abandoned save lets the stopped edit end within a second (the
   // transfer is checked for its stop that often), and the next one go on;
   // one seen through holds both until the cloud answers it.
-  EXPECT_FALSE(eventually([&] { return first_ended.load() || done.load(); }, 3s))
-      << "the stopped edit ended before its save: " << first;
+  EXPECT_FALSE(eventually([&] { return first.ended() || second.ended(); }, 3s))
+      << "the stopped edit ended before its save";
   EXPECT_EQ(reads(f), read_before) << "the second edit read before the first one's save ended";
   kept.release_save();
-  editing.join();
-  next.join();
-  EXPECT_FALSE(second.starts_with("error")) << second;
+  first.answer();
+  EXPECT_FALSE(second.answer().starts_with("error")) << second.answer();
   expect_both_stored(f, kept);
 }
 
@@ -316,13 +320,12 @@ TEST_P(KeyedEdits, AnEditStoppedBeforeItsSaveSendsNone) {
   kept.serve(server, std::string(o) + f.path);
   kept.hold_next_read();
   std::stop_source stop;
-  std::string first;
-  std::thread editing([&] { first = ask_with(f.edit_tool, f.first, stop.get_token()); });
+  Running first([&] { return ask(f.edit_tool, f.first, stop.get_token()); });
   EXPECT_TRUE(eventually([&] { return reads(f) == 1; }));
   stop.request_stop();
-  editing.join();
+  const std::string answer = first.answer();
   kept.release_read();
-  EXPECT_TRUE(first.starts_with("error")) << first;
+  EXPECT_TRUE(answer.starts_with("error")) << answer;
   EXPECT_EQ(saves(f), 0u);
 }
 
@@ -337,23 +340,15 @@ class KeyedWriters : public testing::ToolTest {
   // for the key, or ends), then lets it go.
   void one_beside_the_other(KeptItem& kept, const std::string& save_path,
                             const std::function<std::string()>& first,
-                            const std::function<std::string()>& second,
-                            const std::string& save_method = "PUT") {
+                            const std::function<std::string()>& second) {
     kept.hold_next_save();
-    std::string one, two;
-    std::thread a([&] { one = first(); });
-    EXPECT_TRUE(eventually([&] { return server.count(save_method, save_path) == 1; }));
-    std::atomic<bool> done{false};
-    std::thread b([&] {
-      two = second();
-      done = true;
-    });
-    EXPECT_TRUE(eventually([&] { return state->edits.waiting() == 1 || done.load(); }));
+    Running one(first);
+    EXPECT_TRUE(eventually([&] { return server.count("PUT", save_path) == 1; }));
+    Running two(second);
+    EXPECT_TRUE(eventually([&] { return state->edits.waiting() == 1 || two.ended(); }));
     kept.release_save();
-    a.join();
-    b.join();
-    EXPECT_FALSE(one.starts_with("error")) << one;
-    EXPECT_FALSE(two.starts_with("error")) << two;
+    EXPECT_FALSE(one.answer().starts_with("error")) << one.answer();
+    EXPECT_FALSE(two.answer().starts_with("error")) << two.answer();
   }
 };
 
@@ -430,19 +425,15 @@ TEST_F(KeyedWriters, AnUploadBesideAnUpdateOfTheSkillStands) {
   const std::string uploaded = sk::skill_zip_of(
       {sk::unix_file("pdf/SKILL.md", sk::skill_md("pdf")), sk::unix_file("pdf/ref/new.md", "new")});
 
-  Result<state::skills::Skill> updated = std::unexpected(std::string("not run"));
-  std::thread a([&] { updated = state::skills::replace_skill_text(*state, "pdf", sk::skill_md("pdf")); });
+  using Answer = Result<state::skills::Skill>;
+  Running<Answer> updating(
+      [&] { return state::skills::replace_skill_text(*state, "pdf", sk::skill_md("pdf")); });
   EXPECT_TRUE(eventually([&] { return server.count("POST", versions) == 1; }));
-  std::atomic<bool> done{false};
-  Result<state::skills::Skill> sent = std::unexpected(std::string("not run"));
-  std::thread b([&] {
-    sent = state::skills::unpack_skill_upload(*state, "pdf.zip", uploaded);
-    done = true;
-  });
-  EXPECT_TRUE(eventually([&] { return state->edits.waiting() == 1 || done.load(); }));
+  Running<Answer> sending([&] { return state::skills::unpack_skill_upload(*state, "pdf.zip", uploaded); });
+  EXPECT_TRUE(eventually([&] { return state->edits.waiting() == 1 || sending.ended(); }));
   save_hold.release();
-  a.join();
-  b.join();
+  const Answer& updated = updating.answer();
+  const Answer& sent = sending.answer();
   ASSERT_TRUE(updated) << updated.error();
   ASSERT_TRUE(sent) << sent.error();
   std::lock_guard lock(mutex);

@@ -3,8 +3,10 @@
 // Calling a tool of the full set as a session would, against the stand-in
 // cloud server, signed in to org "o1": the answer written as one line.
 
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "desktop/mcp/tools.h"
 #include "desktop/remote/test_cards.h"
@@ -24,17 +26,18 @@ inline constexpr const char* org_settings_json =
 
 class ToolTest : public SignedInTest {
  protected:
-  // The call's result as the session gets it, or its protocol error.
-  mcp::CallOutcome call(std::string_view name, std::string_view args = "{}") {
+  // The call's result as the session gets it, or its protocol error; `stop`
+  // stands for the client's cancel.
+  mcp::CallOutcome call(std::string_view name, std::string_view args = "{}", std::stop_token stop = {}) {
     const mcp::Tool* tool = mcp::extension_tool_set().find(name);
     if (!tool) ADD_FAILURE() << "no tool " << name;
     const Json value = Json::parse(args);
-    return tool->call(*state, mcp::CallArgs{value, ""}, {});
+    return tool->call(*state, mcp::CallArgs{value, ""}, std::move(stop));
   }
   // The structured content as compact JSON, "error: " and the sentence, or
   // "rpc " with the code and message.
-  std::string ask(std::string_view name, std::string_view args = "{}") {
-    auto out = call(name, args);
+  std::string ask(std::string_view name, std::string_view args = "{}", std::stop_token stop = {}) {
+    auto out = call(name, args, std::move(stop));
     if (!out) return "rpc " + std::to_string(out.error().code) + " " + out.error().message;
     if ((*out)["isError"] == true) return "error: " + (*out)["content"][0]["text"].get<std::string>();
     return (*out)["structuredContent"].dump();

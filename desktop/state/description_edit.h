@@ -31,15 +31,18 @@ template <class Read, class Write>
 Result<plovern_core::edits::Edited> edit_held_text(AppState& state, std::string gate_key,
                                                    const std::vector<plovern_core::edits::Edit>& edits,
                                                    std::stop_token stop, Read read, Write write) {
-  auto held = state.edits.enter(std::move(gate_key), stop);
-  if (!held) return std::unexpected(std::string("Stopped before the edit could start."));
-  auto text = read();
-  if (!text) return std::unexpected(std::move(text.error()));
-  auto edited = plovern_core::edits::edit_text(*text, edits);
-  if (!edited) return std::unexpected(std::move(edited.error()));
-  auto written = write(std::move(edited->text));
-  if (!written) return std::unexpected(std::move(written.error()));
-  return plovern_core::edits::Edited{std::move(edited->hunks)};
+  return edit_keys::holding(
+      state, std::move(gate_key), stop,
+      [&]() -> Result<plovern_core::edits::Edited> {
+        auto text = read();
+        if (!text) return std::unexpected(std::move(text.error()));
+        auto edited = plovern_core::edits::edit_text(*text, edits);
+        if (!edited) return std::unexpected(std::move(edited.error()));
+        auto written = write(std::move(edited->text));
+        if (!written) return std::unexpected(std::move(written.error()));
+        return plovern_core::edits::Edited{std::move(edited->hunks)};
+      },
+      edit_keys::edit_stopped);
 }
 
 // read() answers Result<std::optional<std::string>>; write(Patch) answers

@@ -37,6 +37,7 @@ inline std::string skill(std::string_view org, std::string_view name) {
 }
 
 inline constexpr std::string_view change_stopped = "The change was stopped before it was saved.";
+inline constexpr std::string_view edit_stopped = "Stopped before the edit could start.";
 
 // Runs `write` (answering a Result) holding `key`; a stop while waiting for
 // it answers `stopped` and sends nothing.

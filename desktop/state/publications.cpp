@@ -242,24 +242,27 @@ Result<plovern_core::edits::Edited> edit_publication_text(AppState& state, std::
                                                           publications::Part part,
                                                           const std::vector<plovern_core::edits::Edit>& edits,
                                                           std::stop_token stop) {
-  auto held = state.edits.enter(edit_keys::publication(id), stop);
-  if (!held) return std::unexpected(std::string("Stopped before the edit could start."));
-  auto publication = load_publication(state, id, stop);
-  if (!publication) return std::unexpected(std::move(publication.error()));
-  const bool comment = part == publications::Part::first_comment;
-  auto edited = plovern_core::edits::edit_text(
-      comment ? publication->first_comment.value_or(std::string()) : publication->content, edits);
-  if (!edited) return std::unexpected(std::move(edited.error()));
-  plovern_core::publications::PublicationChange change;
-  if (!comment)
-    change.content = edited->text;
-  else if (plovern_core::unicode::trim(edited->text).empty())
-    change.first_comment = std::string();
-  else
-    change.first_comment = edited->text;
-  auto written = change_publication(state, id, change, stop);
-  if (!written) return std::unexpected(std::move(written.error()));
-  return plovern_core::edits::Edited{std::move(edited->hunks)};
+  return edit_keys::holding(
+      state, edit_keys::publication(id), stop,
+      [&]() -> Result<plovern_core::edits::Edited> {
+        auto publication = load_publication(state, id, stop);
+        if (!publication) return std::unexpected(std::move(publication.error()));
+        const bool comment = part == publications::Part::first_comment;
+        auto edited = plovern_core::edits::edit_text(
+            comment ? publication->first_comment.value_or(std::string()) : publication->content, edits);
+        if (!edited) return std::unexpected(std::move(edited.error()));
+        plovern_core::publications::PublicationChange change;
+        if (!comment)
+          change.content = edited->text;
+        else if (plovern_core::unicode::trim(edited->text).empty())
+          change.first_comment = std::string();
+        else
+          change.first_comment = edited->text;
+        auto written = change_publication(state, id, change, stop);
+        if (!written) return std::unexpected(std::move(written.error()));
+        return plovern_core::edits::Edited{std::move(edited->hunks)};
+      },
+      edit_keys::edit_stopped);
 }
 
 Result<Publication> send_add_medium(AppState& state, std::string_view id, std::string_view asset_id,

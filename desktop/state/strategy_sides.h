@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "desktop/remote/strategy.h"
 #include "desktop/state/app_state.h"
+#include "desktop/state/edit_keys.h"
 #include "json/describe.h"
 
 namespace plovern_lib::state::sides {
@@ -75,9 +77,8 @@ template <class Side, class Edit>
 auto holding_draft(AppState& state, std::stop_token stop, Edit&& edit) -> decltype(edit()) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
-  auto held = state.edits.enter(std::string(Side::gate_key) + session->org, stop);
-  if (!held) return std::unexpected(std::string(edit_stopped));
-  return edit();
+  return edit_keys::holding(state, std::string(Side::gate_key) + session->org, stop, std::forward<Edit>(edit),
+                            edit_stopped);
 }
 
 template <class Side>

@@ -17,8 +17,8 @@ struct HeldHere {
 // The keys this thread holds, outermost holds only.
 thread_local std::vector<HeldHere> held_here;
 
-bool held_on_this_thread(const KeyedGate* gate, const std::string& key) {
-  return std::ranges::any_of(held_here, [&](const HeldHere& h) { return h.gate == gate && h.key == key; });
+auto find_on_this_thread(const KeyedGate* gate, const std::string& key) {
+  return std::ranges::find_if(held_here, [&](const HeldHere& h) { return h.gate == gate && h.key == key; });
 }
 
 }  // namespace
@@ -28,14 +28,12 @@ KeyedGate::Held::Held(Held&& other) noexcept
 
 KeyedGate::Held::~Held() {
   if (!gate_ || !outer_) return;
-  auto it =
-      std::ranges::find_if(held_here, [&](const HeldHere& h) { return h.gate == gate_ && h.key == key_; });
-  if (it != held_here.end()) held_here.erase(it);
+  if (auto it = find_on_this_thread(gate_, key_); it != held_here.end()) held_here.erase(it);
   gate_->leave(key_);
 }
 
 std::optional<KeyedGate::Held> KeyedGate::enter(std::string key, std::stop_token stop) {
-  if (held_on_this_thread(this, key)) return Held(this, std::move(key), false);
+  if (find_on_this_thread(this, key) != held_here.end()) return Held(this, std::move(key), false);
   std::unique_lock lock(mutex_);
   ++waiting_;
   const bool free = freed_.wait(lock, stop, [&] { return !keys_.contains(key); });
