@@ -252,6 +252,15 @@ class KeyedEdits : public testing::ToolTest, public ::testing::WithParamInterfac
     for (const auto& piece : f.stored)
       EXPECT_NE(now.find(piece), std::string::npos) << piece << " is not in " << now;
   }
+  // The family's item, kept by the stand-in at its path.
+  KeptItem& keep(const Family& f) {
+    kept_.emplace(f.item(), f.apply);
+    kept_->serve(server, std::string(o) + f.path);
+    return *kept_;
+  }
+
+ private:
+  std::optional<KeptItem> kept_;
 };
 
 // An outside read of the item sets out while the first edit saves and is
@@ -260,8 +269,7 @@ class KeyedEdits : public testing::ToolTest, public ::testing::WithParamInterfac
 // replaced.
 TEST_P(KeyedEdits, TheNextEditReadsAfreshNotFromAReadSentBeforeTheLastSave) {
   const Family& f = GetParam();
-  KeptItem kept(f.item(), f.apply);
-  kept.serve(server, std::string(o) + f.path);
+  KeptItem& kept = keep(f);
 
   kept.hold_next_save();
   Running first([&] { return ask(f.edit_tool, f.first); });
@@ -289,8 +297,7 @@ TEST_P(KeyedEdits, TheNextEditReadsAfreshNotFromAReadSentBeforeTheLastSave) {
 // it reads, so the late save never undoes it.
 TEST_P(KeyedEdits, AStoppedEditsSaveEndsBeforeTheNextEditReads) {
   const Family& f = GetParam();
-  KeptItem kept(f.item(), f.apply);
-  kept.serve(server, std::string(o) + f.path);
+  KeptItem& kept = keep(f);
 
   kept.hold_next_save();
   std::stop_source stop;
@@ -316,8 +323,7 @@ TEST_P(KeyedEdits, AStoppedEditsSaveEndsBeforeTheNextEditReads) {
 // A stop that comes before the save is sent still sends nothing.
 TEST_P(KeyedEdits, AnEditStoppedBeforeItsSaveSendsNone) {
   const Family& f = GetParam();
-  KeptItem kept(f.item(), f.apply);
-  kept.serve(server, std::string(o) + f.path);
+  KeptItem& kept = keep(f);
   kept.hold_next_read();
   std::stop_source stop;
   Running first([&] { return ask(f.edit_tool, f.first, stop.get_token()); });
