@@ -133,23 +133,18 @@ std::expected<CloudAnswer, CloudError> send_cloud_upload(CloudConnection& conn, 
                                                          std::stop_token stop) {
   if (!safe_header_value(content_type) || !safe_header_value(token))
     return std::unexpected(CloudError::server_failed("the request can't carry that header"));
-  auto through = write_stop(conn, std::move(stop));
-  if (!through) return std::unexpected(stopped_error());
   HttpRequest request;
   request.method = std::string(method_text(method));
   request.url = conn.base() + std::string(path);
   request.timeout = conn.http().settings().bytes_timeout;
   request.headers.emplace_back("Authorization", "Bearer " + std::string(token));
   request.headers.emplace_back("Content-Type", std::string(content_type));
-  UploadPieces pieces;
-  if (progress) {
-    pieces.data = std::move(data);
-    pieces.progress = std::move(progress);
-    request.pieces = &pieces;
-  } else {
+  std::optional<UploadPieces> pieces;
+  if (progress)
+    pieces = UploadPieces{std::move(data), std::move(progress)};
+  else
     request.body = std::move(data);
-  }
-  return perform_mapped(conn, request, *through);
+  return map_exchange(send_write(conn, std::move(request), std::move(stop), std::move(pieces)));
 }
 
 }  // namespace plovern_lib::cloud

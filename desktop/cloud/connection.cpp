@@ -117,7 +117,8 @@ LogLevel level_of(CloudErrorKind kind) {
 Outcome attempt(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {
   auto http = http_request_for(conn, request);
   if (!http) return std::unexpected(std::move(http.error()));
-  auto outcome = perform_mapped(conn, *http, stop);
+  auto outcome = request.method == Method::get ? perform_mapped(conn, *http, stop)
+                                               : map_exchange(send_write(conn, std::move(*http), stop));
   if (!outcome) cut_request_secrets(request, outcome.error());
   return outcome;
 }
@@ -183,18 +184,24 @@ void log_answer(const CloudConnection& conn, Method method, std::string_view pat
            context);
 }
 
-std::optional<std::stop_token> write_stop(const CloudConnection& conn, std::stop_token stop) {
-  if (!tasks::editing_on_this_thread()) return stop;
-  if (stop.stop_requested()) return std::nullopt;
-  return conn.shutdown_token();
+std::expected<HttpResponse, TransportFailure> send_write(CloudConnection& conn, HttpRequest request,
+                                                         std::stop_token stop, std::optional<UploadPieces> pieces) {
+  if (!tasks::editing_on_this_thread()) {
+    if (pieces) request.pieces = &*pieces;
+    return conn.http().perform(request, stop);
+  }
+  if (!stop.stop_requested()) {
+    auto carried = conn.http().carry(std::move(request), std::move(pieces), tasks::pin_edit_keys_held_here(),
+                                     conn.shutdown_token());
+    if (auto outcome = carried.wait(stop)) return std::move(*outcome);
+  }
+  TransportFailure failure;
+  failure.stopped = true;
+  failure.text = "the request was stopped";
+  return std::unexpected(std::move(failure));
 }
 
 Outcome send_cloud_request(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {
-  if (request.method != Method::get) {
-    auto through = write_stop(conn, std::move(stop));
-    if (!through) return std::unexpected(stopped_error());
-    stop = std::move(*through);
-  }
   auto start = conn.now();
   Outcome outcome = attempt(conn, request, stop);
   log_api_answered(conn, request.method, request.path, start, outcome);

@@ -133,12 +133,18 @@ void log_api_failed(const CloudConnection& conn, Method method, std::string_view
 // The error a stopped caller gets.
 CloudError stopped_error();
 
-// The stop a write runs with. A save sent while this thread holds an edit
-// key is never abandoned: the server may still apply it, and the key's next
-// holder would read before it lands and be undone by it. So once sent, only
-// the connection's end stops it (its own time limit still holds); none when
-// `stop` fired before it was sent, and nothing is sent.
-std::optional<std::stop_token> write_stop(const CloudConnection& conn, std::stop_token stop);
+// Sends a write (a JSON request or an upload in `pieces`). One sent while
+// this thread holds an edit key is never abandoned once sent: the server may
+// still apply it, and the key's next holder would read before it lands and
+// be undone by it. So it goes to the HTTP client's carrier, pinning the
+// thread's edit keys until it has ended: a stop of `stop` ends only the
+// caller's wait (answered as stopped; before the write is sent, nothing is
+// sent), the caller's thread and its place go at once, and only the
+// connection's end (the process's quit) aborts the write; its own time limit
+// still holds. Other writes simply stop on `stop`.
+std::expected<HttpResponse, TransportFailure> send_write(CloudConnection& conn, HttpRequest request,
+                                                         std::stop_token stop,
+                                                         std::optional<UploadPieces> pieces = std::nullopt);
 
 // True for a header value from outside that may be sent: no CR, LF or NUL.
 bool safe_header_value(std::string_view value);

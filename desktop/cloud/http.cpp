@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <exception>
 #include <map>
@@ -402,6 +404,7 @@ HttpClient::HttpClient(HttpSettings settings) : settings_(settings), pool_(std::
 }
 HttpClient::~HttpClient() = default;
 
+
 namespace {
 
 // Every option of one exchange on its handle; `t` must outlive the transfer.
@@ -509,6 +512,270 @@ std::expected<HttpResponse, TransportFailure> conclude(CURL* h, CURLcode rc, Tra
 }
 
 }  // namespace
+
+struct CarriedExchange::State {
+  HttpRequest request;
+  std::optional<UploadPieces> pieces;
+  std::shared_ptr<void> hold;
+  std::stop_token stop;
+  // Guards what follows.
+  std::mutex mutex;
+  std::condition_variable_any ended_cv;
+  bool started = false;
+  // Its caller no longer waits.
+  bool left = false;
+  bool ended = false;
+  std::optional<Exchange> outcome;
+  std::exception_ptr fault;
+  // Held while the caller's progress callback runs, so that it never runs
+  // once its caller has gone.
+  std::mutex listening_mutex;
+  bool listening = true;  // guarded by listening_mutex
+};
+
+namespace {
+
+Exchange stopped_exchange() {
+  TransportFailure failure;
+  failure.stopped = true;
+  failure.text = "the request was stopped";
+  return std::unexpected(std::move(failure));
+}
+
+}  // namespace
+
+std::optional<Exchange> CarriedExchange::wait(std::stop_token stop) {
+  State& s = *state_;
+  std::shared_ptr<void> unsent_hold;
+  std::unique_lock lock(s.mutex);
+  const bool ended = s.ended_cv.wait(lock, stop, [&] { return s.ended; });
+  if (!ended) {
+    s.left = true;
+    // What was never sent holds nothing: the carrier only discards it.
+    if (!s.started) unsent_hold = std::move(s.hold);
+  }
+  lock.unlock();
+  {
+    std::lock_guard listening(s.listening_mutex);
+    s.listening = false;
+  }
+  unsent_hold.reset();
+  if (!ended) return std::nullopt;
+  if (s.fault) std::rethrow_exception(s.fault);
+  return std::move(s.outcome);
+}
+
+struct HttpClient::Carrier {
+  using State = CarriedExchange::State;
+  struct Wake {
+    CURLM* multi;
+    void operator()() const noexcept { curl_multi_wakeup(multi); }
+  };
+  struct Running {
+    std::shared_ptr<State> state;
+    Transfer transfer;
+    // Wakes the carrier when the exchange is stopped.
+    std::optional<std::stop_callback<Wake>> woken;
+  };
+
+  Carrier(HttpSettings settings, Pool& pool) : settings(settings), pool(pool), multi(curl_multi_init()) {
+    if (multi) thread = std::jthread([this](std::stop_token quit) { run(quit); });
+  }
+  ~Carrier() {
+    thread.request_stop();
+    if (multi) curl_multi_wakeup(multi);
+    if (thread.joinable()) thread.join();
+    if (multi) curl_multi_cleanup(multi);
+  }
+
+  void submit(std::shared_ptr<State> state) {
+    {
+      std::lock_guard lock(mutex);
+      waiting.push_back(std::move(state));
+      ++count;
+    }
+    curl_multi_wakeup(multi);
+  }
+
+  // Tells the caller, once the exchange is over; what it holds goes first.
+  void finish(State& s, std::optional<Exchange> outcome, std::exception_ptr fault = nullptr) noexcept {
+    std::shared_ptr<void> hold;
+    {
+      std::lock_guard lock(s.mutex);
+      hold = std::move(s.hold);
+    }
+    hold.reset();
+    {
+      std::lock_guard lock(s.mutex);
+      s.ended = true;
+      s.outcome = std::move(outcome);
+      s.fault = fault;
+    }
+    s.ended_cv.notify_all();
+    std::lock_guard lock(mutex);
+    --count;
+  }
+
+  // Starts what waits while there is room; discards what its caller left
+  // before it was sent.
+  void start_waiting(std::map<CURL*, std::unique_ptr<Running>>& running) {
+    for (;;) {
+      std::shared_ptr<State> next;
+      {
+        std::lock_guard lock(mutex);
+        auto left = std::ranges::remove_if(waiting, [](const std::shared_ptr<State>& s) {
+          std::lock_guard state_lock(s->mutex);
+          return s->left;
+        });
+        count -= static_cast<std::size_t>(std::ranges::distance(left));
+        waiting.erase(left.begin(), left.end());
+        if (waiting.empty() || running.size() >= carried_at_once) return;
+        next = std::move(waiting.front());
+        waiting.pop_front();
+      }
+      bool left_before = false;
+      {
+        std::lock_guard state_lock(next->mutex);
+        left_before = next->left;
+        next->started = !left_before;
+      }
+      if (left_before) {
+        std::lock_guard lock(mutex);
+        --count;
+        continue;
+      }
+      if (next->stop.stop_requested()) {
+        finish(*next, stopped_exchange());
+        continue;
+      }
+      CURL* h = pool.take();
+      if (!h) {
+        TransportFailure failure;
+        failure.text = "the HTTP client could not start";
+        finish(*next, std::unexpected(std::move(failure)));
+        continue;
+      }
+      try {
+        auto r = std::make_unique<Running>();
+        r->state = next;
+        r->transfer.request = &next->request;
+        r->transfer.stop = next->stop;
+        set_up(h, settings, next->request, r->transfer);
+        r->woken.emplace(next->stop, Wake{multi});
+        running.emplace(h, std::move(r));
+        curl_multi_add_handle(multi, h);
+      } catch (...) {
+        pool.give(h);
+        finish(*next, std::nullopt, std::current_exception());
+      }
+    }
+  }
+
+  void end_one(std::map<CURL*, std::unique_ptr<Running>>& running, CURL* h, std::optional<CURLcode> rc) {
+    auto it = running.find(h);
+    if (it == running.end()) return;
+    curl_multi_remove_handle(multi, h);
+    auto r = std::move(it->second);
+    running.erase(it);
+    r->woken.reset();
+    std::optional<Exchange> outcome;
+    std::exception_ptr fault;
+    try {
+      if (rc)
+        outcome = conclude(h, *rc, r->transfer);
+      else
+        outcome = stopped_exchange();
+    } catch (...) {
+      fault = std::current_exception();
+    }
+    curl_slist_free_all(r->transfer.header_list);
+    r->transfer.header_list = nullptr;
+    pool.give(h);
+    finish(*r->state, std::move(outcome), fault);
+  }
+
+  void run(std::stop_token quit) {
+    std::map<CURL*, std::unique_ptr<Running>> running;
+    while (!quit.stop_requested()) {
+      start_waiting(running);
+      int active = 0;
+      curl_multi_perform(multi, &active);
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi, &left))
+        if (message->msg == CURLMSG_DONE) end_one(running, message->easy_handle, message->data.result);
+      // A stopped exchange ends now rather than at curl's next look at it.
+      std::vector<CURL*> stopped;
+      for (auto& [h, r] : running)
+        if (r->state->stop.stop_requested()) stopped.push_back(h);
+      for (CURL* h : stopped) end_one(running, h, std::nullopt);
+      // Idle, it sleeps until the next exchange wakes it; otherwise it looks
+      // at least once a second (curl's timers, callers that left).
+      curl_multi_poll(multi, nullptr, 0, running.empty() && nothing_waits() ? 60'000 : 1000, nullptr);
+    }
+    while (!running.empty()) end_one(running, running.begin()->first, std::nullopt);
+    std::deque<std::shared_ptr<State>> unsent;
+    {
+      std::lock_guard lock(mutex);
+      unsent.swap(waiting);
+    }
+    for (auto& s : unsent) finish(*s, stopped_exchange());
+  }
+
+  bool nothing_waits() const {
+    std::lock_guard lock(mutex);
+    return waiting.empty();
+  }
+
+  const HttpSettings settings;
+  Pool& pool;
+  CURLM* const multi;
+  // Guards waiting and count.
+  mutable std::mutex mutex;
+  std::deque<std::shared_ptr<State>> waiting;
+  std::size_t count = 0;
+  std::jthread thread;  // last: it starts once the rest is made
+};
+
+CarriedExchange HttpClient::carry(HttpRequest request, std::optional<UploadPieces> pieces,
+                                  std::shared_ptr<void> hold, std::stop_token stop) {
+  Carrier& carrier = carrier_of_client();
+  auto state = std::make_shared<CarriedExchange::State>();
+  state->request = std::move(request);
+  state->pieces = std::move(pieces);
+  state->hold = std::move(hold);
+  state->stop = std::move(stop);
+  if (state->pieces) {
+    state->request.pieces = &*state->pieces;
+    if (auto progress = std::exchange(state->pieces->progress, {}))
+      state->pieces->progress = [s = state.get(), progress = std::move(progress)](std::uint64_t n) {
+        std::lock_guard listening(s->listening_mutex);
+        if (s->listening) progress(n);
+      };
+  }
+  if (!carrier.multi) {
+    // No multi handle to be had: the exchange runs here, seen through all
+    // the same.
+    state->started = true;
+    auto outcome = perform(state->request, state->stop);
+    state->hold.reset();
+    state->ended = true;
+    state->outcome = std::move(outcome);
+    return CarriedExchange(std::move(state));
+  }
+  carrier.submit(state);
+  return CarriedExchange(std::move(state));
+}
+
+HttpClient::Carrier& HttpClient::carrier_of_client() const {
+  std::call_once(carrier_made_, [&] { carrier_ = std::make_unique<Carrier>(settings_, *pool_); });
+  return *carrier_;
+}
+
+std::size_t HttpClient::carried() const {
+  Carrier& carrier = carrier_of_client();
+  std::lock_guard lock(carrier.mutex);
+  return carrier.count;
+}
 
 std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequest& request,
                                                                   std::stop_token stop) {

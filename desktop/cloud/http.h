@@ -9,6 +9,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -128,6 +129,25 @@ struct HttpSettings {
   std::optional<std::string> ca_file;
 };
 
+using Exchange = std::expected<HttpResponse, TransportFailure>;
+
+// An exchange handed to the client's carrier (HttpClient::carry), awaited by
+// the one who handed it over for as long as they still want its answer.
+class CarriedExchange {
+ public:
+  // The outcome once the exchange has ended; none when `stop` fires first.
+  // An exchange not yet started then is dropped unsent; a started one is
+  // carried on to its end. A fault of the exchange (an allocation that
+  // failed) is thrown here. Called once.
+  std::optional<Exchange> wait(std::stop_token stop);
+
+  struct State;
+  explicit CarriedExchange(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
 // Shared by every request; keeps its handles (and their connections) for reuse.
 class HttpClient {
  public:
@@ -156,12 +176,32 @@ class HttpClient {
   void perform_batch(Batch& batch, std::size_t in_flight, std::stop_token stop = {}, std::size_t lanes = 1);
   const HttpSettings& settings() const { return settings_; }
 
+  // Runs `request` to its end on the client's carrier, whoever still waits
+  // for it: one thread of the client's drives every carried exchange on one
+  // multi handle, at most `carried_at_once` at a time (the rest wait, unsent,
+  // in the order they came), so that exchanges whose callers gave up hold no
+  // thread of theirs. `pieces`, when given, is sent as the request's body in
+  // pieces; its progress callback is called only while the caller waits.
+  // `hold` goes once the exchange has ended or been dropped. `stop` aborts
+  // it, sent or not (the process's end).
+  static constexpr std::size_t carried_at_once = 64;
+  CarriedExchange carry(HttpRequest request, std::optional<UploadPieces> pieces, std::shared_ptr<void> hold,
+                        std::stop_token stop);
+  // Exchanges handed to the carrier that have not ended yet, started or not.
+  std::size_t carried() const;
+
  private:
   // One multi handle's share of a batch, on the calling thread.
   void run_lane(Batch& batch, std::size_t in_flight, std::stop_token stop);
   struct Pool;
+  struct Carrier;
   HttpSettings settings_;
   std::unique_ptr<Pool> pool_;
+  // Made with the first carried exchange; gone (its thread stopped, what it
+  // still carries aborted) before the pool.
+  Carrier& carrier_of_client() const;
+  mutable std::unique_ptr<Carrier> carrier_;
+  mutable std::once_flag carrier_made_;
 };
 
 // "the server's answer is larger than 64 MiB"

@@ -5,8 +5,6 @@
 // and the stand-in sees their connections closed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +18,7 @@
 #include "desktop/cloud/session.h"
 #include "desktop/mcp/host.h"
 #include "desktop/mcp/server.h"
+#include "desktop/mcp/socket_test_support.h"
 #include "desktop/platform/local_socket.h"
 #include "desktop/state/test_state.h"
 #include "desktop/tasks/pool.h"
@@ -108,21 +107,6 @@ struct HeldReadsApp {
   }
 };
 
-// The next line `fd` sends; none when it closes first or sends none within a
-// bound far past any answer's time (a failing run only ends sooner).
-std::optional<std::string> next_line(int fd) {
-  platform::LineSplitter lines{std::size_t{1} << 20};
-  for (;;) {
-    if (auto line = lines.next()) return line;
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 120'000) != 1) return std::nullopt;
-    char chunk[4096];
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n <= 0) return std::nullopt;
-    lines.append(std::string_view(chunk, static_cast<std::size_t>(n)));
-  }
-}
-
 TEST(AbandonedReads, CallsCancelledOrLeftByTheirClientLeaveNoReadOnThePool) {
   enum class Leaving { cancelled, hung_up };
   for (Leaving leaving : {Leaving::cancelled, Leaving::hung_up}) {
@@ -150,7 +134,7 @@ TEST(AbandonedReads, CallsCancelledOrLeftByTheirClientLeaveNoReadOnThePool) {
     auto fresh = app.connect();
     ASSERT_TRUE(fresh);
     ASSERT_TRUE(platform::send_all(fresh->get(), item_call(1, "fresh")));
-    const auto answer = next_line(fresh->get());
+    const auto answer = testing::next_line(fresh->get());
     ASSERT_TRUE(answer);
     const Json result = Json::parse(*answer)["result"];
     EXPECT_FALSE(result.value("isError", false)) << *answer;

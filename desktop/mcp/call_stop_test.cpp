@@ -19,9 +19,9 @@ using namespace std::chrono_literals;
 using plovern_testing::Reply;
 
 // Calls run on a pool of the test's own, which the test may shut down.
-class PoolHost final : public Host {
+class OwnPoolHost final : public Host {
  public:
-  PoolHost(std::shared_ptr<AppState> state, tasks::Pool& pool) : pool(pool), state_(std::move(state)) {}
+  OwnPoolHost(std::shared_ptr<AppState> state, tasks::Pool& pool) : pool(pool), state_(std::move(state)) {}
   AppState& state() override { return *state_; }
   bool signed_in() const override { return true; }
   bool moving_to_cloud() const override { return false; }
@@ -41,7 +41,7 @@ class CallStop : public testing::SignedInTest {
     // Far longer than any check waits: only a stop ends the call in time.
     server.on("GET", "/v1/orgs/o1/leads/l1/notes",
               Reply{.status = 200, .body = R"({"notes":[]})", .delay = 10s});
-    host = std::make_shared<PoolHost>(state, pool);
+    host = std::make_shared<OwnPoolHost>(state, pool);
     session = Session::make(host, [this](std::string_view line) {
       std::lock_guard hold(lock);
       lines.emplace_back(line);
@@ -58,7 +58,7 @@ class CallStop : public testing::SignedInTest {
     return lines;
   }
 
-  std::shared_ptr<PoolHost> host;
+  std::shared_ptr<OwnPoolHost> host;
   std::shared_ptr<Session> session;
   std::mutex lock;
   std::vector<std::string> lines;

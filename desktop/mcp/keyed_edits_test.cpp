@@ -293,8 +293,9 @@ TEST_P(KeyedEdits, TheNextEditReadsAfreshNotFromAReadSentBeforeTheLastSave) {
 }
 
 // The first edit is stopped while the cloud holds its save, which the cloud
-// then applies: the next edit of the item waits for that save's end before
-// it reads, so the late save never undoes it.
+// then applies: the stopped edit answers at once, and the next edit of the
+// item waits for that save's end before it reads, so the late save never
+// undoes it.
 TEST_P(KeyedEdits, AStoppedEditsSaveEndsBeforeTheNextEditReads) {
   const Family& f = GetParam();
   KeptItem& kept = keep(f);
@@ -307,15 +308,14 @@ TEST_P(KeyedEdits, AStoppedEditsSaveEndsBeforeTheNextEditReads) {
 
   const auto read_before = reads(f);
   Running second([&] { return ask(f.edit_tool, f.second); });
+  // The stopped edit answers without waiting for its save, which the
+  // client carries on holding the item's key: the next edit waits, unread.
+  EXPECT_TRUE(eventually([&] { return first.ended(); })) << "the stopped edit waits for its save";
+  EXPECT_TRUE(first.answer().starts_with("error")) << first.answer();
   EXPECT_TRUE(eventually([&] { return state->edits.waiting() == 1 || second.ended(); }));
-  // An abandoned save lets the stopped edit end within a second (the
-  // transfer is checked for its stop that often), and the next one go on;
-  // one seen through holds both until the cloud answers it.
-  EXPECT_FALSE(eventually([&] { return first.ended() || second.ended(); }, 3s))
-      << "the stopped edit ended before its save";
+  EXPECT_FALSE(second.ended()) << "the second edit went on before the first one's save ended";
   EXPECT_EQ(reads(f), read_before) << "the second edit read before the first one's save ended";
   kept.release_save();
-  first.answer();
   EXPECT_FALSE(second.answer().starts_with("error")) << second.answer();
   expect_both_stored(f, kept);
 }

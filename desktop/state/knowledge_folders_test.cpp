@@ -174,8 +174,9 @@ TEST_F(FolderEdits, AnEditReadsTheFoldersAfreshNotFromAReadAlreadyOnItsWay) {
 }
 
 // A keep stopped while the cloud holds its save, which the cloud still
-// applies when let go: the forget sent meanwhile waits for that save's end
-// before it reads, so the late save never puts the forgotten folder back.
+// applies when let go: the keep answers at once, and the forget sent
+// meanwhile waits for that save's end before it reads, so the late save
+// never puts the forgotten folder back.
 TEST_F(FolderEdits, AStoppedKeepsSaveEndsBeforeTheNextEditReads) {
   testing::TestFolder mine;
   const auto added = fs::canonical(mine.path()).string();
@@ -212,9 +213,11 @@ TEST_F(FolderEdits, AStoppedKeepsSaveEndsBeforeTheNextEditReads) {
     forgot = state::forget_knowledge_folder(*state, kept_before);
     forgotten = true;
   });
-  // An abandoned save lets the keep end within a second (the transfer is
-  // checked for its stop that often), and the forget go on.
-  EXPECT_FALSE(testing::eventually([&] { return keep_ended.load() || forgotten.load(); }, 3s));
+  // The stopped keep answers without waiting for its save, which goes on
+  // holding the folder list: the forget waits for it, unread.
+  EXPECT_TRUE(testing::eventually([&] { return keep_ended.load(); })) << "the stopped keep waits for its save";
+  EXPECT_TRUE(testing::eventually([&] { return store().folder_edits.waiting() == 1 || forgotten.load(); }));
+  EXPECT_FALSE(forgotten.load()) << "the forget went on before the keep's save ended";
   EXPECT_EQ(server.count("GET", settings_path), reads_before)
       << "the forget read before the keep's save ended";
   cloud_side->save_released.count_down();

@@ -81,5 +81,40 @@ TEST(KeyedGate, AHolderEntersItsKeyAgainAndIsEditingWhileItHoldsIt) {
   EXPECT_FALSE(edits.held("idea/i1"));
 }
 
+// A save carried on after its edit gave up keeps the edit's keys (not a
+// plain lock's) until it ends, on whichever thread it ends, and may outlive
+// the gate itself.
+TEST(KeyedGate, APinKeepsTheEditKeysHeldPastTheirHolder) {
+  KeyedGate edits, lock(KeyedGate::Kind::plain_lock);
+  std::shared_ptr<void> pin;
+  {
+    auto idea = edits.enter("idea/i1", {});
+    auto mirror = lock.enter("mirror", {});
+    pin = pin_edit_keys_held_here();
+  }
+  EXPECT_TRUE(edits.held("idea/i1"));
+  EXPECT_FALSE(lock.held("mirror"));
+  std::atomic<bool> entered{false};
+  std::jthread other([&](std::stop_token) {
+    auto held = edits.enter("idea/i1", {});
+    entered = true;
+  });
+  EXPECT_TRUE(eventually([&] { return edits.waiting() == 1; }));
+  EXPECT_FALSE(entered.load());
+  std::jthread([&pin] { pin.reset(); }).join();
+  other.join();
+  EXPECT_TRUE(entered.load());
+
+  // No key held here: a pin of nothing.
+  EXPECT_TRUE(pin_edit_keys_held_here());
+  std::shared_ptr<void> outliving;
+  {
+    KeyedGate gone;
+    auto held = gone.enter("idea/i2", {});
+    outliving = pin_edit_keys_held_here();
+  }
+  outliving.reset();
+}
+
 }  // namespace
 }  // namespace plovern_lib::tasks

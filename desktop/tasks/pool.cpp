@@ -119,6 +119,11 @@ std::size_t Pool::threads() const {
   return threads_.size();
 }
 
+std::size_t Pool::working() const {
+  Lock lock(mutex_);
+  return threads_.size() - idle_;
+}
+
 bool Pool::busy() const {
   Lock lock(mutex_);
   return idle_ < queue_.size() && threads_.size() >= cap_;

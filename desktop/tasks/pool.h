@@ -82,6 +82,8 @@ class Pool {
 
   std::stop_token stop_token() const { return stop_.get_token(); }
   std::size_t threads() const;
+  // Threads running a task now.
+  std::size_t working() const;
   // Every thread busy, none to be started, and tasks waiting for one.
   bool busy() const;
   // The pool whose task the calling thread is running; none off the pool.

@@ -1,0 +1,177 @@
+// Calls whose client cancelled them or hung up after they sent a save under
+// an edit key, over the real local socket and the application's own host,
+// gate and pool: the calls give back their places and threads at once while
+// the client carries the saves on, each holding only its item's key; another
+// session's call is answered while they are still held, and the next edit of
+// one of those items is stored after its given-up save.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/cloud/client.h"
+#include "desktop/cloud/session.h"
+#include "desktop/mcp/host.h"
+#include "desktop/mcp/server.h"
+#include "desktop/mcp/socket_test_support.h"
+#include "desktop/platform/local_socket.h"
+#include "desktop/skills/test_skills.h"
+#include "desktop/state/test_board.h"
+#include "desktop/state/test_state.h"
+#include "desktop/tasks/pool.h"
+#include "testing/cloud_server.h"
+#include "testing/eventually.h"
+#include "testing/test_folder.h"
+
+namespace plovern_lib::mcp {
+namespace {
+
+using namespace std::chrono_literals;
+using plovern_testing::Reply;
+
+constexpr std::size_t sessions = 20, calls_each = 4;
+constexpr const char* held_org = "/v1/orgs/o1";
+
+std::string call(int id, const std::string& tool, const std::string& arguments) {
+  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":")" + tool +
+         R"(","arguments":)" + arguments + "}}\n";
+}
+std::string idea_of(std::size_t session, std::size_t n) {
+  return "held" + std::to_string(session) + "x" + std::to_string(n);
+}
+// A session's last call creates a skill (an upload); the others change an idea.
+std::string save_call(std::size_t session, std::size_t n) {
+  const int id = static_cast<int>(n) + 1;
+  if (n + 1 == calls_each)
+    return call(id, "create_skill",
+                R"({"name":"skill)" + std::to_string(session) + R"(","description":"d","instructions":"Do it."})");
+  return call(id, "update_idea", R"({"id":")" + idea_of(session, n) + R"(","tagIds":["t1"]})");
+}
+
+// The application's MCP listener and host over a state signed in to "o1" of
+// a stand-in cloud that holds every idea's save and every skill's upload
+// until the test lets them go, and answers the read of idea "fresh" at once.
+struct HeldSavesApp {
+  testing::TestFolder folder;
+  // A thread for each held answer, and for the connections kept alive.
+  plovern_testing::CloudServer server{4 * sessions * calls_each};
+  std::shared_ptr<AppState> state;
+  std::shared_ptr<McpListener> listener;
+
+  HeldSavesApp() {
+    auto session = std::make_unique<cloud::MemorySessionStore>();
+    session->keep(cloud::Saved{"tok", "o1"});
+    state = testing::make_test_state(std::make_shared<CloudClient>(
+        std::make_shared<cloud::CloudConnection>(server.url()), "Plovern on box", std::move(session)));
+    auto held = Reply::json(200, testing::board::served_idea);
+    held.hold = true;
+    for (std::size_t s = 0; s < sessions; ++s)
+      for (std::size_t n = 0; n + 1 < calls_each; ++n) server.on("PUT", ideas() + "/" + idea_of(s, n), held);
+    server.on("GET", std::string(held_org) + "/skills", Reply::json(200, skills::testing::skills_json({})));
+    auto held_skill = Reply::json(200, skills::testing::skill_json("s1", "skill", "v1"));
+    held_skill.hold = true;
+    server.on("POST", std::string(held_org) + "/skills", held_skill);
+    server.on("GET", ideas() + "/fresh", Reply::json(200, testing::board::served_idea));
+    listener = McpListener::spawn(make_app_host(state), socket());
+  }
+  ~HeldSavesApp() {
+    server.release_held();
+    listener.reset();
+  }
+  static std::string ideas() { return std::string(held_org) + "/ideas"; }
+  std::filesystem::path socket() const { return folder.path() / "net.tamrick.plovern.mcp.test"; }
+  std::optional<platform::Fd> connect() const {
+    std::optional<platform::Fd> fd;
+    testing::eventually([&] {
+      if (auto c = platform::connect_socket(socket())) fd = std::move(*c);
+      return fd.has_value();
+    });
+    return fd;
+  }
+  // The held saves that reached the cloud.
+  std::size_t saves() const {
+    std::size_t n = server.count("POST", std::string(held_org) + "/skills");
+    for (std::size_t s = 0; s < sessions; ++s)
+      for (std::size_t k = 0; k + 1 < calls_each; ++k) n += server.count("PUT", ideas() + "/" + idea_of(s, k));
+    return n;
+  }
+  std::size_t carried() const { return state->cloud->connection().http().carried(); }
+};
+
+Json answer_to(platform::Fd& fd, const std::string& line) {
+  EXPECT_TRUE(platform::send_all(fd.get(), line));
+  const auto answer = testing::next_line(fd.get());
+  if (!answer) return Json();
+  return Json::parse(*answer)["result"];
+}
+
+TEST(AbandonedSaves, CallsLeftByTheirClientAfterTheirSaveHoldNoPlaceOnlyTheirKeys) {
+  enum class Leaving { cancelled, hung_up };
+  for (Leaving leaving : {Leaving::cancelled, Leaving::hung_up}) {
+    SCOPED_TRACE(leaving == Leaving::cancelled ? "cancelled" : "hung up");
+    HeldSavesApp app;
+    // Each session in turn sends its four saves, and once the client has
+    // them all (sent, or waiting for room) cancels them or hangs up.
+    std::vector<platform::Fd> kept_open;
+    for (std::size_t s = 0; s < sessions; ++s) {
+      auto fd = app.connect();
+      ASSERT_TRUE(fd);
+      const std::size_t before = app.carried();
+      for (std::size_t n = 0; n < calls_each; ++n) ASSERT_TRUE(platform::send_all(fd->get(), save_call(s, n)));
+      ASSERT_TRUE(testing::eventually([&] { return app.carried() == before + calls_each; }, 120s))
+          << "session " << s << ": " << app.carried() << " carried, " << before << " before";
+      if (leaving == Leaving::cancelled) {
+        for (std::size_t n = 0; n < calls_each; ++n)
+          ASSERT_TRUE(platform::send_all(
+              fd->get(), R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":)" +
+                             std::to_string(n + 1) + "}}\n"));
+        kept_open.push_back(std::move(*fd));
+      }
+      fd.reset();  // a hang-up
+      // What it sent goes on; what waited for room is dropped unsent.
+      const std::size_t sent_so_far = std::min((s + 1) * calls_each, cloud::HttpClient::carried_at_once);
+      ASSERT_TRUE(testing::eventually([&] { return app.carried() == sent_so_far; }))
+          << "session " << s << ": " << app.carried() << " carried";
+    }
+    const std::size_t sent = std::min(sessions * calls_each, cloud::HttpClient::carried_at_once);
+    EXPECT_EQ(app.saves(), sent);
+
+    // Answered while every sent save is still held.
+    auto fresh = app.connect();
+    ASSERT_TRUE(fresh);
+    const Json read = answer_to(*fresh, call(1, "get_idea", R"({"id":"fresh"})"));
+    EXPECT_FALSE(read.value("isError", true)) << read.dump();
+    EXPECT_EQ(app.saves(), sent);
+    // The sent ones hold no thread of the pool (the client's one thread
+    // carries them all).
+    EXPECT_TRUE(testing::eventually([&] { return tasks::pool().working() == 0; })) << tasks::pool().working();
+
+    // The next change of an item whose save was given up waits for that
+    // save's end, then is stored after it.
+    const std::string first = app.ideas() + "/" + idea_of(0, 0);
+    ASSERT_EQ(app.server.count("PUT", first), 1u);
+    Json changed;
+    std::thread changing(
+        [&] { changed = answer_to(*fresh, call(2, "update_idea", R"({"id":")" + idea_of(0, 0) + R"(","tagIds":[]})")); });
+    EXPECT_TRUE(testing::eventually([&] { return app.state->edits.waiting() == 1; }));
+    EXPECT_EQ(app.server.count("PUT", first), 1u) << "sent before the given-up save ended";
+    app.server.release_held();
+    changing.join();
+    EXPECT_FALSE(changed.value("isError", true)) << changed.dump();
+    const auto puts = app.server.requests();
+    std::vector<std::string> bodies;
+    for (const auto& r : puts)
+      if (r.method == "PUT" && r.path() == first) bodies.push_back(r.body);
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_NE(bodies[0].find("t1"), std::string::npos) << bodies[0];
+    EXPECT_EQ(bodies[1].find("t1"), std::string::npos) << bodies[1];
+    EXPECT_TRUE(testing::eventually([&] { return app.carried() == 0; }, 60s)) << app.carried();
+  }
+}
+
+}  // namespace
+}  // namespace plovern_lib::mcp
