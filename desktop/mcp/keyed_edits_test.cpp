@@ -13,6 +13,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "desktop/mcp/kept_item_test_support.h"
 #include "desktop/mcp/tool_test_support.h"
 #include "desktop/remote/content_test_data.h"
 #include "desktop/remote/test_work_items.h"
@@ -28,124 +29,19 @@ namespace {
 using namespace std::chrono_literals;
 using plovern_testing::Recorded;
 using plovern_testing::Reply;
+using testing::Apply;
 using testing::eventually;
+using testing::Hold;
+using testing::KeptItem;
+using testing::merged;
+using testing::Running;
 
 constexpr const char* o = "/v1/orgs/o1";
 
-// A hold the test lets go once; a handler waiting on it answers then.
-class Hold {
- public:
-  void wait() const { gone_.wait(); }
-  void release() {
-    std::call_once(once_, [this] { go_.set_value(); });
-  }
-
- private:
-  std::promise<void> go_;
-  std::shared_future<void> gone_ = go_.get_future().share();
-  std::once_flag once_;
-};
-
-// A call run on a thread of its own, joined when it goes.
-template <class T = std::string>
-class Running {
- public:
-  explicit Running(std::function<T()> call)
-      : thread_([this, call = std::move(call)] {
-          answer_.emplace(call());
-          ended_ = true;
-        }) {}
-  ~Running() { join(); }
-  Running(const Running&) = delete;
-  Running& operator=(const Running&) = delete;
-
-  bool ended() const { return ended_; }
-  // Its answer, once it has ended.
-  T& answer() {
-    join();
-    return *answer_;
-  }
-
- private:
-  void join() {
-    if (thread_.joinable()) thread_.join();
-  }
-  std::optional<T> answer_;
-  std::atomic<bool> ended_{false};
-  std::thread thread_;  // last: it starts once the rest is made
-};
-template <class Call>
-Running(Call) -> Running<std::invoke_result_t<Call>>;
-
-using Apply = std::function<Json(const Json& kept, const Json& sent)>;
-
-// What a save of the text fields sends replaces those fields.
-Json merged(const Json& kept, const Json& sent) {
-  Json out = kept;
-  for (const auto& [key, value] : sent.items())
-    if (!value.is_null()) out[key] = value;
-  return out;
-}
 // A draft's save sends its whole strategy.
 Json drafted(const Json&, const Json& sent) {
   return Json{{"strategy", sent}, {"basedOn", nullptr}, {"updatedBy", "u1"}, {"updatedAt", 1}};
 }
-
-// One item as the cloud keeps it at one path. A read answers the item as it
-// stood when the read arrived; a save is applied when it is answered, also
-// when the client has gone by then, as a server that took the request would.
-// The handlers share what they keep, so one still answering after the test
-// has let go of it reads nothing freed.
-class KeptItem {
- public:
-  KeptItem(Json item, Apply apply) : kept_(std::make_shared<Kept>()) {
-    kept_->item = std::move(item);
-    kept_->apply = std::move(apply);
-  }
-  ~KeptItem() { release_all(); }
-
-  void serve(plovern_testing::CloudServer& server, const std::string& path) {
-    server.on("GET", path, [kept = kept_](const Recorded&) {
-      const bool held = kept->hold_next_read.exchange(false);
-      const std::string answer = kept->now().dump();
-      if (held) kept->read_hold.wait();
-      return Reply::json(200, answer);
-    });
-    server.on("PUT", path, [kept = kept_](const Recorded& r) {
-      if (kept->hold_next_save.exchange(false)) kept->save_hold.wait();
-      std::lock_guard lock(kept->mutex);
-      kept->item = kept->apply(kept->item, Json::parse(r.body));
-      return Reply::json(200, kept->item.dump());
-    });
-  }
-  Json now() { return kept_->now(); }
-  void set(Json item) {
-    std::lock_guard lock(kept_->mutex);
-    kept_->item = std::move(item);
-  }
-  void hold_next_read() { kept_->hold_next_read = true; }
-  void hold_next_save() { kept_->hold_next_save = true; }
-  void release_read() { kept_->read_hold.release(); }
-  void release_save() { kept_->save_hold.release(); }
-  void release_all() {
-    release_read();
-    release_save();
-  }
-
- private:
-  struct Kept {
-    std::mutex mutex;  // guards item
-    Json item;
-    Apply apply;
-    std::atomic<bool> hold_next_read{false}, hold_next_save{false};
-    Hold read_hold, save_hold;
-    Json now() {
-      std::lock_guard lock(mutex);
-      return item;
-    }
-  };
-  std::shared_ptr<Kept> kept_;
-};
 
 struct Family {
   const char* name;

@@ -171,6 +171,18 @@ struct BlockCache {
   std::deque<Key> order;  // the keys in the order their slots were made
 };
 
+// Which issue each number names in its organisation, as the cloud answered:
+// a number is never given to another issue, so an entry never goes stale and
+// a number named again needs no request to find its issue's id.
+struct IssueIds {
+  // The organisation and the number in decimal.
+  using Key = std::pair<std::string, std::string>;
+  static constexpr std::size_t limit = 4096;  // past it, all are dropped and learned again
+  // Guards ids.
+  std::mutex lock;
+  std::map<Key, std::string> ids;
+};
+
 // Asset uploads in parts, each with its one-shot cancel.
 struct Uploads {
   // Guards signals and cancelled.
@@ -236,6 +248,7 @@ class AppState {
   Recent<Json> recent_own_strategy;
   Recent<cloud::User> recent_me;
   BlockCache blocks;
+  IssueIds issue_ids;
   std::shared_ptr<cloud::LiveHub> live;
   std::shared_ptr<DiffProgressSlot> diff_progress;
   Uploads uploads;

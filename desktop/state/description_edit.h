@@ -1,7 +1,7 @@
 #pragma once
 
 // The one shape of the edits that read a text and write it back (edit_issue,
-// edit_project, edit_idea): hold the item as named in the edit gate, read its
+// edit_project, edit_idea): hold the item's key in the edit gate, read its
 // text, make the edits in turn, and write the result back. The write goes
 // even when no edit changed anything; a failed read or edit writes nothing.
 // A description (edit_issue, edit_project) edits none as "" and is written

@@ -18,8 +18,9 @@ namespace plovern_lib::state::edit_keys {
 inline std::string idea(std::string_view id) {
   return "idea/" + std::string(id);
 }
-inline std::string issue(std::string_view key) {
-  return "issue/" + std::string(key);
+// By its id, never its number (state/issues.cpp resolves a number first).
+inline std::string issue(std::string_view id) {
+  return "issue/" + std::string(id);
 }
 inline std::string project(std::string_view id) {
   return "project/" + std::string(id);

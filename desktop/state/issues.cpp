@@ -1,6 +1,8 @@
 #include "desktop/state/issues.h"
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
 
 #include "desktop/remote/issues.h"
 #include "desktop/result.h"
@@ -21,6 +23,41 @@ namespace {
 constexpr Missing no_label{"no such label"};
 constexpr Missing no_issue{"no such issue"};
 constexpr Missing no_comment{"no such comment"};
+
+// An issue's number as a caller names it: decimal digits alone, which no id is.
+bool names_a_number(std::string_view key) {
+  return !key.empty() && std::ranges::all_of(key, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<std::string> known_issue_id(AppState& state, const std::string& org, std::string_view number) {
+  std::lock_guard lock(state.issue_ids.lock);
+  auto found = state.issue_ids.ids.find({org, std::string(number)});
+  if (found == state.issue_ids.ids.end()) return std::nullopt;
+  return found->second;
+}
+
+// Every issue the cloud answers tells which id its number names.
+std::expected<Issue, cloud::CloudError> request_known_issue(AppState& state, const cloud::OrgSession& session,
+                                                            Method method, std::string_view path,
+                                                            std::optional<Json> body, std::stop_token stop) {
+  auto issue = issues::request_issue(session, method, path, std::move(body), stop);
+  if (issue) {
+    std::lock_guard lock(state.issue_ids.lock);
+    auto& ids = state.issue_ids.ids;
+    if (ids.size() >= IssueIds::limit) ids.clear();
+    ids.insert_or_assign({session.org, std::to_string(issue->number)}, issue->id);
+  }
+  return issue;
+}
+
+// The PUT of the issue as named, under whatever key the caller holds.
+Result<Issue> put_issue(AppState& state, std::string_view key, const issues::IssueChange& change,
+                        std::stop_token stop) {
+  return call_at(state, issues::issue_path(key), no_issue, {Topic::issues, Topic::ideas},
+                 [&](const cloud::OrgSession& session, std::string_view at) {
+                   return request_known_issue(state, session, Method::put, at, json::to_json(change), stop);
+                 });
+}
 
 std::uint32_t page_size(std::uint32_t limit) {
   return std::clamp<std::uint32_t>(limit, 1, 100);
@@ -70,25 +107,43 @@ Result<IssuePage> fetch_issue_page(AppState& state, const issues::IssueFilter& f
 Result<Issue> fetch_issue(AppState& state, std::string_view key, std::stop_token stop) {
   return call_at(state, issues::issue_path(key), no_issue, {},
                  [&](const cloud::OrgSession& session, std::string_view at) {
-                   return issues::request_issue(session, Method::get, at, std::nullopt, stop);
+                   return request_known_issue(state, session, Method::get, at, std::nullopt, stop);
                  });
 }
+
+namespace {
+
+// The edit key of the issue `key` names: its id's, whichever way it is named,
+// so writers naming it by number and by id wait for each other. A number is
+// resolved before any key is taken, by one read of it unless an answer
+// already told its id; the paths still name the issue as the caller did. A
+// stop on the way answers `stopped`, with nothing saved.
+Result<std::string> issue_edit_key(AppState& state, std::string_view key, std::stop_token stop,
+                                   std::string_view stopped) {
+  if (!names_a_number(key)) return edit_keys::issue(key);
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  if (auto id = known_issue_id(state, session->org, key)) return edit_keys::issue(*id);
+  auto issue = fetch_issue(state, key, stop);
+  if (!issue) return std::unexpected(stop.stop_requested() ? std::string(stopped) : std::move(issue.error()));
+  return edit_keys::issue(issue->id);
+}
+
+}  // namespace
 
 Result<Issue> create_issue(AppState& state, const issues::NewIssue& issue, std::stop_token stop) {
   return call_at(state, std::string("/issues"), {"", false}, {Topic::issues, Topic::ideas},
                  [&](const cloud::OrgSession& session, std::string_view at) {
-                   return issues::request_issue(session, Method::post, at, json::to_json(issue), stop);
+                   return request_known_issue(state, session, Method::post, at, json::to_json(issue), stop);
                  });
 }
 
 Result<Issue> change_issue(AppState& state, std::string_view key, const issues::IssueChange& change,
                            std::stop_token stop) {
-  return edit_keys::holding(state, edit_keys::issue(key), stop, [&] {
-    return call_at(state, issues::issue_path(key), no_issue, {Topic::issues, Topic::ideas},
-                   [&](const cloud::OrgSession& session, std::string_view at) {
-                     return issues::request_issue(session, Method::put, at, json::to_json(change), stop);
-                   });
-  });
+  auto gate_key = issue_edit_key(state, key, stop, edit_keys::change_stopped);
+  if (!gate_key) return std::unexpected(std::move(gate_key.error()));
+  return edit_keys::holding(state, std::move(*gate_key), stop,
+                            [&] { return put_issue(state, key, change, stop); });
 }
 
 Result<bool> delete_issue(AppState& state, std::string_view key, std::stop_token stop) {
@@ -131,8 +186,10 @@ Result<bool> delete_issue_comment(AppState& state, std::string_view comment_id, 
 Result<plovern_core::edits::Edited> edit_issue_description(AppState& state, std::string_view key,
                                                            const std::vector<plovern_core::edits::Edit>& edits,
                                                            std::stop_token stop) {
+  auto gate_key = issue_edit_key(state, key, stop, edit_keys::edit_stopped);
+  if (!gate_key) return std::unexpected(std::move(gate_key.error()));
   return edit_description(
-      state, edit_keys::issue(key), edits, stop,
+      state, std::move(*gate_key), edits, stop,
       [&]() -> Result<std::optional<std::string>> {
         auto issue = fetch_issue(state, key, stop);
         if (!issue) return std::unexpected(std::move(issue.error()));
@@ -141,7 +198,7 @@ Result<plovern_core::edits::Edited> edit_issue_description(AppState& state, std:
       [&](plovern_core::json::Patch<std::string> description) -> Result<void> {
         issues::IssueChange change;
         change.description = std::move(description);
-        auto changed = change_issue(state, key, change, stop);
+        auto changed = put_issue(state, key, change, stop);
         if (!changed) return std::unexpected(std::move(changed.error()));
         return {};
       });

@@ -2,7 +2,8 @@
 
 // The organisation's issues, their comment threads and its issue labels.
 // An issue is named by its key, its id or its number as text, sent as one
-// path segment and never parsed: the server tells the two apart.
+// path segment as named: the server tells the two apart. Its writers hold
+// it by its id in the edit gate, a number first resolved to its id.
 
 #include <cstdint>
 #include <optional>
@@ -38,7 +39,8 @@ Result<IssuePage> fetch_issue_page(AppState& state, const remote::issues::IssueF
 Result<Issue> fetch_issue(AppState& state, std::string_view key, std::stop_token stop = {});
 // Tells the window of the issues and the ideas.
 Result<Issue> create_issue(AppState& state, const remote::issues::NewIssue& issue, std::stop_token stop = {});
-// Sends only the parts the change gives (null for one taken off).
+// Sends only the parts the change gives (null for one taken off), holding
+// the issue as edit_issue does.
 Result<Issue> change_issue(AppState& state, std::string_view key, const remote::issues::IssueChange& change,
                            std::stop_token stop = {});
 // True when removed, false when the server has no such issue.
@@ -55,7 +57,8 @@ Result<IssueComment> change_issue_comment(AppState& state, std::string_view comm
 Result<bool> delete_issue_comment(AppState& state, std::string_view comment_id, std::stop_token stop = {});
 
 // edit_issue: the description read, edited and written back while this
-// process holds the issue (as named), so two edits never interleave.
+// process holds the issue (by its id), so two edits never interleave, one
+// naming it by number and the other by id included.
 Result<plovern_core::edits::Edited> edit_issue_description(AppState& state, std::string_view key,
                                                            const std::vector<plovern_core::edits::Edit>& edits,
                                                            std::stop_token stop = {});
