@@ -95,7 +95,8 @@ TEST_P(CarriedWrites, ACallerThatWaitsGetsTheAnswer) {
 TEST_P(CarriedWrites, AStopBeforeTheSaveIsSentSendsNothingAndHoldsNoKey) {
   std::stop_source stop;
   stop.request_stop();
-  EXPECT_EQ(save_holding(gate, *conn, GetParam(), "/held", "idea/i1", stop.get_token()).error(), stopped_error());
+  EXPECT_EQ(save_holding(gate, *conn, GetParam(), "/held", "idea/i1", stop.get_token()).error(),
+            stopped_error());
   EXPECT_FALSE(gate.held("idea/i1"));
   EXPECT_EQ(server.count(method(), "/held"), 0u);
 }
@@ -104,8 +105,9 @@ TEST_P(CarriedWrites, AStopBeforeTheSaveIsSentSendsNothingAndHoldsNoKey) {
 // not wait for the cloud, and the key goes.
 TEST_P(CarriedWrites, TheConnectionsEndAbortsACarriedSave) {
   std::stop_source stop;
-  auto caller = std::async(std::launch::async,
-                           [&] { return save_holding(gate, *conn, GetParam(), "/held", "idea/i1", stop.get_token()); });
+  auto caller = std::async(std::launch::async, [&] {
+    return save_holding(gate, *conn, GetParam(), "/held", "idea/i1", stop.get_token());
+  });
   ASSERT_TRUE(server.wait_for_requests(1));
   stop.request_stop();
   ASSERT_EQ(caller.wait_for(30s), std::future_status::ready);

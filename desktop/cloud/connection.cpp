@@ -185,7 +185,8 @@ void log_answer(const CloudConnection& conn, Method method, std::string_view pat
 }
 
 std::expected<HttpResponse, TransportFailure> send_write(CloudConnection& conn, HttpRequest request,
-                                                         std::stop_token stop, std::optional<UploadPieces> pieces) {
+                                                         std::stop_token stop,
+                                                         std::optional<UploadPieces> pieces) {
   if (!tasks::editing_on_this_thread()) {
     if (pieces) request.pieces = &*pieces;
     return conn.http().perform(request, stop);

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <charconv>
 #include <condition_variable>
-#include <deque>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -403,7 +403,6 @@ HttpClient::HttpClient(HttpSettings settings) : settings_(settings), pool_(std::
   ensure_curl_global();
 }
 HttpClient::~HttpClient() = default;
-
 
 namespace {
 

@@ -9,22 +9,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "desktop/cloud/client.h"
-#include "desktop/cloud/session.h"
-#include "desktop/mcp/host.h"
-#include "desktop/mcp/server.h"
 #include "desktop/mcp/socket_test_support.h"
 #include "desktop/platform/local_socket.h"
-#include "desktop/state/test_state.h"
 #include "desktop/tasks/pool.h"
 #include "testing/cloud_server.h"
 #include "testing/eventually.h"
-#include "testing/test_folder.h"
 
 namespace plovern_lib::mcp {
 namespace {
@@ -64,41 +57,17 @@ std::size_t closed_by_peer(int port) {
   return n;
 }
 
-// The application's MCP listener and host over a state signed in to "o1" of
-// a stand-in cloud that holds the reads of activities "held0" to "held63"
-// until it goes, and answers that of "fresh" at once.
-struct HeldReadsApp {
-  testing::TestFolder folder;
-  // A thread for each held answer, and for the connections kept alive.
-  plovern_testing::CloudServer server{3 * abandoned};
-  std::shared_ptr<AppState> state;
-  std::shared_ptr<McpListener> listener;
-
-  HeldReadsApp() {
-    auto session = std::make_unique<cloud::MemorySessionStore>();
-    session->keep(cloud::Saved{"tok", "o1"});
-    state = testing::make_test_state(std::make_shared<CloudClient>(
-        std::make_shared<cloud::CloudConnection>(server.url()), "Plovern on box", std::move(session)));
+// The application over a stand-in cloud that holds the reads of activities
+// "held0" to "held63" until it goes, and answers that of "fresh" at once.
+struct HeldReadsApp : testing::SocketApp {
+  HeldReadsApp() : SocketApp(3 * abandoned) {
     auto held = Reply::json(200, R"({"text":"held"})");
     held.hold = true;
     for (std::size_t i = 0; i < abandoned; ++i) server.on("GET", item_path(held_activity(i)), held);
     server.on("GET", item_path("fresh"), Reply::json(200, R"({"text":"fresh"})"));
-    listener = McpListener::spawn(make_app_host(state), socket());
+    listen();
   }
-  ~HeldReadsApp() {
-    server.release_held();
-    listener.reset();
-  }
-  std::filesystem::path socket() const { return folder.path() / "net.tamrick.plovern.mcp.test"; }
   static std::string held_activity(std::size_t i) { return "held" + std::to_string(i); }
-  std::optional<platform::Fd> connect() const {
-    std::optional<platform::Fd> fd;
-    testing::eventually([&] {
-      if (auto c = platform::connect_socket(socket())) fd = std::move(*c);
-      return fd.has_value();
-    });
-    return fd;
-  }
   // The held reads sent so far, repeats included.
   std::size_t held_requests() const {
     std::size_t n = 0;

@@ -7,25 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
-#include <memory>
-#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "desktop/cloud/client.h"
-#include "desktop/cloud/session.h"
-#include "desktop/mcp/host.h"
-#include "desktop/mcp/server.h"
 #include "desktop/mcp/socket_test_support.h"
 #include "desktop/platform/local_socket.h"
 #include "desktop/skills/test_skills.h"
 #include "desktop/state/test_board.h"
-#include "desktop/state/test_state.h"
 #include "desktop/tasks/pool.h"
 #include "testing/cloud_server.h"
 #include "testing/eventually.h"
-#include "testing/test_folder.h"
 
 namespace plovern_lib::mcp {
 namespace {
@@ -37,8 +29,8 @@ constexpr std::size_t sessions = 20, calls_each = 4;
 constexpr const char* held_org = "/v1/orgs/o1";
 
 std::string call(int id, const std::string& tool, const std::string& arguments) {
-  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":")" + tool +
-         R"(","arguments":)" + arguments + "}}\n";
+  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":")" +
+         tool + R"(","arguments":)" + arguments + "}}\n";
 }
 std::string idea_of(std::size_t session, std::size_t n) {
   return "held" + std::to_string(session) + "x" + std::to_string(n);
@@ -47,26 +39,17 @@ std::string idea_of(std::size_t session, std::size_t n) {
 std::string save_call(std::size_t session, std::size_t n) {
   const int id = static_cast<int>(n) + 1;
   if (n + 1 == calls_each)
-    return call(id, "create_skill",
-                R"({"name":"skill)" + std::to_string(session) + R"(","description":"d","instructions":"Do it."})");
+    return call(
+        id, "create_skill",
+        R"({"name":"skill)" + std::to_string(session) + R"(","description":"d","instructions":"Do it."})");
   return call(id, "update_idea", R"({"id":")" + idea_of(session, n) + R"(","tagIds":["t1"]})");
 }
 
-// The application's MCP listener and host over a state signed in to "o1" of
-// a stand-in cloud that holds every idea's save and every skill's upload
-// until the test lets them go, and answers the read of idea "fresh" at once.
-struct HeldSavesApp {
-  testing::TestFolder folder;
-  // A thread for each held answer, and for the connections kept alive.
-  plovern_testing::CloudServer server{4 * sessions * calls_each};
-  std::shared_ptr<AppState> state;
-  std::shared_ptr<McpListener> listener;
-
-  HeldSavesApp() {
-    auto session = std::make_unique<cloud::MemorySessionStore>();
-    session->keep(cloud::Saved{"tok", "o1"});
-    state = testing::make_test_state(std::make_shared<CloudClient>(
-        std::make_shared<cloud::CloudConnection>(server.url()), "Plovern on box", std::move(session)));
+// The application over a stand-in cloud that holds every idea's save and
+// every skill's upload until the test lets them go, and answers the read of
+// idea "fresh" at once.
+struct HeldSavesApp : testing::SocketApp {
+  HeldSavesApp() : SocketApp(4 * sessions * calls_each) {
     auto held = Reply::json(200, testing::board::served_idea);
     held.hold = true;
     for (std::size_t s = 0; s < sessions; ++s)
@@ -76,27 +59,15 @@ struct HeldSavesApp {
     held_skill.hold = true;
     server.on("POST", std::string(held_org) + "/skills", held_skill);
     server.on("GET", ideas() + "/fresh", Reply::json(200, testing::board::served_idea));
-    listener = McpListener::spawn(make_app_host(state), socket());
-  }
-  ~HeldSavesApp() {
-    server.release_held();
-    listener.reset();
+    listen();
   }
   static std::string ideas() { return std::string(held_org) + "/ideas"; }
-  std::filesystem::path socket() const { return folder.path() / "net.tamrick.plovern.mcp.test"; }
-  std::optional<platform::Fd> connect() const {
-    std::optional<platform::Fd> fd;
-    testing::eventually([&] {
-      if (auto c = platform::connect_socket(socket())) fd = std::move(*c);
-      return fd.has_value();
-    });
-    return fd;
-  }
   // The held saves that reached the cloud.
   std::size_t saves() const {
     std::size_t n = server.count("POST", std::string(held_org) + "/skills");
     for (std::size_t s = 0; s < sessions; ++s)
-      for (std::size_t k = 0; k + 1 < calls_each; ++k) n += server.count("PUT", ideas() + "/" + idea_of(s, k));
+      for (std::size_t k = 0; k + 1 < calls_each; ++k)
+        n += server.count("PUT", ideas() + "/" + idea_of(s, k));
     return n;
   }
   std::size_t carried() const { return state->cloud->connection().http().carried(); }
@@ -121,7 +92,8 @@ TEST(AbandonedSaves, CallsLeftByTheirClientAfterTheirSaveHoldNoPlaceOnlyTheirKey
       auto fd = app.connect();
       ASSERT_TRUE(fd);
       const std::size_t before = app.carried();
-      for (std::size_t n = 0; n < calls_each; ++n) ASSERT_TRUE(platform::send_all(fd->get(), save_call(s, n)));
+      for (std::size_t n = 0; n < calls_each; ++n)
+        ASSERT_TRUE(platform::send_all(fd->get(), save_call(s, n)));
       ASSERT_TRUE(testing::eventually([&] { return app.carried() == before + calls_each; }, 120s))
           << "session " << s << ": " << app.carried() << " carried, " << before << " before";
       if (leaving == Leaving::cancelled) {
@@ -155,8 +127,9 @@ TEST(AbandonedSaves, CallsLeftByTheirClientAfterTheirSaveHoldNoPlaceOnlyTheirKey
     const std::string first = app.ideas() + "/" + idea_of(0, 0);
     ASSERT_EQ(app.server.count("PUT", first), 1u);
     Json changed;
-    std::thread changing(
-        [&] { changed = answer_to(*fresh, call(2, "update_idea", R"({"id":")" + idea_of(0, 0) + R"(","tagIds":[]})")); });
+    std::thread changing([&] {
+      changed = answer_to(*fresh, call(2, "update_idea", R"({"id":")" + idea_of(0, 0) + R"(","tagIds":[]})"));
+    });
     EXPECT_TRUE(testing::eventually([&] { return app.state->edits.waiting() == 1; }));
     EXPECT_EQ(app.server.count("PUT", first), 1u) << "sent before the given-up save ended";
     app.server.release_held();

@@ -6,11 +6,21 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "desktop/cloud/client.h"
+#include "desktop/cloud/session.h"
+#include "desktop/mcp/host.h"
+#include "desktop/mcp/server.h"
 #include "desktop/platform/local_socket.h"
+#include "desktop/state/test_state.h"
+#include "testing/cloud_server.h"
+#include "testing/eventually.h"
+#include "testing/test_folder.h"
 
 namespace plovern_lib::testing {
 
@@ -28,5 +38,38 @@ inline std::optional<std::string> next_line(int fd) {
     lines.append(std::string_view(chunk, static_cast<std::size_t>(n)));
   }
 }
+
+// The application's MCP listener and host over a state signed in to "o1" of
+// a stand-in cloud, for tests that drive the real socket: the test gives the
+// cloud its routes, then listens. What the cloud holds goes before the rest.
+struct SocketApp {
+  // `threads`: one for each answer the cloud holds, and for the connections
+  // kept alive.
+  explicit SocketApp(std::size_t threads) : server(threads) {
+    auto session = std::make_unique<cloud::MemorySessionStore>();
+    session->keep(cloud::Saved{"tok", "o1"});
+    state = make_test_state(std::make_shared<CloudClient>(
+        std::make_shared<cloud::CloudConnection>(server.url()), "Plovern on box", std::move(session)));
+  }
+  ~SocketApp() {
+    server.release_held();
+    listener.reset();
+  }
+  void listen() { listener = mcp::McpListener::spawn(mcp::make_app_host(state), socket()); }
+  std::filesystem::path socket() const { return folder.path() / "net.tamrick.plovern.mcp.test"; }
+  std::optional<platform::Fd> connect() const {
+    std::optional<platform::Fd> fd;
+    eventually([&] {
+      if (auto c = platform::connect_socket(socket())) fd = std::move(*c);
+      return fd.has_value();
+    });
+    return fd;
+  }
+
+  TestFolder folder;
+  plovern_testing::CloudServer server;
+  std::shared_ptr<AppState> state;
+  std::shared_ptr<mcp::McpListener> listener;
+};
 
 }  // namespace plovern_lib::testing

@@ -215,7 +215,8 @@ TEST_F(FolderEdits, AStoppedKeepsSaveEndsBeforeTheNextEditReads) {
   });
   // The stopped keep answers without waiting for its save, which goes on
   // holding the folder list: the forget waits for it, unread.
-  EXPECT_TRUE(testing::eventually([&] { return keep_ended.load(); })) << "the stopped keep waits for its save";
+  EXPECT_TRUE(testing::eventually([&] { return keep_ended.load(); }))
+      << "the stopped keep waits for its save";
   EXPECT_TRUE(testing::eventually([&] { return store().folder_edits.waiting() == 1 || forgotten.load(); }));
   EXPECT_FALSE(forgotten.load()) << "the forget went on before the keep's save ended";
   EXPECT_EQ(server.count("GET", settings_path), reads_before)

@@ -45,7 +45,8 @@ struct HeldHere {
 thread_local std::vector<HeldHere> held_here;
 
 auto find_on_this_thread(const KeyedGate::Keys* keys, const std::string& key) {
-  return std::ranges::find_if(held_here, [&](const HeldHere& h) { return h.keys.get() == keys && h.key == key; });
+  return std::ranges::find_if(held_here,
+                              [&](const HeldHere& h) { return h.keys.get() == keys && h.key == key; });
 }
 
 }  // namespace
