@@ -207,8 +207,10 @@ int run_app(std::vector<std::string> args) {
       .on_exit = [&] { on_exit_event(app, [&guard] { guard->release(); }); },
   });
   // The second-start listener posts into the app, so it stops before the
-  // app goes: on a failed start as well as after the exit event.
-  guard->release();
+  // app goes: on a failed start as well as after the exit event. A failed
+  // start lets go in the exit's order too.
+  stop_cloud_transfers(app);
+  let_go_of_start(app, [&guard] { guard->release(); });
   // The shell goes with this function; a late signal just ends the process.
   ::signal(SIGTERM, SIG_DFL);
   ::signal(SIGINT, SIG_DFL);

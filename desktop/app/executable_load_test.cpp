@@ -2,11 +2,12 @@
 // 200 ms late), under 200 tool calls at once over one and over twenty MCP
 // sessions, with and without six clients that never read: every call is
 // answered exactly once, the memory stays bounded, and SIGTERM still ends the
-// process at once. Run by CTest with PLOVERN_EXECUTABLE set; skipped alone.
+// process at once; so it does while the cloud holds a save, and a start made
+// while one ends serves MCP. Run by CTest with PLOVERN_EXECUTABLE set;
+// skipped alone.
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,24 +21,22 @@
 #include <mutex>
 #include <thread>
 
-#include "desktop/platform/local_socket.h"
-#include "json/json.h"
 #include "desktop/agent/chat_test_fixture.h"
+#include "desktop/app/running_app.h"
+#include "desktop/platform/local_socket.h"
+#include "desktop/skills/test_skills.h"
+#include "desktop/state/test_board.h"
+#include "json/json.h"
 #include "testing/cloud_server.h"
+#include "testing/eventually.h"
 #include "testing/fake_claude.h"
-#include "testing/test_folder.h"
-#include "testing/text.h"
-
-extern char** environ;
+#include "testing/file_locks.h"
 
 namespace plovern_lib {
 namespace {
 
 using namespace std::chrono_literals;
 using plovern_core::json::Json;
-namespace fs = std::filesystem;
-
-using testing::read_text;
 
 // The resident memory of a process, in kB (VmRSS of its status).
 long resident_kb(pid_t pid) {
@@ -47,73 +46,7 @@ long resident_kb(pid_t pid) {
   return -1;
 }
 
-// The executable, headless and signed in to org "o1" of `cloud`.
-class Running {
- public:
-  // `more` is added to the environment, after what it replaces is dropped.
-  Running(const char* exe, const std::string& cloud, const std::vector<std::string>& more = {}) {
-    const fs::path data = home_.path() / ".local/share/net.tamrick.plovern";
-    fs::create_directories(data);
-    std::ofstream(data / "cloud.json") << R"({"stage":"moved","copy":null})";
-    std::ofstream(data / "session.json") << R"({"token":"tok-load","org":"o1"})";
-    log_ = data / "logs.jsonl";
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string_view kv(*e);
-      bool kept = true;
-      for (std::string_view drop :
-           {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "HOME=", "PLOVERN_"})
-        kept = kept && !kv.starts_with(drop);
-      for (const auto& given : more) kept = kept && !kv.starts_with(given.substr(0, given.find('=') + 1));
-      if (kept) env.emplace_back(kv);
-    }
-    env.insert(env.end(), more.begin(), more.end());
-    env.push_back("HOME=" + home_.path().string());
-    env.push_back("PLOVERN_RUNTIME_DIR=" + (home_.path() / "run").string());
-    env.push_back("PLOVERN_CLOUD_URL=" + cloud);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = exe, hidden = "--hidden";
-    char* argv[] = {program.data(), hidden.data(), nullptr};
-    if (::posix_spawn(&pid_, exe, nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
-  }
-  ~Running() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  pid_t pid() const { return pid_; }
-  std::string log() const { return read_text(log_); }
-  // A client on the MCP socket, once it listens.
-  std::optional<platform::Fd> connect() const {
-    // The socket's name comes from the user alone, whatever the folder.
-    const auto own = platform::mcp_socket_path();
-    if (!own) return std::nullopt;
-    const fs::path socket = home_.path() / "run" / own->filename();
-    for (int i = 0; i < 3000; ++i) {
-      if (auto fd = platform::connect_socket(socket)) return std::move(*fd);
-      std::this_thread::sleep_for(20ms);
-    }
-    return std::nullopt;
-  }
-  // SIGTERM; how long the process took to end, and its status.
-  std::pair<std::chrono::milliseconds, int> terminate() {
-    const auto start = std::chrono::steady_clock::now();
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return {std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start),
-            status};
-  }
-
- private:
-  testing::TestFolder home_;
-  fs::path log_;
-  pid_t pid_ = -1;
-};
+using Running = testing::RunningApp;
 
 // One MCP session of the test: it sends its calls and counts the answers by id.
 struct Client {
@@ -288,6 +221,131 @@ TEST(ExecutableLoad, AChatTurnRunningAtQuitEndsBeforeTheShellGoes) {
   const auto [took, status] = app.terminate();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << app.log();
   EXPECT_TRUE(plovern_testing::process_ends(records[0]["pid"].get<pid_t>()));
+}
+
+constexpr const char* org = "/v1/orgs/o1";
+
+std::string tool_call(int id, const std::string& tool, const std::string& arguments) {
+  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":")" +
+         tool + R"(","arguments":)" + arguments + "}}\n";
+}
+
+// A save the stand-in cloud holds, and what the tool reads before it.
+struct HeldSave {
+  std::string tool, arguments;
+  std::string method, path;
+  std::vector<std::pair<std::string, std::string>> reads = {};
+
+  // Serves the reads and holds the save.
+  void serve(plovern_testing::CloudServer& cloud) const {
+    for (const auto& [at, body] : reads) cloud.on("GET", org + at, plovern_testing::Reply::json(200, body));
+    auto held = plovern_testing::Reply::json(200, "{}");
+    held.hold = true;
+    cloud.on(method, org + path, held);
+  }
+  // Sends the call on `fd` and waits until the save has reached the cloud.
+  bool send(int fd, const plovern_testing::CloudServer& cloud) const {
+    if (!platform::send_all(fd, tool_call(7, tool, arguments))) return false;
+    return testing::eventually([&] { return cloud.count(method, org + path) == 1; }, 60s);
+  }
+};
+
+const HeldSave edited_idea{"edit_idea",
+                           R"({"id":"i1","edits":[{"old":"hire","new":"HIRE"}]})",
+                           "PUT",
+                           "/ideas/i1",
+                           {{"/ideas/i1", testing::board::served_idea}}};
+const HeldSave updated_idea{"update_idea", R"({"id":"i1","tagIds":["t1"]})", "PUT", "/ideas/i1"};
+const HeldSave created_skill{"create_skill",
+                             R"({"name":"pdf","description":"Reads PDFs.","instructions":"Read it."})",
+                             "POST",
+                             "/skills",
+                             {{"/skills", skills::testing::skills_json({})}}};
+
+// Saves sent under an edit key (and an upload) run to their end whatever
+// the call's stop says; the quit stops them with every transfer, so their
+// calls end as stopped and the process ends within seconds whatever the
+// cloud holds, far before the save's own limit (20 s for JSON, 600 s for an
+// upload).
+TEST(ExecutableLoad, AQuitStopsASaveTheCloudHoldsAndEndsWithinSeconds) {
+  const char* exe = std::getenv("PLOVERN_EXECUTABLE");
+  if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
+  for (const auto* save : {&edited_idea, &updated_idea, &created_skill}) {
+    SCOPED_TRACE(save->tool);
+    plovern_testing::CloudServer cloud;
+    save->serve(cloud);
+    Running app(exe, cloud.url());
+    ASSERT_GT(app.pid(), 0);
+    auto fd = app.connect();
+    ASSERT_TRUE(fd) << app.log();
+    ASSERT_TRUE(save->send(fd->get(), cloud)) << app.log();
+    const auto start = std::chrono::steady_clock::now();
+    ::kill(app.pid(), SIGTERM);
+    const auto status = app.wait_for_end(60s);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(status) << "still running a minute after SIGTERM\n" << app.log();
+    EXPECT_LT(took, 10s) << app.log();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    std::printf("%s: SIGTERM took %lld ms\n", save->tool.c_str(),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    // The call is answered as stopped, before its session ends with the process.
+    platform::LineReader lines(fd->get(), std::size_t{1} << 20);
+    const auto answer = lines.next();
+    ASSERT_TRUE(answer);
+    const Json result = Json::parse(*answer)["result"];
+    EXPECT_EQ(result["isError"], true) << *answer;
+    EXPECT_NE(answer->find("the request was stopped"), std::string::npos) << *answer;
+  }
+}
+
+// The ending process lets go of its guard while its tasks still end, and a
+// start may take the guard then. It must find the MCP socket free by then,
+// or it would run without an MCP server for its whole life. The ending one is
+// frozen (SIGSTOP) once it has let go of the guard, and goes on only after
+// the new one has tried the socket.
+TEST(ExecutableLoad, AStartWhileAnotherEndsServesMcpOnceThatOneHasEnded) {
+  const char* exe = std::getenv("PLOVERN_EXECUTABLE");
+  if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
+  plovern_testing::CloudServer cloud;
+  updated_idea.serve(cloud);
+  auto home = std::make_shared<const testing::SignedInHome>();
+  Running ending(exe, cloud.url(), {}, home);
+  ASSERT_GT(ending.pid(), 0);
+  auto fd = ending.connect();
+  ASSERT_TRUE(fd) << ending.log();
+  ASSERT_TRUE(updated_idea.send(fd->get(), cloud)) << ending.log();
+  ::kill(ending.pid(), SIGTERM);
+  const auto data_lock = home->data() / "instance.lock";
+  ASSERT_TRUE(testing::eventually([&] { return testing::lock_is_free(data_lock); }, 60s, 1ms));
+  ::kill(ending.pid(), SIGSTOP);
+
+  Running starting(exe, cloud.url(), {}, home);
+  ASSERT_GT(starting.pid(), 0);
+  const auto socket = home->mcp_socket();
+  ASSERT_TRUE(socket);
+  // It has tried the socket: it holds the socket's lock, or it said why not.
+  // Not by connecting: the frozen one's queue of clients would fill, and a
+  // connection then wait.
+  auto listens = [&] { return testing::holds_open(starting.pid(), socket->string() + ".lock"); };
+  auto said_stopped = [&] { return starting.errors().find("the MCP server stopped") != std::string::npos; };
+  const bool tried = testing::eventually([&] { return listens() || said_stopped(); }, 60s);
+  ::kill(ending.pid(), SIGCONT);
+  ASSERT_TRUE(tried) << starting.log();
+  ASSERT_TRUE(ending.wait_for_end(60s)) << ending.log();
+
+  auto served_by_starting = [&] {
+    auto client = platform::connect_socket(*socket);
+    return client && testing::peer_process(client->get()) == starting.pid();
+  };
+  EXPECT_TRUE(testing::eventually(served_by_starting, 10s)) << starting.errors();
+  auto client = starting.connect(10s);
+  ASSERT_TRUE(client);
+  ASSERT_TRUE(platform::send_all(client->get(), R"({"jsonrpc":"2.0","id":1,"method":"ping"})"
+                                                "\n"));
+  platform::LineReader lines(client->get(), std::size_t{1} << 20);
+  const auto pong = lines.next();
+  ASSERT_TRUE(pong);
+  EXPECT_EQ(Json::parse(*pong)["id"], 1) << *pong;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "desktop/mcp/server.h"
 #include "desktop/monitor/leftover_run.h"
 #include "desktop/platform/paths.h"
 #include "desktop/tasks/pool.h"
@@ -30,6 +31,15 @@ void finish_interrupted_run(const std::shared_ptr<MonitorHandle>& monitor, std::
   (void)monitor::close_marked_run(*session, monitor->run_marker, *id, stop);
 }
 
+void stop_cloud_transfers(App& app) {
+  if (auto cloud = app.managed.try_get<CloudClient>()) cloud->connection().stop_transfers();
+}
+
+void let_go_of_start(App& app, const std::function<void()>& release_guard) {
+  if (auto listener = app.managed.try_get<mcp::McpListener>()) listener->stop_listening();
+  release_guard();
+}
+
 void on_exit_event(App& app, const std::function<void()>& release_guard, std::chrono::milliseconds limit) {
   if (auto monitor = app.managed.try_get<MonitorHandle>()) {
     auto stop = std::make_shared<std::stop_source>();
@@ -38,10 +48,12 @@ void on_exit_event(App& app, const std::function<void()>& release_guard, std::ch
     // exit goes on; the pool's shutdown waits for it.
     if (done.wait_for(limit) == std::future_status::timeout) stop->request_stop();
   }
+  // Nothing after the finish waits on the cloud, whatever it holds.
+  stop_cloud_transfers(app);
+  auto let_go = [&] { let_go_of_start(app, release_guard); };
   // An installed update restarts into the new version and ends here.
-  if (auto updates = app.managed.try_get<Updates>())
-    updates::restart_and_exit_if_asked(*updates, release_guard);
-  release_guard();
+  if (auto updates = app.managed.try_get<Updates>()) updates::restart_and_exit_if_asked(*updates, let_go);
+  let_go();
 }
 
 }  // namespace plovern_lib

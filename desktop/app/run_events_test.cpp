@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 
+#include "desktop/mcp/server.h"
+#include "desktop/mcp/test_host.h"
 #include "desktop/monitor/leftover_run.h"
+#include "desktop/platform/local_socket.h"
 #include "desktop/shell/headless_shell.h"
-#include "testing/test_folder.h"
+#include "desktop/tasks/keyed_gate.h"
 #include "testing/cloud_server.h"
+#include "testing/eventually.h"
+#include "testing/test_folder.h"
 
 namespace plovern_lib {
 namespace {
@@ -48,6 +54,24 @@ TEST(RunEvents, ExitWithoutSetUpOrRunDoesNothing) {
   on_exit_event(app, [&] { ++released; });
   EXPECT_EQ(released, 2);
   EXPECT_TRUE(std::filesystem::exists(monitor->run_marker));  // no run held the lock
+}
+
+// A start that takes the guard once the exit gives it up must find the MCP
+// socket free, or it would run without an MCP server.
+TEST(RunEvents, TheMcpSocketIsFreeOnceTheGuardGoes) {
+  testing::TestFolder folder;
+  const auto socket = folder.path() / "net.tamrick.plovern.mcp.test";
+  shell::HeadlessShell shell;
+  AppContext context = make_app_context(AssetSet::embedded());
+  App app{shell, context, {"plovern"}, {}, {}, {}, {}};
+  app.managed.manage(mcp::McpListener::spawn(std::make_shared<testing::PoolHost>(nullptr), socket));
+  ASSERT_TRUE(testing::eventually([&] { return platform::connect_socket(socket).has_value(); }));
+  std::optional<std::string> taken;
+  on_exit_event(app, [&] {
+    auto opened = platform::SocketListener::open(socket);
+    taken = opened ? "taken" : opened.error();
+  });
+  EXPECT_EQ(taken, "taken");
 }
 
 }  // namespace
@@ -99,6 +123,35 @@ TEST_F(InterruptedRun, AcceptedOrConflictingFinishRemovesTheMarker) {
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].body, "{}");
   EXPECT_EQ(sent[0].header("authorization"), "Bearer t1");
+}
+
+// The finish still goes out; once it is done, a save sent under an edit key
+// (which no caller's stop ends) stops with every other transfer.
+TEST_F(InterruptedRun, TheFinishGoesOutThenEveryTransferStops) {
+  server.on("POST", "/v1/orgs/o1/runs/r1/finish", plovern_testing::Reply::json(200, finished_run));
+  auto held = plovern_testing::Reply::json(200, "{}");
+  held.hold = true;
+  server.on("PUT", "/v1/orgs/o1/ideas/i1", held);
+  app.managed.manage(monitor->cloud);
+  tasks::KeyedGate keys;
+  auto saving = std::async(std::launch::async, [&] {
+    auto key = keys.enter("idea/i1", {});
+    const cloud::CloudRequest save{.body = plovern_core::json::Json::object(),
+                                   .method = cloud::Method::put,
+                                   .path = "/v1/orgs/o1/ideas/i1",
+                                   .token = "t1"};
+    return cloud::send_cloud_request(monitor->cloud->connection(), save);
+  });
+  ASSERT_TRUE(server.wait_for_requests(1));
+  on_exit_event(app, [] {});
+  EXPECT_FALSE(marker_left());
+  // Well before the save's own 20 s limit.
+  const bool ended = saving.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  server.release_held();
+  ASSERT_TRUE(ended);
+  const auto outcome = saving.get();
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error(), cloud::stopped_error());
 }
 
 TEST_F(InterruptedRun, OtherFailuresKeepTheMarker) {

@@ -348,6 +348,8 @@ Result<void> set_up_app(App& app) {
   auto cloud =
       std::make_shared<CloudClient>(make_cloud_client(), device_name(),
                                     std::make_unique<account::FileSessionStore>(*folder / "session.json"));
+  // The exit stops its transfers.
+  app.managed.manage(cloud);
 
   step("cloud-marker");
   auto record = backup::read_data_move_marker(*folder, db->get(), cloud->moving(),

@@ -6,6 +6,7 @@
 
 #include "desktop/cloud/requests.h"
 #include "desktop/cloud/test_fixture.h"
+#include "desktop/tasks/pool.h"
 
 namespace plovern_lib::cloud {
 namespace {
@@ -310,6 +311,34 @@ TEST_F(SharingTest, ASharedFailureReachesEveryWaiterAndIsLoggedOnce) {
   EXPECT_EQ(ra, rb);
   EXPECT_EQ(server.count("GET", "/s"), 2u);  // the first attempt and its repeat
   EXPECT_EQ(log.of("api-failed").size(), 2u);
+}
+
+// At quit every transfer stops: a shared GET, and one sent once the pool
+// has shut down (run then on its caller's thread), whatever its caller's stop.
+TEST_F(SharingTest, StoppingTransfersEndsEveryGetWhateverItsCallersStop) {
+  Reply held = Reply::json(200, "{}");
+  held.hold = true;
+  server.on("GET", "/s", held);
+  server.on("GET", "/late", held);
+  auto shared = get("/s", "t");
+  tasks::Pool closing(2);
+  std::promise<Outcome> late;
+  auto late_answer = late.get_future();
+  closing.submit([&](std::stop_token) {
+    while (closing.submit([](std::stop_token) {})) std::this_thread::sleep_for(1ms);
+    late.set_value(send_shared_request(*conn, CloudRequest{std::nullopt, 20s, Method::get, "/late", "t"}));
+  });
+  std::thread shutting([&] { closing.shutdown(); });
+  EXPECT_TRUE(server.wait_for_requests(2));
+  conn->stop_transfers();
+  // Well before their own 20 s limit.
+  const bool ended = shared.wait_for(10s) == std::future_status::ready &&
+                     late_answer.wait_for(10s) == std::future_status::ready;
+  server.release_held();
+  shutting.join();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(shared.get().error(), stopped_error());
+  EXPECT_EQ(late_answer.get().error(), stopped_error());
 }
 
 TEST_F(SharingTest, AGetAfterTheAnswerIsANewExchange) {

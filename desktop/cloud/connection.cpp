@@ -66,7 +66,7 @@ CloudConnection::CloudConnection(std::string base, LogHook log, HttpSettings htt
     : base_(std::move(base)), log_(std::move(log)), http_(http), workers_(std::make_unique<Workers>()) {}
 
 CloudConnection::~CloudConnection() {
-  shutdown_.request_stop();
+  stop_transfers();
   std::unique_lock lock(workers_->mutex);
   workers_->done.wait(lock, [&] { return workers_->running == 0; });
 }

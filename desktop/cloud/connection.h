@@ -91,6 +91,9 @@ class CloudConnection {
   using InFlight = tasks::SingleFlight<SharedOutcome, std::string>;
   InFlight& inflight() { return inflight_; }
   std::stop_token shutdown_token() const { return shutdown_.get_token(); }
+  // At quit: every transfer stops, a save under an edit key and an upload
+  // among them, and any sent later stops at once.
+  void stop_transfers() { shutdown_.request_stop(); }
   // Counts a shared transfer while the returned hold lives: the connection
   // outlives every one.
   std::shared_ptr<void> hold_for_task();

@@ -42,8 +42,10 @@ SharedOutcome send_shared_answer(CloudConnection& conn, const CloudRequest& requ
                     : conn.inflight().run(key_of(request), std::move(run), stop);
   if (shared) return std::move(*shared);
   if (stop.stop_requested()) return std::make_shared<const Outcome>(std::unexpected(stopped_error()));
-  // The pool is shut down and took no task: the exchange runs here.
-  return alone();
+  // The pool is shut down and took no task: the exchange runs here, and
+  // stops with the connection as a shared one does.
+  tasks::EitherStop either(conn.shutdown_token(), stop);
+  return std::make_shared<const Outcome>(send_cloud_request(conn, request, either.token()));
 }
 
 Outcome send_shared_request(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {

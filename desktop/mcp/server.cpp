@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -628,12 +630,22 @@ class Loop {
 
   // Serves until `stop` fires, or, without a listening socket and with
   // `until_idle`, until the last connection ends. A listening socket that
-  // fails is reported and closed; the connections go on.
-  void run(std::stop_token stop, std::optional<platform::SocketListener>& listening, bool until_idle) {
+  // fails is reported and closed; the connections go on. Once `let_go` fires
+  // the socket is closed and the connections go on too; `closed` is told
+  // once there is no socket, for whichever reason.
+  void run(std::stop_token stop, std::optional<platform::SocketListener>& listening, bool until_idle,
+           std::stop_token let_go = {}, const std::function<void()>& closed = {}) {
     std::stop_callback on_stop(stop, [wake = serving_.wake] { wake->wake(); });
+    std::stop_callback on_let_go(let_go, [wake = serving_.wake] { wake->wake(); });
     std::vector<pollfd> polled;
     auto accept_after = Clock::time_point::min();
+    bool told = false;
     while (!stop.stop_requested()) {
+      if (let_go.stop_requested()) listening.reset();
+      if (!listening && !told && closed) {
+        closed();
+        told = true;
+      }
       if (until_idle && !listening && connections_.empty()) return;
       polled.clear();
       polled.push_back({serving_.wake->fd(), POLLIN, 0});
@@ -729,13 +741,37 @@ void serve_mcp_connection(std::shared_ptr<Host> host, platform::Fd connection, s
   loop.run(std::move(stop), no_socket, true);
 }
 
+// The listening socket's end: asked for on any thread, done on the serving
+// one, which owns the socket.
+struct McpListener::Release {
+  std::stop_source asked;
+  std::mutex mutex;  // guards closed
+  std::condition_variable done;
+  bool closed = false;
+
+  void tell_closed() {
+    {
+      std::lock_guard lock(mutex);
+      closed = true;
+    }
+    done.notify_all();
+  }
+};
+
 std::shared_ptr<McpListener> McpListener::spawn(std::shared_ptr<Host> host, std::filesystem::path socket,
                                                 ServerLimits limits) {
   auto listener = std::make_shared<McpListener>();
   auto calls = make_call_gate(host, limits.most_calls);
   listener->calls_ = calls;
+  auto release = std::make_shared<Release>();
+  listener->release_ = release;
   listener->thread_ = std::jthread([host = std::move(host), socket = std::move(socket), limits,
-                                    calls = std::move(calls)](std::stop_token stop) {
+                                    calls = std::move(calls), release](std::stop_token stop) {
+    // However the thread ends, the socket has gone with it.
+    struct Told {
+      Release& release;
+      ~Told() { release.tell_closed(); }
+    } told{*release};
     try {
       std::optional<platform::SocketListener> listening;
       if (auto opened = platform::SocketListener::open(socket))
@@ -744,12 +780,18 @@ std::shared_ptr<McpListener> McpListener::spawn(std::shared_ptr<Host> host, std:
         report_stop(opened.error());
       // A stopped listener leaves the sessions it serves to go on until the end.
       Loop loop(host, calls, limits.connection);
-      loop.run(stop, listening, false);
+      loop.run(stop, listening, false, release->asked.get_token(), [&] { release->tell_closed(); });
     } catch (const std::exception& e) {
       report_stop(e.what());
     }
   });
   return listener;
+}
+
+void McpListener::stop_listening() {
+  release_->asked.request_stop();
+  std::unique_lock lock(release_->mutex);
+  release_->done.wait(lock, [&] { return release_->closed; });
 }
 
 McpListener::~McpListener() {

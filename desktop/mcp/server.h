@@ -62,12 +62,17 @@ class McpListener {
   // Clients are served as many as the system lets the process hold.
   static std::shared_ptr<McpListener> spawn(std::shared_ptr<Host> host, std::filesystem::path socket,
                                             ServerLimits limits = {});
+  // Closes the socket and lets go of its lock, so that another Plovern may
+  // take it; the sessions being served go on. Returns once that is done.
+  void stop_listening();
   // Stops the listener and every session, and joins their threads; the calls
   // still waiting for their turn are dropped.
   ~McpListener();
 
  private:
+  struct Release;
   std::shared_ptr<tasks::Gate> calls_;
+  std::shared_ptr<Release> release_;
   std::jthread thread_;
 };
 

@@ -323,6 +323,20 @@ TEST_F(McpServerTest, NearTheDescriptorLimitTheOldestSilentConnectionsAreClosedA
             1u);
 }
 
+// At quit the socket goes before the guard, so that a start coming then can
+// take it; the clients being served are still answered.
+TEST_F(McpServerTest, StoppingListeningFreesTheSocketAndTheServedGoOn) {
+  auto listener = McpListener::spawn(host, path());
+  Client served(path());
+  ASSERT_EQ(served.ping(), pong_line());
+  listener->stop_listening();
+  EXPECT_FALSE(platform::connect_socket(path()));
+  auto taken = platform::SocketListener::open(path());
+  EXPECT_TRUE(taken) << taken.error();
+  EXPECT_EQ(served.ping(2), pong_line(2));
+  listener->stop_listening();  // once is enough; again is nothing
+}
+
 TEST_F(McpServerTest, DescriptorsSentWithoutAHandOverLineAreClosedAtOnce) {
   auto listener = McpListener::spawn(host, path());
   Client hoarder(path());
