@@ -99,7 +99,13 @@ TEST(SessionFile, SavedCompactPrivateAndByRename) {
   ASSERT_FALSE(failed);
   EXPECT_TRUE(failed.error().starts_with("the session file " + blocked.string() + " failed: "))
       << failed.error();
-  EXPECT_EQ(failed.error().find("t1"), std::string::npos);
+  // Looked for with the folder's path taken out: a temporary folder's path
+  // may hold anything.
+  std::string told = failed.error();
+  const std::string at = folder.path().string();
+  for (auto found = told.find(at); found != std::string::npos; found = told.find(at, found))
+    told.erase(found, at.size());
+  EXPECT_EQ(told.find("t1"), std::string::npos) << failed.error();
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 #    the latter told in the log;
 #  - the data folder a link onto one that lets others read the folder, or
 #    only the files made in it: the start ends with 101 and the sentence
-#    naming the folder and its mode, having written nothing there but the lock.
+#    naming the folder and its mode, having written nothing there but the lock;
+#  - the data folder a link onto one that makes every new file readable by
+#    all, whatever mode it is made with, but lets modes change: every file
+#    it wrote there is the user's alone.
 # Each case with a mount that refuses and with one that ignores, but the data
 # folder mounted itself, which one that refuses stands for.
 # Where bindfs cannot mount (no FUSE, not permitted), it says so and skips.
@@ -55,16 +58,18 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 skip() { echo "SKIPPED: $*"; exit $skipped; }
 
 # How the mounts made next keep their modes: `deny` refuses every change,
-# `ignore` answers it with success and makes none.
-keeping=deny
+# `ignore` answers it with success and makes none, `normal` makes it; and
+# what they add to the mode of each file made, if anything.
+keeping=deny made_with=
 # Mounts <source> at <mount point>, keeping its modes as $keeping says and
-# showing the modes <perms> gives; fails (or with `skip`, skips) when it
-# cannot.
+# showing the modes <perms> gives (none: its own); fails (or with `skip`,
+# skips) when it cannot.
 mount_stick() {
   local source=$1 at=$2 perms=$3 cannot=${4:-fail}
   mkdir -p "$source" "$at"
   chmod 700 "$source"
-  bindfs -f --chmod-$keeping --perms="$perms" "$source" "$at" 2>"$work/bindfs-err" &
+  bindfs -f --chmod-$keeping ${perms:+"--perms=$perms"} ${made_with:+"--create-with-perms=$made_with"} \
+    "$source" "$at" 2>"$work/bindfs-err" &
   mounts+=("$at") daemons+=($!)
   for _ in $(seq 1 300); do
     is_mounted "$at" && return 0
@@ -220,4 +225,16 @@ for keeping in deny ignore; do for perms in $readable $files_readable; do
     fail "$keeping $perms: the refused start took the runtime folder: $(ls -A "$home/run")"
   unmount_all
 done; done
+# The data folder a link onto a stick that makes new files readable by all
+# and lets their modes change: each file written there is made private.
+keeping=normal made_with=a+r
+new_home data-link-made-readable
+mount_stick "$home/source" "$home/stick" ""
+mkdir "$home/stick/data"
+ln -s "$home/stick/data" "$data"
+start_and_ask "files made readable"
+check_written "files made readable" "$home/stick/data"
+unmount_all
+keeping=deny made_with=
+
 echo "refusing mounts test passed"

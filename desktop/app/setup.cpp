@@ -303,7 +303,9 @@ Result<void> set_up_app(App& app) {
   remove_replacement_leftovers(*folder);
 
   step("log");
-  (void)logs::open_log(*folder);  // best effort: it says why on standard error
+  // A log that cannot be written says why on standard error, and the start
+  // goes on; one others could read stops it.
+  if (auto opened = logs::open_log(*folder); !opened) return std::unexpected(opened.error());
   platform::tell_modes_kept_to(warn_of_file_mode_kept);
 
   step("started");

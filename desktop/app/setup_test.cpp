@@ -348,7 +348,7 @@ void SetUp::start_with_linked_folders_keeping_modes(const KeepingModes& keeping)
   EXPECT_EQ(read_text(stick / "data/session.json"), R"({"token":"t2","org":"o1"})");
   for (const fs::path& made :
        {stick / "data/instance.lock", stick / "data/plovern.db", stick / "data/cloud.json",
-        stick / "data/session.json.partial", stick / "knowledge/files/notes.md",
+        stick / "data/logs.jsonl", stick / "data/session.json.partial", stick / "knowledge/files/notes.md",
         stick / "skills/.bundled/github/SKILL.md", stick / "knowledge", stick / "skills"})
     EXPECT_TRUE(refused.asked_of(made)) << made;
   for (const auto& entry : fs::recursive_directory_iterator(stick / "data")) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "desktop/cloud/account.h"
@@ -35,6 +37,24 @@ std::string frame(std::uint8_t opcode, std::string_view payload, bool fin = true
   out.append(payload);
   return out;
 }
+
+// A frame a script keeps for the test: scripts run on the stand-in's
+// threads.
+class KeptFrame {
+ public:
+  void keep(std::optional<WsFrame> frame) {
+    std::lock_guard lock(mutex_);
+    frame_ = std::move(frame);
+  }
+  std::optional<WsFrame> get() const {
+    std::lock_guard lock(mutex_);
+    return frame_;
+  }
+
+ private:
+  mutable std::mutex mutex_;  // guards frame_
+  std::optional<WsFrame> frame_;
+};
 
 FeedTimings fast() {
   FeedTimings t;
@@ -100,15 +120,16 @@ class FeedTest : public ::testing::Test {
 };
 
 TEST_F(FeedTest, TheUpgradeRequestAndTheStartOfAConnection) {
-  std::optional<WsFrame> first;
+  KeptFrame kept;
   plovern_testing::WebSocketServer ws([&](WsPeer& peer) {
     if (!peer.read_request()) return;
     peer.accept();
-    first = peer.receive();
+    kept.keep(peer.receive());
     peer.idle(2s);
   });
   start(ws.url());
-  ASSERT_TRUE(eventually([&] { return first.has_value() || ws.requests().size() > 1; }));
+  ASSERT_TRUE(eventually([&] { return kept.get().has_value() || ws.requests().size() > 1; }));
+  const auto first = kept.get();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->opcode, 1);
   EXPECT_TRUE(first->masked);
@@ -145,7 +166,7 @@ TEST_F(FeedTest, TheUpgradeRequestAndTheStartOfAConnection) {
 }
 
 TEST_F(FeedTest, FramesAndTheirMeaning) {
-  std::optional<WsFrame> pong;
+  KeptFrame kept;
   plovern_testing::WebSocketServer ws([&](WsPeer& peer) {
     if (!peer.read_request()) return;
     // Frames right behind the 101 are kept.
@@ -158,7 +179,7 @@ TEST_F(FeedTest, FramesAndTheirMeaning) {
     peer.send_raw(frame(1, "chang", false) + frame(9, "p") + frame(0, "ed:runs"));
     while (auto f = peer.receive(2s)) {
       if (f->opcode == 10) {
-        pong = f;
+        kept.keep(f);
         break;
       }
     }
@@ -171,7 +192,8 @@ TEST_F(FeedTest, FramesAndTheirMeaning) {
       {T::everything}, {T::ideas}, {T::everything}, {T::leads, T::tags}, {T::leads, T::everything, T::tags},
       {T::everything}, {T::runs}};
   EXPECT_EQ(heard(), expected);
-  ASSERT_TRUE(eventually([&] { return pong.has_value(); }));
+  ASSERT_TRUE(eventually([&] { return kept.get().has_value(); }));
+  const auto pong = kept.get();
   EXPECT_EQ(pong->payload, "p");
   EXPECT_TRUE(pong->masked);
   const auto changed = log.of("changed");
@@ -239,7 +261,7 @@ TEST_F(FeedTest, SaidTextsGoOutOnlyOnAnOpenConnection) {
 }
 
 TEST_F(FeedTest, TheServerClosing) {
-  std::optional<WsFrame> answer;
+  KeptFrame kept;
   plovern_testing::WebSocketServer ws([&](WsPeer& peer) {
     if (!peer.read_request()) return;
     peer.accept();
@@ -247,15 +269,15 @@ TEST_F(FeedTest, TheServerClosing) {
     peer.send_frame(8, std::string("\x03\xe8", 2));
     while (auto f = peer.receive(2s))
       if (f->opcode == 8) {
-        answer = f;
+        kept.keep(f);
         break;
       }
   });
   start(ws.url());
   ASSERT_TRUE(eventually([&] { return !ended().empty(); }));
   EXPECT_EQ(ended()[0], "The API closed the connection");
-  ASSERT_TRUE(eventually([&] { return answer.has_value(); }));
-  EXPECT_EQ(answer->payload, std::string("\x03\xe8", 2));
+  ASSERT_TRUE(eventually([&] { return kept.get().has_value(); }));
+  EXPECT_EQ(kept.get()->payload, std::string("\x03\xe8", 2));
   // 1 s... here first_delay later, a new connection.
   EXPECT_TRUE(ws.wait_for_connections(2));
 }

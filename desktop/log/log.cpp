@@ -303,13 +303,16 @@ void LogFile::append(Level level, std::string_view event, std::string_view messa
     write_log_entry(Entry{now, level, std::string(event), cut_message(message), std::move(context)}, line);
     line += '\n';
 
-    std::uint64_t size = 0;
+    std::optional<std::uint64_t> sized;
+    std::optional<platform::ModeKept> untold;
     {
       std::lock_guard guard(lock_);
-      auto sized = write_line(line);
-      if (!sized) return;
-      size = *sized;
+      sized = write_line(line);
+      untold = take_untold_mode();
     }
+    if (untold) platform::tell_mode_kept(*untold, path_, 0600);
+    if (!sized) return;
+    const std::uint64_t size = *sized;
 
     const std::uint64_t n = appends_.fetch_add(1) + 1;
     if (trim_due(size, n, now)) (void)trim(now);
@@ -348,18 +351,7 @@ std::optional<std::uint64_t> LogFile::write_line(std::string_view line) {
   if (fd_ >= 0 &&
       (::stat(path_.c_str(), &placed) != 0 || placed.st_dev != open_device_ || placed.st_ino != open_inode_))
     close_file();
-  if (fd_ < 0) {
-    // Without blocking: a FIFO in the log's place must not stall the caller.
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
-    if (fd_ < 0) return std::nullopt;
-    struct stat opened {};
-    if (::fstat(fd_, &opened) != 0) {
-      close_file();
-      return std::nullopt;
-    }
-    open_device_ = opened.st_dev;
-    open_inode_ = opened.st_ino;
-  }
+  if (fd_ < 0 && !open_file()) return std::nullopt;
   // A line cut short by a full disk is ended before the next one, which
   // would otherwise join it and be lost with it.
   if (torn_ && !platform::write_all(fd_, "\n")) {
@@ -378,6 +370,36 @@ std::optional<std::uint64_t> LogFile::write_line(std::string_view line) {
     return std::nullopt;
   }
   return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool LogFile::open_file() {
+  // Without blocking: a FIFO in the log's place must not stall the caller.
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (fd_ < 0) return false;
+  // The mode asked of a new file is not always the one it gets (a mount's
+  // own mode for new files), and a log left from before may have another.
+  auto set = platform::set_mode(fd_, path_, 0600);
+  struct stat opened {};
+  if (!set || ::fstat(fd_, &opened) != 0) {
+    close_file();
+    return false;
+  }
+  kept_ = std::move(*set);
+  open_device_ = opened.st_dev;
+  open_inode_ = opened.st_ino;
+  return true;
+}
+
+std::optional<platform::ModeKept> LogFile::take_untold_mode() {
+  if (kept_told_ || !kept_) return std::nullopt;
+  kept_told_ = true;
+  return kept_;
+}
+
+std::optional<platform::ModeKept> LogFile::open_now() {
+  std::lock_guard guard(lock_);
+  if (fd_ < 0 && !open_file()) return std::nullopt;
+  return kept_;
 }
 
 Result<void> LogFile::trim(std::int64_t now) {
@@ -456,12 +478,20 @@ Result<void> open_log(const std::filesystem::path& data_folder) {
     auto log = std::make_unique<LogFile>(data_folder / "logs.jsonl");
     // Kept even when the trim failed: on a full disk, the lines after it are
     // written as soon as there is room again.
-    auto started = start_log(*log);
+    (void)start_log(*log);
+    // The log is one of the data folder's files, which hold what the user
+    // does: one its file system keeps open to others stops the start, and
+    // an empty one made here goes again.
+    if (auto kept = platform::check_kept_mode_private(log->open_now(), data_folder, log->path()); !kept) {
+      std::error_code ec;
+      if (std::filesystem::file_size(log->path(), ec) == 0 && !ec) std::filesystem::remove(log->path(), ec);
+      return kept;
+    }
     LogFile* expected = nullptr;
     // Set once for the life of the process, never closed: threads may log
     // until the very end.
     if (process_log.compare_exchange_strong(expected, log.get(), std::memory_order_acq_rel)) log.release();
-    return started;
+    return {};
   } catch (const std::exception& e) {
     std::fprintf(stderr, "the log can't be opened: %s\n", e.what());
     return std::unexpected(std::string(e.what()));

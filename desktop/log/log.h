@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "desktop/log/log_level.h"
+#include "desktop/platform/files.h"
 #include "desktop/result.h"
 #include "json/describe.h"
 #include "json/json.h"
@@ -93,8 +94,10 @@ inline void error(std::string_view event, std::string_view message = {},
 
 // Opens "logs.jsonl" in the data folder as the process-wide log, trimming it
 // first. Called once at start-up. A trim that fails (a full disk) is said in
-// one line on standard error and answered, and the log is open all the same:
-// its lines are written as soon as writing works again.
+// one line on standard error, and the log is open all the same: its lines
+// are written as soon as writing works again. Fails, the log left closed,
+// only where the start must stop: the file's file system keeps a mode for it
+// that lets other users in (`platform::check_kept_mode_private`'s sentence).
 Result<void> open_log(const std::filesystem::path& data_folder);
 // Whether the process-wide log is open.
 bool log_is_open() noexcept;
@@ -125,6 +128,9 @@ class LogFile {
   Result<void> trim(std::int64_t now);
   // What the retention keeps at the clock's time, oldest first.
   Result<std::vector<Entry>> recent_entries();
+  // Opens the file as a line would, making it when missing: the mode its
+  // file system keeps in place of 0600, if any.
+  std::optional<platform::ModeKept> open_now();
 
   const std::filesystem::path& path() const noexcept { return path_; }
   std::filesystem::path temporary_path() const;
@@ -151,6 +157,14 @@ class LogFile {
   ino_t open_inode_ = 0;
   // The last line failed part-way, perhaps leaving part of it in the file.
   bool torn_ = false;
+  // The mode the file system keeps for the open file in place of 0600, and
+  // whether one was told: it is told once, by an append outside the lock,
+  // since the teller logs.
+  std::optional<platform::ModeKept> kept_;
+  bool kept_told_ = false;
+  // Opens the file in the log's place, made 0600 and its mode read back.
+  bool open_file();
+  std::optional<platform::ModeKept> take_untold_mode();
   // Appends one line; the file's size after it, or none when it was lost.
   std::optional<std::uint64_t> write_line(std::string_view line);
   void close_file() noexcept;

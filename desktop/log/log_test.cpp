@@ -1,6 +1,7 @@
 #include "desktop/log/log.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -458,6 +459,83 @@ TEST(LogFileTrim, AModeKeptWhileRewritingIsDroppedRatherThanWaitedFor) {
   // Lines after it are logged again.
   t->log.append(Level::info, "after", "", Json::object());
   EXPECT_EQ(read_log_entries(t->path())->size(), 2u);
+}
+
+// One that gives every file 0644 and answers a change with success.
+int ignore_for_0644(int fd, mode_t) {
+  return ::fchmod(fd, 0644);
+}
+
+mode_t mode_of(const std::filesystem::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+// Stands in such a file system, and tells a mode kept to `log`, for the
+// life of the object.
+class KeepingModes {
+ public:
+  KeepingModes(platform::ModeSetter setter, LogFile& log)
+      : setter_(platform::replace_mode_setter(setter)), teller_(platform::tell_modes_kept_to(log_mode_kept)) {
+    told_log = &log;
+  }
+  ~KeepingModes() {
+    platform::tell_modes_kept_to(teller_);
+    platform::replace_mode_setter(setter_);
+    told_log = nullptr;
+  }
+  KeepingModes(const KeepingModes&) = delete;
+  KeepingModes& operator=(const KeepingModes&) = delete;
+
+ private:
+  platform::ModeSetter setter_;
+  platform::ModeKeptTeller teller_;
+};
+
+// The log is made 0600 and its mode read back, whatever mode it was found
+// with.
+TEST(LogFileMode, ALogOfAnotherModeIsMadePrivate) {
+  ClockedLog t;
+  write_file(t.path(), line_of(entry_at(t.now->load(), "left")) + "\n");
+  // Trimmed first, so that the append is not the one to rewrite it.
+  ASSERT_TRUE(t.log.trim(t.now->load()));
+  ASSERT_EQ(::chmod(t.path().c_str(), 0644), 0);
+  t.log.append(Level::info, "next", "", Json::object());
+  EXPECT_EQ(mode_of(t.path()), 0600u);
+  EXPECT_EQ(read_log_entries(t.path())->size(), 2u);
+}
+
+// Where its file system keeps a mode of its own, the log is written with it
+// and the mode is told once, by the first line, however often the file is
+// opened again.
+TEST(LogFileMode, AModeItsFileSystemKeepsIsToldOnce) {
+  const struct {
+    const char* name;
+    platform::ModeSetter setter;
+    std::string why;
+  } cases[] = {
+      {"refused", keep_0644, "chmod of {} failed: Operation not permitted"},
+      {"ignored", ignore_for_0644, "chmod of {} to 600 succeeded but its file system kept its own mode"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClockedLog t;
+    KeepingModes keeping(c.setter, t.log);
+    t.log.append(Level::info, "first", "", Json::object());
+    ASSERT_TRUE(t.log.trim(t.now->load()));
+    t.log.append(Level::info, "second", "", Json::object());
+    EXPECT_EQ(mode_of(t.path()), 0644u);
+    auto entries = read_log_entries(t.path());
+    ASSERT_TRUE(entries) << entries.error();
+    std::vector<std::string> events;
+    for (const auto& e : *entries) events.push_back(e.event);
+    EXPECT_EQ(events, (std::vector<std::string>{"first", "folder-mode-kept", "second"}));
+    ASSERT_EQ(entries->size(), 3u);
+    EXPECT_EQ((*entries)[1].message, fmt::format(fmt::runtime(c.why), t.path().string()) +
+                                         "; the file is used with the mode its file system gives (644)");
+    EXPECT_EQ((*entries)[1].context, (Json{{"file", t.path().string()}}));
+  }
 }
 
 TEST(LogFileTrim, AFailedWriteLeavesTheOldLogWhole) {
@@ -922,6 +1000,26 @@ TEST(LogStart, AFailedTrimLeavesTheLogToWriteOnceThereIsRoom) {
   EXPECT_FALSE(std::filesystem::exists(t.log.temporary_path()));
 }
 
+// A log its file system keeps open to other users stops the start, and an
+// empty one made for it goes again; the log stays closed.
+TEST(LogStart, ALogOthersMayReadStopsTheStart) {
+  TestFolder folder;
+  const bool was_open = log_is_open();
+  const auto setter = platform::replace_mode_setter(keep_0644);
+  auto opened = open_log(folder.path());
+  platform::replace_mode_setter(setter);
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(
+      opened.error(),
+      fmt::format("The data folder {} gives the files made in it the mode 644 (logs.jsonl), which its file "
+                  "system keeps and which lets other users in: another user could read the saved session "
+                  "there. Mount it for this user alone or choose another data folder, then start Plovern "
+                  "again.",
+                  folder.path().string()));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "logs.jsonl"));
+  EXPECT_EQ(log_is_open(), was_open);
+}
+
 // The process-wide log can be set once per process; this is its only test.
 TEST(ProcessLog, DoesNothingUntilOpenedThenWrites) {
   TestFolder folder;
@@ -937,7 +1035,7 @@ TEST(ProcessLog, DoesNothingUntilOpenedThenWrites) {
   write_file(folder.path() / "logs.jsonl", line_of(entry_at(system_now_ms())) + "\n");
   std::filesystem::create_directories(folder.path() / "logs.jsonl.tmp" / "in-the-way");
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(open_log(folder.path()));
+  EXPECT_TRUE(open_log(folder.path()));
   EXPECT_TRUE(::testing::internal::GetCapturedStderr().starts_with("the log can't be opened: "));
   EXPECT_TRUE(log_is_open());
   std::filesystem::remove_all(folder.path() / "logs.jsonl.tmp");

@@ -299,11 +299,13 @@ class RelayRig {
     });
   }
   ~RelayRig() {
+    // The writer first: it may close the client's input itself, and a
+    // number closed twice may be another descriptor's by then.
+    if (writer_.joinable()) writer_.join();
     client_in_ = Fd();
     client_out_ = Fd();
     if (result_.valid()) result_.wait();
     if (app_thread_.joinable()) app_thread_.join();
-    if (writer_.joinable()) writer_.join();
     if (app_pid_ > 0) {
       ::kill(app_pid_, SIGKILL);
       ::waitpid(app_pid_, nullptr, 0);

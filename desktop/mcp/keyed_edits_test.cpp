@@ -13,6 +13,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "desktop/cloud/account.h"
 #include "desktop/mcp/kept_item_test_support.h"
 #include "desktop/mcp/tool_test_support.h"
 #include "desktop/remote/content_test_data.h"
@@ -20,6 +21,7 @@
 #include "desktop/skills/checks.h"
 #include "desktop/skills/test_skills.h"
 #include "desktop/state/skills.h"
+#include "desktop/state/strategy.h"
 #include "desktop/state/test_board.h"
 #include "testing/eventually.h"
 
@@ -301,6 +303,69 @@ TEST_F(KeyedWriters, ADiscardBesideAnItemEditLeavesNoDraft) {
   // the draft back after it.
   EXPECT_EQ(kept.now(), Json(nullptr));
 }
+
+// A writer of a draft, run beside an edit of the same side's draft; `side`
+// is its path after the org's.
+struct DraftWriter {
+  const char* name;
+  const char* side;
+  std::function<std::string(AppState&)> write;
+};
+void PrintTo(const DraftWriter& w, std::ostream* os) {
+  *os << w.name;
+}
+
+template <class T>
+std::string error_of(const Result<T>& result) {
+  return result ? std::string() : "error: " + result.error();
+}
+
+const std::vector<DraftWriter> draft_writers = {
+    {"Save", "/strategy", [](AppState& s) { return error_of(state::store_org_strategy_draft(s, {})); }},
+    {"Edit", "/strategy", [](AppState& s) { return error_of(state::update_strategy_draft(s, {})); }},
+    {"Discard", "/strategy", [](AppState& s) { return error_of(state::clear_org_strategy_draft(s)); }},
+    {"Publish", "/strategy", [](AppState& s) { return error_of(state::publish_org_strategy_draft(s)); }},
+    {"StorePublished", "/strategy", [](AppState& s) { return error_of(state::store_org_strategy(s, {})); }},
+    {"OwnEdit", "/me/strategy",
+     [](AppState& s) { return error_of(state::update_own_strategy_draft(s, {})); }},
+    {"OwnPublish", "/me/strategy",
+     [](AppState& s) { return error_of(state::publish_own_strategy_draft(s)); }},
+};
+
+class DraftWriterAcrossASwitch : public KeyedWriters, public ::testing::WithParamInterface<DraftWriter> {};
+
+// The working org changes while the writer waits for the first org's draft,
+// which an edit holds: once it has that key it writes the draft the key is
+// for, and nothing it sends reaches the other org's.
+TEST_P(DraftWriterAcrossASwitch, WritesTheDraftWhoseKeyItWaitedFor) {
+  const DraftWriter& w = GetParam();
+  const std::string side = std::string(o) + w.side;
+  const bool own = std::string_view(w.side) == "/me/strategy";
+  KeptItem kept(drafted({}, Json::object()), drafted);
+  kept.serve(server, side + "/draft");
+  server.on("DELETE", side + "/draft", Reply::json(200, "{}"));
+  server.on("PUT", side, Reply::json(200, R"({"strategy":{},"version":null})"));
+
+  kept.hold_next_save();
+  Running holder([&] {
+    return own ? error_of(state::update_own_strategy_draft(*state, {}))
+               : error_of(state::update_strategy_draft(*state, {}));
+  });
+  EXPECT_TRUE(eventually([&] { return server.count("PUT", side + "/draft") == 1; }));
+  Running writer([&] { return w.write(*state); });
+  ASSERT_TRUE(eventually([&] { return state->edits.waiting() == 1 || writer.ended(); }));
+  const auto before = server.requests().size();
+  ASSERT_TRUE(cloud::set_working_org(*cloud, "o2"));
+  kept.release_save();
+  EXPECT_EQ(holder.answer(), "");
+  EXPECT_EQ(writer.answer(), "");
+  const auto after = server.requests_since(before);
+  EXPECT_FALSE(after.empty()) << "the writer sent nothing";
+  for (const auto& r : after) EXPECT_TRUE(r.target.starts_with(o)) << r.method << " " << r.target;
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, DraftWriterAcrossASwitch, ::testing::ValuesIn(draft_writers),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // update_skill sends back the skill's other files as it downloaded them: an
 // upload of the skill landing between its download and its upload would be

@@ -278,7 +278,8 @@ TEST_F(PullTools, LayerChangesReadAndSendTheWholeList) {
     }
     const auto sent = since(before);
     std::vector<std::string> expected = {reads, reads + "/r1/layers"};
-    if (!row.body.empty()) expected.insert(expected.end(), {reads, put + row.body});
+    // The repository is looked up once, its list saved where it was read.
+    if (!row.body.empty()) expected.push_back(put + row.body);
     EXPECT_EQ(sent, expected) << row.tool << " " << row.args;
   }
 }

@@ -63,8 +63,7 @@ Result<void> set_file_mode(int fd, const std::filesystem::path& told_as, mode_t 
   if (use == WrittenFor::running && (kept.mode & S_IXUSR) == 0)
     return std::unexpected(fmt::format(
         "{}; the mode its file system gives ({:o}) does not let its owner run it", kept.cause, kept.mode));
-  if (kept.mode != (mode & 07777))
-    if (const auto teller = mode_kept_teller.load()) teller(kept, told_as);
+  tell_mode_kept(kept, told_as, mode);
   return {};
 }
 
@@ -76,6 +75,11 @@ ModeSetter replace_mode_setter(ModeSetter setter) {
 
 ModeKeptTeller tell_modes_kept_to(ModeKeptTeller teller) {
   return mode_kept_teller.exchange(teller);
+}
+
+void tell_mode_kept(const ModeKept& kept, const std::filesystem::path& file, mode_t asked) {
+  if (kept.mode == (asked & 07777)) return;
+  if (const auto teller = mode_kept_teller.load()) teller(kept, file);
 }
 
 Result<std::optional<ModeKept>> set_mode(int fd, const std::filesystem::path& path, mode_t mode) {

@@ -116,6 +116,9 @@ Result<std::optional<ModeKept>> set_mode(int fd, const std::filesystem::path& pa
 // replaces; none tells no one.
 using ModeKeptTeller = void (*)(const ModeKept& kept, const std::filesystem::path& file);
 ModeKeptTeller tell_modes_kept_to(ModeKeptTeller teller);
+// Tells it of `file`, kept with `kept` where `asked` was asked, when the two
+// differ.
+void tell_mode_kept(const ModeKept& kept, const std::filesystem::path& file, mode_t asked);
 
 // Fails with the sentence that stops a start where `kept`, the mode its file
 // system keeps for the data folder or a file made in it (`at`), lets another

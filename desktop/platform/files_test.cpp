@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -169,7 +170,8 @@ TEST(Files, AFileWhoseFileSystemRefusesModesIsKeptAndTold) {
     mode_t existing;  // 0: nothing there before
     mode_t kept;      // 0: the write fails
   };
-  // Under a umask of 077 a file is made without the group's and others' bits.
+  // Under a umask of 077 a file is made without the group's and others' bits,
+  // in a folder without a default ACL (which would stand in for the umask).
   const Case cases[] = {
       {true, EPERM, 0644, 0, 0600},
       {true, EROFS, 0600, 0, 0600},
@@ -186,6 +188,9 @@ TEST(Files, AFileWhoseFileSystemRefusesModesIsKeptAndTold) {
     SCOPED_TRACE(fmt::format("{} {:o}, {}", c.replace ? "replace" : "make", c.asked,
                              c.error == ignored ? "ignored" : error_text(c.error)));
     testing::TestFolder t;
+    if (::removexattr(t.path().c_str(), "system.posix_acl_default") != 0) {
+      ASSERT_TRUE(errno == ENODATA || errno == ENOTSUP) << error_text(errno);
+    }
     const auto target = t.path() / "file";
     if (c.existing) {
       std::ofstream(target) << "old";

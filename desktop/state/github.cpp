@@ -217,44 +217,60 @@ Result<std::vector<Layer>> fetch_repository_layers(AppState& state, std::string_
                            const std::string& missing) { return read_layers(session, found, missing, stop); });
 }
 
-Result<LayersChanged> change_repository_layers(AppState& state, std::string_view repository, const LayerChange& change,
-                                               std::stop_token stop) {
+namespace {
+
+// Holding the repository's layer list by the repository found, whose list
+// alone is then read and written: a second look-up could find another one
+// under the name (the list changed meanwhile), whose key is not held.
+template <class Edit>
+auto holding_layers(AppState& state, std::string_view repository, std::stop_token stop, Edit edit)
+    -> decltype(edit(std::declval<const cloud::OrgSession&>(), std::declval<const Repository&>(),
+                     std::string())) {
   return on_repository(
       state, repository, stop,
       [&](const cloud::OrgSession& session, const Repository& found, const std::string& missing) {
         return edit_keys::holding(state, edit_keys::layers(session.org, found.id), stop,
-                                  [&]() -> Result<LayersChanged> {
-                                    auto read = read_layers(session, found, missing, stop);
-                                    if (!read) return std::unexpected(std::move(read.error()));
-                                    auto changed = change(*read);
-                                    if (!changed) return std::unexpected(std::move(changed.error()));
-                                    auto saved = replace_repository_layers(state, repository, *changed, stop);
-                                    if (!saved) return std::unexpected(std::move(saved.error()));
-                                    return LayersChanged{std::move(*read), std::move(*saved)};
-                                  });
+                                  [&] { return edit(session, found, missing); });
       });
+}
+
+Result<std::vector<Layer>> save_layers(AppState& state, const cloud::OrgSession& session,
+                                       const Repository& found, const std::string& missing,
+                                       const std::vector<NewLayer>& layers, std::stop_token stop) {
+  auto path = github::layers_path(found.id);
+  if (!path) return std::unexpected(missing);
+  auto saved = remote::take_answer(
+      session, github::request_layers(session, Method::put, *path, github::layers_body(layers), stop),
+      missing);
+  if (!saved) return std::unexpected(std::move(saved.error()));
+  state.notify_changed({Topic::settings});
+  return std::move(saved->layers);
+}
+
+}  // namespace
+
+Result<LayersChanged> change_repository_layers(AppState& state, std::string_view repository,
+                                               const LayerChange& change, std::stop_token stop) {
+  return holding_layers(state, repository, stop,
+                        [&](const cloud::OrgSession& session, const Repository& found,
+                            const std::string& missing) -> Result<LayersChanged> {
+                          auto read = read_layers(session, found, missing, stop);
+                          if (!read) return std::unexpected(std::move(read.error()));
+                          auto changed = change(*read);
+                          if (!changed) return std::unexpected(std::move(changed.error()));
+                          auto saved = save_layers(state, session, found, missing, *changed, stop);
+                          if (!saved) return std::unexpected(std::move(saved.error()));
+                          return LayersChanged{std::move(*read), std::move(*saved)};
+                        });
 }
 
 Result<std::vector<Layer>> replace_repository_layers(AppState& state, std::string_view repository,
                                                      const std::vector<NewLayer>& layers, std::stop_token stop) {
-  return on_repository(state, repository, stop,
-                       [&](const cloud::OrgSession& session, const Repository& found,
-                           const std::string& missing) -> Result<std::vector<Layer>> {
-                         auto path = github::layers_path(found.id);
-                         if (!path) return std::unexpected(missing);
-                         return edit_keys::holding(
-                             state, edit_keys::layers(session.org, found.id), stop,
-                             [&]() -> Result<std::vector<Layer>> {
-                               auto saved = remote::take_answer(
-                                   session,
-                                   github::request_layers(session, Method::put, *path, github::layers_body(layers),
-                                                          stop),
-                                   missing);
-                               if (!saved) return std::unexpected(std::move(saved.error()));
-                               state.notify_changed({Topic::settings});
-                               return std::move(saved->layers);
-                             });
-                       });
+  return holding_layers(
+      state, repository, stop,
+      [&](const cloud::OrgSession& session, const Repository& found, const std::string& missing) {
+        return save_layers(state, session, found, missing, layers, stop);
+      });
 }
 
 std::optional<std::vector<NewLayer>> place_layer(const std::vector<Layer>& layers, std::string_view layer_id,

@@ -261,6 +261,28 @@ TEST_F(Repositories, RequestsBodiesAndNotices) {
   }
 }
 
+// The name comes to stand for another repository (removed and added again)
+// while a change of its layers is under way: the list read is saved back to
+// the repository it was read from, whose key the change holds, and the list
+// is looked up once.
+TEST_F(Repositories, ALayerChangeWritesTheRepositoryItRead) {
+  server.once("GET", "/v1/orgs/o1/repositories", Reply::json(200, listed));
+  server.once("GET", "/v1/orgs/o1/repositories",
+              Reply::json(200, R"({"repositories":[{"id":"r2","owner":"acme","name":"app","description":"d",)"
+                               R"("context":null,"createdAt":3,"updatedAt":3}]})"));
+  const std::string layers = "/v1/orgs/o1/repositories/r%2F1/layers";
+  server.on("GET", layers,
+            Reply::json(200, R"({"layers":[{"id":"l1","name":"Schema","description":"sql"}]})"));
+  server.on("PUT", layers, Reply::json(200, R"({"layers":[{"id":"l1","name":"S","description":"s"}]})"));
+  auto changed = state::change_repository_layers(
+      *state, "acme/app", [](const std::vector<state::Layer>& read) -> Result<std::vector<state::NewLayer>> {
+        return std::vector<state::NewLayer>{{read.at(0).id, "S", "s"}};
+      });
+  ASSERT_TRUE(changed) << changed.error();
+  EXPECT_EQ(sent(),
+            (std::vector<std::string>{"GET /v1/orgs/o1/repositories", "GET " + layers, "PUT " + layers}));
+}
+
 TEST_F(Repositories, GoneInBetweenIsNotListed) {
   const std::string gone = "the org lists no repository acme/app: list_repositories gives those it does";
   server.on("PUT", "/v1/orgs/o1/repositories/r%2F1", Reply::refusal(404, "No such repository."));

@@ -56,51 +56,78 @@ inline void tell_strategy_changed(AppState& state) {
 }
 
 template <class Side>
+Result<typename Side::Versioned> load_published(const cloud::OrgSession& session, std::stop_token stop) {
+  return Side::request(session, cloud::Method::get, Side::path, std::nullopt, stop);
+}
+template <class Side>
 Result<typename Side::Versioned> load_published(AppState& state, std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
-  return Side::request(*session, cloud::Method::get, Side::path, std::nullopt, stop);
+  return load_published<Side>(*session, stop);
 }
 
+template <class Side>
+Result<std::optional<typename Side::Draft>> load_draft(const cloud::OrgSession& session,
+                                                       std::stop_token stop) {
+  return Side::request_draft(session, cloud::Method::get, Side::draft_path, std::nullopt, stop);
+}
 template <class Side>
 Result<std::optional<typename Side::Draft>> load_draft(AppState& state, std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
-  return Side::request_draft(*session, cloud::Method::get, Side::draft_path, std::nullopt, stop);
+  return load_draft<Side>(*session, stop);
 }
 
-// Runs `edit` holding the side's draft of the session's organisation, so
-// that edits of one draft (whole parts, items, publishing) and its other
-// writers (a save, a discard) never overlap between an edit's read and its
-// write.
+// Runs `edit` with the session, holding the side's draft of the session's
+// organisation, so that edits of one draft (whole parts, items, publishing)
+// and its other writers (a save, a discard) never overlap between an edit's
+// read and its write. Every request of the edit goes through the session it
+// is given: one read again after the wait could name the org switched to
+// meanwhile, whose draft this key does not hold.
 template <class Side, class Edit>
-auto holding_draft(AppState& state, std::stop_token stop, Edit&& edit) -> decltype(edit()) {
+auto holding_draft(AppState& state, std::stop_token stop, Edit&& edit)
+    -> decltype(edit(std::declval<const cloud::OrgSession&>())) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
-  return edit_keys::holding(state, std::string(Side::gate_key) + session->org, stop, std::forward<Edit>(edit),
-                            edit_stopped);
+  const cloud::OrgSession& held = *session;
+  return edit_keys::holding(
+      state, std::string(Side::gate_key) + held.org, stop, [&] { return std::forward<Edit>(edit)(held); },
+      edit_stopped);
+}
+
+// The writes, sent by an edit that holds the draft.
+template <class Side>
+Result<std::optional<typename Side::Draft>> put_draft(AppState& state, const cloud::OrgSession& session,
+                                                      const typename Side::Strategy& strategy,
+                                                      std::stop_token stop) {
+  auto stored = Side::request_draft(session, cloud::Method::put, Side::draft_path,
+                                    plovern_core::json::to_json(strategy), stop);
+  if (stored) tell_strategy_changed(state);
+  return stored;
+}
+template <class Side>
+Result<typename Side::Versioned> put_published(AppState& state, const cloud::OrgSession& session,
+                                               const typename Side::Strategy& strategy,
+                                               std::stop_token stop) {
+  auto stored =
+      Side::request(session, cloud::Method::put, Side::path, plovern_core::json::to_json(strategy), stop);
+  if (stored) tell_strategy_changed(state);
+  return stored;
 }
 
 template <class Side>
 Result<std::optional<typename Side::Draft>> store_draft(AppState& state, const typename Side::Strategy& strategy,
                                                         std::stop_token stop) {
-  return holding_draft<Side>(state, stop, [&]() -> Result<std::optional<typename Side::Draft>> {
-    auto session = cloud::require_org_session(state.cloud);
-    if (!session) return std::unexpected(std::move(session.error()));
-    auto stored = Side::request_draft(*session, cloud::Method::put, Side::draft_path,
-                                      plovern_core::json::to_json(strategy), stop);
-    if (stored) tell_strategy_changed(state);
-    return stored;
+  return holding_draft<Side>(state, stop, [&](const cloud::OrgSession& session) {
+    return put_draft<Side>(state, session, strategy, stop);
   });
 }
 
 template <class Side>
 Result<void> clear_draft(AppState& state, std::stop_token stop) {
-  return holding_draft<Side>(state, stop, [&]() -> Result<void> {
-    auto session = cloud::require_org_session(state.cloud);
-    if (!session) return std::unexpected(std::move(session.error()));
+  return holding_draft<Side>(state, stop, [&](const cloud::OrgSession& session) -> Result<void> {
     // A draft already gone is as good as one removed.
-    auto cleared = Side::delete_draft(*session, stop);
+    auto cleared = Side::delete_draft(session, stop);
     if (!cleared) return std::unexpected(std::move(cleared.error()));
     tell_strategy_changed(state);
     return {};
@@ -110,48 +137,52 @@ Result<void> clear_draft(AppState& state, std::stop_token stop) {
 template <class Side>
 Result<typename Side::Versioned> store_published(AppState& state, const typename Side::Strategy& strategy,
                                                  std::stop_token stop) {
-  return holding_draft<Side>(state, stop, [&]() -> Result<typename Side::Versioned> {
-    auto session = cloud::require_org_session(state.cloud);
-    if (!session) return std::unexpected(std::move(session.error()));
-    auto stored =
-        Side::request(*session, cloud::Method::put, Side::path, plovern_core::json::to_json(strategy), stop);
-    if (stored) tell_strategy_changed(state);
-    return stored;
+  return holding_draft<Side>(state, stop, [&](const cloud::OrgSession& session) {
+    return put_published<Side>(state, session, strategy, stop);
   });
 }
 
 template <class Side>
 Result<typename Side::Versioned> publish(AppState& state, std::stop_token stop) {
-  return holding_draft<Side>(state, stop, [&]() -> Result<typename Side::Versioned> {
-    auto draft = load_draft<Side>(state, stop);
-    if (!draft) return std::unexpected(std::move(draft.error()));
-    if (!*draft) return std::unexpected(std::string(Side::nothing_drafted));
-    return store_published<Side>(state, (*draft)->strategy, stop);
-  });
+  return holding_draft<Side>(state, stop,
+                             [&](const cloud::OrgSession& session) -> Result<typename Side::Versioned> {
+                               auto draft = load_draft<Side>(session, stop);
+                               if (!draft) return std::unexpected(std::move(draft.error()));
+                               if (!*draft) return std::unexpected(std::string(Side::nothing_drafted));
+                               return put_published<Side>(state, session, (*draft)->strategy, stop);
+                             });
 }
 
 // The strategy an edit starts from: the draft's, else the published one.
 template <class Side>
-Result<typename Side::Strategy> load_draft_or_strategy(AppState& state, std::stop_token stop) {
-  auto draft = load_draft<Side>(state, stop);
+Result<typename Side::Strategy> load_draft_or_strategy(const cloud::OrgSession& session,
+                                                       std::stop_token stop) {
+  auto draft = load_draft<Side>(session, stop);
   if (!draft) return std::unexpected(std::move(draft.error()));
   if (*draft) return std::move((*draft)->strategy);
-  auto published = load_published<Side>(state, stop);
+  auto published = load_published<Side>(session, stop);
   if (!published) return std::unexpected(std::move(published.error()));
   return std::move(published->strategy);
+}
+template <class Side>
+Result<typename Side::Strategy> load_draft_or_strategy(AppState& state, std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  return load_draft_or_strategy<Side>(*session, stop);
 }
 
 // Read, change in memory, store, holding the draft throughout; a change
 // that refuses (its sentence) stores nothing.
 template <class Side, class Change>
 Result<std::optional<typename Side::Draft>> edit_draft(AppState& state, std::stop_token stop, Change&& change) {
-  return holding_draft<Side>(state, stop, [&]() -> Result<std::optional<typename Side::Draft>> {
-    auto strategy = load_draft_or_strategy<Side>(state, stop);
-    if (!strategy) return std::unexpected(std::move(strategy.error()));
-    Result<void> changed = change(*strategy);
-    if (!changed) return std::unexpected(std::move(changed.error()));
-    return store_draft<Side>(state, *strategy, stop);
-  });
+  return holding_draft<Side>(
+      state, stop, [&](const cloud::OrgSession& session) -> Result<std::optional<typename Side::Draft>> {
+        auto strategy = load_draft_or_strategy<Side>(session, stop);
+        if (!strategy) return std::unexpected(std::move(strategy.error()));
+        Result<void> changed = change(*strategy);
+        if (!changed) return std::unexpected(std::move(changed.error()));
+        return put_draft<Side>(state, session, *strategy, stop);
+      });
 }
 
 template <class Side>

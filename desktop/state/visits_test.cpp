@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <regex>
 #include <set>
 #include <stdexcept>
@@ -45,17 +46,30 @@ class Visits : public SignedInTest {
   bool own_log = false;
 };
 
+// The state as one recording holds it, and the word that its task let go of
+// it: told once the task has ended, its change told to the fixture.
+struct Held {
+  std::shared_ptr<AppState> state;
+  std::future<void> let_go;
+};
+Held held_by_a_task(const std::shared_ptr<AppState>& state) {
+  auto gone = std::make_shared<std::promise<void>>();
+  auto let_go = gone->get_future();
+  return {std::shared_ptr<AppState>(state.get(), [gone](AppState*) { gone->set_value(); }),
+          std::move(let_go)};
+}
+
 TEST_F(Visits, AnOpenedPageIsRecordedInTheBackgroundEachTimeWithAFreshId) {
-  const auto holders = state.use_count();
-  state::record_opened_page(state, opened_page, plovern_core::visits::VisitOrigin::window);
-  state::record_opened_page(state, opened_page, plovern_core::visits::VisitOrigin::agent);
-  ASSERT_TRUE(server.wait_for_requests(2, std::chrono::seconds(60)));
+  auto window_held = held_by_a_task(state);
+  auto agent_held = held_by_a_task(state);
+  state::record_opened_page(std::move(window_held.state), opened_page,
+                            plovern_core::visits::VisitOrigin::window);
+  state::record_opened_page(std::move(agent_held.state), opened_page,
+                            plovern_core::visits::VisitOrigin::agent);
   // Each recording holds the state until it has read its answer: the test
   // ends only when both have let go, or they would outlive the fixture.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (state.use_count() > holders && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(state.use_count(), holders);
+  for (auto* held : {&window_held, &agent_held})
+    ASSERT_EQ(held->let_go.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   const auto visits = sent_visits();
   ASSERT_EQ(visits.size(), 2u);
   const std::regex v4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
