@@ -1,5 +1,5 @@
 // Calls whose client cancelled them or hung up after they sent a save under
-// an edit key, over the real local socket and the application's own host,
+// an edit key (a skill's upload), over the real local socket and the application's own host,
 // gate and pool: the calls give back their places and threads at once while
 // the client carries the saves on, each holding only its item's key; another
 // session's call is answered while they are still held, and the next edit of
@@ -32,43 +32,39 @@ std::string call(int id, const std::string& tool, const std::string& arguments) 
   return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":")" +
          tool + R"(","arguments":)" + arguments + "}}\n";
 }
-std::string idea_of(std::size_t session, std::size_t n) {
-  return "held" + std::to_string(session) + "x" + std::to_string(n);
+std::string skill_of(std::size_t session, std::size_t n) {
+  return "skill" + std::to_string(session) + "x" + std::to_string(n);
 }
-// A session's last call creates a skill (an upload); the others change an idea.
-std::string save_call(std::size_t session, std::size_t n) {
-  const int id = static_cast<int>(n) + 1;
-  if (n + 1 == calls_each)
-    return call(
-        id, "create_skill",
-        R"({"name":"skill)" + std::to_string(session) + R"(","description":"d","instructions":"Do it."})");
-  return call(id, "update_idea", R"({"id":")" + idea_of(session, n) + R"(","tagIds":["t1"]})");
+// Each save creates a skill: an upload, whose own time limit (ten minutes)
+// outlasts the test on the most loaded machine, where a JSON save's 20 s
+// could end some of them on their own.
+std::string save_call(int id, const std::string& skill, const std::string& instructions = "Do it.") {
+  return call(id, "create_skill",
+              R"({"name":")" + skill + R"(","description":"d","instructions":")" + instructions + R"("})");
 }
+const std::string skills_at = std::string(held_org) + "/skills";
 
-// The application over a stand-in cloud that holds every idea's save and
-// every skill's upload until the test lets them go, and answers the read of
-// idea "fresh" at once.
+// The application over a stand-in cloud that holds every skill's upload
+// until the test lets them go, and answers the read of idea "fresh" at once.
 struct HeldSavesApp : testing::SocketApp {
   HeldSavesApp() : SocketApp(4 * sessions * calls_each) {
-    auto held = Reply::json(200, testing::board::served_idea);
+    server.on("GET", skills_at, Reply::json(200, skills::testing::skills_json({})));
+    auto held = Reply::json(200, skills::testing::skill_json("s1", "skill", "v1"));
     held.hold = true;
-    for (std::size_t s = 0; s < sessions; ++s)
-      for (std::size_t n = 0; n + 1 < calls_each; ++n) server.on("PUT", ideas() + "/" + idea_of(s, n), held);
-    server.on("GET", std::string(held_org) + "/skills", Reply::json(200, skills::testing::skills_json({})));
-    auto held_skill = Reply::json(200, skills::testing::skill_json("s1", "skill", "v1"));
-    held_skill.hold = true;
-    server.on("POST", std::string(held_org) + "/skills", held_skill);
-    server.on("GET", ideas() + "/fresh", Reply::json(200, testing::board::served_idea));
+    server.on("POST", skills_at, held);
+    server.on("GET", std::string(held_org) + "/ideas/fresh", Reply::json(200, testing::board::served_idea));
     listen();
   }
-  static std::string ideas() { return std::string(held_org) + "/ideas"; }
   // The held saves that reached the cloud.
-  std::size_t saves() const {
-    std::size_t n = server.count("POST", std::string(held_org) + "/skills");
-    for (std::size_t s = 0; s < sessions; ++s)
-      for (std::size_t k = 0; k + 1 < calls_each; ++k)
-        n += server.count("PUT", ideas() + "/" + idea_of(s, k));
-    return n;
+  std::size_t saves() const { return server.count("POST", skills_at); }
+  // Those of one skill, in the order they came.
+  std::vector<std::string> saves_of(const std::string& skill) const {
+    std::vector<std::string> out;
+    for (const auto& r : server.requests())
+      if (r.method == "POST" && r.path() == skills_at &&
+          r.target.find("name=" + skill + "&") != std::string::npos)
+        out.push_back(r.body);
+    return out;
   }
   std::size_t carried() const { return state->cloud->connection().http().carried(); }
 };
@@ -93,7 +89,7 @@ TEST(AbandonedSaves, CallsLeftByTheirClientAfterTheirSaveHoldNoPlaceOnlyTheirKey
       ASSERT_TRUE(fd);
       const std::size_t before = app.carried();
       for (std::size_t n = 0; n < calls_each; ++n)
-        ASSERT_TRUE(platform::send_all(fd->get(), save_call(s, n)));
+        ASSERT_TRUE(platform::send_all(fd->get(), save_call(static_cast<int>(n) + 1, skill_of(s, n))));
       ASSERT_TRUE(testing::eventually([&] { return app.carried() == before + calls_each; }, 120s))
           << "session " << s << ": " << app.carried() << " carried, " << before << " before";
       if (leaving == Leaving::cancelled) {
@@ -123,25 +119,17 @@ TEST(AbandonedSaves, CallsLeftByTheirClientAfterTheirSaveHoldNoPlaceOnlyTheirKey
     EXPECT_TRUE(testing::eventually([&] { return tasks::pool().working() == 0; })) << tasks::pool().working();
 
     // The next change of an item whose save was given up waits for that
-    // save's end, then is stored after it.
-    const std::string first = app.ideas() + "/" + idea_of(0, 0);
-    ASSERT_EQ(app.server.count("PUT", first), 1u);
+    // save's end, then is sent.
+    const std::string first = skill_of(0, 0);
+    ASSERT_EQ(app.saves_of(first).size(), 1u);
     Json changed;
-    std::thread changing([&] {
-      changed = answer_to(*fresh, call(2, "update_idea", R"({"id":")" + idea_of(0, 0) + R"(","tagIds":[]})"));
-    });
+    std::thread changing([&] { changed = answer_to(*fresh, save_call(2, first, "Do it again.")); });
     EXPECT_TRUE(testing::eventually([&] { return app.state->edits.waiting() == 1; }));
-    EXPECT_EQ(app.server.count("PUT", first), 1u) << "sent before the given-up save ended";
+    EXPECT_EQ(app.saves_of(first).size(), 1u) << "sent before the given-up save ended";
     app.server.release_held();
     changing.join();
     EXPECT_FALSE(changed.value("isError", true)) << changed.dump();
-    const auto puts = app.server.requests();
-    std::vector<std::string> bodies;
-    for (const auto& r : puts)
-      if (r.method == "PUT" && r.path() == first) bodies.push_back(r.body);
-    ASSERT_EQ(bodies.size(), 2u);
-    EXPECT_NE(bodies[0].find("t1"), std::string::npos) << bodies[0];
-    EXPECT_EQ(bodies[1].find("t1"), std::string::npos) << bodies[1];
+    EXPECT_EQ(app.saves_of(first).size(), 2u);
     EXPECT_TRUE(testing::eventually([&] { return app.carried() == 0; }, 60s)) << app.carried();
   }
 }

@@ -5,13 +5,16 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 
 #include "desktop/remote/test_cards.h"
 #include "desktop/state/leads.h"
 #include "desktop/state/signed_in_fixture.h"
+#include "desktop/tasks/pool.h"
 #include "json/record.h"
+#include "testing/eventually.h"
 #include "testing/source_files.h"
 
 namespace plovern_lib::testing {
@@ -191,40 +194,63 @@ TEST_F(LeadProfile, OffTheRunOrderTheStandingIsNull) {
   EXPECT_EQ(profile->summary.posts, 247u);
 }
 
-TEST_F(LeadProfile, WhichFailureAnswers) {
-  const std::string o = profile_org;
-  struct Row {
-    const char* name;
-    const char* method;
-    std::string path;
-    Reply reply;
-    std::string sentence;
-  };
-  const auto activities = Reply::json(200, R"({"activities":[)" + activity("x", "post", nullptr, 1, 1) + R"(],"next":"n1"})");
-  const std::vector<Row> rows = {
-      {"the lead is absent", "GET", o + "/leads/l1", Reply::refusal(404, "No such lead."), "no such lead"},
-      {"the cost is absent", "GET", o + "/leads/l1/cost", Reply::refusal(404, "No cost."), "no such lead"},
-      {"a bare 404 of the cost", "GET", o + "/leads/l1/cost", Reply::json(404, "{}"),
-       "Plovern's server failed (404). Try again."},
-      {"the activities are absent", "GET", o + "/leads/l1/activities", Reply::refusal(404, "Unknown lead."),
-       "Unknown lead."},
-      {"a page fails", "GET", o + "/leads/l1/activities", Reply::refusal(403, "Not yours."), "Not yours."},
-      {"a next repeats", "GET", o + "/leads/l1/activities", activities, "the server answered the same page twice"},
-      {"the cards fail", "POST", o + "/activities/cards", Reply::json(200, "[]"),
-       "the server answered 200 OK in an unexpected shape"},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    // A standing route of its own, ahead of the fixture's.
-    server.once(row.method, row.path, row.reply);
-    // A bare 404 is asked once more; a repeated next needs its second page.
-    const std::string name = row.name;
-    if (name == "a bare 404 of the cost" || name == "a next repeats") server.once(row.method, row.path, row.reply);
-    auto profile = state::fetch_lead_profile(*state, "l1");
-    ASSERT_FALSE(profile);
-    EXPECT_EQ(profile.error(), row.sentence);
-  }
+// Each row with a stand-in of its own: a request of the last row that its
+// failure stopped may still reach the stand-in late and take this row's
+// one-time answer. The reads a failure stopped end on the pool after the
+// fetch has answered; the fixture, whose log they write to, outlives them.
+struct FailureRow {
+  const char* name;
+  const char* method;
+  std::string path;  // after the org's
+  Reply reply;
+  std::string sentence;
+};
+void PrintTo(const FailureRow& row, std::ostream* os) {
+  *os << row.name;
 }
+
+class LeadProfileFailure : public LeadProfile, public ::testing::WithParamInterface<FailureRow> {
+ protected:
+  void TearDown() override {
+    EXPECT_TRUE(eventually([] { return tasks::pool().working() == 0; }));
+    LeadProfile::TearDown();
+  }
+};
+
+TEST_P(LeadProfileFailure, WhichFailureAnswers) {
+  const FailureRow& row = GetParam();
+  const std::string path = profile_org + row.path;
+  // A standing route of its own, ahead of the fixture's.
+  server.once(row.method, path, row.reply);
+  // A bare 404 is asked once more; a repeated next needs its second page.
+  const std::string name = row.name;
+  if (name == "a bare 404 of the cost" || name == "a next repeats") server.once(row.method, path, row.reply);
+  auto profile = state::fetch_lead_profile(*state, "l1");
+  ASSERT_FALSE(profile);
+  EXPECT_EQ(profile.error(), row.sentence);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LeadProfileFailure,
+    ::testing::Values(
+        FailureRow{"the lead is absent", "GET", "/leads/l1", Reply::refusal(404, "No such lead."), "no such lead"},
+        FailureRow{"the cost is absent", "GET", "/leads/l1/cost", Reply::refusal(404, "No cost."), "no such lead"},
+        FailureRow{"a bare 404 of the cost", "GET", "/leads/l1/cost", Reply::json(404, "{}"),
+                   "Plovern's server failed (404). Try again."},
+        FailureRow{"the activities are absent", "GET", "/leads/l1/activities", Reply::refusal(404, "Unknown lead."),
+                   "Unknown lead."},
+        FailureRow{"a page fails", "GET", "/leads/l1/activities", Reply::refusal(403, "Not yours."), "Not yours."},
+        FailureRow{"a next repeats", "GET", "/leads/l1/activities",
+                   Reply::json(200, R"({"activities":[)" + activity("x", "post", nullptr, 1, 1) + R"(],"next":"n1"})"),
+                   "the server answered the same page twice"},
+        FailureRow{"the cards fail", "POST", "/activities/cards", Reply::json(200, "[]"),
+                   "the server answered 200 OK in an unexpected shape"}),
+    [](const auto& info) {
+      std::string out;
+      for (const char* c = info.param.name; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) out += *c;
+      return out;
+    });
 
 TEST_F(LeadProfile, AnUnusableIdSendsNothing) {
   for (const char* id : {"", ".", ".."}) EXPECT_EQ(state::fetch_lead_profile(*state, id).error(), "no such lead");
