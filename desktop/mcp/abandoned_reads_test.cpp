@@ -84,18 +84,23 @@ TEST(AbandonedReads, CallsCancelledOrLeftByTheirClientLeaveNoReadOnThePool) {
     // One session cancels each call once its read is held; or each call has
     // a session of its own, which hangs up then.
     std::optional<platform::Fd> cancelling;
-    if (leaving == Leaving::cancelled) ASSERT_TRUE(cancelling = app.connect());
+    if (leaving == Leaving::cancelled) {
+      ASSERT_TRUE(cancelling = app.connect());
+    }
     for (std::size_t i = 0; i < abandoned; ++i) {
       std::optional<platform::Fd> own;
-      if (leaving == Leaving::hung_up) ASSERT_TRUE(own = app.connect());
+      if (leaving == Leaving::hung_up) {
+        ASSERT_TRUE(own = app.connect());
+      }
       const int fd = own ? own->get() : cancelling->get();
       const int id = static_cast<int>(i) + 1;
       ASSERT_TRUE(platform::send_all(fd, item_call(id, HeldReadsApp::held_activity(i))));
       ASSERT_TRUE(testing::eventually([&] { return app.held_requests() == i + 1; }, 120s)) << i;
-      if (leaving == Leaving::cancelled)
+      if (leaving == Leaving::cancelled) {
         ASSERT_TRUE(platform::send_all(
             fd, R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":)" +
                     std::to_string(id) + "}}\n"));
+      }
     }
     // Answered while every abandoned read is still held and none has been
     // repeated past its time limit, as a read left on the pool would be

@@ -372,15 +372,21 @@ TEST(SingleFlight, OnceEveryCallerGaveUpTheFetchStopsOrNeverRuns) {
     if (c.where == Where::queued) first_stop.request_stop();
     auto first =
         std::async(std::launch::async, [&] { return flight.run({}, fetch(), first_stop.get_token(), pool); });
-    if (c.where != Where::queued) ASSERT_TRUE(held->wait([&] { return held->runs == 1; }));
+    if (c.where != Where::queued) {
+      ASSERT_TRUE(held->wait([&] { return held->runs == 1; }));
+    }
     if (c.joiner) {
       std::stop_source gone;
       gone.request_stop();
       EXPECT_EQ(flight.run({}, fetch(), gone.get_token(), pool), std::nullopt);
     }
     if (c.first_gives_up) first_stop.request_stop();
-    if (c.stopped) EXPECT_TRUE(held->wait([&] { return held->stopped; }));
-    if (c.where == Where::queued) EXPECT_EQ(first.get(), std::nullopt);
+    if (c.stopped) {
+      EXPECT_TRUE(held->wait([&] { return held->stopped; }));
+    }
+    if (c.where == Where::queued) {
+      EXPECT_EQ(first.get(), std::nullopt);
+    }
     unblock.set_value();
     held->release();
     if (c.where == Where::queued) {
@@ -390,8 +396,9 @@ TEST(SingleFlight, OnceEveryCallerGaveUpTheFetchStopsOrNeverRuns) {
       passed.get_future().wait();
     } else {
       auto answer = first.get();
-      if (c.where == Where::pool_thread)
+      if (c.where == Where::pool_thread) {
         EXPECT_EQ(answer, c.first_gives_up ? std::nullopt : std::optional(42));
+      }
     }
     std::lock_guard hold(held->lock);
     EXPECT_EQ(held->runs, c.runs);
