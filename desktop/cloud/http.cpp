@@ -604,6 +604,11 @@ struct HttpClient::Carrier {
       hold = std::move(s.hold);
     }
     hold.reset();
+    // No longer counted by the time its caller hears of it.
+    {
+      std::lock_guard lock(mutex);
+      --count;
+    }
     {
       std::lock_guard lock(s.mutex);
       s.ended = true;
@@ -611,8 +616,6 @@ struct HttpClient::Carrier {
       s.fault = fault;
     }
     s.ended_cv.notify_all();
-    std::lock_guard lock(mutex);
-    --count;
   }
 
   // Starts what waits while there is room; discards what its caller left
