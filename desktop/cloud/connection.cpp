@@ -196,10 +196,7 @@ std::expected<HttpResponse, TransportFailure> send_write(CloudConnection& conn, 
                                      conn.shutdown_token());
     if (auto outcome = carried.wait(stop)) return std::move(*outcome);
   }
-  TransportFailure failure;
-  failure.stopped = true;
-  failure.text = "the request was stopped";
-  return std::unexpected(std::move(failure));
+  return stopped_exchange();
 }
 
 Outcome send_cloud_request(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {

@@ -532,16 +532,12 @@ struct CarriedExchange::State {
   bool listening = true;  // guarded by listening_mutex
 };
 
-namespace {
-
 Exchange stopped_exchange() {
   TransportFailure failure;
   failure.stopped = true;
   failure.text = "the request was stopped";
   return std::unexpected(std::move(failure));
 }
-
-}  // namespace
 
 std::optional<Exchange> CarriedExchange::wait(std::stop_token stop) {
   State& s = *state_;

@@ -130,6 +130,8 @@ struct HttpSettings {
 };
 
 using Exchange = std::expected<HttpResponse, TransportFailure>;
+// What an exchange stopped before its end answers.
+Exchange stopped_exchange();
 
 // An exchange handed to the client's carrier (HttpClient::carry), awaited by
 // the one who handed it over for as long as they still want its answer.
