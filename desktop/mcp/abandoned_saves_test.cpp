@@ -82,7 +82,8 @@ TEST(AbandonedSaves, CallsLeftByTheirClientAfterTheirSaveHoldNoPlaceOnlyTheirKey
     SCOPED_TRACE(leaving == Leaving::cancelled ? "cancelled" : "hung up");
     HeldSavesApp app;
     // Each session in turn sends its four saves, and once the client has
-    // them all (sent, or waiting for room) cancels them or hangs up.
+    // them all (sent, or past the first 64 waiting for room) cancels them or
+    // hangs up.
     std::vector<platform::Fd> kept_open;
     for (std::size_t s = 0; s < sessions; ++s) {
       auto fd = app.connect();
@@ -90,8 +91,13 @@ TEST(AbandonedSaves, CallsLeftByTheirClientAfterTheirSaveHoldNoPlaceOnlyTheirKey
       const std::size_t before = app.carried();
       for (std::size_t n = 0; n < calls_each; ++n)
         ASSERT_TRUE(platform::send_all(fd->get(), save_call(static_cast<int>(n) + 1, skill_of(s, n))));
-      ASSERT_TRUE(testing::eventually([&] { return app.carried() == before + calls_each; }, 120s))
-          << "session " << s << ": " << app.carried() << " carried, " << before << " before";
+      // Those there is room for have reached the cloud: one left before the
+      // client's thread sent it would be dropped unsent.
+      const std::size_t sent_so_far = std::min((s + 1) * calls_each, cloud::HttpClient::carried_at_once);
+      ASSERT_TRUE(testing::eventually(
+          [&] { return app.carried() == before + calls_each && app.saves() == sent_so_far; }, 120s))
+          << "session " << s << ": " << app.carried() << " carried, " << before << " before, " << app.saves()
+          << " sent";
       if (leaving == Leaving::cancelled) {
         for (std::size_t n = 0; n < calls_each; ++n)
           ASSERT_TRUE(platform::send_all(
@@ -101,7 +107,6 @@ TEST(AbandonedSaves, CallsLeftByTheirClientAfterTheirSaveHoldNoPlaceOnlyTheirKey
       }
       fd.reset();  // a hang-up
       // What it sent goes on; what waited for room is dropped unsent.
-      const std::size_t sent_so_far = std::min((s + 1) * calls_each, cloud::HttpClient::carried_at_once);
       ASSERT_TRUE(testing::eventually([&] { return app.carried() == sent_so_far; }))
           << "session " << s << ": " << app.carried() << " carried";
     }
