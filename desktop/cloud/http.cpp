@@ -510,6 +510,13 @@ std::expected<HttpResponse, TransportFailure> conclude(CURL* h, CURLcode rc, Tra
   return std::move(t.response);
 }
 
+// What an exchange answers when curl gives no handle for it.
+Exchange no_handle() {
+  TransportFailure failure;
+  failure.text = "the HTTP client could not start";
+  return std::unexpected(std::move(failure));
+}
+
 }  // namespace
 
 struct CarriedExchange::State {
@@ -560,27 +567,33 @@ std::optional<Exchange> CarriedExchange::wait(std::stop_token stop) {
   return std::move(s.outcome);
 }
 
+namespace {
+
+struct Wake {
+  CURLM* multi;
+  void operator()() const noexcept { curl_multi_wakeup(multi); }
+};
+// A carried exchange on the carrier's multi handle.
+struct Running {
+  std::shared_ptr<CarriedExchange::State> state;
+  Transfer transfer;
+  // Wakes the carrier when the exchange is stopped.
+  std::optional<std::stop_callback<Wake>> woken;
+};
+
+}  // namespace
+
 struct HttpClient::Carrier {
   using State = CarriedExchange::State;
-  struct Wake {
-    CURLM* multi;
-    void operator()() const noexcept { curl_multi_wakeup(multi); }
-  };
-  struct Running {
-    std::shared_ptr<State> state;
-    Transfer transfer;
-    // Wakes the carrier when the exchange is stopped.
-    std::optional<std::stop_callback<Wake>> woken;
-  };
 
-  Carrier(HttpSettings settings, Pool& pool) : settings(settings), pool(pool), multi(curl_multi_init()) {
+  Carrier(HttpSettings settings, Pool& pool) : settings(settings), pool(pool), multi(pool.take_multi()) {
     if (multi) thread = std::jthread([this](std::stop_token quit) { run(quit); });
   }
   ~Carrier() {
     thread.request_stop();
     if (multi) curl_multi_wakeup(multi);
     if (thread.joinable()) thread.join();
-    if (multi) curl_multi_cleanup(multi);
+    if (multi) pool.give_multi(multi);
   }
 
   void submit(std::shared_ptr<State> state) {
@@ -630,17 +643,14 @@ struct HttpClient::Carrier {
         if (waiting.empty() || running.size() >= carried_at_once) return;
         next = std::move(waiting.front());
         waiting.pop_front();
-      }
-      bool left_before = false;
-      {
+        // Its caller may have left since the prune, and may leave from now
+        // on only as one whose exchange was started.
         std::lock_guard state_lock(next->mutex);
-        left_before = next->left;
-        next->started = !left_before;
-      }
-      if (left_before) {
-        std::lock_guard lock(mutex);
-        --count;
-        continue;
+        if (next->left) {
+          --count;
+          continue;
+        }
+        next->started = true;
       }
       if (next->stop.stop_requested()) {
         finish(*next, stopped_exchange());
@@ -648,9 +658,7 @@ struct HttpClient::Carrier {
       }
       CURL* h = pool.take();
       if (!h) {
-        TransportFailure failure;
-        failure.text = "the HTTP client could not start";
-        finish(*next, std::unexpected(std::move(failure)));
+        finish(*next, no_handle());
         continue;
       }
       try {
@@ -778,11 +786,7 @@ std::size_t HttpClient::carried() const {
 std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequest& request,
                                                                   std::stop_token stop) {
   CURL* h = pool_->take();
-  if (!h) {
-    TransportFailure failure;
-    failure.text = "the HTTP client could not start";
-    return std::unexpected(std::move(failure));
-  }
+  if (!h) return no_handle();
   Transfer t;
   t.request = &request;
   t.stop = stop;
@@ -893,9 +897,7 @@ void HttpClient::run_lane(Batch& batch, std::size_t in_flight, std::stop_token s
         if (!request) return;
         CURL* h = pool_->take();
         if (!h) {
-          TransportFailure failure;
-          failure.text = "the HTTP client could not start";
-          go_on = batch.done(*request, std::unexpected(std::move(failure)));
+          go_on = batch.done(*request, no_handle());
           continue;
         }
         try {

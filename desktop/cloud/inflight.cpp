@@ -19,6 +19,13 @@ std::string key_of(const CloudRequest& request) {
   return key;
 }
 
+// The exchange as one caller's or a shared one: it stops with `stop` or the
+// connection, whichever comes first.
+SharedOutcome send_until_shutdown(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {
+  tasks::EitherStop either(conn.shutdown_token(), std::move(stop));
+  return std::make_shared<const Outcome>(send_cloud_request(conn, request, either.token()));
+}
+
 }  // namespace
 
 SharedOutcome send_shared_answer(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {
@@ -29,9 +36,8 @@ SharedOutcome send_shared_answer(CloudConnection& conn, const CloudRequest& requ
   // shuts down, or once every caller has given up, never with one caller
   // while another waits. A fault is no outcome of the server's:
   // it reaches every caller as it is, each task answering it as its fault.
-  auto exchange = [&conn, request, hold = conn.hold_for_task()](std::stop_token ended) -> SharedOutcome {
-    tasks::EitherStop either(conn.shutdown_token(), std::move(ended));
-    return std::make_shared<const Outcome>(send_cloud_request(conn, request, either.token()));
+  auto exchange = [&conn, request, hold = conn.hold_for_task()](std::stop_token ended) {
+    return send_until_shutdown(conn, request, std::move(ended));
   };
   std::move_only_function<SharedOutcome(std::stop_token)> run(std::move(exchange));
   // A read made under an edit key must not start from an answer sent
@@ -44,8 +50,7 @@ SharedOutcome send_shared_answer(CloudConnection& conn, const CloudRequest& requ
   if (stop.stop_requested()) return std::make_shared<const Outcome>(std::unexpected(stopped_error()));
   // The pool is shut down and took no task: the exchange runs here, and
   // stops with the connection as a shared one does.
-  tasks::EitherStop either(conn.shutdown_token(), stop);
-  return std::make_shared<const Outcome>(send_cloud_request(conn, request, either.token()));
+  return send_until_shutdown(conn, request, stop);
 }
 
 Outcome send_shared_request(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {

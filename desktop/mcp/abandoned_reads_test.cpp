@@ -33,9 +33,7 @@ std::string item_path(const std::string& activity) {
 }
 
 std::string item_call(int id, const std::string& activity) {
-  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
-         R"(,"method":"tools/call","params":{"name":"get_activity_item","arguments":{"activityId":")" +
-         activity + "\"}}}\n";
+  return testing::tool_call_line(id, "get_activity_item", R"({"activityId":")" + activity + "\"}");
 }
 
 // The connections to 127.0.0.1:`port` whose peer has closed them while this
@@ -77,9 +75,9 @@ struct HeldReadsApp : testing::SocketApp {
 };
 
 TEST(AbandonedReads, CallsCancelledOrLeftByTheirClientLeaveNoReadOnThePool) {
-  enum class Leaving { cancelled, hung_up };
-  for (Leaving leaving : {Leaving::cancelled, Leaving::hung_up}) {
-    SCOPED_TRACE(leaving == Leaving::cancelled ? "cancelled" : "hung up");
+  using testing::Leaving;
+  for (Leaving leaving : testing::ways_of_leaving) {
+    SCOPED_TRACE(testing::leaving_name(leaving));
     HeldReadsApp app;
     // One session cancels each call once its read is held; or each call has
     // a session of its own, which hangs up then.
@@ -97,9 +95,7 @@ TEST(AbandonedReads, CallsCancelledOrLeftByTheirClientLeaveNoReadOnThePool) {
       ASSERT_TRUE(platform::send_all(fd, item_call(id, HeldReadsApp::held_activity(i))));
       ASSERT_TRUE(testing::eventually([&] { return app.held_requests() == i + 1; }, 120s)) << i;
       if (leaving == Leaving::cancelled) {
-        ASSERT_TRUE(platform::send_all(
-            fd, R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":)" +
-                    std::to_string(id) + "}}\n"));
+        ASSERT_TRUE(platform::send_all(fd, testing::cancel_line(id)));
       }
     }
     // Answered while every abandoned read is still held and none has been

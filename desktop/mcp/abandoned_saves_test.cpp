@@ -28,10 +28,6 @@ using plovern_testing::Reply;
 constexpr std::size_t sessions = 20, calls_each = 4;
 constexpr const char* held_org = "/v1/orgs/o1";
 
-std::string call(int id, const std::string& tool, const std::string& arguments) {
-  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":")" +
-         tool + R"(","arguments":)" + arguments + "}}\n";
-}
 std::string skill_of(std::size_t session, std::size_t n) {
   return "skill" + std::to_string(session) + "x" + std::to_string(n);
 }
@@ -39,8 +35,9 @@ std::string skill_of(std::size_t session, std::size_t n) {
 // outlasts the test on the most loaded machine, where a JSON save's 20 s
 // could end some of them on their own.
 std::string save_call(int id, const std::string& skill, const std::string& instructions = "Do it.") {
-  return call(id, "create_skill",
-              R"({"name":")" + skill + R"(","description":"d","instructions":")" + instructions + R"("})");
+  return testing::tool_call_line(
+      id, "create_skill",
+      R"({"name":")" + skill + R"(","description":"d","instructions":")" + instructions + R"("})");
 }
 const std::string skills_at = std::string(held_org) + "/skills";
 
@@ -77,9 +74,9 @@ Json answer_to(platform::Fd& fd, const std::string& line) {
 }
 
 TEST(AbandonedSaves, CallsLeftByTheirClientAfterTheirSaveHoldNoPlaceOnlyTheirKeys) {
-  enum class Leaving { cancelled, hung_up };
-  for (Leaving leaving : {Leaving::cancelled, Leaving::hung_up}) {
-    SCOPED_TRACE(leaving == Leaving::cancelled ? "cancelled" : "hung up");
+  using testing::Leaving;
+  for (Leaving leaving : testing::ways_of_leaving) {
+    SCOPED_TRACE(testing::leaving_name(leaving));
     HeldSavesApp app;
     // Each session in turn sends its four saves, and once the client has
     // them all (sent, or past the first 64 waiting for room) cancels them or
@@ -100,9 +97,7 @@ TEST(AbandonedSaves, CallsLeftByTheirClientAfterTheirSaveHoldNoPlaceOnlyTheirKey
           << " sent";
       if (leaving == Leaving::cancelled) {
         for (std::size_t n = 0; n < calls_each; ++n)
-          ASSERT_TRUE(platform::send_all(
-              fd->get(), R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":)" +
-                             std::to_string(n + 1) + "}}\n"));
+          ASSERT_TRUE(platform::send_all(fd->get(), testing::cancel_line(static_cast<int>(n) + 1)));
         kept_open.push_back(std::move(*fd));
       }
       fd.reset();  // a hang-up
@@ -116,7 +111,7 @@ TEST(AbandonedSaves, CallsLeftByTheirClientAfterTheirSaveHoldNoPlaceOnlyTheirKey
     // Answered while every sent save is still held.
     auto fresh = app.connect();
     ASSERT_TRUE(fresh);
-    const Json read = answer_to(*fresh, call(1, "get_idea", R"({"id":"fresh"})"));
+    const Json read = answer_to(*fresh, testing::tool_call_line(1, "get_idea", R"({"id":"fresh"})"));
     EXPECT_FALSE(read.value("isError", true)) << read.dump();
     EXPECT_EQ(app.saves(), sent);
     // The sent ones hold no thread of the pool (the client's one thread

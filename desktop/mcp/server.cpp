@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -745,16 +744,11 @@ void serve_mcp_connection(std::shared_ptr<Host> host, platform::Fd connection, s
 // one, which owns the socket.
 struct McpListener::Release {
   std::stop_source asked;
-  std::mutex mutex;  // guards closed
-  std::condition_variable done;
-  bool closed = false;
+  std::atomic<bool> closed{false};
 
   void tell_closed() {
-    {
-      std::lock_guard lock(mutex);
-      closed = true;
-    }
-    done.notify_all();
+    closed = true;
+    closed.notify_all();
   }
 };
 
@@ -790,8 +784,7 @@ std::shared_ptr<McpListener> McpListener::spawn(std::shared_ptr<Host> host, std:
 
 void McpListener::stop_listening() {
   release_->asked.request_stop();
-  std::unique_lock lock(release_->mutex);
-  release_->done.wait(lock, [&] { return release_->closed; });
+  release_->closed.wait(false);
 }
 
 McpListener::~McpListener() {

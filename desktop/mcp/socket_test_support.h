@@ -39,6 +39,24 @@ inline std::optional<std::string> next_line(int fd) {
   }
 }
 
+// A client's tools/call request for `tool`, `arguments` being a JSON object's
+// text, and the notice that cancels request `id`: each one line.
+inline std::string tool_call_line(int id, std::string_view tool, std::string_view arguments) {
+  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":")" +
+         std::string(tool) + R"(","arguments":)" + std::string(arguments) + "}}\n";
+}
+inline std::string cancel_line(int id) {
+  return R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":)" +
+         std::to_string(id) + "}}\n";
+}
+
+// The two ways a client gives up its calls, for tests that try each.
+enum class Leaving { cancelled, hung_up };
+inline constexpr Leaving ways_of_leaving[] = {Leaving::cancelled, Leaving::hung_up};
+inline const char* leaving_name(Leaving leaving) {
+  return leaving == Leaving::cancelled ? "cancelled" : "hung up";
+}
+
 // The application's MCP listener and host over a state signed in to "o1" of
 // a stand-in cloud, for tests that drive the real socket: the test gives the
 // cloud its routes, then listens. What the cloud holds goes before the rest.

@@ -10,11 +10,13 @@
 #include "desktop/state/edit_keys.h"
 #include "desktop/state/work_items.h"
 #include "json/record.h"
+#include "unicode/unicode.h"
 
 namespace plovern_lib::state {
 
 namespace issues = remote::issues;
 namespace json = plovern_core::json;
+namespace unicode = plovern_core::unicode;
 using cloud::Method;
 using json::Json;
 
@@ -23,11 +25,6 @@ namespace {
 constexpr Missing no_label{"no such label"};
 constexpr Missing no_issue{"no such issue"};
 constexpr Missing no_comment{"no such comment"};
-
-// An issue's number as a caller names it: decimal digits alone, which no id is.
-bool names_a_number(std::string_view key) {
-  return !key.empty() && std::ranges::all_of(key, [](char c) { return c >= '0' && c <= '9'; });
-}
 
 std::optional<std::string> known_issue_id(AppState& state, const std::string& org, std::string_view number) {
   std::lock_guard lock(state.issue_ids.lock);
@@ -57,6 +54,23 @@ Result<Issue> put_issue(AppState& state, std::string_view key, const issues::Iss
                  [&](const cloud::OrgSession& session, std::string_view at) {
                    return request_known_issue(state, session, Method::put, at, json::to_json(change), stop);
                  });
+}
+
+// The edit key of the issue `key` names: its id's, whichever way it is named,
+// so writers naming it by number and by id wait for each other. A number is
+// resolved before any key is taken, by one read of it unless an answer
+// already told its id; the paths still name the issue as the caller did. A
+// stop on the way answers `stopped`, with nothing saved.
+Result<std::string> issue_edit_key(AppState& state, std::string_view key, std::stop_token stop,
+                                   std::string_view stopped) {
+  // A number is decimal digits alone, which no id is.
+  if (!unicode::ascii_digits_only(key)) return edit_keys::issue(key);
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  if (auto id = known_issue_id(state, session->org, key)) return edit_keys::issue(*id);
+  auto issue = fetch_issue(state, key, stop);
+  if (!issue) return std::unexpected(stop.stop_requested() ? std::string(stopped) : std::move(issue.error()));
+  return edit_keys::issue(issue->id);
 }
 
 std::uint32_t page_size(std::uint32_t limit) {
@@ -110,26 +124,6 @@ Result<Issue> fetch_issue(AppState& state, std::string_view key, std::stop_token
                    return request_known_issue(state, session, Method::get, at, std::nullopt, stop);
                  });
 }
-
-namespace {
-
-// The edit key of the issue `key` names: its id's, whichever way it is named,
-// so writers naming it by number and by id wait for each other. A number is
-// resolved before any key is taken, by one read of it unless an answer
-// already told its id; the paths still name the issue as the caller did. A
-// stop on the way answers `stopped`, with nothing saved.
-Result<std::string> issue_edit_key(AppState& state, std::string_view key, std::stop_token stop,
-                                   std::string_view stopped) {
-  if (!names_a_number(key)) return edit_keys::issue(key);
-  auto session = cloud::require_org_session(state.cloud);
-  if (!session) return std::unexpected(std::move(session.error()));
-  if (auto id = known_issue_id(state, session->org, key)) return edit_keys::issue(*id);
-  auto issue = fetch_issue(state, key, stop);
-  if (!issue) return std::unexpected(stop.stop_requested() ? std::string(stopped) : std::move(issue.error()));
-  return edit_keys::issue(issue->id);
-}
-
-}  // namespace
 
 Result<Issue> create_issue(AppState& state, const issues::NewIssue& issue, std::stop_token stop) {
   return call_at(state, std::string("/issues"), {"", false}, {Topic::issues, Topic::ideas},

@@ -48,10 +48,6 @@ std::optional<std::string> ref_trimmed(const std::optional<std::string>& text) {
   return std::string(trimmed);
 }
 
-bool urn_digits_only(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 std::string_view chat_image_extension(std::string_view media_type) {
   if (media_type == "image/jpeg") return ".jpg";
   if (media_type == "image/png") return ".png";
@@ -142,7 +138,9 @@ bool ref_has_picture_copies(const refs::Ref& ref) {
 Result<void> refs::check_post_urn(const refs::Post& post) {
   bool known = false;
   for (const std::string_view prefix : {"urn:li:activity:", "urn:li:ugcPost:", "urn:li:share:"})
-    if (post.urn.starts_with(prefix) && urn_digits_only(std::string_view(post.urn).substr(prefix.size()))) known = true;
+    if (post.urn.starts_with(prefix) &&
+        unicode::ascii_digits_only(std::string_view(post.urn).substr(prefix.size())))
+      known = true;
   if (!known)
     return std::unexpected(
         fmt::format("{} is not a LinkedIn post: give its URN, e.g. urn:li:activity:7390000000000000000", post.urn));

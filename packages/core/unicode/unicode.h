@@ -60,4 +60,7 @@ std::string to_lower(std::string_view text);
 // Only "A" to "Z" lower-cased; every other byte kept.
 std::string ascii_lower(std::string_view text);
 
+// True for a text of one or more of "0" to "9" and nothing else.
+bool ascii_digits_only(std::string_view text);
+
 }  // namespace plovern_core::unicode
