@@ -1,15 +1,16 @@
 #include "desktop/knowledge/store.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
-#include <sys/stat.h>
-
 #include "desktop/db/database.h"
 #include "desktop/knowledge/readable.h"
 #include "desktop/state/knowledge_fixture.h"
+#include "desktop/tasks/pool.h"
 #include "testing/eventually.h"
 #include "testing/text.h"
 
@@ -185,11 +186,21 @@ TEST_F(ReadKnowledge, MovingRowsWaitsForTheFolderEditInHand) {
   EXPECT_TRUE(knowledge::read_knowledge(store(), session()));
 
   keep_rows({"/srv/a"});
+  // A slow answer to the list keeps its read going while the wait begins.
+  serve("GET", "/v1/orgs/o1/knowledge", [](const Recorded&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return Reply::json(200, R"({"files":[],"links":[]})");
+  });
   const auto sent = server.requests().size();
   std::stop_source stop;
   Result<remote::MemberSettings> read = std::unexpected(std::string("not run"));
   std::thread reader([&] { read = knowledge::read_knowledge(store(), session(), stop.get_token()); });
-  EXPECT_TRUE(testing::eventually([&] { return store().folder_edits.waiting() == 1; }));
+  // The server's list is read beside the wait, on a pool thread; the stop
+  // comes once it has been answered, so the wait's failure is the one told.
+  EXPECT_TRUE(testing::eventually([&] {
+    return store().folder_edits.waiting() == 1 && server.count("GET", "/v1/orgs/o1/knowledge") == 2 &&
+           tasks::pool().working() == 0;
+  }));
   stop.request_stop();
   reader.join();
   ASSERT_FALSE(read);
