@@ -23,12 +23,14 @@
 
 #include "desktop/agent/chat_test_fixture.h"
 #include "desktop/app/running_app.h"
+#include "desktop/mcp/socket_test_support.h"
 #include "desktop/platform/local_socket.h"
 #include "desktop/skills/test_skills.h"
 #include "desktop/state/test_board.h"
 #include "json/json.h"
 #include "testing/cloud_server.h"
 #include "testing/eventually.h"
+#include "testing/executable_test.h"
 #include "testing/fake_claude.h"
 #include "testing/file_locks.h"
 
@@ -47,6 +49,7 @@ long resident_kb(pid_t pid) {
 }
 
 using Running = testing::RunningApp;
+using ExecutableLoad = plovern_testing::ExecutableTest;
 
 // One MCP session of the test: it sends its calls and counts the answers by id.
 struct Client {
@@ -88,9 +91,7 @@ std::string call_line(int id) {
   }
 }
 
-TEST(ExecutableLoad, AnswersEveryCallOnceWithBoundedMemoryAndEndsAtOnce) {
-  const char* exe = std::getenv("PLOVERN_EXECUTABLE");
-  if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
+TEST_F(ExecutableLoad, AnswersEveryCallOnceWithBoundedMemoryAndEndsAtOnce) {
   plovern_testing::CloudServer cloud(64);
   for (int org = 0; org < 20; ++org) {
     plovern_testing::Reply late = plovern_testing::Reply::json(200, "[]");
@@ -180,9 +181,7 @@ TEST(ExecutableLoad, AnswersEveryCallOnceWithBoundedMemoryAndEndsAtOnce) {
 // Quitting while the agent answers in a chat: the turn is stopped and ends
 // (its Claude Code killed, its busy mark cleared and the window told) while
 // the shell it tells is still there, and the application exits cleanly.
-TEST(ExecutableLoad, AChatTurnRunningAtQuitEndsBeforeTheShellGoes) {
-  const char* exe = std::getenv("PLOVERN_EXECUTABLE");
-  if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
+TEST_F(ExecutableLoad, AChatTurnRunningAtQuitEndsBeforeTheShellGoes) {
   using plovern_testing::Reply;
   plovern_testing::CloudServer cloud;
   const std::string o = "/v1/orgs/o1";
@@ -225,11 +224,6 @@ TEST(ExecutableLoad, AChatTurnRunningAtQuitEndsBeforeTheShellGoes) {
 
 constexpr const char* org = "/v1/orgs/o1";
 
-std::string tool_call(int id, const std::string& tool, const std::string& arguments) {
-  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":")" +
-         tool + R"(","arguments":)" + arguments + "}}\n";
-}
-
 // A save the stand-in cloud holds, and what the tool reads before it.
 struct HeldSave {
   std::string tool, arguments;
@@ -245,7 +239,7 @@ struct HeldSave {
   }
   // Sends the call on `fd` and waits until the save has reached the cloud.
   bool send(int fd, const plovern_testing::CloudServer& cloud) const {
-    if (!platform::send_all(fd, tool_call(7, tool, arguments))) return false;
+    if (!platform::send_all(fd, testing::tool_call_line(7, tool, arguments))) return false;
     return testing::eventually([&] { return cloud.count(method, org + path) == 1; }, 60s);
   }
 };
@@ -267,9 +261,7 @@ const HeldSave created_skill{"create_skill",
 // calls end as stopped and the process ends within seconds whatever the
 // cloud holds, far before the save's own limit (20 s for JSON, 600 s for an
 // upload).
-TEST(ExecutableLoad, AQuitStopsASaveTheCloudHoldsAndEndsWithinSeconds) {
-  const char* exe = std::getenv("PLOVERN_EXECUTABLE");
-  if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
+TEST_F(ExecutableLoad, AQuitStopsASaveTheCloudHoldsAndEndsWithinSeconds) {
   for (const auto* save : {&edited_idea, &updated_idea, &created_skill}) {
     SCOPED_TRACE(save->tool);
     plovern_testing::CloudServer cloud;
@@ -303,9 +295,7 @@ TEST(ExecutableLoad, AQuitStopsASaveTheCloudHoldsAndEndsWithinSeconds) {
 // or it would run without an MCP server for its whole life. The ending one is
 // frozen (SIGSTOP) once it has let go of the guard, and goes on only after
 // the new one has tried the socket.
-TEST(ExecutableLoad, AStartWhileAnotherEndsServesMcpOnceThatOneHasEnded) {
-  const char* exe = std::getenv("PLOVERN_EXECUTABLE");
-  if (!exe || !*exe) GTEST_SKIP() << "PLOVERN_EXECUTABLE is not set";
+TEST_F(ExecutableLoad, AStartWhileAnotherEndsServesMcpOnceThatOneHasEnded) {
   plovern_testing::CloudServer cloud;
   updated_idea.serve(cloud);
   auto home = std::make_shared<const testing::SignedInHome>();

@@ -29,8 +29,8 @@ SharedOutcome send_until_shutdown(CloudConnection& conn, const CloudRequest& req
 }  // namespace
 
 SharedOutcome send_shared_answer(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {
-  auto alone = [&] { return std::make_shared<const Outcome>(send_cloud_request(conn, request, stop)); };
-  if (request.method != Method::get) return alone();
+  if (request.method != Method::get)
+    return std::make_shared<const Outcome>(send_cloud_request(conn, request, stop));
 
   // The transfer stops when the connection goes, when the pool it runs on
   // shuts down, or once every caller has given up, never with one caller

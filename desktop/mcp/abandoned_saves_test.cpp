@@ -1,9 +1,10 @@
 // Calls whose client cancelled them or hung up after they sent a save under
-// an edit key (a skill's upload), over the real local socket and the application's own host,
-// gate and pool: the calls give back their places and threads at once while
-// the client carries the saves on, each holding only its item's key; another
-// session's call is answered while they are still held, and the next edit of
-// one of those items is stored after its given-up save.
+// an edit key (a skill's upload), over the real local socket and the
+// application's own host, gate and pool: the calls give back their places
+// and threads at once while the client carries the saves on, each holding
+// only its item's key; another session's call is answered while they are
+// still held, and the next edit of one of those items is stored after its
+// given-up save.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -29,6 +29,7 @@
 #include "desktop/cloud/client.h"
 #include "desktop/mcp/relay_hand_over.h"
 #include "desktop/mcp/session.h"
+#include "desktop/mcp/socket_test_support.h"
 #include "desktop/state/test_state.h"
 #include "desktop/tasks/pool.h"
 #include "testing/cloud_server.h"
@@ -212,8 +213,7 @@ struct Client {
   }
   void call(std::string_view tool, int id) { send(call_line(tool, id)); }
   static std::string call_line(std::string_view tool, int id, std::string_view arguments = "{}") {
-    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":")" +
-           std::string(tool) + R"(","arguments":)" + std::string(arguments) + "}}\n";
+    return testing::tool_call_line(id, tool, arguments);
   }
   // `count` calls of the stalling tools, with ids from `first`: records and
   // lists in turn, so that the session runs as many as both kinds allow.
