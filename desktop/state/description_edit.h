@@ -23,44 +23,46 @@
 
 namespace plovern_lib::state {
 
-// The shape under both: hold the gate key, read() the text (Result<std::string>),
-// make the edits in turn, and write(std::string) the whole new text
-// (Result<void>); a failed read or edit writes nothing, a failed write
-// answers no hunks.
-template <class Read, class Write>
-Result<plovern_core::edits::Edited> edit_held_text(AppState& state, std::string gate_key,
+// The shape under both: hold the key `key_of(session)` names, read(session)
+// the text (Result<std::string>), make the edits in turn, and
+// write(session, std::string) the whole new text (Result<void>), every
+// request through the one session read when the edit began; a failed read
+// or edit writes nothing, a failed write answers no hunks.
+template <class Key, class Read, class Write>
+Result<plovern_core::edits::Edited> edit_held_text(AppState& state, Key&& key_of,
                                                    const std::vector<plovern_core::edits::Edit>& edits,
                                                    std::stop_token stop, Read read, Write write) {
-  return edit_keys::holding(
-      state, std::move(gate_key), stop,
-      [&]() -> Result<plovern_core::edits::Edited> {
-        auto text = read();
+  return edit_keys::holding_in_org(
+      state, std::forward<Key>(key_of), stop,
+      [&](const cloud::OrgSession& session) -> Result<plovern_core::edits::Edited> {
+        auto text = read(session);
         if (!text) return std::unexpected(std::move(text.error()));
         auto edited = plovern_core::edits::edit_text(*text, edits);
         if (!edited) return std::unexpected(std::move(edited.error()));
-        auto written = write(std::move(edited->text));
+        auto written = write(session, std::move(edited->text));
         if (!written) return std::unexpected(std::move(written.error()));
         return plovern_core::edits::Edited{std::move(edited->hunks)};
       },
       edit_keys::edit_stopped);
 }
 
-// read() answers Result<std::optional<std::string>>; write(Patch) answers
-// Result<void>.
-template <class Read, class Write>
-Result<plovern_core::edits::Edited> edit_description(AppState& state, std::string gate_key,
+// read(session) answers Result<std::optional<std::string>>;
+// write(session, Patch) answers Result<void>.
+template <class Key, class Read, class Write>
+Result<plovern_core::edits::Edited> edit_description(AppState& state, Key&& key_of,
                                                      const std::vector<plovern_core::edits::Edit>& edits,
                                                      std::stop_token stop, Read read, Write write) {
   using Patch = plovern_core::json::Patch<std::string>;
   return edit_held_text(
-      state, std::move(gate_key), edits, stop,
-      [&]() -> Result<std::string> {
-        auto description = read();
+      state, std::forward<Key>(key_of), edits, stop,
+      [&](const cloud::OrgSession& session) -> Result<std::string> {
+        auto description = read(session);
         if (!description) return std::unexpected(std::move(description.error()));
         return description->value_or(std::string());
       },
-      [&](std::string text) {
-        return write(plovern_core::unicode::trim(text).empty() ? Patch::null() : Patch::of(std::move(text)));
+      [&](const cloud::OrgSession& session, std::string text) {
+        return write(session,
+                     plovern_core::unicode::trim(text).empty() ? Patch::null() : Patch::of(std::move(text)));
       });
 }
 

@@ -10,31 +10,36 @@
 #include <string_view>
 #include <utility>
 
+#include "desktop/cloud/client.h"
 #include "desktop/result.h"
 #include "desktop/state/app_state.h"
 
 namespace plovern_lib::state::edit_keys {
 
-inline std::string idea(std::string_view id) {
-  return "idea/" + std::string(id);
+// Every key names the item's kind and its organisation, then the item.
+inline std::string in_org(std::string_view kind, std::string_view org, std::string_view item) {
+  return std::string(kind) + "/" + std::string(org) + "/" + std::string(item);
+}
+inline std::string idea(std::string_view org, std::string_view id) {
+  return in_org("idea", org, id);
 }
 // By its id, never its number (state/issues.cpp resolves a number first).
-inline std::string issue(std::string_view id) {
-  return "issue/" + std::string(id);
+inline std::string issue(std::string_view org, std::string_view id) {
+  return in_org("issue", org, id);
 }
-inline std::string project(std::string_view id) {
-  return "project/" + std::string(id);
+inline std::string project(std::string_view org, std::string_view id) {
+  return in_org("project", org, id);
 }
-inline std::string publication(std::string_view id) {
-  return "publication/" + std::string(id);
+inline std::string publication(std::string_view org, std::string_view id) {
+  return in_org("publication", org, id);
 }
-// A repository's layer list, by the repository's id in its organisation.
+// A repository's layer list, by the repository's id.
 inline std::string layers(std::string_view org, std::string_view repository_id) {
-  return "layers/" + std::string(org) + "/" + std::string(repository_id);
+  return in_org("layers", org, repository_id);
 }
-// A skill's versions, by its name in its organisation (names are unique there).
+// A skill's versions, by its name (names are unique in an organisation).
 inline std::string skill(std::string_view org, std::string_view name) {
-  return "skill/" + std::string(org) + "/" + std::string(name);
+  return in_org("skill", org, name);
 }
 
 inline constexpr std::string_view change_stopped = "The change was stopped before it was saved.";
@@ -48,6 +53,24 @@ auto holding(AppState& state, std::string key, std::stop_token stop, Write&& wri
   auto held = state.edits.enter(std::move(key), stop);
   if (!held) return std::unexpected(std::string(stopped));
   return std::forward<Write>(write)();
+}
+
+// Runs `write(session)` holding the key `key_of(session)` answers
+// (Result<std::string>), the session read once, before anything else: the
+// key, every read and the save all name the organisation the edit began in,
+// whatever the working org becomes meanwhile. A failed `key_of` answers its
+// failure, nothing sent under a key.
+template <class Key, class Write>
+auto holding_in_org(AppState& state, Key&& key_of, std::stop_token stop, Write&& write,
+                    std::string_view stopped = change_stopped)
+    -> decltype(write(std::declval<const cloud::OrgSession&>())) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  const cloud::OrgSession& held = *session;
+  Result<std::string> key = std::forward<Key>(key_of)(held);
+  if (!key) return std::unexpected(std::move(key.error()));
+  return holding(
+      state, std::move(*key), stop, [&] { return std::forward<Write>(write)(held); }, stopped);
 }
 
 }  // namespace plovern_lib::state::edit_keys

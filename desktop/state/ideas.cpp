@@ -32,32 +32,50 @@ Result<Idea> board_idea_or_missing(Result<std::optional<Idea>> outcome) {
   return std::move(**outcome);
 }
 
-Result<Idea> put_board_idea(AppState& state, const std::optional<std::string>& path, Json body, std::stop_token stop) {
-  auto session = cloud::require_org_session(state.cloud);
-  if (!session) return std::unexpected(std::move(session.error()));
+Result<Idea> put_board_idea(AppState& state, const cloud::OrgSession& session,
+                            const std::optional<std::string>& path, Json body, std::stop_token stop) {
   if (!path) return std::unexpected(std::string(board_no_idea.missing));
-  auto idea = board_idea_or_missing(board::put_idea_call(*session, *path, std::move(body), stop));
+  auto idea = board_idea_or_missing(board::put_idea_call(session, *path, std::move(body), stop));
   if (idea) state.notify_changed({Topic::ideas});
   return idea;
 }
-
-Result<IdeaGroup> send_board_group(AppState& state, const std::optional<std::string>& path, Missing wording, Method method,
-                             std::string_view name, std::stop_token stop) {
-  return call_at(state, path, wording, {Topic::ideas}, [&](const cloud::OrgSession& session, std::string_view at) {
-    return board::request_idea_group(session, method, at, board_name_body(name), stop);
-  });
+Result<Idea> put_board_idea(AppState& state, const std::optional<std::string>& path, Json body,
+                            std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  return put_board_idea(state, *session, path, std::move(body), stop);
 }
 
-Result<ContentTag> send_board_tag(AppState& state, const std::optional<std::string>& path, Missing wording, Method method,
-                            std::string_view name, std::stop_token stop) {
+// The idea's key in the organisation an edit began in.
+auto idea_key(std::string_view id) {
+  return [id](const cloud::OrgSession& session) { return edit_keys::idea(session.org, id); };
+}
+
+// The save of an edit that holds the idea's key.
+Result<Idea> put_idea_change(AppState& state, const cloud::OrgSession& session, std::string_view id,
+                             const board::IdeaChange& change, std::stop_token stop) {
+  return put_board_idea(state, session, board::idea_path(id), plovern_core::json::to_json(change), stop);
+}
+
+Result<IdeaGroup> send_board_group(AppState& state, const std::optional<std::string>& path, Missing wording,
+                                   Method method, std::string_view name, std::stop_token stop) {
+  return call_at(state, path, wording, {Topic::ideas},
+                 [&](const cloud::OrgSession& session, std::string_view at) {
+                   return board::request_idea_group(session, method, at, board_name_body(name), stop);
+                 });
+}
+
+Result<ContentTag> send_board_tag(AppState& state, const std::optional<std::string>& path, Missing wording,
+                                  Method method, std::string_view name, std::stop_token stop) {
   return call_at(state, path, wording, {Topic::content_tags},
                  [&](const cloud::OrgSession& session, std::string_view at) {
                    return board::request_content_tag(session, method, at, board_name_body(name), stop);
                  });
 }
 
-Result<std::vector<IdeaGroup>> board_groups_at(AppState& state, Method method, std::string_view path, board::OptionalBody body,
-                                         const cloud::Topics& topics, std::stop_token stop) {
+Result<std::vector<IdeaGroup>> board_groups_at(AppState& state, Method method, std::string_view path,
+                                               board::OptionalBody body, const cloud::Topics& topics,
+                                               std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
   auto groups = board::request_groups(*session, method, path, std::move(body), stop);
@@ -67,8 +85,9 @@ Result<std::vector<IdeaGroup>> board_groups_at(AppState& state, Method method, s
 
 }  // namespace
 
-Result<IdeaPage> ideas_page(AppState& state, const cloud::IdeaFilter& filter, const std::optional<std::string>& from,
-                            std::uint32_t limit, std::stop_token stop) {
+Result<IdeaPage> ideas_page(AppState& state, const cloud::IdeaFilter& filter,
+                            const std::optional<std::string>& from, std::uint32_t limit,
+                            std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
   return cloud::list_ideas_page(*session, filter, from, cloud::clamp_page_limit(limit), stop);
@@ -90,15 +109,15 @@ Result<Idea> add_idea(AppState& state, const board::NewIdea& idea, std::stop_tok
 
 Result<Idea> send_idea_change(AppState& state, std::string_view id, const board::IdeaChange& change,
                               std::stop_token stop) {
-  return edit_keys::holding(state, edit_keys::idea(id), stop, [&] {
-    return put_board_idea(state, board::idea_path(id), plovern_core::json::to_json(change), stop);
+  return edit_keys::holding_in_org(state, idea_key(id), stop, [&](const cloud::OrgSession& session) {
+    return put_idea_change(state, session, id, change, stop);
   });
 }
 
 Result<Idea> move_idea(AppState& state, std::string_view id, std::string_view group_id, std::uint32_t index,
                        std::stop_token stop) {
-  return put_board_idea(state, board::idea_place_path(id), Json{{"groupId", std::string(group_id)}, {"index", index}},
-                  stop);
+  return put_board_idea(state, board::idea_place_path(id),
+                        Json{{"groupId", std::string(group_id)}, {"index", index}}, stop);
 }
 
 Result<bool> remove_idea(AppState& state, std::string_view id, std::stop_token stop) {
@@ -109,16 +128,16 @@ Result<plovern_core::edits::Edited> edit_idea_text(AppState& state, std::string_
                                                    const std::vector<plovern_core::edits::Edit>& edits,
                                                    std::stop_token stop) {
   return edit_held_text(
-      state, edit_keys::idea(id), edits, stop,
-      [&]() -> Result<std::string> {
-        auto idea = load_idea(state, id, stop);
+      state, idea_key(id), edits, stop,
+      [&](const cloud::OrgSession& session) -> Result<std::string> {
+        auto idea = board_idea_or_missing(board::fetch_idea(session, id, stop));
         if (!idea) return std::unexpected(std::move(idea.error()));
         return std::move(idea->body);
       },
-      [&](std::string body) -> Result<void> {
+      [&](const cloud::OrgSession& session, std::string body) -> Result<void> {
         board::IdeaChange change;
         change.body = std::move(body);
-        auto changed = send_idea_change(state, id, change, stop);
+        auto changed = put_idea_change(state, session, id, change, stop);
         if (!changed) return std::unexpected(std::move(changed.error()));
         return {};
       });
@@ -127,8 +146,8 @@ Result<plovern_core::edits::Edited> edit_idea_text(AppState& state, std::string_
 Result<IdeaCommentPage> idea_comments(AppState& state, std::string_view idea_id,
                                       const std::optional<std::string>& from, std::uint32_t limit,
                                       std::stop_token stop) {
-  return call_at(state, board::idea_comment_page_path(idea_id, from, cloud::clamp_page_limit(limit)), board_no_idea, {},
-                 [&](const cloud::OrgSession& session, std::string_view at) {
+  return call_at(state, board::idea_comment_page_path(idea_id, from, cloud::clamp_page_limit(limit)),
+                 board_no_idea, {}, [&](const cloud::OrgSession& session, std::string_view at) {
                    return board::request_idea_comment_page(session, at, stop);
                  });
 }
@@ -146,11 +165,11 @@ Result<IdeaComment> comment_on_idea(AppState& state, std::string_view idea_id, s
 
 Result<IdeaComment> update_idea_comment(AppState& state, std::string_view comment_id, std::string_view body,
                                         std::stop_token stop) {
-  return call_at(state, board::idea_comment_path(comment_id), board_no_comment, {Topic::ideas},
-                 [&](const cloud::OrgSession& session, std::string_view at) {
-                   return board::request_idea_comment(session, Method::put, at, Json{{"body", std::string(body)}},
-                                                      stop);
-                 });
+  return call_at(
+      state, board::idea_comment_path(comment_id), board_no_comment, {Topic::ideas},
+      [&](const cloud::OrgSession& session, std::string_view at) {
+        return board::request_idea_comment(session, Method::put, at, Json{{"body", std::string(body)}}, stop);
+      });
 }
 
 Result<bool> remove_idea_comment(AppState& state, std::string_view comment_id, std::stop_token stop) {

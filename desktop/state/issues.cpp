@@ -47,30 +47,37 @@ std::expected<Issue, cloud::CloudError> request_known_issue(AppState& state, con
   return issue;
 }
 
-// The PUT of the issue as named, under whatever key the caller holds.
-Result<Issue> put_issue(AppState& state, std::string_view key, const issues::IssueChange& change,
-                        std::stop_token stop) {
-  return call_at(state, issues::issue_path(key), no_issue, {Topic::issues, Topic::ideas},
-                 [&](const cloud::OrgSession& session, std::string_view at) {
-                   return request_known_issue(state, session, Method::put, at, json::to_json(change), stop);
+Result<Issue> fetch_issue_in(AppState& state, const cloud::OrgSession& session, std::string_view key,
+                             std::stop_token stop) {
+  return call_in(state, session, issues::issue_path(key), no_issue, {},
+                 [&](const cloud::OrgSession& in, std::string_view at) {
+                   return request_known_issue(state, in, Method::get, at, std::nullopt, stop);
                  });
 }
 
-// The edit key of the issue `key` names: its id's, whichever way it is named,
-// so writers naming it by number and by id wait for each other. A number is
-// resolved before any key is taken, by one read of it unless an answer
-// already told its id; the paths still name the issue as the caller did. A
-// stop on the way answers `stopped`, with nothing saved.
-Result<std::string> issue_edit_key(AppState& state, std::string_view key, std::stop_token stop,
-                                   std::string_view stopped) {
+// The PUT of the issue as named, under whatever key the caller holds.
+Result<Issue> put_issue(AppState& state, const cloud::OrgSession& session, std::string_view key,
+                        const issues::IssueChange& change, std::stop_token stop) {
+  return call_in(state, session, issues::issue_path(key), no_issue, {Topic::issues, Topic::ideas},
+                 [&](const cloud::OrgSession& in, std::string_view at) {
+                   return request_known_issue(state, in, Method::put, at, json::to_json(change), stop);
+                 });
+}
+
+// The edit key of the issue `key` names in the session's organisation: its
+// id's, whichever way it is named, so writers naming it by number and by id
+// wait for each other. A number is resolved before any key is taken, by one
+// read of it unless an answer already told its id; the paths still name the
+// issue as the caller did. A stop on the way answers `stopped`, with nothing
+// saved.
+Result<std::string> issue_edit_key(AppState& state, const cloud::OrgSession& session, std::string_view key,
+                                   std::stop_token stop, std::string_view stopped) {
   // A number is decimal digits alone, which no id is.
-  if (!unicode::ascii_digits_only(key)) return edit_keys::issue(key);
-  auto session = cloud::require_org_session(state.cloud);
-  if (!session) return std::unexpected(std::move(session.error()));
-  if (auto id = known_issue_id(state, session->org, key)) return edit_keys::issue(*id);
-  auto issue = fetch_issue(state, key, stop);
+  if (!unicode::ascii_digits_only(key)) return edit_keys::issue(session.org, key);
+  if (auto id = known_issue_id(state, session.org, key)) return edit_keys::issue(session.org, *id);
+  auto issue = fetch_issue_in(state, session, key, stop);
   if (!issue) return std::unexpected(stop.stop_requested() ? std::string(stopped) : std::move(issue.error()));
-  return edit_keys::issue(issue->id);
+  return edit_keys::issue(session.org, issue->id);
 }
 
 std::uint32_t page_size(std::uint32_t limit) {
@@ -79,19 +86,21 @@ std::uint32_t page_size(std::uint32_t limit) {
 
 Result<IssueLabel> send_label(AppState& state, const std::optional<std::string>& path, Missing wording,
                               Method method, std::string_view name, std::stop_token stop) {
-  return call_at(state, path, wording, {Topic::issue_labels},
-                 [&](const cloud::OrgSession& session, std::string_view at) {
-                   return issues::request_issue_label(session, method, at, Json{{"name", std::string(name)}}, stop);
-                 });
+  return call_at(
+      state, path, wording, {Topic::issue_labels},
+      [&](const cloud::OrgSession& session, std::string_view at) {
+        return issues::request_issue_label(session, method, at, Json{{"name", std::string(name)}}, stop);
+      });
 }
 
 }  // namespace
 
 Result<std::vector<IssueLabel>> fetch_issue_labels(AppState& state, std::stop_token stop) {
-  auto labels = call_at(state, std::string("/issue-labels"), {no_label.missing, false}, {},
-                        [&](const cloud::OrgSession& session, std::string_view at) {
-                          return cloud::request_org_json<issues::Labels>(session, Method::get, at, std::nullopt, stop);
-                        });
+  auto labels =
+      call_at(state, std::string("/issue-labels"), {no_label.missing, false}, {},
+              [&](const cloud::OrgSession& session, std::string_view at) {
+                return cloud::request_org_json<issues::Labels>(session, Method::get, at, std::nullopt, stop);
+              });
   if (!labels) return std::unexpected(std::move(labels.error()));
   return std::move(labels->labels);
 }
@@ -119,10 +128,9 @@ Result<IssuePage> fetch_issue_page(AppState& state, const issues::IssueFilter& f
 }
 
 Result<Issue> fetch_issue(AppState& state, std::string_view key, std::stop_token stop) {
-  return call_at(state, issues::issue_path(key), no_issue, {},
-                 [&](const cloud::OrgSession& session, std::string_view at) {
-                   return request_known_issue(state, session, Method::get, at, std::nullopt, stop);
-                 });
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  return fetch_issue_in(state, *session, key, stop);
 }
 
 Result<Issue> create_issue(AppState& state, const issues::NewIssue& issue, std::stop_token stop) {
@@ -134,10 +142,12 @@ Result<Issue> create_issue(AppState& state, const issues::NewIssue& issue, std::
 
 Result<Issue> change_issue(AppState& state, std::string_view key, const issues::IssueChange& change,
                            std::stop_token stop) {
-  auto gate_key = issue_edit_key(state, key, stop, edit_keys::change_stopped);
-  if (!gate_key) return std::unexpected(std::move(gate_key.error()));
-  return edit_keys::holding(state, std::move(*gate_key), stop,
-                            [&] { return put_issue(state, key, change, stop); });
+  return edit_keys::holding_in_org(
+      state,
+      [&](const cloud::OrgSession& session) {
+        return issue_edit_key(state, session, key, stop, edit_keys::change_stopped);
+      },
+      stop, [&](const cloud::OrgSession& session) { return put_issue(state, session, key, change, stop); });
 }
 
 Result<bool> delete_issue(AppState& state, std::string_view key, std::stop_token stop) {
@@ -177,22 +187,25 @@ Result<bool> delete_issue_comment(AppState& state, std::string_view comment_id, 
   return remove_at(state, issues::issue_comment_path(comment_id), {Topic::issues}, stop);
 }
 
-Result<plovern_core::edits::Edited> edit_issue_description(AppState& state, std::string_view key,
-                                                           const std::vector<plovern_core::edits::Edit>& edits,
-                                                           std::stop_token stop) {
-  auto gate_key = issue_edit_key(state, key, stop, edit_keys::edit_stopped);
-  if (!gate_key) return std::unexpected(std::move(gate_key.error()));
+Result<plovern_core::edits::Edited> edit_issue_description(
+    AppState& state, std::string_view key, const std::vector<plovern_core::edits::Edit>& edits,
+    std::stop_token stop) {
   return edit_description(
-      state, std::move(*gate_key), edits, stop,
-      [&]() -> Result<std::optional<std::string>> {
-        auto issue = fetch_issue(state, key, stop);
+      state,
+      [&](const cloud::OrgSession& session) {
+        return issue_edit_key(state, session, key, stop, edit_keys::edit_stopped);
+      },
+      edits, stop,
+      [&](const cloud::OrgSession& session) -> Result<std::optional<std::string>> {
+        auto issue = fetch_issue_in(state, session, key, stop);
         if (!issue) return std::unexpected(std::move(issue.error()));
         return std::move(issue->description);
       },
-      [&](plovern_core::json::Patch<std::string> description) -> Result<void> {
+      [&](const cloud::OrgSession& session,
+          plovern_core::json::Patch<std::string> description) -> Result<void> {
         issues::IssueChange change;
         change.description = std::move(description);
-        auto changed = put_issue(state, key, change, stop);
+        auto changed = put_issue(state, session, key, change, stop);
         if (!changed) return std::unexpected(std::move(changed.error()));
         return {};
       });

@@ -14,7 +14,32 @@ namespace json = plovern_core::json;
 using plovern_core::issues::Project;
 
 namespace {
+
 constexpr Missing no_project{"no such project"};
+
+// The project's key in the organisation an edit began in.
+auto project_key(std::string_view project_id) {
+  return
+      [project_id](const cloud::OrgSession& session) { return edit_keys::project(session.org, project_id); };
+}
+
+Result<Project> get_project(AppState& state, const cloud::OrgSession& session, std::string_view project_id,
+                            std::stop_token stop) {
+  return call_in(state, session, projects::project_path(project_id), no_project, {},
+                 [&](const cloud::OrgSession& in, std::string_view at) {
+                   return projects::request_project(in, cloud::Method::get, at, std::nullopt, stop);
+                 });
+}
+
+// The save of a writer that holds the project's key.
+Result<Project> put_project(AppState& state, const cloud::OrgSession& session, std::string_view project_id,
+                            const projects::ProjectChange& change, std::stop_token stop) {
+  return call_in(state, session, projects::project_path(project_id), no_project,
+                 {Topic::projects, Topic::issues}, [&](const cloud::OrgSession& in, std::string_view at) {
+                   return projects::request_project(in, cloud::Method::put, at, json::to_json(change), stop);
+                 });
+}
+
 }  // namespace
 
 Result<plovern_core::issues::ProjectPage> fetch_project_page(
@@ -27,33 +52,33 @@ Result<plovern_core::issues::ProjectPage> fetch_project_page(
 }
 
 Result<Project> fetch_project(AppState& state, std::string_view project_id, std::stop_token stop) {
-  return call_at(state, projects::project_path(project_id), no_project, {},
-                 [&](const cloud::OrgSession& session, std::string_view at) {
-                   return projects::request_project(session, cloud::Method::get, at, std::nullopt, stop);
-                 });
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  return get_project(state, *session, project_id, stop);
 }
 
 Result<Project> create_project(AppState& state, const projects::NewProject& project, std::stop_token stop) {
   return call_at(state, std::string("/projects"), {"", false}, {Topic::projects},
                  [&](const cloud::OrgSession& session, std::string_view at) {
-                   return projects::request_project(session, cloud::Method::post, at, json::to_json(project), stop);
+                   return projects::request_project(session, cloud::Method::post, at, json::to_json(project),
+                                                    stop);
                  });
 }
 
-Result<plovern_core::edits::Edited> edit_project_description(AppState& state, std::string_view project_id,
-                                                             const std::vector<plovern_core::edits::Edit>& edits,
-                                                             std::stop_token stop) {
+Result<plovern_core::edits::Edited> edit_project_description(
+    AppState& state, std::string_view project_id, const std::vector<plovern_core::edits::Edit>& edits,
+    std::stop_token stop) {
   return edit_description(
-      state, edit_keys::project(project_id), edits, stop,
-      [&]() -> Result<std::optional<std::string>> {
-        auto project = fetch_project(state, project_id, stop);
+      state, project_key(project_id), edits, stop,
+      [&](const cloud::OrgSession& session) -> Result<std::optional<std::string>> {
+        auto project = get_project(state, session, project_id, stop);
         if (!project) return std::unexpected(std::move(project.error()));
         return std::move(project->description);
       },
-      [&](json::Patch<std::string> description) -> Result<void> {
+      [&](const cloud::OrgSession& session, json::Patch<std::string> description) -> Result<void> {
         projects::ProjectChange change;
         change.description = std::move(description);
-        auto changed = change_project(state, project_id, change, stop);
+        auto changed = put_project(state, session, project_id, change, stop);
         if (!changed) return std::unexpected(std::move(changed.error()));
         return {};
       });
@@ -64,13 +89,12 @@ Result<bool> delete_project(AppState& state, std::string_view project_id, std::s
 }
 
 Result<plovern_core::issues::Project> change_project(AppState& state, std::string_view project_id,
-                                                     const projects::ProjectChange& change, std::stop_token stop) {
-  return edit_keys::holding(state, edit_keys::project(project_id), stop, [&] {
-    return call_at(state, projects::project_path(project_id), no_project, {Topic::projects, Topic::issues},
-                   [&](const cloud::OrgSession& session, std::string_view at) {
-                     return projects::request_project(session, cloud::Method::put, at, json::to_json(change), stop);
-                   });
-  });
+                                                     const projects::ProjectChange& change,
+                                                     std::stop_token stop) {
+  return edit_keys::holding_in_org(state, project_key(project_id), stop,
+                                   [&](const cloud::OrgSession& session) {
+                                     return put_project(state, session, project_id, change, stop);
+                                   });
 }
 
 }  // namespace plovern_lib::state

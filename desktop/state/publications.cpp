@@ -196,13 +196,36 @@ Result<Checked> check_publication_limits(AppState& state, const publications::To
   return check_against_limits(text, platforms, kinds);
 }
 
-Result<Publication> load_publication(AppState& state, std::string_view id, std::stop_token stop) {
-  auto session = cloud::require_org_session(state.cloud);
-  if (!session) return std::unexpected(std::move(session.error()));
-  auto read = posts::fetch_publication(*session, id, stop);
+namespace {
+
+Result<Publication> read_publication(const cloud::OrgSession& session, std::string_view id,
+                                     std::stop_token stop) {
+  auto read = posts::fetch_publication(session, id, stop);
   if (!read) return std::unexpected(std::move(read.error()));
   if (!*read) return std::unexpected(std::string(posts::no_publication));
   return std::move(**read);
+}
+
+// The publication's key in the organisation an edit began in.
+auto publication_key(std::string_view id) {
+  return [id](const cloud::OrgSession& session) { return edit_keys::publication(session.org, id); };
+}
+
+// The save of a writer that holds the publication's key.
+Result<Publication> put_publication(AppState& state, const cloud::OrgSession& session, std::string_view id,
+                                    Json body, std::stop_token stop) {
+  return call_in(state, session, posts::publication_path(id), {posts::no_publication}, {Topic::publications},
+                 [&](const cloud::OrgSession& in, std::string_view at) {
+                   return posts::request_publication(in, Method::put, at, std::move(body), stop);
+                 });
+}
+
+}  // namespace
+
+Result<Publication> load_publication(AppState& state, std::string_view id, std::stop_token stop) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  return read_publication(*session, id, stop);
 }
 
 Result<plovern_core::publications::PublicationPage> list_org_publications(
@@ -230,11 +253,8 @@ Result<Publication> change_publication(AppState& state, std::string_view id,
                                        std::stop_token stop) {
   auto body = body_of(change, "a publication's change: ");
   if (!body) return std::unexpected(std::move(body.error()));
-  return edit_keys::holding(state, edit_keys::publication(id), stop, [&] {
-    return call_at(state, posts::publication_path(id), {posts::no_publication}, {Topic::publications},
-                   [&](const cloud::OrgSession& session, std::string_view at) {
-                     return posts::request_publication(session, Method::put, at, std::move(*body), stop);
-                   });
+  return edit_keys::holding_in_org(state, publication_key(id), stop, [&](const cloud::OrgSession& session) {
+    return put_publication(state, session, id, std::move(*body), stop);
   });
 }
 
@@ -242,10 +262,10 @@ Result<plovern_core::edits::Edited> edit_publication_text(AppState& state, std::
                                                           publications::Part part,
                                                           const std::vector<plovern_core::edits::Edit>& edits,
                                                           std::stop_token stop) {
-  return edit_keys::holding(
-      state, edit_keys::publication(id), stop,
-      [&]() -> Result<plovern_core::edits::Edited> {
-        auto publication = load_publication(state, id, stop);
+  return edit_keys::holding_in_org(
+      state, publication_key(id), stop,
+      [&](const cloud::OrgSession& session) -> Result<plovern_core::edits::Edited> {
+        auto publication = read_publication(session, id, stop);
         if (!publication) return std::unexpected(std::move(publication.error()));
         const bool comment = part == publications::Part::first_comment;
         auto edited = plovern_core::edits::edit_text(
@@ -258,7 +278,9 @@ Result<plovern_core::edits::Edited> edit_publication_text(AppState& state, std::
           change.first_comment = std::string();
         else
           change.first_comment = edited->text;
-        auto written = change_publication(state, id, change, stop);
+        auto body = body_of(change, "a publication's change: ");
+        if (!body) return std::unexpected(std::move(body.error()));
+        auto written = put_publication(state, session, id, std::move(*body), stop);
         if (!written) return std::unexpected(std::move(written.error()));
         return plovern_core::edits::Edited{std::move(edited->hunks)};
       },

@@ -347,7 +347,7 @@ TEST_F(Publications, EditsOfOnePublicationWaitForEachOther) {
     return state::edit_publication_text(*state, "p2", state::publications::Part::content,
                                         {Edit{"ONE two", "three", false}}, {});
   });
-  EXPECT_TRUE(state->edits.held("publication/p2"));
+  EXPECT_TRUE(state->edits.held("publication/o1/p2"));
   server.release_held();
   EXPECT_TRUE(first.get().has_value());
   auto edited = second.get();

@@ -24,7 +24,8 @@ struct Org {
   static constexpr std::string_view path = "/strategy";
   static constexpr std::string_view draft_path = "/strategy/draft";
   static constexpr std::string_view gate_key = "strategy-draft/org/";
-  static constexpr std::string_view nothing_drafted = "Nothing is drafted to publish: draft the strategy first.";
+  static constexpr std::string_view nothing_drafted =
+      "Nothing is drafted to publish: draft the strategy first.";
   static constexpr auto request = &remote::request_org_strategy;
   static constexpr auto request_draft = &remote::decode_org_strategy_draft;
   static constexpr auto delete_draft = &remote::delete_org_strategy_draft;
@@ -40,7 +41,8 @@ struct Own {
   static constexpr std::string_view path = "/me/strategy";
   static constexpr std::string_view draft_path = "/me/strategy/draft";
   static constexpr std::string_view gate_key = "strategy-draft/own/";
-  static constexpr std::string_view nothing_drafted = "Nothing is drafted to publish: draft your strategy first.";
+  static constexpr std::string_view nothing_drafted =
+      "Nothing is drafted to publish: draft your strategy first.";
   static constexpr auto request = &remote::request_own_strategy;
   static constexpr auto request_draft = &remote::decode_own_strategy_draft;
   static constexpr auto delete_draft = &remote::delete_own_strategy_draft;
@@ -87,12 +89,9 @@ Result<std::optional<typename Side::Draft>> load_draft(AppState& state, std::sto
 template <class Side, class Edit>
 auto holding_draft(AppState& state, std::stop_token stop, Edit&& edit)
     -> decltype(edit(std::declval<const cloud::OrgSession&>())) {
-  auto session = cloud::require_org_session(state.cloud);
-  if (!session) return std::unexpected(std::move(session.error()));
-  const cloud::OrgSession& held = *session;
-  return edit_keys::holding(
-      state, std::string(Side::gate_key) + held.org, stop, [&] { return std::forward<Edit>(edit)(held); },
-      edit_stopped);
+  return edit_keys::holding_in_org(
+      state, [](const cloud::OrgSession& session) { return std::string(Side::gate_key) + session.org; }, stop,
+      std::forward<Edit>(edit), edit_stopped);
 }
 
 // The writes, sent by an edit that holds the draft.
@@ -116,7 +115,8 @@ Result<typename Side::Versioned> put_published(AppState& state, const cloud::Org
 }
 
 template <class Side>
-Result<std::optional<typename Side::Draft>> store_draft(AppState& state, const typename Side::Strategy& strategy,
+Result<std::optional<typename Side::Draft>> store_draft(AppState& state,
+                                                        const typename Side::Strategy& strategy,
                                                         std::stop_token stop) {
   return holding_draft<Side>(state, stop, [&](const cloud::OrgSession& session) {
     return put_draft<Side>(state, session, strategy, stop);
@@ -174,7 +174,8 @@ Result<typename Side::Strategy> load_draft_or_strategy(AppState& state, std::sto
 // Read, change in memory, store, holding the draft throughout; a change
 // that refuses (its sentence) stores nothing.
 template <class Side, class Change>
-Result<std::optional<typename Side::Draft>> edit_draft(AppState& state, std::stop_token stop, Change&& change) {
+Result<std::optional<typename Side::Draft>> edit_draft(AppState& state, std::stop_token stop,
+                                                       Change&& change) {
   return holding_draft<Side>(
       state, stop, [&](const cloud::OrgSession& session) -> Result<std::optional<typename Side::Draft>> {
         auto strategy = load_draft_or_strategy<Side>(session, stop);

@@ -25,25 +25,37 @@ struct Missing {
   bool own_404 = true;
 };
 
-// send(session, path) answers std::expected<T, CloudError>.
 template <class Send>
-auto call_at(AppState& state, const std::optional<std::string>& path, Missing wording, const cloud::Topics& topics,
-             Send send) -> Result<typename decltype(send(std::declval<const cloud::OrgSession&>(),
-                                                         std::string_view()))::value_type> {
-  auto session = cloud::require_org_session(state.cloud);
-  if (!session) return std::unexpected(std::move(session.error()));
+using SentValue = typename decltype(std::declval<Send&>()(std::declval<const cloud::OrgSession&>(),
+                                                          std::string_view()))::value_type;
+
+// send(session, path) answers std::expected<T, CloudError>; sent through the
+// session given (an edit's, read once when it began).
+template <class Send>
+Result<SentValue<Send>> call_in(AppState& state, const cloud::OrgSession& session,
+                                const std::optional<std::string>& path, Missing wording,
+                                const cloud::Topics& topics, Send send) {
   if (!path) return std::unexpected(std::string(wording.missing));
-  auto outcome = send(*session, std::string_view(*path));
-  auto value = wording.own_404 ? remote::take_answer(*session, std::move(outcome), wording.missing)
-                               : remote::take_answer(*session, std::move(outcome));
+  auto outcome = send(session, std::string_view(*path));
+  auto value = wording.own_404 ? remote::take_answer(session, std::move(outcome), wording.missing)
+                               : remote::take_answer(session, std::move(outcome));
   if (value && !topics.empty()) state.notify_changed(topics);
   return value;
 }
 
+// call_in through the session as it stands now.
+template <class Send>
+Result<SentValue<Send>> call_at(AppState& state, const std::optional<std::string>& path, Missing wording,
+                                const cloud::Topics& topics, Send send) {
+  auto session = cloud::require_org_session(state.cloud);
+  if (!session) return std::unexpected(std::move(session.error()));
+  return call_in(state, *session, path, wording, topics, std::move(send));
+}
+
 // DELETE of the path: true when removed, false for a 404 or a path that
 // cannot be built (nothing sent); the topics are told only after a removal.
-inline Result<bool> remove_at(AppState& state, const std::optional<std::string>& path, const cloud::Topics& topics,
-                              std::stop_token stop) {
+inline Result<bool> remove_at(AppState& state, const std::optional<std::string>& path,
+                              const cloud::Topics& topics, std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
   if (!path) return false;
