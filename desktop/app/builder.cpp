@@ -221,7 +221,14 @@ int run_app(std::vector<std::string> args) {
       .on_window_event = [&app](std::string_view window,
                                 const shell::WindowEvent& event) { handle_window_event(app, window, event); },
       .on_command = [&app](shell::Call& call) { return handle_invoke(app, call); },
-      .on_exit = [&] { on_exit_event(app, [&guard] { guard->release(); }); },
+      .on_exit =
+          [&] {
+            // The loop has ended, and with it whatever a hand-over posts: a
+            // start made from here on finds no one to hand over to, waits
+            // for the data folder and serves once this one has let go.
+            guard->stop_listening();
+            on_exit_event(app, [&guard] { guard->release(); });
+          },
   });
   // The second-start listener posts into the app, so it stops before the
   // app goes: on a failed start as well as after the exit event. A failed

@@ -4,8 +4,8 @@
 // answered exactly once, the memory stays bounded, and SIGTERM still ends the
 // process at once; so it does while the cloud holds a save, SIGTERM, SIGINT
 // and SIGHUP each quit with a collection run's finish sent, and a start made
-// while one ends serves MCP. Run by CTest with PLOVERN_EXECUTABLE set;
-// skipped alone.
+// while one ends, also while it finishes its collection run, serves MCP. Run
+// by CTest with PLOVERN_EXECUTABLE set; skipped alone.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -450,6 +450,29 @@ TEST_F(ExecutableLoad, EachEndingSignalQuitsWithTheRunFinishedAndTheSocketsGone)
     EXPECT_FALSE(std::filesystem::exists(*socket));
     EXPECT_FALSE(std::filesystem::exists(app.home().runtime() / "net.tamrick.plovern.instance"));
   }
+}
+
+// A start made while the last run marks its collection run finished (up to
+// 3 s at quit) finds no one to take it over, since an ending run takes no
+// more starts: it waits for the data folder and then serves MCP itself.
+TEST_F(ExecutableLoad, AStartWhileTheLastRunFinishesItsCollectionRunServesMcp) {
+  plovern_testing::CloudServer cloud;
+  auto held = plovern_testing::Reply::json(200, finished_run);
+  held.hold = true;
+  const RunUnderWay run(cloud, held);
+  auto home = std::make_shared<const testing::SignedInHome>();
+  Running ending(exe, cloud.url(), {}, home);
+  ASSERT_GT(ending.pid(), 0);
+  ASSERT_TRUE(run.start(ending)) << ending.log();
+  ::kill(ending.pid(), SIGTERM);
+  // The finish is out and held: the ending run waits for it.
+  ASSERT_TRUE(testing::eventually([&] { return run.finishes() == 1; }, 60s)) << ending.log();
+
+  Running starting(exe, cloud.url(), {}, home);
+  ASSERT_GT(starting.pid(), 0);
+  ASSERT_TRUE(ending.wait_for_end(60s)) << ending.log();
+  EXPECT_TRUE(serves_mcp(starting, 60s)) << starting.log();
+  cloud.release_held();
 }
 
 }  // namespace
