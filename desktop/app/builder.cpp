@@ -53,10 +53,21 @@ void on_ending_signal(int) {
   errno = saved;
 }
 
-// SIGTERM and SIGINT end the application through the event loop and the
-// exit step. The handler only writes a byte; a thread of ours does the rest.
-// Nothing is blocked, so programs we start inherit no signal mask. Stopping
-// the thread writes a 0 byte, which it takes as its end.
+// SIGTERM, SIGINT and SIGHUP (the terminal that started it closing) end the
+// application through the event loop and the exit step. The handler only
+// writes a byte; a thread of ours does the rest. Nothing is blocked, so
+// programs we start inherit no signal mask. Stopping the thread writes a 0
+// byte, which it takes as its end.
+constexpr int ending_signals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// A SIGHUP ignored by whoever started it (nohup) stays ignored: that start
+// asked to outlive its terminal.
+bool takes_ending_signal(int signal) {
+  if (signal != SIGHUP) return true;
+  struct sigaction current {};
+  return ::sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler != SIG_IGN;
+}
+
 std::jthread watch_ending_signals(shell::Shell& shell) {
   if (::pipe2(signal_pipe, O_CLOEXEC) != 0) return {};
   std::jthread watcher([&shell](std::stop_token stop) {
@@ -79,9 +90,15 @@ std::jthread watch_ending_signals(shell::Shell& shell) {
   action.sa_handler = on_ending_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  ::sigaction(SIGTERM, &action, nullptr);
-  ::sigaction(SIGINT, &action, nullptr);
+  for (int signal : ending_signals)
+    if (takes_ending_signal(signal)) ::sigaction(signal, &action, nullptr);
   return watcher;
+}
+
+// The shell goes with `run_app`: a late signal just ends the process.
+void stop_taking_ending_signals() {
+  for (int signal : ending_signals)
+    if (takes_ending_signal(signal)) ::signal(signal, SIG_DFL);
 }
 
 // The context is made on a thread of its own with an 8 MiB stack.
@@ -204,16 +221,21 @@ int run_app(std::vector<std::string> args) {
       .on_window_event = [&app](std::string_view window,
                                 const shell::WindowEvent& event) { handle_window_event(app, window, event); },
       .on_command = [&app](shell::Call& call) { return handle_invoke(app, call); },
-      .on_exit = [&] { on_exit_event(app, [&guard] { guard->release(); }); },
+      .on_exit =
+          [&] {
+            // The loop has ended, and with it whatever a hand-over posts: a
+            // start made from here on finds no one to hand over to, waits
+            // for the data folder and serves once this one has let go.
+            guard->stop_listening();
+            on_exit_event(app, [&guard] { guard->release(); });
+          },
   });
   // The second-start listener posts into the app, so it stops before the
   // app goes: on a failed start as well as after the exit event. A failed
   // start lets go in the exit's order too.
   stop_cloud_transfers(app);
   let_go_of_start(app, [&guard] { guard->release(); });
-  // The shell goes with this function; a late signal just ends the process.
-  ::signal(SIGTERM, SIG_DFL);
-  ::signal(SIGINT, SIG_DFL);
+  stop_taking_ending_signals();
   signal_watcher = {};
   // The long-lived threads stop first, then every task: nothing holds the
   // application state past here.

@@ -2,9 +2,10 @@
 // 200 ms late), under 200 tool calls at once over one and over twenty MCP
 // sessions, with and without six clients that never read: every call is
 // answered exactly once, the memory stays bounded, and SIGTERM still ends the
-// process at once; so it does while the cloud holds a save, and a start made
-// while one ends serves MCP. Run by CTest with PLOVERN_EXECUTABLE set;
-// skipped alone.
+// process at once; so it does while the cloud holds a save, SIGTERM, SIGINT
+// and SIGHUP each quit with a collection run's finish sent, and a start made
+// while one ends, also while it finishes its collection run, serves MCP. Run
+// by CTest with PLOVERN_EXECUTABLE set; skipped alone.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "desktop/agent/chat_test_fixture.h"
@@ -40,12 +42,18 @@ namespace {
 using namespace std::chrono_literals;
 using plovern_core::json::Json;
 
-// The resident memory of a process, in kB (VmRSS of its status).
-long resident_kb(pid_t pid) {
+// What follows `field` ("VmRSS:") in the process's status; none without it.
+std::optional<std::string> status_field(pid_t pid, std::string_view field) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(in, line);)
-    if (line.starts_with("VmRSS:")) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return -1;
+    if (line.starts_with(field)) return line.substr(field.size());
+  return std::nullopt;
+}
+
+// The resident memory of a process, in kB.
+long resident_kb(pid_t pid) {
+  const auto kb = status_field(pid, "VmRSS:");
+  return kb ? std::strtol(kb->c_str(), nullptr, 10) : -1;
 }
 
 using Running = testing::RunningApp;
@@ -125,7 +133,9 @@ TEST_F(ExecutableLoad, AnswersEveryCallOnceWithBoundedMemoryAndEndsAtOnce) {
       deaf.push_back(std::move(*fd));
       deaf_writers.emplace_back([fd = deaf.back().get()] {
         std::string lines;
-        for (int n = 0; n < 200; ++n) lines += R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})" "\n";
+        for (int n = 0; n < 200; ++n)
+          lines += R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})"
+                   "\n";
         (void)platform::send_all(fd, lines);
       });
     }
@@ -166,8 +176,8 @@ TEST_F(ExecutableLoad, AnswersEveryCallOnceWithBoundedMemoryAndEndsAtOnce) {
 
     const auto [took, status] = app.terminate();
     EXPECT_LT(took, 5s);
-    std::printf("%d sessions, %d that never read: %ld kB before, %ld kB after, SIGTERM took %lld ms\n", c.sessions,
-                c.deaf, before, after, static_cast<long long>(took.count()));
+    std::printf("%d sessions, %d that never read: %ld kB before, %ld kB after, SIGTERM took %lld ms\n",
+                c.sessions, c.deaf, before, after, static_cast<long long>(took.count()));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     for (auto& client : clients) {
       client->reader.join();
@@ -201,12 +211,14 @@ TEST_F(ExecutableLoad, AChatTurnRunningAtQuitEndsBeforeTheShellGoes) {
   // The chat tools are the extension's: the session must say it is that client.
   ASSERT_TRUE(platform::send_all(
       fd->get(), R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18",)"
-                 R"("capabilities":{},"clientInfo":{"name":"plovern-extension","version":"1"}}})" "\n"));
+                 R"("capabilities":{},"clientInfo":{"name":"plovern-extension","version":"1"}}})"
+                 "\n"));
   platform::LineReader lines(fd->get(), std::size_t{1} << 20);
   ASSERT_TRUE(lines.next()) << app.log();
   ASSERT_TRUE(platform::send_all(
       fd->get(), R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"send_message",)"
-                 R"("arguments":{"chatId":"c1","text":"Hello"}}})" "\n"));
+                 R"("arguments":{"chatId":"c1","text":"Hello"}}})"
+                 "\n"));
   const auto answer = lines.next();
   ASSERT_TRUE(answer) << app.log();
   EXPECT_EQ(Json::parse(*answer)["result"]["isError"], false) << *answer;
@@ -223,6 +235,30 @@ TEST_F(ExecutableLoad, AChatTurnRunningAtQuitEndsBeforeTheShellGoes) {
 }
 
 constexpr const char* org = "/v1/orgs/o1";
+
+// Whether `app` itself holds the MCP socket, within `limit`, and answers a
+// ping there.
+::testing::AssertionResult serves_mcp(const Running& app, std::chrono::milliseconds limit) {
+  const auto socket = app.home().mcp_socket();
+  if (!socket) return ::testing::AssertionFailure() << "no MCP socket path";
+  auto own = [&] {
+    auto client = platform::connect_socket(*socket);
+    return client && testing::peer_process(client->get()) == app.pid();
+  };
+  if (!testing::eventually(own, limit))
+    return ::testing::AssertionFailure()
+           << "another process serves the MCP socket, or none: " << app.errors();
+  auto client = app.connect(10s);
+  if (!client) return ::testing::AssertionFailure() << "no connection";
+  if (!platform::send_all(client->get(), R"({"jsonrpc":"2.0","id":1,"method":"ping"})"
+                                         "\n"))
+    return ::testing::AssertionFailure() << "the ping could not be sent";
+  platform::LineReader lines(client->get(), std::size_t{1} << 20);
+  const auto pong = lines.next();
+  if (!pong || Json::parse(*pong)["id"] != 1)
+    return ::testing::AssertionFailure() << "the ping answered " << pong.value_or("nothing");
+  return ::testing::AssertionSuccess();
+}
 
 // A save the stand-in cloud holds, and what the tool reads before it.
 struct HeldSave {
@@ -323,19 +359,120 @@ TEST_F(ExecutableLoad, AStartWhileAnotherEndsServesMcpOnceThatOneHasEnded) {
   ASSERT_TRUE(tried) << starting.log();
   ASSERT_TRUE(ending.wait_for_end(60s)) << ending.log();
 
-  auto served_by_starting = [&] {
-    auto client = platform::connect_socket(*socket);
-    return client && testing::peer_process(client->get()) == starting.pid();
+  EXPECT_TRUE(serves_mcp(starting, 10s));
+}
+
+// A collection run under way: one lead, whose check's first scrape the cloud
+// holds, so that the run holds on until the quit; the quit's finish of the
+// run is answered with `finish`.
+struct RunUnderWay {
+  explicit RunUnderWay(plovern_testing::CloudServer& cloud, plovern_testing::Reply finish) : cloud(cloud) {
+    using plovern_testing::Reply;
+    const std::string running =
+        R"({"id":"r1","trigger":"manual","slot":null,"status":"running","planned":1,"startedAt":1})";
+    cloud.on("GET", at("/secrets/apify-token"), Reply::json(200, R"({"token":"apify-token"})"));
+    cloud.on("GET", at("/leads/all"),
+             Reply::json(200, R"({"leads":[{"id":"l1","ownerId":"u1",)"
+                              R"("linkedinUrl":"https://www.linkedin.com/in/l1","createdAt":1}]})"));
+    cloud.on("GET", at("/settings"),
+             Reply::json(200, R"({"runBudgetCents":100000,"postsPerLead":2,"collectComments":false,)"
+                              R"("importance":{},"mockPublora":false,"secrets":{}})"));
+    cloud.on("GET", at("/runs/candidates"),
+             Reply::json(200, R"({"leads":[{"leadId":"l1","lookedUp":true,"high":0,"medium":0,"tags":[],)"
+                              R"("postedAt":1}]})"));
+    cloud.on("GET", at("/tags"), Reply::json(200, R"({"tags":[]})"));
+    cloud.on("POST", at("/runs"), Reply::json(200, running));
+    cloud.on("POST", at("/runs/r1/lease"), Reply::json(200, running));
+    auto held = Reply::json(200, "{}");
+    held.hold = true;
+    cloud.on("POST", at("/runs/r1/scrapes"), held);
+    cloud.on("POST", at("/runs/r1/finish"), std::move(finish));
+  }
+  static std::string at(std::string_view path) { return org + std::string(path); }
+
+  // Starts the run through the tool and waits until its check reached the cloud.
+  bool start(const Running& app) const {
+    auto fd = app.connect();
+    if (!fd || !platform::send_all(fd->get(), testing::tool_call_line(1, "run_now", "{}"))) return false;
+    return testing::eventually([&] { return cloud.count("POST", at("/runs/r1/scrapes")) == 1; }, 60s);
+  }
+  std::size_t finishes() const { return cloud.count("POST", at("/runs/r1/finish")); }
+
+  plovern_testing::CloudServer& cloud;
+};
+
+const std::string finished_run =
+    R"({"id":"r1","trigger":"manual","slot":null,"status":"partial","startedAt":1,"finishedAt":2})";
+
+// Whether `signal` is among those the process ignores, as its status lists them.
+bool ignores(pid_t pid, int signal) {
+  const auto mask = status_field(pid, "SigIgn:");
+  return mask && (std::strtoull(mask->c_str(), nullptr, 16) >> (signal - 1)) & 1;
+}
+
+// The terminal that started it closing (SIGHUP) quits it as SIGTERM and
+// SIGINT do: the collection run under way is marked finished, and the
+// sockets go. A start that asked to outlive its terminal (nohup, SIGHUP
+// ignored) keeps ignoring it, and quits on SIGTERM.
+TEST_F(ExecutableLoad, EachEndingSignalQuitsWithTheRunFinishedAndTheSocketsGone) {
+  const struct {
+    const char* name;
+    int signal;
+    bool hang_up_ignored;
+  } cases[] = {
+      {"SIGTERM", SIGTERM, false},
+      {"SIGINT", SIGINT, false},
+      {"SIGHUP", SIGHUP, false},
+      {"SIGHUP ignored from the start, then SIGTERM", SIGTERM, true},
   };
-  EXPECT_TRUE(testing::eventually(served_by_starting, 10s)) << starting.errors();
-  auto client = starting.connect(10s);
-  ASSERT_TRUE(client);
-  ASSERT_TRUE(platform::send_all(client->get(), R"({"jsonrpc":"2.0","id":1,"method":"ping"})"
-                                                "\n"));
-  platform::LineReader lines(client->get(), std::size_t{1} << 20);
-  const auto pong = lines.next();
-  ASSERT_TRUE(pong);
-  EXPECT_EQ(Json::parse(*pong)["id"], 1) << *pong;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plovern_testing::CloudServer cloud;
+    const RunUnderWay run(cloud, plovern_testing::Reply::json(200, finished_run));
+    const auto inherited = ::signal(SIGHUP, c.hang_up_ignored ? SIG_IGN : SIG_DFL);
+    Running app(exe, cloud.url());
+    ::signal(SIGHUP, inherited);
+    ASSERT_GT(app.pid(), 0);
+    ASSERT_TRUE(run.start(app)) << app.log();
+    EXPECT_EQ(ignores(app.pid(), SIGHUP), c.hang_up_ignored);
+    if (c.hang_up_ignored) {
+      ::kill(app.pid(), SIGHUP);
+      EXPECT_TRUE(serves_mcp(app, 10s)) << "a SIGHUP it was started ignoring ended it";
+      EXPECT_EQ(run.finishes(), 0u);
+    }
+    ::kill(app.pid(), c.signal);
+    const auto status = app.wait_for_end(60s);
+    ASSERT_TRUE(status) << "still running a minute after the signal\n" << app.log();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_EQ(run.finishes(), 1u) << app.log();
+    const auto socket = app.home().mcp_socket();
+    ASSERT_TRUE(socket);
+    EXPECT_FALSE(std::filesystem::exists(*socket));
+    EXPECT_FALSE(std::filesystem::exists(app.home().runtime() / "net.tamrick.plovern.instance"));
+  }
+}
+
+// A start made while the last run marks its collection run finished (up to
+// 3 s at quit) finds no one to take it over, since an ending run takes no
+// more starts: it waits for the data folder and then serves MCP itself.
+TEST_F(ExecutableLoad, AStartWhileTheLastRunFinishesItsCollectionRunServesMcp) {
+  plovern_testing::CloudServer cloud;
+  auto held = plovern_testing::Reply::json(200, finished_run);
+  held.hold = true;
+  const RunUnderWay run(cloud, held);
+  auto home = std::make_shared<const testing::SignedInHome>();
+  Running ending(exe, cloud.url(), {}, home);
+  ASSERT_GT(ending.pid(), 0);
+  ASSERT_TRUE(run.start(ending)) << ending.log();
+  ::kill(ending.pid(), SIGTERM);
+  // The finish is out and held: the ending run waits for it.
+  ASSERT_TRUE(testing::eventually([&] { return run.finishes() == 1; }, 60s)) << ending.log();
+
+  Running starting(exe, cloud.url(), {}, home);
+  ASSERT_GT(starting.pid(), 0);
+  ASSERT_TRUE(ending.wait_for_end(60s)) << ending.log();
+  EXPECT_TRUE(serves_mcp(starting, 60s)) << starting.log();
+  cloud.release_held();
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #    naming the folder and its mode, having written nothing there but the lock;
 #  - the data folder a link onto one that makes every new file readable by
 #    all, whatever mode it is made with, but lets modes change: every file
-#    it wrote there is the user's alone.
+#    it wrote there is the user's alone; and onto one that also ignores mode
+#    changes, over the lock and the log an earlier start left: the start ends
+#    with 101 and the sentence, the log as it was.
 # Each case with a mount that refuses and with one that ignores, but the data
 # folder mounted itself, which one that refuses stands for.
 # Where bindfs cannot mount (no FUSE, not permitted), it says so and skips.
@@ -234,6 +236,33 @@ mkdir "$home/stick/data"
 ln -s "$home/stick/data" "$data"
 start_and_ask "files made readable"
 check_written "files made readable" "$home/stick/data"
+unmount_all
+# The same stick ignoring mode changes, where an earlier start left the lock
+# and the log (0600): the start stops before its trim would write the log
+# anew, readable by all, and leaves it as it was.
+keeping=ignore made_with=a+r
+new_home old-log-ignoring
+mount_stick "$home/source" "$home/stick" ""
+mkdir -m 700 "$home/source/data"
+(
+  umask 077
+  : >"$home/source/data/instance.lock"
+  printf '%s\n' '{"at":1,"level":"info","event":"left","message":"","context":{}}' 'not an entry' \
+    >"$home/source/data/logs.jsonl"
+)
+cp -p "$home/source/data/logs.jsonl" "$home/log-before"
+ln -s "$home/stick/data" "$data"
+code=0
+"${here[@]}" timeout 60 "$exe" --hidden >"$home/out" 2>"$home/err" || code=$?
+[ $code = 101 ] || fail "an old log on files made readable: the start ended with $code: $(cat "$home/err")"
+said="error while running application: The data folder $data gives the files made in it the mode 644 (logs.jsonl), which its file system keeps and which lets other users in: another user could read the saved session there. Mount it for this user alone or choose another data folder, then start Plovern again."
+[ "$(cat "$home/err")" = "$said" ] || fail "an old log on files made readable: the start said: $(cat "$home/err")"
+cmp -s "$home/log-before" "$home/source/data/logs.jsonl" ||
+  fail "an old log on files made readable: the log was rewritten: $(cat "$home/source/data/logs.jsonl")"
+[ "$(stat -c %a "$home/source/data/logs.jsonl")" = 600 ] ||
+  fail "an old log on files made readable: the log's mode is $(stat -c %a "$home/source/data/logs.jsonl")"
+[ "$(ls -A "$home/source/data" | tr '\n' ' ')" = "instance.lock logs.jsonl " ] ||
+  fail "an old log on files made readable: written there: $(ls -A "$home/source/data")"
 unmount_all
 keeping=deny made_with=
 

@@ -473,20 +473,35 @@ Result<void> start_log(LogFile& log) {
   return trimmed;
 }
 
+namespace {
+
+// The log is one of the data folder's files, which hold what the user does:
+// where its file system keeps the log open to others, or would so keep the
+// file the start-up trim puts in its place, the start stops before the trim
+// has changed anything, and an empty log made here goes again.
+Result<void> check_log_private(LogFile& log, const std::filesystem::path& data_folder) {
+  auto private_to_user = platform::check_kept_mode_private(log.open_now(), data_folder, log.path());
+  if (private_to_user) {
+    // A temporary that cannot be made fails the trim, which says so.
+    if (auto made = platform::mode_of_file_made(log.temporary_path()))
+      private_to_user = platform::check_kept_mode_private(*made, data_folder, log.path());
+  }
+  if (!private_to_user) {
+    std::error_code ec;
+    if (std::filesystem::file_size(log.path(), ec) == 0 && !ec) std::filesystem::remove(log.path(), ec);
+  }
+  return private_to_user;
+}
+
+}  // namespace
+
 Result<void> open_log(const std::filesystem::path& data_folder) {
   try {
     auto log = std::make_unique<LogFile>(data_folder / "logs.jsonl");
+    if (auto checked = check_log_private(*log, data_folder); !checked) return checked;
     // Kept even when the trim failed: on a full disk, the lines after it are
     // written as soon as there is room again.
     (void)start_log(*log);
-    // The log is one of the data folder's files, which hold what the user
-    // does: one its file system keeps open to others stops the start, and
-    // an empty one made here goes again.
-    if (auto kept = platform::check_kept_mode_private(log->open_now(), data_folder, log->path()); !kept) {
-      std::error_code ec;
-      if (std::filesystem::file_size(log->path(), ec) == 0 && !ec) std::filesystem::remove(log->path(), ec);
-      return kept;
-    }
     LogFile* expected = nullptr;
     // Set once for the life of the process, never closed: threads may log
     // until the very end.

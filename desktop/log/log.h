@@ -96,8 +96,10 @@ inline void error(std::string_view event, std::string_view message = {},
 // first. Called once at start-up. A trim that fails (a full disk) is said in
 // one line on standard error, and the log is open all the same: its lines
 // are written as soon as writing works again. Fails, the log left closed,
-// only where the start must stop: the file's file system keeps a mode for it
-// that lets other users in (`platform::check_kept_mode_private`'s sentence).
+// only where the start must stop: the file's file system keeps a mode for it,
+// or for the file the trim would put in its place, that lets other users in
+// (`platform::check_kept_mode_private`'s sentence); the log is then left as
+// it was found.
 Result<void> open_log(const std::filesystem::path& data_folder);
 // Whether the process-wide log is open.
 bool log_is_open() noexcept;

@@ -1000,6 +1000,16 @@ TEST(LogStart, AFailedTrimLeavesTheLogToWriteOnceThereIsRoom) {
   EXPECT_FALSE(std::filesystem::exists(t.log.temporary_path()));
 }
 
+// What a start says where the log's file system gives it a mode that lets
+// others in.
+std::string logs_made_open_refusal(const std::filesystem::path& folder) {
+  return fmt::format(
+      "The data folder {} gives the files made in it the mode 644 (logs.jsonl), which its file system keeps "
+      "and which lets other users in: another user could read the saved session there. Mount it for this "
+      "user alone or choose another data folder, then start Plovern again.",
+      folder.string());
+}
+
 // A log its file system keeps open to other users stops the start, and an
 // empty one made for it goes again; the log stays closed.
 TEST(LogStart, ALogOthersMayReadStopsTheStart) {
@@ -1009,14 +1019,37 @@ TEST(LogStart, ALogOthersMayReadStopsTheStart) {
   auto opened = open_log(folder.path());
   platform::replace_mode_setter(setter);
   ASSERT_FALSE(opened);
-  EXPECT_EQ(
-      opened.error(),
-      fmt::format("The data folder {} gives the files made in it the mode 644 (logs.jsonl), which its file "
-                  "system keeps and which lets other users in: another user could read the saved session "
-                  "there. Mount it for this user alone or choose another data folder, then start Plovern "
-                  "again.",
-                  folder.path().string()));
+  EXPECT_EQ(opened.error(), logs_made_open_refusal(folder.path()));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "logs.jsonl"));
+  EXPECT_EQ(log_is_open(), was_open);
+}
+
+// A file system that gives each file it makes 0644 and then ignores every
+// mode change: a file is still empty when its mode is first set.
+int makes_files_0644(int fd, mode_t) {
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) return ::fchmod(fd, 0644);
+  return 0;
+}
+
+// There a log left 0600 by an earlier start would be trimmed into a file
+// others may read: the start stops before the trim, the log as it was.
+TEST(LogStart, AStartStoppedOnTheModesLeavesTheLogAsItWas) {
+  TestFolder folder;
+  const auto path = folder.path() / "logs.jsonl";
+  // A line no trim keeps, so that a trim would show.
+  const std::string left = line_of(entry_at(system_now_ms(), "left")) + "\nnot an entry\n";
+  write_file(path, left);
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  const bool was_open = log_is_open();
+  const auto setter = platform::replace_mode_setter(makes_files_0644);
+  auto opened = open_log(folder.path());
+  platform::replace_mode_setter(setter);
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error(), logs_made_open_refusal(folder.path()));
+  EXPECT_EQ(read_file(path), left);
+  EXPECT_EQ(mode_of(path), 0600u);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "logs.jsonl.tmp"));
   EXPECT_EQ(log_is_open(), was_open);
 }
 

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -100,8 +101,11 @@ CallOutcome counted_activity_item(AppState& state, const CallArgs& args, std::st
 // Each call runs on a real pool of its own, as the application's host runs them.
 class StallingHost final : public Host {
  public:
-  explicit StallingHost(std::shared_ptr<AppState> app = testing::make_test_state(nullptr))
-      : app_(std::move(app)) {
+  // The calls run on `pool` when one is given, which the test may shut down
+  // as the application's end does.
+  explicit StallingHost(std::shared_ptr<AppState> app = testing::make_test_state(nullptr),
+                        tasks::Pool* pool = nullptr)
+      : app_(std::move(app)), pool_(pool ? *pool : calls_pool()) {
     set_.merge(rows_);
   }
   AppState& state() override { return *app_; }
@@ -110,7 +114,7 @@ class StallingHost final : public Host {
   void submit(std::function<void(std::stop_token)> task) override {
     // Only the call gate hands the host tasks: each is a call taking its place.
     ++started_;
-    calls_pool().submit([task = std::move(task), ended = ended_](std::stop_token stop) mutable {
+    pool_.submit([task = std::move(task), ended = ended_](std::stop_token stop) mutable {
       {
         // The call's place at the gate is given back as its turn goes.
         auto turn = std::move(task);
@@ -148,6 +152,7 @@ class StallingHost final : public Host {
 
  private:
   std::shared_ptr<AppState> app_;
+  tasks::Pool& pool_;
   std::atomic<std::size_t> started_{0};
   // Shared with the pool's tasks, which may outlive the host.
   std::shared_ptr<std::atomic<std::size_t>> ended_ = std::make_shared<std::atomic<std::size_t>>(0);
@@ -318,9 +323,10 @@ TEST_F(McpServerTest, NearTheDescriptorLimitTheOldestSilentConnectionsAreClosedA
   // The oldest silent ones went; the newest silent one is still served.
   EXPECT_TRUE(closed_by_peer(silent.front().fd.get()));
   EXPECT_EQ(silent.back().ping(4), pong_line(4));
-  EXPECT_GE(host->times_logged("mcp-dropped: An MCP client sent no line while Plovern held nearly all the files "
-                               "it may open; it was disconnected."),
-            1u);
+  EXPECT_GE(
+      host->times_logged("mcp-dropped: An MCP client sent no line while Plovern held nearly all the files "
+                         "it may open; it was disconnected."),
+      1u);
 }
 
 // At quit the socket goes before the guard, so that a start coming then can
@@ -441,9 +447,10 @@ TEST_F(McpServerTest, AHandOverOfAConnectionIntoTheApplicationIsRefusedAndNothin
       EXPECT_TRUE(plovern_lib::testing::eventually([&] { return holders_of(handed[i]) == held[i]; }))
           << "descriptor " << i << " is still held";
   }
-  EXPECT_EQ(host->times_logged(
-                "mcp-refused: An MCP client's relay handed over a connection to Plovern itself; it was refused."),
-            4u);
+  EXPECT_EQ(
+      host->times_logged(
+          "mcp-refused: An MCP client's relay handed over a connection to Plovern itself; it was refused."),
+      4u);
 }
 
 TEST_F(McpServerTest, AnotherClientsCallIsAnsweredWhileBusyClientsCallsStall) {
@@ -528,6 +535,40 @@ TEST_F(McpServerTest, AClientThatHangsUpHasItsCallsStoppedAndItsWaitingCallsDrop
 int answer_id(const std::string& line) {
   const Json answer = Json::parse(line);
   return (answer.is_array() ? answer.at(0) : answer)["id"].get<int>();
+}
+
+// The application ends as this does: its pool shuts down, which stops the
+// calls at work, then the listener goes with its gate. Every call is
+// answered, those still waiting for a place as stopped, their tool never
+// called.
+TEST_F(McpServerTest, AtTheEndTheCallsWaitingForAPlaceAreAnsweredStopped) {
+  tasks::Pool pool{64};
+  host = std::make_shared<StallingHost>(testing::make_test_state(nullptr), &pool);
+  auto listener = McpListener::spawn(host, path());
+  constexpr int each = 10;
+  std::vector<std::unique_ptr<Client>> clients;
+  for (std::size_t at_work : {8, 15, 16}) {
+    clients.push_back(std::make_unique<Client>(path()));
+    clients.back()->stall(each, static_cast<int>(clients.size() - 1) * each + 1);
+    ASSERT_TRUE(wait_stalled([&](Stalled& s) { return s.waiting == static_cast<int>(at_work); }));
+  }
+  pool.shutdown();
+  listener.reset();
+
+  std::map<int, int> answered;
+  std::size_t stopped = 0;
+  for (auto& client : clients)
+    while (auto line = client->next()) {
+      ASSERT_NE(*line, "nothing came");
+      const Json answer = Json::parse(*line);
+      ++answered[answer["id"].get<int>()];
+      if (answer["result"] == error_result(cloud::stopped_error().text)) ++stopped;
+    }
+  ASSERT_EQ(answered.size(), clients.size() * each);
+  for (const auto& [id, times] : answered) EXPECT_EQ(times, 1) << "id " << id;
+  std::lock_guard hold(stalled().lock);
+  EXPECT_EQ(stalled().started, 16);
+  EXPECT_EQ(stopped, clients.size() * each - 16);
 }
 
 TEST_F(McpServerTest, ACallWaitsOnlyForItsOwnKindsBound) {

@@ -8,8 +8,10 @@
 #include <mutex>
 #include <new>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "desktop/cloud/connection.h"
 #include "desktop/log/log.h"
 #include "desktop/mcp/fields.h"
 #include "desktop/mcp/instructions_text.h"
@@ -368,6 +370,8 @@ void Session::write(const Json& value) {
 }
 
 void Session::end() {
+  // Its waiting calls go unanswered: nothing reaches a client that left.
+  left_ = true;
   // The waiting go first, so that none takes the place of a call it stops.
   (void)calls_->drop(*lane_);
   ended_.request_stop();
@@ -394,18 +398,39 @@ void Session::run_task(std::move_only_function<void(std::stop_token)> body, Kind
       if (now_idle && session->on_idle_) session->on_idle_();
     }
   };
-  tasks::Task task = [running = Running(shared_from_this()),
-                      body = std::move(body)](std::stop_token stop) mutable {
-    try {
-      // A call ends with its client as with the application.
-      tasks::EitherStop either(std::move(stop), running.session->ended_.get_token());
-      body(either.token());
-    } catch (...) {
-      running.session->host_->log(logs::Level::error, "task-failed",
-                                  tasks::fault_sentence(tasks::current_fault_text()), {{"task", "mcp-call"}});
+  // The body runs once: on its turn, or, when the gate lets it go unrun
+  // (stopped as the application ends, or its pool shut down), as it goes,
+  // with its stop fired, so that the client is answered as the calls at
+  // work are: stopped. Not when its client has left.
+  struct Call {
+    Running running;
+    std::move_only_function<void(std::stop_token)> body;
+
+    Call(Running r, std::move_only_function<void(std::stop_token)> b)
+        : running(std::move(r)), body(std::move(b)) {}
+    Call(Call&& other) noexcept
+        : running(std::move(other.running)), body(std::exchange(other.body, nullptr)) {}
+    ~Call() {
+      if (!body || !running.session || running.session->left_) return;
+      std::stop_source stopped;
+      stopped.request_stop();
+      run(stopped.get_token());
+    }
+    void run(std::stop_token stop) {
+      auto job = std::exchange(body, nullptr);
+      try {
+        // A call ends with its client as with the application.
+        tasks::EitherStop either(std::move(stop), running.session->ended_.get_token());
+        job(either.token());
+      } catch (...) {
+        running.session->host_->log(logs::Level::error, "task-failed",
+                                    tasks::fault_sentence(tasks::current_fault_text()),
+                                    {{"task", "mcp-call"}});
+      }
     }
   };
-  // After the end the lane refuses it, and it goes unrun.
+  tasks::Task task = [call = Call(Running(shared_from_this()), std::move(body))](
+                         std::stop_token stop) mutable { call.run(std::move(stop)); };
   (void)calls_->submit(*lane_, std::move(task), kind);
 }
 
@@ -696,7 +721,10 @@ Json Session::call_tool(const Json& id, Json& params, std::string_view duplicate
       if (outcome) plovern_core::json::release(*outcome);
     }
   } outcome_gone{outcome};
-  if (tool) {
+  if (tool && stop.stop_requested()) {
+    // Stopped before its turn came (the application ending): nothing is done.
+    outcome = error_result(cloud::stopped_error().text);
+  } else if (tool) {
     try {
       outcome = tool->call(host_->state(), CallArgs{arguments, duplicate}, std::move(stop));
     } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 // one line. The writer only queues it: no thread that answers ever waits on
 // the client.
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <limits>
@@ -104,6 +105,9 @@ class Session : public std::enable_shared_from_this<Session> {
   bool idle() const;
   // The client has gone: its calls at work are stopped, those still waiting
   // for their turn are dropped unrun, and nothing more is started or written.
+  // A call the gate lets go unrun otherwise (stopped at the application's
+  // end, its pool shut down) answers as stopped, its tool never called; so
+  // does one whose stop fired before its tool began.
   void end();
   // Starts what the budget now allows of the calls waiting: called when the
   // client has taken some of what waited.
@@ -144,6 +148,8 @@ class Session : public std::enable_shared_from_this<Session> {
   std::function<void()> on_idle_;
   // Fires at end(): every task of the session watches it beside its own stop.
   std::stop_source ended_;
+  // Set at end(), before its waiting calls are dropped: those go unanswered.
+  std::atomic<bool> left_ = false;
 
   // Guards the client's name (from its initialize) and the settled version.
   mutable std::shared_mutex client_lock_;

@@ -288,10 +288,20 @@ Result<void> write_all(int fd, std::string_view bytes) {
   return {};
 }
 
+namespace {
+
+// A file of ours made afresh at `path`, with `mode` before its first byte:
+// whatever stood there is removed first. Its descriptor, or -1.
+int make_fresh_file(const std::filesystem::path& path, mode_t mode) {
+  ::unlink(path.c_str());
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+}
+
+}  // namespace
+
 Result<void> replace_file_through(const std::filesystem::path& temporary, const std::filesystem::path& target,
                                   std::string_view bytes, mode_t mode, WrittenFor use) {
-  ::unlink(temporary.c_str());
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+  int fd = make_fresh_file(temporary, mode);
   if (fd < 0) return std::unexpected(failed("creating", temporary, errno));
   auto fail = [&](std::string why) -> Result<void> {
     ::close(fd);
@@ -331,6 +341,15 @@ Result<void> make_private_file(const std::filesystem::path& path, mode_t mode) {
   if (fd < 0) return std::unexpected(failed("creating", path, errno));
   auto set = set_file_mode(fd, path, mode, WrittenFor::reading);
   ::close(fd);
+  return set;
+}
+
+Result<std::optional<ModeKept>> mode_of_file_made(const std::filesystem::path& path, mode_t mode) {
+  int fd = make_fresh_file(path, mode);
+  if (fd < 0) return std::unexpected(failed("creating", path, errno));
+  auto set = set_mode(fd, path, mode);
+  ::close(fd);
+  ::unlink(path.c_str());
   return set;
 }
 

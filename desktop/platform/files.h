@@ -166,6 +166,11 @@ Result<void> replace_file(const std::filesystem::path& target, std::string_view 
 // before; answers the name taken.
 Result<std::filesystem::path> put_aside(const std::filesystem::path& path);
 
+// The mode its file system gives a file made at `path` with `mode` (what
+// stands there removed first, and the file made removed again): none when it
+// keeps `mode`.
+Result<std::optional<ModeKept>> mode_of_file_made(const std::filesystem::path& path, mode_t mode = 0600);
+
 // Creates an empty file with `mode` when nothing is at `path`; an existing
 // file is set to `mode` as well. A mode its file system keeps is kept, and
 // told.

@@ -109,7 +109,7 @@ void InstanceGuard::listen(Callback on_second_start) {
       [this, callback = std::move(on_second_start)](std::stop_token stop) { serve(stop, callback); });
 }
 
-void InstanceGuard::release() {
+void InstanceGuard::stop_listening() {
   if (thread_.joinable()) {
     thread_.request_stop();
     if (wake_[1] >= 0) {
@@ -123,6 +123,10 @@ void InstanceGuard::release() {
     fs::remove(socket_path_, ec);
   }
   close_fd(listen_fd_);
+}
+
+void InstanceGuard::release() {
+  stop_listening();
   close_fd(lock_fd_);
   close_fd(data_lock_fd_);
 }

@@ -51,6 +51,10 @@ class InstanceGuard {
 
   // Starts listening; `on_second_start` runs on the guard's own thread.
   void listen(Callback on_second_start);
+  // Takes no more second starts: stops listening and removes the socket,
+  // keeping the locks. A start made from then on finds no one to hand over
+  // to, and waits for the locks.
+  void stop_listening();
   // Gives the guard up: stops listening, removes the socket, drops the locks.
   void release();
   // Runs `hook` on the guard's thread before each accept, so a test can see

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -232,6 +233,38 @@ TEST(InstanceGuard, OneDataFolderHasOneInstanceWhateverTheRuntimeFolder) {
   auto again = take_instance_guard(second_runtime, data, "net.tamrick.plovern", {{"plovern"}, "/"}, 500);
   ASSERT_TRUE(again) << again.error();
   EXPECT_TRUE(std::holds_alternative<std::unique_ptr<InstanceGuard>>(*again));
+}
+
+// An ending instance takes no more hand-overs but still holds its data
+// folder: a start made then finds no one to hand over to, waits, and takes
+// the guard once the ending one lets go, rather than give up at once.
+TEST(InstanceGuard, AStartWaitsForAHolderThatTakesNoMoreHandOvers) {
+  testing::TestFolder folder;
+  const auto data = folder.path() / "data", runtime = folder.path() / "run";
+  std::filesystem::create_directories(runtime);
+  auto taken = take_instance_guard(runtime, data, "net.tamrick.plovern", {{"plovern"}, "/"}, 500);
+  ASSERT_TRUE(taken) << taken.error();
+  auto ending = std::move(std::get<std::unique_ptr<InstanceGuard>>(*taken));
+  Received received;
+  received.listen_on(*ending);
+  ending->stop_listening();
+  EXPECT_FALSE(std::filesystem::exists(runtime / "net.tamrick.plovern.instance"));
+
+  // Each look at the lock file is one try; the ending one lets go once the
+  // start has tried and come back for another.
+  std::atomic<int> looks = 0;
+  LockLookup counted;
+  counted.open = [&](const char* path, int flags) {
+    if (++looks == 2) ending->release();
+    return ::open(path, flags);
+  };
+  auto second = take_instance_guard(runtime, data, "net.tamrick.plovern", {{"plovern", "--hidden"}, "/w"},
+                                    60'000, counted);
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_TRUE(std::holds_alternative<std::unique_ptr<InstanceGuard>>(*second));
+  EXPECT_GE(looks.load(), 2);
+  std::lock_guard hold(received.lock);
+  EXPECT_FALSE(received.start) << "handed to an instance that had stopped taking starts";
 }
 
 TEST(InstanceGuard, NoChildKeepsTheLocks) {

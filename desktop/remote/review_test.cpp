@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <mutex>
+
 #include "desktop/remote/test_cards.h"
 #include "json/record.h"
 
@@ -77,12 +80,20 @@ TEST_F(Review, CardChunksAreInFlightTogether) {
 }
 
 TEST_F(Review, AFailingChunkFailsTheWholeCall) {
-  // The chunk starting with `failing` answers `refusal`.
-  std::string failing;
-  Reply refusal;
-  server.on("POST", "/v1/orgs/o%2E1/activities/cards", [&](const Recorded& r) {
+  // The chunk starting with `first` answers `reply`. The call answers its
+  // first failure without waiting for the other chunk's request, which the
+  // stand-in may still be answering as the next case begins, or once the
+  // test has ended: what it reads is shared with it, and locked.
+  struct Failing {
+    std::mutex lock;
+    std::string first;
+    Reply reply;
+  };
+  const auto failing = std::make_shared<Failing>();
+  server.on("POST", "/v1/orgs/o%2E1/activities/cards", [failing](const Recorded& r) {
     auto ids = asked(r);
-    if (ids.front() == failing) return refusal;
+    std::lock_guard hold(failing->lock);
+    if (ids.front() == failing->first) return failing->reply;
     return Reply::json(200, cards_json(ids));
   });
   const std::vector<std::tuple<std::string, Reply, std::string>> cases = {
@@ -93,8 +104,11 @@ TEST_F(Review, AFailingChunkFailsTheWholeCall) {
       {"a0", Reply::refusal(401, "Token expired."), "Token expired."},
   };
   for (const auto& [which, reply, sentence] : cases) {
-    failing = which;
-    refusal = reply;
+    {
+      std::lock_guard hold(failing->lock);
+      failing->first = which;
+      failing->reply = reply;
+    }
     auto cards = remote::fetch_activity_cards(session(), numbered(101));
     ASSERT_FALSE(cards) << which;
     EXPECT_EQ(cards.error(), sentence);
@@ -142,8 +156,8 @@ TEST_F(Review, OneCardAndTheCardsOfActivities) {
   EXPECT_EQ(remote::fetch_activity_card(session(), "a9").error(), "no activity with id a9");
 
   serve_cards();
-  auto answer =
-      json::Json::parse(R"({"activities":[)" + card_activity_json("b") + "," + card_activity_json("a") + "]}");
+  auto answer = json::Json::parse(R"({"activities":[)" + card_activity_json("b") + "," +
+                                  card_activity_json("a") + "]}");
   EXPECT_EQ(card_ids(remote::read_activities(answer, session()).value()),
             (std::vector<std::string>{"b", "a"}));
   const auto before = server.requests().size();
