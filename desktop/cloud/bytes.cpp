@@ -126,11 +126,12 @@ std::expected<CloudFile, CloudError> stream_cloud_bytes(CloudConnection& conn, s
   return file;
 }
 
-std::expected<CloudAnswer, CloudError> send_cloud_upload(CloudConnection& conn, Method method,
-                                                         std::string_view path, std::string_view token,
-                                                         std::string_view content_type, std::string data,
-                                                         std::function<void(std::uint64_t)> progress,
-                                                         std::stop_token stop) {
+std::expected<CloudAnswer, CloudError> detail::send_upload(CloudConnection& conn, Method method,
+                                                           std::string_view path, std::string_view token,
+                                                           std::string_view content_type, std::string data,
+                                                           std::function<void(std::uint64_t)> progress,
+                                                           std::stop_token stop, Clock::time_point start,
+                                                           bool& left) {
   if (!safe_header_value(content_type) || !safe_header_value(token))
     return std::unexpected(CloudError::server_failed("the request can't carry that header"));
   HttpRequest request;
@@ -144,7 +145,20 @@ std::expected<CloudAnswer, CloudError> send_cloud_upload(CloudConnection& conn, 
     pieces = UploadPieces{std::move(data), std::move(progress)};
   else
     request.body = std::move(data);
-  return map_exchange(send_write(conn, std::move(request), std::move(stop), std::move(pieces)));
+  auto written = send_write(conn, std::move(request), CarriedKind::upload,
+                            WriteNames{method, std::string(path), start}, std::move(stop), std::move(pieces));
+  left = written.left;
+  return map_exchange(std::move(written.exchange));
+}
+
+std::expected<CloudAnswer, CloudError> send_cloud_upload(CloudConnection& conn, Method method,
+                                                         std::string_view path, std::string_view token,
+                                                         std::string_view content_type, std::string data,
+                                                         std::function<void(std::uint64_t)> progress,
+                                                         std::stop_token stop) {
+  bool left = false;
+  return detail::send_upload(conn, method, path, token, content_type, std::move(data), std::move(progress),
+                             std::move(stop), conn.now(), left);
 }
 
 }  // namespace plovern_lib::cloud

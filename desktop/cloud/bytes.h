@@ -55,10 +55,20 @@ std::expected<CloudFile, CloudError> bytes_outcome(CloudConnection& conn, std::s
                                                    Clock::time_point start,
                                                    std::expected<HttpResponse, TransportFailure> response,
                                                    bool keep_416 = false);
+// send_cloud_upload, its log lines naming it as sent at `start`; `left`
+// says whether its caller gave it up once sent (it then goes on, and its end
+// is logged when it comes).
+std::expected<CloudAnswer, CloudError> send_upload(CloudConnection& conn, Method method,
+                                                   std::string_view path, std::string_view token,
+                                                   std::string_view content_type, std::string data,
+                                                   std::function<void(std::uint64_t)> progress,
+                                                   std::stop_token stop, Clock::time_point start, bool& left);
 }  // namespace detail
 
 // Sends `data` as the body; with `progress`, in pieces of 262,144 bytes, the
-// callback given each piece's end before it is handed over. Does not log.
+// callback given each piece's end before it is handed over. Does not log
+// (but for the end of an upload under an edit key given up once sent, which
+// is logged when it comes).
 std::expected<CloudAnswer, CloudError> send_cloud_upload(CloudConnection& conn, Method method,
                                                          std::string_view path, std::string_view token,
                                                          std::string_view content_type, std::string data,
@@ -74,9 +84,10 @@ std::expected<T, CloudError> upload_cloud_json(CloudConnection& conn, Method met
                                                std::function<void(std::uint64_t)> progress = {},
                                                std::stop_token stop = {}) {
   const auto start = conn.now();
-  auto answer =
-      send_cloud_upload(conn, method, path, token, content_type, std::move(data), std::move(progress), stop);
-  log_api_answered(conn, method, path, start, answer);
+  bool left = false;
+  auto answer = detail::send_upload(conn, method, path, token, content_type, std::move(data),
+                                    std::move(progress), stop, start, left);
+  log_write_outcome(conn, method, path, start, answer, left);
   if (!answer) return std::unexpected(std::move(answer.error()));
   return read_answer<T>(conn, method, path, start, *answer);
 }

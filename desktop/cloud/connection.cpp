@@ -114,13 +114,32 @@ LogLevel level_of(CloudErrorKind kind) {
   }
 }
 
-Outcome attempt(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {
+Outcome attempt(CloudConnection& conn, const CloudRequest& request, Clock::time_point start,
+                std::stop_token stop, bool& left) {
   auto http = http_request_for(conn, request);
   if (!http) return std::unexpected(std::move(http.error()));
-  auto outcome = request.method == Method::get ? perform_mapped(conn, *http, stop)
-                                               : map_exchange(send_write(conn, std::move(*http), stop));
+  Outcome outcome;
+  if (request.method == Method::get) {
+    outcome = perform_mapped(conn, *http, stop);
+  } else {
+    auto written = send_write(conn, std::move(*http), CarriedKind::json,
+                              WriteNames{request.method, request.path, start, request.secrets}, stop);
+    left = written.left;
+    outcome = map_exchange(std::move(written.exchange));
+  }
   if (!outcome) cut_request_secrets(request, outcome.error());
   return outcome;
+}
+
+void log_api_left(const CloudConnection& conn, Method method, std::string_view path,
+                  Clock::time_point start) {
+  Json context = Json::object();
+  context["method"] = method_text(method);
+  context["path"] = path;
+  context["ms"] = elapsed_ms(conn, start);
+  conn.log(LogLevel::info, "api-left",
+           fmt::format("{} {}: its caller gave up; the save goes on without it", method_text(method), path),
+           context);
 }
 
 }  // namespace
@@ -144,7 +163,11 @@ std::expected<HttpRequest, CloudError> http_request_for(const CloudConnection& c
 }
 
 void cut_request_secrets(const CloudRequest& request, CloudError& error) {
-  if (!request.secrets.empty()) error.text = without_secrets(error.text, request.secrets);
+  cut_secrets(request.secrets, error);
+}
+
+void cut_secrets(const Secrets& secrets, CloudError& error) {
+  if (!secrets.empty()) error.text = without_secrets(error.text, secrets);
 }
 
 bool repeats_once(const CloudRequest& request, const Outcome& outcome) {
@@ -154,58 +177,75 @@ bool repeats_once(const CloudRequest& request, const Outcome& outcome) {
 }
 
 void log_api_failed(const CloudConnection& conn, Method method, std::string_view path,
-                    Clock::time_point start, const CloudError& error) {
+                    Clock::time_point start, const CloudError& error, bool carried) {
   Json context = Json::object();
   context["method"] = method_text(method);
   context["path"] = path;
   context["ms"] = elapsed_ms(conn, start);
   context["refused"] = log_label(error.kind);
+  if (carried) context["carried"] = true;
   conn.log(level_of(error.kind), "api-failed", error.text, context);
 }
 
 void log_api_answered(const CloudConnection& conn, Method method, std::string_view path,
-                      Clock::time_point start, const Outcome& outcome) {
+                      Clock::time_point start, const Outcome& outcome, bool carried) {
   if (!outcome) {
-    log_api_failed(conn, method, path, start, outcome.error());
+    log_api_failed(conn, method, path, start, outcome.error(), carried);
     return;
   }
-  log_answer(conn, method, path, start, outcome->status, outcome->body.size());
+  log_answer(conn, method, path, start, outcome->status, outcome->body.size(), carried);
+}
+
+void log_write_outcome(const CloudConnection& conn, Method method, std::string_view path,
+                       Clock::time_point start, const Outcome& outcome, bool left) {
+  if (left)
+    log_api_left(conn, method, path, start);
+  else
+    log_api_answered(conn, method, path, start, outcome);
 }
 
 void log_answer(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
-                std::uint16_t status, std::size_t bytes) {
+                std::uint16_t status, std::size_t bytes, bool carried) {
   Json context = Json::object();
   context["method"] = method_text(method);
   context["path"] = path;
   context["ms"] = elapsed_ms(conn, start);
   context["status"] = status;
   context["bytes"] = bytes;
+  if (carried) context["carried"] = true;
   conn.log(LogLevel::info, "api-answered", fmt::format("{} {} {}", method_text(method), path, status),
            context);
 }
 
-std::expected<HttpResponse, TransportFailure> send_write(CloudConnection& conn, HttpRequest request,
-                                                         std::stop_token stop,
-                                                         std::optional<UploadPieces> pieces) {
+Written send_write(CloudConnection& conn, HttpRequest request, CarriedKind kind, const WriteNames& names,
+                   std::stop_token stop, std::optional<UploadPieces> pieces) {
   if (!tasks::editing_on_this_thread()) {
     if (pieces) request.pieces = &*pieces;
-    return conn.http().perform(request, stop);
+    return {conn.http().perform(request, stop)};
   }
-  if (!stop.stop_requested()) {
-    auto carried = conn.http().carry(std::move(request), std::move(pieces), tasks::pin_edit_keys_held_here(),
-                                     conn.shutdown_token());
-    if (auto outcome = carried.wait(stop)) return std::move(*outcome);
-  }
-  return stopped_exchange();
+  if (stop.stop_requested()) return {stopped_exchange()};
+  // Told on the carrier's thread, which ends before the connection's log
+  // and clock go.
+  auto tell_end = [&conn, names](Exchange exchange) {
+    Outcome outcome = map_exchange(std::move(exchange));
+    if (!outcome) cut_secrets(names.secrets, outcome.error());
+    log_api_answered(conn, names.method, names.path, names.start, outcome, true);
+  };
+  auto carried =
+      conn.http().carry(std::move(request), kind, std::move(pieces), tasks::pin_edit_keys_held_here(),
+                        conn.shutdown_token(), std::move(tell_end));
+  if (auto outcome = carried.wait(stop)) return {std::move(*outcome)};
+  return {stopped_exchange(), carried.goes_on()};
 }
 
 Outcome send_cloud_request(CloudConnection& conn, const CloudRequest& request, std::stop_token stop) {
   auto start = conn.now();
-  Outcome outcome = attempt(conn, request, stop);
-  log_api_answered(conn, request.method, request.path, start, outcome);
+  bool left = false;
+  Outcome outcome = attempt(conn, request, start, stop, left);
+  log_write_outcome(conn, request.method, request.path, start, outcome, left);
   if (stop.stop_requested() || !repeats_once(request, outcome)) return outcome;
   start = conn.now();
-  outcome = attempt(conn, request, stop);
+  outcome = attempt(conn, request, start, stop, left);
   log_api_answered(conn, request.method, request.path, start, outcome);
   return outcome;
 }

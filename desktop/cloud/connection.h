@@ -100,6 +100,7 @@ class CloudConnection {
 
  private:
   std::string base_;
+  // Before http_: the carrier's thread logs through them until http_ is gone.
   LogHook log_;
   std::function<Clock::time_point()> clock_;
   HttpClient http_;
@@ -123,31 +124,51 @@ Outcome send_shared_request(CloudConnection& conn, const CloudRequest& request, 
 SharedOutcome send_shared_answer(CloudConnection& conn, const CloudRequest& request,
                                  std::stop_token stop = {});
 
-// "api-answered" for an answer, else log_api_failed.
+// "api-answered" for an answer, else log_api_failed. `carried`: the line of
+// a save's end that the carrier tells, its caller having left.
 void log_api_answered(const CloudConnection& conn, Method method, std::string_view path,
-                      Clock::time_point start, const Outcome& outcome);
+                      Clock::time_point start, const Outcome& outcome, bool carried = false);
 // "api-answered" for an answer of that status and body size.
 void log_answer(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
-                std::uint16_t status, std::size_t bytes);
+                std::uint16_t status, std::size_t bytes, bool carried = false);
 // "api-failed" at the variant's level.
 void log_api_failed(const CloudConnection& conn, Method method, std::string_view path,
-                    Clock::time_point start, const CloudError& error);
+                    Clock::time_point start, const CloudError& error, bool carried = false);
+
+// A write as its log lines name it: the caller's line, and the carrier's
+// for one whose caller left it once sent.
+struct WriteNames {
+  Method method = Method::put;
+  std::string path;
+  Clock::time_point start;
+  Secrets secrets = {};
+};
+struct Written {
+  std::expected<HttpResponse, TransportFailure> exchange;
+  // Its caller gave up once it was sent: it goes on without them (the
+  // exchange answers stopped), and the carrier logs its end.
+  bool left = false;
+};
+// The caller's one line of a write: its outcome, or "api-left" (info) when
+// it left the write going on.
+void log_write_outcome(const CloudConnection& conn, Method method, std::string_view path,
+                       Clock::time_point start, const Outcome& outcome, bool left);
 
 // The error a stopped caller gets.
 CloudError stopped_error();
 
-// Sends a write (a JSON request or an upload in `pieces`). One sent while
-// this thread holds an edit key is never abandoned once sent: the server may
-// still apply it, and the key's next holder would read before it lands and
-// be undone by it. So it goes to the HTTP client's carrier, pinning the
-// thread's edit keys until it has ended: a stop of `stop` ends only the
-// caller's wait (answered as stopped; before the write is sent, nothing is
-// sent), the caller's thread and its place go at once, and only the
-// connection's end (the process's quit) aborts the write; its own time limit
-// still holds. Other writes simply stop on `stop`.
-std::expected<HttpResponse, TransportFailure> send_write(CloudConnection& conn, HttpRequest request,
-                                                         std::stop_token stop,
-                                                         std::optional<UploadPieces> pieces = std::nullopt);
+// Sends a write (a JSON request or an upload, whose body may be in
+// `pieces`). One sent while this thread holds an edit key is never
+// abandoned once sent: the server may still apply it, and the key's next
+// holder would read before it lands and be undone by it. So it goes to the
+// HTTP client's carrier, pinning the thread's edit keys until it has ended:
+// a stop of `stop` ends only the caller's wait (answered as stopped; before
+// the write is sent, nothing is sent), the caller's thread and its place go
+// at once, and only the connection's end (the process's quit) aborts the
+// write; its own time limit still holds, counted from now. Other writes
+// simply stop on `stop`.
+Written send_write(CloudConnection& conn, HttpRequest request, CarriedKind kind, const WriteNames& names,
+                   std::stop_token stop, std::optional<UploadPieces> pieces = std::nullopt);
 
 // True for a header value from outside that may be sent: no CR, LF or NUL.
 bool safe_header_value(std::string_view value);
@@ -163,6 +184,7 @@ std::expected<HttpRequest, CloudError> http_request_for(const CloudConnection& c
 // The request's secrets, as sent and as written inside a JSON string, cut
 // from the failure's text; every road of a request passes its failure here.
 void cut_request_secrets(const CloudRequest& request, CloudError& error);
+void cut_secrets(const Secrets& secrets, CloudError& error);
 // Whether a failed attempt is sent once more at once: a GET that could not
 // reach the server or that the server failed.
 bool repeats_once(const CloudRequest& request, const Outcome& outcome);

@@ -521,13 +521,24 @@ Exchange no_handle() {
 
 struct CarriedExchange::State {
   HttpRequest request;
+  CarriedKind kind = CarriedKind::json;
   std::optional<UploadPieces> pieces;
   std::shared_ptr<void> hold;
   std::stop_token stop;
+  // Its time limit counts from its hand-over, whatever it waited for.
+  std::chrono::steady_clock::time_point deadline;
+  std::function<void(Exchange)> after_leaving;
+  // The carrier's multi handle, woken when the caller leaves; none when the
+  // exchange ran on its caller's thread.
+  CURLM* wake = nullptr;
   // Guards what follows.
   std::mutex mutex;
   std::condition_variable_any ended_cv;
+  // The carrier has taken it: sent, or (unsent) being ended by the carrier.
   bool started = false;
+  // Of a started one: ended by the carrier without being sent. Written by
+  // the carrier's thread only.
+  bool unsent = false;
   // Its caller no longer waits.
   bool left = false;
   bool ended = false;
@@ -553,8 +564,12 @@ std::optional<Exchange> CarriedExchange::wait(std::stop_token stop) {
   const bool ended = s.ended_cv.wait(lock, stop, [&] { return s.ended; });
   if (!ended) {
     s.left = true;
+    goes_on_ = s.started && !s.unsent;
     // What was never sent holds nothing: the carrier only discards it.
     if (!s.started) unsent_hold = std::move(s.hold);
+    // The carrier counts who still waits at once rather than at its next
+    // look. It has not ended this exchange, so its handle is still there.
+    if (s.wake) curl_multi_wakeup(s.wake);
   }
   lock.unlock();
   {
@@ -569,6 +584,8 @@ std::optional<Exchange> CarriedExchange::wait(std::stop_token stop) {
 
 namespace {
 
+using Steady = std::chrono::steady_clock;
+
 struct Wake {
   CURLM* multi;
   void operator()() const noexcept { curl_multi_wakeup(multi); }
@@ -579,10 +596,54 @@ struct Running {
   Transfer transfer;
   // Wakes the carrier when the exchange is stopped.
   std::optional<std::stop_callback<Wake>> woken;
+  // Its caller had left when the carrier last looked.
+  bool given_up = false;
 };
+// The hold of an exchange cut off once some of it may have reached the
+// server: kept, with nothing else of it, until its time limit would have
+// ended it (or its stop).
+struct Kept {
+  Steady::time_point deadline;
+  std::shared_ptr<void> hold;
+  std::stop_token stop;
+  std::optional<std::stop_callback<Wake>> woken;
+};
+using RunningMap = std::map<CURL*, std::unique_ptr<Running>>;
+using KeptList = std::vector<std::unique_ptr<Kept>>;
+
+std::size_t index_of(CarriedKind kind) {
+  return kind == CarriedKind::json ? 0 : 1;
+}
+
+// What an exchange answers whose time limit passed before it could be sent.
+Exchange unsent_in_time(const HttpRequest& request) {
+  TransportFailure failure;
+  failure.text = fmt::format("{}: it could not be sent within its {} ms",
+                             curl_easy_strerror(CURLE_OPERATION_TIMEDOUT), request.timeout.count());
+  return std::unexpected(std::move(failure));
+}
+
+// What an exchange cut off past the bound of given-up ones ends with.
+Exchange cut_off_exchange() {
+  TransportFailure failure;
+  failure.text = "it was cut off, since too many saves whose callers gave up were still being sent";
+  return std::unexpected(std::move(failure));
+}
+
+// Whether any of the request may have reached the server: curl sent some
+// of its head or body, or had come as far as sending it.
+bool request_went_out(CURL* h) {
+  long head = 0;
+  curl_off_t body = 0, pretransfer = 0;
+  curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &head);
+  curl_easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &body);
+  curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+  return head > 0 || body > 0 || pretransfer > 0;
+}
 
 }  // namespace
 
+// Lock order: the carrier's mutex, then an exchange's.
 struct HttpClient::Carrier {
   using State = CarriedExchange::State;
 
@@ -597,15 +658,17 @@ struct HttpClient::Carrier {
   }
 
   void submit(std::shared_ptr<State> state) {
+    state->wake = multi;
     {
       std::lock_guard lock(mutex);
-      waiting.push_back(std::move(state));
+      waiting[index_of(state->kind)].push_back(std::move(state));
       ++count;
     }
     curl_multi_wakeup(multi);
   }
 
   // Tells the caller, once the exchange is over; what it holds goes first.
+  // Of one its caller left once sent, the outcome goes to `after_leaving`.
   void finish(State& s, std::optional<Exchange> outcome, std::exception_ptr fault = nullptr) noexcept {
     std::shared_ptr<void> hold;
     {
@@ -618,72 +681,124 @@ struct HttpClient::Carrier {
       std::lock_guard lock(mutex);
       --count;
     }
+    bool left_sent = false;
     {
       std::lock_guard lock(s.mutex);
       s.ended = true;
-      s.outcome = std::move(outcome);
-      s.fault = fault;
+      left_sent = s.left && s.started && !s.unsent;
+      if (!s.left) {
+        s.outcome = std::move(outcome);
+        s.fault = fault;
+      }
     }
     s.ended_cv.notify_all();
-  }
-
-  // Starts what waits while there is room; discards what its caller left
-  // before it was sent.
-  void start_waiting(std::map<CURL*, std::unique_ptr<Running>>& running) {
-    for (;;) {
-      std::shared_ptr<State> next;
-      {
-        std::lock_guard lock(mutex);
-        auto left = std::ranges::remove_if(waiting, [](const std::shared_ptr<State>& s) {
-          std::lock_guard state_lock(s->mutex);
-          return s->left;
-        });
-        count -= static_cast<std::size_t>(std::ranges::distance(left));
-        waiting.erase(left.begin(), left.end());
-        if (waiting.empty() || running.size() >= carried_at_once) return;
-        next = std::move(waiting.front());
-        waiting.pop_front();
-        // Its caller may have left since the prune, and may leave from now
-        // on only as one whose exchange was started.
-        std::lock_guard state_lock(next->mutex);
-        if (next->left) {
-          --count;
-          continue;
-        }
-        next->started = true;
-      }
-      if (next->stop.stop_requested()) {
-        finish(*next, stopped_exchange());
-        continue;
-      }
-      CURL* h = pool.take();
-      if (!h) {
-        finish(*next, no_handle());
-        continue;
-      }
-      try {
-        auto r = std::make_unique<Running>();
-        r->state = next;
-        r->transfer.request = &next->request;
-        r->transfer.stop = next->stop;
-        set_up(h, settings, next->request, r->transfer);
-        r->woken.emplace(next->stop, Wake{multi});
-        running.emplace(h, std::move(r));
-        curl_multi_add_handle(multi, h);
-      } catch (...) {
-        pool.give(h);
-        finish(*next, std::nullopt, std::current_exception());
-      }
+    if (!left_sent || !outcome || !s.after_leaving) return;
+    try {
+      s.after_leaving(std::move(*outcome));
+    } catch (...) {
+      // Telling of an exchange never stops the carrier.
     }
   }
 
-  void end_one(std::map<CURL*, std::unique_ptr<Running>>& running, CURL* h, std::optional<CURLcode> rc) {
-    auto it = running.find(h);
-    if (it == running.end()) return;
+  // Discards what its caller left before it was sent, and takes out (as
+  // started, unsent) what waited its whole time limit for room.
+  std::vector<std::shared_ptr<State>> prune(Steady::time_point now) {
+    std::vector<std::shared_ptr<State>> expired;
+    std::lock_guard lock(mutex);
+    for (auto& queue : waiting) {
+      auto gone = std::ranges::remove_if(queue, [&](const std::shared_ptr<State>& s) {
+        std::lock_guard state_lock(s->mutex);
+        if (s->left) {
+          --count;
+          return true;
+        }
+        if (now < s->deadline) return false;
+        expired.push_back(s);
+        s->started = s->unsent = true;
+        return true;
+      });
+      queue.erase(gone.begin(), gone.end());
+    }
+    return expired;
+  }
+
+  // The next exchange of `kind` to start, while fewer than the bound of its
+  // kind whose callers wait are running.
+  std::shared_ptr<State> next_to_start(CarriedKind kind) {
+    const std::size_t k = index_of(kind);
+    std::lock_guard lock(mutex);
+    while (!waiting[k].empty() && waited[k] < carried_at_once) {
+      auto next = std::move(waiting[k].front());
+      waiting[k].pop_front();
+      // Its caller may have left since the prune, and may leave from now
+      // on only as one whose exchange was started.
+      std::lock_guard state_lock(next->mutex);
+      if (next->left) {
+        --count;
+        continue;
+      }
+      next->started = true;
+      next->unsent = next->stop.stop_requested();
+      return next;
+    }
+    return nullptr;
+  }
+
+  void start_waiting(RunningMap& running) {
+    for (auto& s : prune(Steady::now())) finish(*s, unsent_in_time(s->request));
+    for (const CarriedKind kind : {CarriedKind::json, CarriedKind::upload})
+      while (auto next = next_to_start(kind)) start(running, next);
+  }
+
+  void start(RunningMap& running, const std::shared_ptr<State>& next) {
+    if (next->unsent) {
+      finish(*next, stopped_exchange());
+      return;
+    }
+    // What remains of its time limit (the prune ended those with none left).
+    next->request.timeout =
+        std::max(std::chrono::milliseconds(1),
+                 std::chrono::ceil<std::chrono::milliseconds>(next->deadline - Steady::now()));
+    CURL* h = pool.take();
+    if (!h) {
+      finish(*next, no_handle());
+      return;
+    }
+    try {
+      auto r = std::make_unique<Running>();
+      r->state = next;
+      r->transfer.request = &next->request;
+      r->transfer.stop = next->stop;
+      set_up(h, settings, next->request, r->transfer);
+      r->woken.emplace(next->stop, Wake{multi});
+      running.emplace(h, std::move(r));
+      curl_multi_add_handle(multi, h);
+      ++waited[index_of(next->kind)];
+    } catch (...) {
+      pool.give(h);
+      finish(*next, std::nullopt, std::current_exception());
+    }
+  }
+
+  // Takes a running exchange off the multi handle; what it held is freed
+  // once the caller of this is done with it.
+  std::unique_ptr<Running> take_off(RunningMap& running, RunningMap::iterator it) {
+    CURL* h = it->first;
     curl_multi_remove_handle(multi, h);
     auto r = std::move(it->second);
     running.erase(it);
     r->woken.reset();
+    if (r->given_up)
+      --given_up;
+    else
+      --waited[index_of(r->state->kind)];
+    return r;
+  }
+
+  void end_one(RunningMap& running, CURL* h, std::optional<CURLcode> rc) {
+    auto it = running.find(h);
+    if (it == running.end()) return;
+    auto r = take_off(running, it);
     std::optional<Exchange> outcome;
     std::exception_ptr fault;
     try {
@@ -700,9 +815,88 @@ struct HttpClient::Carrier {
     finish(*r->state, std::move(outcome), fault);
   }
 
+  // Counts the started exchanges whose callers left since the last look;
+  // each that takes the given-up ones past the bound is cut off.
+  void count_leavers(RunningMap& running, KeptList& kept) {
+    std::vector<CURL*> past_bound;
+    for (auto& [h, r] : running) {
+      if (r->given_up) continue;
+      {
+        std::lock_guard lock(r->state->mutex);
+        if (!r->state->left) continue;
+      }
+      r->given_up = true;
+      --waited[index_of(r->state->kind)];
+      if (++given_up > carried_at_once) past_bound.push_back(h);
+    }
+    for (CURL* h : past_bound) cut_off(running, h, kept);
+  }
+
+  // Aborts the transfer and frees its handle, connection and body; its hold
+  // stays until its time limit if the server may have some of it.
+  void cut_off(RunningMap& running, CURL* h, KeptList& kept) {
+    auto r = take_off(running, running.find(h));
+    const bool went_out = request_went_out(h);
+    curl_slist_free_all(r->transfer.header_list);
+    r->transfer.header_list = nullptr;
+    pool.give(h);
+    State& s = *r->state;
+    std::shared_ptr<void> hold;
+    {
+      std::lock_guard lock(s.mutex);
+      hold = std::move(s.hold);
+    }
+    if (went_out && hold && Steady::now() < s.deadline && !s.stop.stop_requested()) {
+      try {
+        auto k = std::make_unique<Kept>();
+        k->deadline = s.deadline;
+        k->stop = s.stop;
+        k->woken.emplace(s.stop, Wake{multi});
+        kept.push_back(std::move(k));
+        kept.back()->hold = std::move(hold);
+        std::lock_guard lock(mutex);
+        ++kept_count;
+      } catch (...) {
+        // No room to keep it: the hold goes now, as at its end.
+      }
+    }
+    hold.reset();
+    finish(s, cut_off_exchange());
+  }
+
+  // Lets the kept holds go whose time limits have passed or that were
+  // stopped; at the carrier's end, all of them.
+  void let_go_kept(KeptList& kept, bool all) {
+    const auto now = Steady::now();
+    const std::size_t gone = std::erase_if(
+        kept, [&](const auto& k) { return all || now >= k->deadline || k->stop.stop_requested(); });
+    if (gone == 0) return;
+    std::lock_guard lock(mutex);
+    kept_count -= gone;
+  }
+
+  // How long the carrier may sleep before its next look, if nothing wakes
+  // it: idle, a minute; while it carries or keeps anything, at most a
+  // second (curl's timers, stops of what waits), and no later than the
+  // first time limit of what waits or is kept.
+  int next_look(const RunningMap& running, const KeptList& kept) const {
+    const auto now = Steady::now();
+    auto until = now + std::chrono::seconds(running.empty() ? 60 : 1);
+    for (const auto& k : kept) until = std::min(until, k->deadline);
+    {
+      std::lock_guard lock(mutex);
+      for (const auto& queue : waiting)
+        for (const auto& s : queue) until = std::min({until, s->deadline, now + std::chrono::seconds(1)});
+    }
+    return static_cast<int>(std::clamp<std::int64_t>(
+        std::chrono::ceil<std::chrono::milliseconds>(until - now).count(), 0, 60'000));
+  }
+
   void run(std::stop_token quit) {
-    std::map<CURL*, std::unique_ptr<Running>> running;
+    RunningMap running;
+    KeptList kept;
     while (!quit.stop_requested()) {
+      count_leavers(running, kept);
       start_waiting(running);
       int active = 0;
       curl_multi_perform(multi, &active);
@@ -714,42 +908,50 @@ struct HttpClient::Carrier {
       for (auto& [h, r] : running)
         if (r->state->stop.stop_requested()) stopped.push_back(h);
       for (CURL* h : stopped) end_one(running, h, std::nullopt);
-      // Idle, it sleeps until the next exchange wakes it; otherwise it looks
-      // at least once a second (curl's timers, callers that left).
-      curl_multi_poll(multi, nullptr, 0, running.empty() && nothing_waits() ? 60'000 : 1000, nullptr);
+      let_go_kept(kept, false);
+      curl_multi_poll(multi, nullptr, 0, next_look(running, kept), nullptr);
     }
     while (!running.empty()) end_one(running, running.begin()->first, std::nullopt);
-    std::deque<std::shared_ptr<State>> unsent;
+    std::vector<std::shared_ptr<State>> unsent;
     {
       std::lock_guard lock(mutex);
-      unsent.swap(waiting);
+      for (auto& queue : waiting) {
+        unsent.insert(unsent.end(), queue.begin(), queue.end());
+        queue.clear();
+      }
     }
     for (auto& s : unsent) finish(*s, stopped_exchange());
-  }
-
-  bool nothing_waits() const {
-    std::lock_guard lock(mutex);
-    return waiting.empty();
+    let_go_kept(kept, true);
   }
 
   const HttpSettings settings;
   Pool& pool;
   CURLM* const multi;
-  // Guards waiting and count.
+  // Guards waiting, count and kept_count.
   mutable std::mutex mutex;
-  std::deque<std::shared_ptr<State>> waiting;
+  // Those not yet started, by kind, in the order they came.
+  std::deque<std::shared_ptr<State>> waiting[2];
   std::size_t count = 0;
+  std::size_t kept_count = 0;
+  // The carrier's thread's own: the running exchanges of each kind whose
+  // callers wait, and the running ones whose callers left.
+  std::size_t waited[2] = {0, 0};
+  std::size_t given_up = 0;
   std::jthread thread;  // last: it starts once the rest is made
 };
 
-CarriedExchange HttpClient::carry(HttpRequest request, std::optional<UploadPieces> pieces,
-                                  std::shared_ptr<void> hold, std::stop_token stop) {
+CarriedExchange HttpClient::carry(HttpRequest request, CarriedKind kind, std::optional<UploadPieces> pieces,
+                                  std::shared_ptr<void> hold, std::stop_token stop,
+                                  std::function<void(Exchange)> after_leaving) {
   Carrier& carrier = carrier_of_client();
   auto state = std::make_shared<CarriedExchange::State>();
   state->request = std::move(request);
+  state->kind = kind;
   state->pieces = std::move(pieces);
   state->hold = std::move(hold);
   state->stop = std::move(stop);
+  state->deadline = Steady::now() + state->request.timeout;
+  state->after_leaving = std::move(after_leaving);
   if (state->pieces) {
     state->request.pieces = &*state->pieces;
     if (auto progress = std::exchange(state->pieces->progress, {}))
@@ -781,6 +983,12 @@ std::size_t HttpClient::carried() const {
   Carrier& carrier = carrier_of_client();
   std::lock_guard lock(carrier.mutex);
   return carrier.count;
+}
+
+std::size_t HttpClient::kept_after_cut() const {
+  Carrier& carrier = carrier_of_client();
+  std::lock_guard lock(carrier.mutex);
+  return carrier.kept_count;
 }
 
 std::expected<HttpResponse, TransportFailure> HttpClient::perform(const HttpRequest& request,

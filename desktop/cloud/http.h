@@ -133,6 +133,10 @@ using Exchange = std::expected<HttpResponse, TransportFailure>;
 // What an exchange stopped before its end answers.
 Exchange stopped_exchange();
 
+// What a carried exchange is: an upload (a file's bytes, under its long
+// time limit) or a JSON save. Each waits for room behind its own kind only.
+enum class CarriedKind : std::uint8_t { json, upload };
+
 // An exchange handed to the client's carrier (HttpClient::carry), awaited by
 // the one who handed it over for as long as they still want its answer.
 class CarriedExchange {
@@ -142,12 +146,16 @@ class CarriedExchange {
   // carried on to its end. A fault of the exchange (an allocation that
   // failed) is thrown here. Called once.
   std::optional<Exchange> wait(std::stop_token stop);
+  // Once `wait` has answered none: whether the exchange had been sent and
+  // goes on without its caller (its end is then the carrier's to tell).
+  bool goes_on() const { return goes_on_; }
 
   struct State;
   explicit CarriedExchange(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
  private:
   std::shared_ptr<State> state_;
+  bool goes_on_ = false;
 };
 
 // Shared by every request; keeps its handles (and their connections) for reuse.
@@ -180,17 +188,32 @@ class HttpClient {
 
   // Runs `request` to its end on the client's carrier, whoever still waits
   // for it: one thread of the client's drives every carried exchange on one
-  // multi handle, at most `carried_at_once` at a time (the rest wait, unsent,
-  // in the order they came), so that exchanges whose callers gave up hold no
-  // thread of theirs. `pieces`, when given, is sent as the request's body in
-  // pieces; its progress callback is called only while the caller waits.
-  // `hold` goes once the exchange has ended or been dropped. `stop` aborts
-  // it, sent or not (the process's end).
+  // multi handle, so that exchanges whose callers gave up hold no thread of
+  // theirs. One whose caller waits starts at once while fewer than
+  // `carried_at_once` of its kind whose callers wait are running; past that
+  // it waits, unsent, behind its own kind only, in the order they came, and
+  // is dropped unsent if its caller leaves first. Of the started ones whose
+  // callers left, at most `carried_at_once` go on: the one given up past
+  // that is cut off (its transfer aborted, its connection and body freed),
+  // its `hold` kept until its time limit would have ended it if any of the
+  // request may have reached the server, else let go at once.
+  // `request.timeout` counts from now: the transfer gets what remains, and
+  // one that could not be sent within it fails unsent, as a timeout.
+  // `pieces`, when given, is sent as the request's body in pieces; its
+  // progress callback is called only while the caller waits. `hold` goes
+  // once the exchange has ended or been dropped. `after_leaving`, called on
+  // the carrier's thread, takes the outcome of an exchange whose caller left
+  // it sent, once it has ended or been cut off. `stop` aborts it, sent or
+  // not, and lets its hold go (the process's end).
   static constexpr std::size_t carried_at_once = 64;
-  CarriedExchange carry(HttpRequest request, std::optional<UploadPieces> pieces, std::shared_ptr<void> hold,
-                        std::stop_token stop);
-  // Exchanges handed to the carrier that have not ended yet, started or not.
+  CarriedExchange carry(HttpRequest request, CarriedKind kind, std::optional<UploadPieces> pieces,
+                        std::shared_ptr<void> hold, std::stop_token stop,
+                        std::function<void(Exchange)> after_leaving = {});
+  // Exchanges handed to the carrier whose transfer has not ended, started
+  // or not.
   std::size_t carried() const;
+  // Holds of exchanges cut off, kept until their time limits.
+  std::size_t kept_after_cut() const;
 
  private:
   // One multi handle's share of a batch, on the calling thread.
