@@ -341,7 +341,7 @@ TEST_F(CarriedCrowd, TheSaveGivenUpPastTheBoundIsCutOffItsKeyKeptUntilItsLimit) 
   EXPECT_EQ(open_connections_to(server.port()), HttpClient::carried_at_once);
   // A limit well past the look below, even on a loaded machine, and short
   // enough for the test to see it pass.
-  auto& late = call(Kind::json, "/held/100", "late", 8s);
+  auto& late = call(Kind::json, "/held/100", "late", 20s);
   ASSERT_TRUE(server.wait_for_requests(HttpClient::carried_at_once + 1, 60s));
   late.stop.request_stop();
   EXPECT_EQ(late.answer.get().error(), stopped_error());
