@@ -541,6 +541,8 @@ struct CarriedExchange::State {
   bool unsent = false;
   // Its caller no longer waits.
   bool left = false;
+  // When it left, so that the last to leave are the ones cut past the bound.
+  std::chrono::steady_clock::time_point left_at;
   bool ended = false;
   std::optional<Exchange> outcome;
   std::exception_ptr fault;
@@ -564,6 +566,7 @@ std::optional<Exchange> CarriedExchange::wait(std::stop_token stop) {
   const bool ended = s.ended_cv.wait(lock, stop, [&] { return s.ended; });
   if (!ended) {
     s.left = true;
+    s.left_at = std::chrono::steady_clock::now();
     goes_on_ = s.started && !s.unsent;
     // What was never sent holds nothing: the carrier only discards it.
     if (!s.started) unsent_hold = std::move(s.hold);
@@ -818,15 +821,19 @@ struct HttpClient::Carrier {
   // Counts the started exchanges whose callers left since the last look;
   // each that takes the given-up ones past the bound is cut off.
   void count_leavers(RunningMap& running, KeptList& kept) {
-    std::vector<CURL*> past_bound;
+    // Counted in the order they left, whatever order the carrier finds them in.
+    std::vector<std::pair<Steady::time_point, CURL*>> leavers;
     for (auto& [h, r] : running) {
       if (r->given_up) continue;
-      {
-        std::lock_guard lock(r->state->mutex);
-        if (!r->state->left) continue;
-      }
-      r->given_up = true;
-      --waited[index_of(r->state->kind)];
+      std::lock_guard lock(r->state->mutex);
+      if (r->state->left) leavers.emplace_back(r->state->left_at, h);
+    }
+    std::ranges::sort(leavers);
+    std::vector<CURL*> past_bound;
+    for (const auto& [at, h] : leavers) {
+      Running& r = *running.at(h);
+      r.given_up = true;
+      --waited[index_of(r.state->kind)];
       if (++given_up > carried_at_once) past_bound.push_back(h);
     }
     for (CURL* h : past_bound) cut_off(running, h, kept);
