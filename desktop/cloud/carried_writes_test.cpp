@@ -40,7 +40,7 @@ using plovern_lib::testing::eventually;
 using plovern_testing::Reply;
 using namespace std::chrono_literals;
 
-enum class Kind { json, upload };
+using Kind = CarriedKind;
 
 struct Save {
   Kind kind = Kind::json;

@@ -883,9 +883,9 @@ struct HttpClient::Carrier {
   }
 
   // How long the carrier may sleep before its next look, if nothing wakes
-  // it: idle, a minute; while it carries or keeps anything, at most a
-  // second (curl's timers, stops of what waits), and no later than the
-  // first time limit of what waits or is kept.
+  // it: idle, a minute; while it carries anything (and so while anything
+  // waits for room), at most a second (curl's timers, stops); and no later
+  // than the first time limit of what waits or is kept.
   int next_look(const RunningMap& running, const KeptList& kept) const {
     const auto now = Steady::now();
     auto until = now + std::chrono::seconds(running.empty() ? 60 : 1);
@@ -893,7 +893,7 @@ struct HttpClient::Carrier {
     {
       std::lock_guard lock(mutex);
       for (const auto& queue : waiting)
-        for (const auto& s : queue) until = std::min({until, s->deadline, now + std::chrono::seconds(1)});
+        for (const auto& s : queue) until = std::min(until, s->deadline);
     }
     return static_cast<int>(std::clamp<std::int64_t>(
         std::chrono::ceil<std::chrono::milliseconds>(until - now).count(), 0, 60'000));

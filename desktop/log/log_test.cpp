@@ -1010,14 +1010,20 @@ std::string logs_made_open_refusal(const std::filesystem::path& folder) {
       folder.string());
 }
 
+// open_log on a file system that `setter` stands in for.
+Result<void> open_log_where(platform::ModeSetter setter, const std::filesystem::path& folder) {
+  const auto kept = platform::replace_mode_setter(setter);
+  auto opened = open_log(folder);
+  platform::replace_mode_setter(kept);
+  return opened;
+}
+
 // A log its file system keeps open to other users stops the start, and an
 // empty one made for it goes again; the log stays closed.
 TEST(LogStart, ALogOthersMayReadStopsTheStart) {
   TestFolder folder;
   const bool was_open = log_is_open();
-  const auto setter = platform::replace_mode_setter(keep_0644);
-  auto opened = open_log(folder.path());
-  platform::replace_mode_setter(setter);
+  auto opened = open_log_where(keep_0644, folder.path());
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error(), logs_made_open_refusal(folder.path()));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "logs.jsonl"));
@@ -1042,9 +1048,7 @@ TEST(LogStart, AStartStoppedOnTheModesLeavesTheLogAsItWas) {
   write_file(path, left);
   ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
   const bool was_open = log_is_open();
-  const auto setter = platform::replace_mode_setter(makes_files_0644);
-  auto opened = open_log(folder.path());
-  platform::replace_mode_setter(setter);
+  auto opened = open_log_where(makes_files_0644, folder.path());
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error(), logs_made_open_refusal(folder.path()));
   EXPECT_EQ(read_file(path), left);

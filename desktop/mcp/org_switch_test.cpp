@@ -38,6 +38,9 @@ struct Item {
   const char* path;   // after the org's
   const char* field;  // the text the writers change
   std::function<Json()> make;
+  // The edit by its id that holds the item's key in the `the_key` rows.
+  const char* holder_tool;
+  std::string holder_args;
 };
 
 struct Writer {
@@ -69,25 +72,15 @@ std::string edits_of(const std::string& head) {
   return "{" + head + R"(,"edits":[{"old":"one","new":"ONE"}]})";
 }
 
-// The edit that holds the item's key for the `the_key` rows, as a tool.
-struct Holder {
-  const char* tool;
-  std::string args;
-};
-Holder holder_of(const Writer& w) {
-  const std::string_view path = w.item.path;
-  if (path.starts_with("/ideas")) return {"edit_idea", edits_of(R"("id":"i1")")};
-  if (path.starts_with("/issues")) return {"edit_issue", edits_of(R"("issue":"i1")")};
-  if (path.starts_with("/projects")) return {"edit_project", edits_of(R"("id":"j1")")};
-  return {"edit_publication", edits_of(R"("publicationId":"p1","part":"content")")};
-}
-
-const Item idea{"/ideas/i1", "body", [] { return Json::parse(board::served_idea); }};
-const Item issue{"/issues/42", "description", issue_item};
-const Item issue_by_id{"/issues/i1", "description", issue_item};
-const Item project{"/projects/j1", "description", [] { return Json::parse(work_items::served_project); }};
+const Item idea{"/ideas/i1", "body", [] { return Json::parse(board::served_idea); }, "edit_idea",
+                edits_of(R"("id":"i1")")};
+const Item issue{"/issues/42", "description", issue_item, "edit_issue", edits_of(R"("issue":"i1")")};
+const Item issue_by_id{"/issues/i1", "description", issue_item, "edit_issue", edits_of(R"("issue":"i1")")};
+const Item project{"/projects/j1", "description", [] { return Json::parse(work_items::served_project); },
+                   "edit_project", edits_of(R"("id":"j1")")};
 const Item publication{"/publications/p1", "content",
-                       [] { return Json::parse(content::publication_json("p1")); }};
+                       [] { return Json::parse(content::publication_json("p1")); }, "edit_publication",
+                       edits_of(R"("publicationId":"p1","part":"content")")};
 
 const std::vector<Writer> writers = {
     {"EditIssueByNumberItsReadHeld", issue, false, "edit_issue", edits_of(R"("issue":"42")"),
@@ -159,10 +152,8 @@ TEST_P(WriterAcrossASwitch, SendsNothingToTheOrgSwitchedTo) {
 
   std::optional<Running<std::string>> holder;
   if (w.during == During::the_key) {
-    // The holder edits the item by its id, at a path of its own.
-    const Holder h = holder_of(w);
     in_o1.hold_next_save();
-    holder.emplace([&, h] { return ask(h.tool, h.args); });
+    holder.emplace([&] { return ask(w.item.holder_tool, w.item.holder_args); });
     ASSERT_TRUE(eventually([&] { return server.count("PUT", std::string(o1) + w.item.path) == 1; }));
   } else {
     in_o1.hold_next_read();

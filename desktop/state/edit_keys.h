@@ -42,6 +42,12 @@ inline std::string skill(std::string_view org, std::string_view name) {
   return in_org("skill", org, name);
 }
 
+// What holding_in_org takes to name the key `key(org, id)` of an item in the
+// organisation an edit began in.
+inline auto of(std::string (*key)(std::string_view org, std::string_view id), std::string_view id) {
+  return [key, id](const cloud::OrgSession& session) { return key(session.org, id); };
+}
+
 inline constexpr std::string_view change_stopped = "The change was stopped before it was saved.";
 inline constexpr std::string_view edit_stopped = "Stopped before the edit could start.";
 

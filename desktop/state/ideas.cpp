@@ -46,11 +46,6 @@ Result<Idea> put_board_idea(AppState& state, const std::optional<std::string>& p
   return put_board_idea(state, *session, path, std::move(body), stop);
 }
 
-// The idea's key in the organisation an edit began in.
-auto idea_key(std::string_view id) {
-  return [id](const cloud::OrgSession& session) { return edit_keys::idea(session.org, id); };
-}
-
 // The save of an edit that holds the idea's key.
 Result<Idea> put_idea_change(AppState& state, const cloud::OrgSession& session, std::string_view id,
                              const board::IdeaChange& change, std::stop_token stop) {
@@ -109,9 +104,9 @@ Result<Idea> add_idea(AppState& state, const board::NewIdea& idea, std::stop_tok
 
 Result<Idea> send_idea_change(AppState& state, std::string_view id, const board::IdeaChange& change,
                               std::stop_token stop) {
-  return edit_keys::holding_in_org(state, idea_key(id), stop, [&](const cloud::OrgSession& session) {
-    return put_idea_change(state, session, id, change, stop);
-  });
+  return edit_keys::holding_in_org(
+      state, edit_keys::of(edit_keys::idea, id), stop,
+      [&](const cloud::OrgSession& session) { return put_idea_change(state, session, id, change, stop); });
 }
 
 Result<Idea> move_idea(AppState& state, std::string_view id, std::string_view group_id, std::uint32_t index,
@@ -128,7 +123,7 @@ Result<plovern_core::edits::Edited> edit_idea_text(AppState& state, std::string_
                                                    const std::vector<plovern_core::edits::Edit>& edits,
                                                    std::stop_token stop) {
   return edit_held_text(
-      state, idea_key(id), edits, stop,
+      state, edit_keys::of(edit_keys::idea, id), edits, stop,
       [&](const cloud::OrgSession& session) -> Result<std::string> {
         auto idea = board_idea_or_missing(board::fetch_idea(session, id, stop));
         if (!idea) return std::unexpected(std::move(idea.error()));

@@ -17,12 +17,6 @@ namespace {
 
 constexpr Missing no_project{"no such project"};
 
-// The project's key in the organisation an edit began in.
-auto project_key(std::string_view project_id) {
-  return
-      [project_id](const cloud::OrgSession& session) { return edit_keys::project(session.org, project_id); };
-}
-
 Result<Project> get_project(AppState& state, const cloud::OrgSession& session, std::string_view project_id,
                             std::stop_token stop) {
   return call_in(state, session, projects::project_path(project_id), no_project, {},
@@ -69,7 +63,7 @@ Result<plovern_core::edits::Edited> edit_project_description(
     AppState& state, std::string_view project_id, const std::vector<plovern_core::edits::Edit>& edits,
     std::stop_token stop) {
   return edit_description(
-      state, project_key(project_id), edits, stop,
+      state, edit_keys::of(edit_keys::project, project_id), edits, stop,
       [&](const cloud::OrgSession& session) -> Result<std::optional<std::string>> {
         auto project = get_project(state, session, project_id, stop);
         if (!project) return std::unexpected(std::move(project.error()));
@@ -91,7 +85,7 @@ Result<bool> delete_project(AppState& state, std::string_view project_id, std::s
 Result<plovern_core::issues::Project> change_project(AppState& state, std::string_view project_id,
                                                      const projects::ProjectChange& change,
                                                      std::stop_token stop) {
-  return edit_keys::holding_in_org(state, project_key(project_id), stop,
+  return edit_keys::holding_in_org(state, edit_keys::of(edit_keys::project, project_id), stop,
                                    [&](const cloud::OrgSession& session) {
                                      return put_project(state, session, project_id, change, stop);
                                    });

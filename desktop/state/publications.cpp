@@ -206,11 +206,6 @@ Result<Publication> read_publication(const cloud::OrgSession& session, std::stri
   return std::move(**read);
 }
 
-// The publication's key in the organisation an edit began in.
-auto publication_key(std::string_view id) {
-  return [id](const cloud::OrgSession& session) { return edit_keys::publication(session.org, id); };
-}
-
 // The save of a writer that holds the publication's key.
 Result<Publication> put_publication(AppState& state, const cloud::OrgSession& session, std::string_view id,
                                     Json body, std::stop_token stop) {
@@ -253,9 +248,10 @@ Result<Publication> change_publication(AppState& state, std::string_view id,
                                        std::stop_token stop) {
   auto body = body_of(change, "a publication's change: ");
   if (!body) return std::unexpected(std::move(body.error()));
-  return edit_keys::holding_in_org(state, publication_key(id), stop, [&](const cloud::OrgSession& session) {
-    return put_publication(state, session, id, std::move(*body), stop);
-  });
+  return edit_keys::holding_in_org(state, edit_keys::of(edit_keys::publication, id), stop,
+                                   [&](const cloud::OrgSession& session) {
+                                     return put_publication(state, session, id, std::move(*body), stop);
+                                   });
 }
 
 Result<plovern_core::edits::Edited> edit_publication_text(AppState& state, std::string_view id,
@@ -263,7 +259,7 @@ Result<plovern_core::edits::Edited> edit_publication_text(AppState& state, std::
                                                           const std::vector<plovern_core::edits::Edit>& edits,
                                                           std::stop_token stop) {
   return edit_keys::holding_in_org(
-      state, publication_key(id), stop,
+      state, edit_keys::of(edit_keys::publication, id), stop,
       [&](const cloud::OrgSession& session) -> Result<plovern_core::edits::Edited> {
         auto publication = read_publication(session, id, stop);
         if (!publication) return std::unexpected(std::move(publication.error()));
