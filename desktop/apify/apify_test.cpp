@@ -195,6 +195,22 @@ TEST_F(ApifyClientTest, FailuresBecomeTheirSentences) {
   }
 }
 
+// A token holding a quote and a backslash, which a peer echoing it as JSON
+// writes escaped, and after "Bearer " where a bearer value would stop short:
+// the failure the scrape reports shows neither form.
+TEST(ApifyClient, AnEchoedTokenIsHiddenInEveryForm) {
+  const std::string odd = R"(apify"S3cr3t\x)";
+  ApifyServer server{odd};
+  ApifyClient client{server.url(), odd, std::chrono::seconds(300)};
+  server.script(std::string(posts_segment), {});
+  server.fail_next(Step::start, Reply::json(400, "Bearer " + odd + " " + Json{{"token", odd}}.dump()));
+  auto run = start_actor_run(client, posts_actor, Json::object(), 1, std::nullopt);
+  ASSERT_FALSE(run);
+  const std::string sentence = describe_apify_error(run.error());
+  EXPECT_EQ(sentence, R"x(Apify answered 400: Bearer (hidden) {"token":"(hidden)"})x");
+  EXPECT_EQ(sentence.find("S3cr3t"), std::string::npos) << sentence;
+}
+
 TEST(ApifyClient, ABodyCutShortIsARefusalWithoutTextOrAFailure) {
   plovern_testing::CloudServer server;
   Reply refused = Reply::json(500, std::string(400, 'x'));

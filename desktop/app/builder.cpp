@@ -200,8 +200,10 @@ int run_app(std::vector<std::string> args) {
   if (!shell) shell = std::make_unique<shell::HeadlessShell>();
 
   App app{*shell, context, args, {}, {}, {}, {}};
+  // A start handed over once the quit was asked would open nothing: it is
+  // not taken, and waits for the data folder instead.
   guard->listen([&app](platform::SecondStart second) {
-    app.shell.post([&app, second = std::move(second)]() mutable {
+    return app.shell.post_unless_ending([&app, second = std::move(second)]() mutable {
       on_second_start(app, std::move(second.args), std::move(second.cwd));
     });
   });

@@ -66,7 +66,7 @@ std::expected<HttpRequest, CloudError> bytes_request(CloudConnection& conn, std:
 }
 
 std::expected<CloudFile, CloudError> bytes_outcome(CloudConnection& conn, std::string_view path,
-                                                   Clock::time_point start,
+                                                   std::string_view token, Clock::time_point start,
                                                    std::expected<HttpResponse, TransportFailure> response,
                                                    bool keep_416) {
   auto fail = [&](CloudError error) -> std::expected<CloudFile, CloudError> {
@@ -83,7 +83,7 @@ std::expected<CloudFile, CloudError> bytes_outcome(CloudConnection& conn, std::s
   }
   const bool sized_416 = keep_416 && response->status == 416 && response->header("Content-Range");
   if (response->status >= 400 && response->status <= 599 && !sized_416)
-    return fail(map_refusal(response->status, response->body));
+    return fail(map_refusal(response->status, response->body, Secrets{std::string(token)}));
   CloudFile file{response->status, visible(response->header("Content-Type")),
                  visible(response->header("Content-Range")), std::move(response->body),
                  response->whole_length};
@@ -103,7 +103,7 @@ std::expected<CloudFile, CloudError> fetch_cloud_bytes(CloudConnection& conn, st
     log_api_failed(conn, Method::get, path, start, request.error());
     return std::unexpected(std::move(request.error()));
   }
-  return detail::bytes_outcome(conn, path, start, conn.http().perform(*request, stop));
+  return detail::bytes_outcome(conn, path, token, start, conn.http().perform(*request, stop));
 }
 
 std::expected<CloudFile, CloudError> stream_cloud_bytes(CloudConnection& conn, std::string_view path,
@@ -121,7 +121,7 @@ std::expected<CloudFile, CloudError> stream_cloud_bytes(CloudConnection& conn, s
     taken += piece.size();
     return take(piece);
   };
-  auto file = detail::bytes_outcome(conn, path, start, conn.http().perform(*request, stop));
+  auto file = detail::bytes_outcome(conn, path, token, start, conn.http().perform(*request, stop));
   if (file) file->whole_size = taken;
   return file;
 }
@@ -145,10 +145,12 @@ std::expected<CloudAnswer, CloudError> detail::send_upload(CloudConnection& conn
     pieces = UploadPieces{std::move(data), std::move(progress)};
   else
     request.body = std::move(data);
-  auto written = send_write(conn, std::move(request), CarriedKind::upload,
-                            WriteNames{method, std::string(path), start}, std::move(stop), std::move(pieces));
+  Secrets secrets{std::string(token)};
+  auto written =
+      send_write(conn, std::move(request), CarriedKind::upload,
+                 WriteNames{method, std::string(path), start, secrets}, std::move(stop), std::move(pieces));
   left = written.left;
-  return map_exchange(std::move(written.exchange));
+  return map_exchange(std::move(written.exchange), secrets);
 }
 
 std::expected<CloudAnswer, CloudError> send_cloud_upload(CloudConnection& conn, Method method,

@@ -51,8 +51,9 @@ std::expected<HttpRequest, CloudError> bytes_request(CloudConnection& conn, std:
                                                      std::optional<std::string_view> range);
 // With `keep_416`, a 416 that names the file's size in its Content-Range
 // is an answer, not a refusal: a ranged read learns the size from it.
+// `token` is the one the request sent, cut from what the server says.
 std::expected<CloudFile, CloudError> bytes_outcome(CloudConnection& conn, std::string_view path,
-                                                   Clock::time_point start,
+                                                   std::string_view token, Clock::time_point start,
                                                    std::expected<HttpResponse, TransportFailure> response,
                                                    bool keep_416 = false);
 // send_cloud_upload, its log lines naming it as sent at `start`; `left`

@@ -77,8 +77,9 @@ class CarriedWrites : public CloudTest, public ::testing::WithParamInterface<Kin
     Reply held = Reply::json(200, R"({"id":"s1"})");
     held.hold = true;
     server.on(method(), "/held", held);
-    // A refusal that quotes what it was sent.
-    Reply refused = Reply::refusal(422, "no saving " + std::string(secret));
+    // A refusal that quotes what it was sent: the save's secret (an
+    // upload carries none) and the session token.
+    Reply refused = Reply::refusal(422, "no saving " + std::string(secret) + " for " + test_token);
     refused.hold = true;
     server.on(method(), "/refused", refused);
   }
@@ -137,14 +138,15 @@ TEST_P(CarriedWrites, ACallerThatWaitsGetsTheAnswer) {
   EXPECT_FALSE(lines[0].context.contains("carried"));
 }
 
-// The caller that leaves tells so, once, as what it is; the save's own end
-// is told once by the carrier, secrets cut as the caller's line cuts them.
-TEST_P(CarriedWrites, ALeftSaveIsToldOnceByItsCallerAndOnceAtItsEnd) {
+// The carrier tells that the caller left, once it knows the save goes on,
+// and then the save's own end, secrets cut as the caller's line cuts them.
+TEST_P(CarriedWrites, ALeftSaveIsToldOnceAsLeftAndOnceAtItsEnd) {
   std::stop_source stop;
   auto caller = std::async(std::launch::async, [&] { return save("/refused", stop.get_token()); });
   ASSERT_TRUE(server.wait_for_requests(1));
   stop.request_stop();
   EXPECT_EQ(caller.get().error(), stopped_error());
+  ASSERT_TRUE(eventually([&] { return !log.all().empty(); }));
   auto lines = log.all();
   ASSERT_EQ(lines.size(), 1u) << log.text();
   EXPECT_EQ(lines[0].event, "api-left");
@@ -165,9 +167,27 @@ TEST_P(CarriedWrites, ALeftSaveIsToldOnceByItsCallerAndOnceAtItsEnd) {
   EXPECT_EQ(lines[1].context["path"], "/refused");
   EXPECT_EQ(lines[1].context["carried"], true);
   EXPECT_EQ(lines[1].context["refused"], "said");
-  if (GetParam() == Kind::json) {
-    EXPECT_EQ(log.text().find(secret), std::string::npos) << log.text();
-  }
+  if (GetParam() == Kind::json) EXPECT_EQ(log.text().find(secret), std::string::npos) << log.text();
+  EXPECT_EQ(log.text().find(test_token), std::string::npos) << log.text();
+}
+
+// The quit stops the transfers and then the calls: a caller stopped once its
+// save is being stopped did not give it up, and the save does not go on, so
+// the one line is the caller's stop.
+TEST_P(CarriedWrites, AQuitThatStopsTheCallerIsToldAsAStop) {
+  std::stop_source stop;
+  auto caller = std::async(std::launch::async, [&] { return save("/held", stop.get_token()); });
+  ASSERT_TRUE(server.wait_for_requests(1));
+  conn->stop_transfers();
+  stop.request_stop();
+  EXPECT_EQ(caller.get().error(), stopped_error());
+  EXPECT_TRUE(eventually([&] { return conn->http().carried() == 0; }));
+  EXPECT_FALSE(gate.held("idea/i1"));
+  const auto lines = log.all();
+  ASSERT_EQ(lines.size(), 1u) << log.text();
+  EXPECT_EQ(lines[0].event, "api-failed");
+  EXPECT_EQ(lines[0].message, stopped_error().text);
+  EXPECT_FALSE(lines[0].context.contains("carried"));
 }
 
 TEST_P(CarriedWrites, AStopBeforeTheSaveIsSentSendsNothingAndHoldsNoKey) {
@@ -351,11 +371,21 @@ TEST_F(CarriedCrowd, TheSaveGivenUpPastTheBoundIsCutOffItsKeyKeptUntilItsLimit) 
       << " kept, " << http().carried() << " carried";
   EXPECT_TRUE(gate.held("late")) << "its key went though the cloud has its request";
   EXPECT_TRUE(eventually([&] { return open_connections_to(server.port()) == HttpClient::carried_at_once; }));
+  // Told as cut off after it went out, which the server may have applied:
+  // not as a failure to reach it, and not as going on.
   const auto cut = log.of("api-failed");
   ASSERT_EQ(cut.size(), 1u);
-  EXPECT_EQ(cut[0].context["path"], "/held/100");
-  EXPECT_EQ(cut[0].context["carried"], true);
-  EXPECT_NE(cut[0].message.find("cut off"), std::string::npos) << cut[0].message;
+  EXPECT_EQ(cut[0].level, LogLevel::warn);
+  EXPECT_EQ(cut[0].message,
+            "PUT /held/100: its caller gave up, and it was cut off after it was sent, since too many saves "
+            "whose callers gave up were still being sent, so the server may have applied it");
+  EXPECT_EQ(cut[0].context, (Json{{"method", "PUT"},
+                                  {"path", "/held/100"},
+                                  {"ms", cut[0].context["ms"]},
+                                  {"cut", "after-sending"},
+                                  {"carried", true}}));
+  EXPECT_TRUE(eventually([&] { return log.of("api-left").size() == HttpClient::carried_at_once; }));
+  for (const auto& left : log.of("api-left")) EXPECT_NE(left.context["path"], "/held/100");
 
   // Its limit passes: the key goes, though the cloud still holds it.
   EXPECT_TRUE(eventually([&] { return !gate.held("late"); }));
@@ -377,7 +407,12 @@ TEST_F(CarriedCrowd, ASaveCutOffBeforeItsRequestWentOutLetsItsHoldGoAtOnce) {
   request.timeout = 600s;
   auto hold = std::make_shared<int>(0);
   const std::weak_ptr<int> watch = hold;
-  auto carried = http().carry(std::move(request), CarriedKind::json, std::nullopt, std::move(hold), {});
+  // What the carrier tells of it: its end alone, as a cut before sending.
+  std::atomic<bool> told_going_on{false};
+  std::promise<Exchange> ended;
+  LeftTelling telling{[&] { told_going_on = true; }, [&](Exchange e) { ended.set_value(std::move(e)); }};
+  auto carried = http().carry(std::move(request), CarriedKind::json, std::nullopt, std::move(hold), {},
+                              std::move(telling));
   ASSERT_TRUE(eventually([&] { return mute.called(); }));
   std::stop_source stop;
   stop.request_stop();
@@ -386,6 +421,13 @@ TEST_F(CarriedCrowd, ASaveCutOffBeforeItsRequestWentOutLetsItsHoldGoAtOnce) {
   EXPECT_TRUE(eventually([&] { return watch.expired(); })) << "the hold of a request never sent was kept";
   EXPECT_EQ(http().kept_after_cut(), 0u);
   EXPECT_EQ(http().carried(), HttpClient::carried_at_once);
+  auto end = ended.get_future();
+  ASSERT_EQ(end.wait_for(30s), std::future_status::ready);
+  const Exchange exchange = end.get();
+  ASSERT_FALSE(exchange);
+  EXPECT_EQ(exchange.error().cut_off, CutOff::before_sending);
+  EXPECT_TRUE(exchange.error().text.starts_with("it was not sent")) << exchange.error().text;
+  EXPECT_FALSE(told_going_on);
 }
 
 // A save's limit counts from when it was handed over: one that waits for

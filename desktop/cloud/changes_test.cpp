@@ -386,6 +386,20 @@ TEST_F(FeedTest, UpgradeFailures) {
   EXPECT_EQ(failed[0].context, (Json{{"retry_in_s", 0}}));
 }
 
+// A refused upgrade that quotes the token it was sent, however it quotes
+// it, logs it in no retry's line.
+TEST_F(FeedTest, ARefusedUpgradeQuotingTheTokenLogsItNowhere) {
+  plovern_testing::WebSocketServer ws([&](WsPeer& peer) {
+    if (!peer.read_request()) return;
+    peer.refuse(403, R"({"error":"tok-SECRET may not listen; sent {\"token\":\"tok-SECRET\"}"})");
+  });
+  start(ws.url());
+  ASSERT_TRUE(eventually([&] { return log.of("changes-failed").size() >= 2; }));
+  for (const auto& line : log.of("changes-failed"))
+    EXPECT_EQ(line.message, R"x((hidden) may not listen; sent {"token":"(hidden)"})x");
+  EXPECT_EQ(log.text().find("SECRET"), std::string::npos) << log.text();
+}
+
 TEST_F(FeedTest, A401OnTheUpgradeForgetsTheSession) {
   plovern_testing::WebSocketServer ws([&](WsPeer& peer) {
     if (!peer.read_request()) return;

@@ -104,9 +104,7 @@ std::expected<void, CloudError> send_without_answer(CloudConnection& conn, Metho
   const Outcome& answer = *shared;
   if (!answer) return std::unexpected(answer.error());
   if (answer->status >= 200 && answer->status <= 299) return {};
-  auto refusal = map_refusal(answer->status, answer->body);
-  cut_request_secrets(request, refusal);
-  return std::unexpected(std::move(refusal));
+  return std::unexpected(map_refusal(answer->status, answer->body, secrets_of(request)));
 }
 
 }  // namespace plovern_lib::cloud

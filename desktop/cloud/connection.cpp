@@ -37,11 +37,12 @@ bool safe_header_value(std::string_view value) {
   return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
-Outcome perform_mapped(CloudConnection& conn, const HttpRequest& request, std::stop_token stop) {
-  return map_exchange(conn.http().perform(request, stop));
+Outcome perform_mapped(CloudConnection& conn, const HttpRequest& request, std::stop_token stop,
+                       const Secrets& secrets) {
+  return map_exchange(conn.http().perform(request, stop), secrets);
 }
 
-Outcome map_exchange(std::expected<HttpResponse, TransportFailure> response) {
+Outcome map_exchange(std::expected<HttpResponse, TransportFailure> response, const Secrets& secrets) {
   if (!response) {
     if (response.error().stopped) return std::unexpected(stopped_error());
     if (response.error().too_large) return std::unexpected(CloudError::server_failed(response.error().text));
@@ -50,7 +51,7 @@ Outcome map_exchange(std::expected<HttpResponse, TransportFailure> response) {
     return std::unexpected(CloudError::unreachable(response.error().text));
   }
   if (response->status >= 400 && response->status <= 599)
-    return std::unexpected(map_refusal(response->status, response->body));
+    return std::unexpected(map_refusal(response->status, response->body, secrets));
   return CloudAnswer{response->status, std::move(response->body)};
 }
 
@@ -118,17 +119,12 @@ Outcome attempt(CloudConnection& conn, const CloudRequest& request, Clock::time_
                 std::stop_token stop, bool& left) {
   auto http = http_request_for(conn, request);
   if (!http) return std::unexpected(std::move(http.error()));
-  Outcome outcome;
-  if (request.method == Method::get) {
-    outcome = perform_mapped(conn, *http, stop);
-  } else {
-    auto written = send_write(conn, std::move(*http), CarriedKind::json,
-                              WriteNames{request.method, request.path, start, request.secrets}, stop);
-    left = written.left;
-    outcome = map_exchange(std::move(written.exchange));
-  }
-  if (!outcome) cut_request_secrets(request, outcome.error());
-  return outcome;
+  const Secrets secrets = secrets_of(request);
+  if (request.method == Method::get) return perform_mapped(conn, *http, stop, secrets);
+  auto written = send_write(conn, std::move(*http), CarriedKind::json,
+                            WriteNames{request.method, request.path, start, secrets}, stop);
+  left = written.left;
+  return map_exchange(std::move(written.exchange), secrets);
 }
 
 void log_api_left(const CloudConnection& conn, Method method, std::string_view path,
@@ -143,6 +139,21 @@ void log_api_left(const CloudConnection& conn, Method method, std::string_view p
 }
 
 }  // namespace
+
+// A save cut off past the bound of given-up ones is no failure to reach the
+// server: the line says whether the server may have it.
+void log_cut_off(const CloudConnection& conn, const WriteNames& names, const TransportFailure& failure) {
+  Json context = Json::object();
+  context["method"] = method_text(names.method);
+  context["path"] = names.path;
+  context["ms"] = elapsed_ms(conn, names.start);
+  context["cut"] = failure.cut_off == CutOff::after_sending ? "after-sending" : "before-sending";
+  context["carried"] = true;
+  conn.log(
+      LogLevel::warn, "api-failed",
+      fmt::format("{} {}: its caller gave up, and {}", method_text(names.method), names.path, failure.text),
+      context);
+}
 
 std::expected<HttpRequest, CloudError> http_request_for(const CloudConnection& conn,
                                                         const CloudRequest& request) {
@@ -162,12 +173,10 @@ std::expected<HttpRequest, CloudError> http_request_for(const CloudConnection& c
   return http;
 }
 
-void cut_request_secrets(const CloudRequest& request, CloudError& error) {
-  cut_secrets(request.secrets, error);
-}
-
-void cut_secrets(const Secrets& secrets, CloudError& error) {
-  if (!secrets.empty()) error.text = without_secrets(error.text, secrets);
+Secrets secrets_of(const CloudRequest& request) {
+  Secrets secrets = request.secrets;
+  if (request.token) secrets.push_back(*request.token);
+  return secrets;
 }
 
 bool repeats_once(const CloudRequest& request, const Outcome& outcome) {
@@ -198,10 +207,7 @@ void log_api_answered(const CloudConnection& conn, Method method, std::string_vi
 
 void log_write_outcome(const CloudConnection& conn, Method method, std::string_view path,
                        Clock::time_point start, const Outcome& outcome, bool left) {
-  if (left)
-    log_api_left(conn, method, path, start);
-  else
-    log_api_answered(conn, method, path, start, outcome);
+  if (!left) log_api_answered(conn, method, path, start, outcome);
 }
 
 void log_answer(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
@@ -226,14 +232,19 @@ Written send_write(CloudConnection& conn, HttpRequest request, CarriedKind kind,
   if (stop.stop_requested()) return {stopped_exchange()};
   // Told on the carrier's thread, which ends before the connection's log
   // and clock go.
-  auto tell_end = [&conn, names](Exchange exchange) {
-    Outcome outcome = map_exchange(std::move(exchange));
-    if (!outcome) cut_secrets(names.secrets, outcome.error());
+  LeftTelling telling;
+  telling.goes_on = [&conn, names] { log_api_left(conn, names.method, names.path, names.start); };
+  telling.ended = [&conn, names](Exchange exchange) {
+    if (!exchange && exchange.error().cut_off != CutOff::no) {
+      log_cut_off(conn, names, exchange.error());
+      return;
+    }
+    Outcome outcome = map_exchange(std::move(exchange), names.secrets);
     log_api_answered(conn, names.method, names.path, names.start, outcome, true);
   };
   auto carried =
       conn.http().carry(std::move(request), kind, std::move(pieces), tasks::pin_edit_keys_held_here(),
-                        conn.shutdown_token(), std::move(tell_end));
+                        conn.shutdown_token(), std::move(telling));
   if (auto outcome = carried.wait(stop)) return {std::move(*outcome)};
   return {stopped_exchange(), carried.goes_on()};
 }

@@ -34,10 +34,6 @@ std::string_view method_text(Method method);
 inline constexpr std::chrono::milliseconds json_timeout{20'000};
 inline constexpr std::chrono::milliseconds bytes_timeout{600'000};
 
-// Values a request's body carries (a token, a key, a password) that no
-// failure sentence or log line may show, whatever the server answers.
-using Secrets = std::vector<std::string>;
-
 // How a GET meets identical GETs in flight: it joins one, or (fresh) it is
 // sent anew, since one in flight may be answered from before a change the
 // caller knows was saved; later identical GETs join the fresh one.
@@ -51,8 +47,9 @@ struct CloudRequest {
   std::string path;
   // The bearer token; none before sign-in.
   std::optional<std::string> token;
-  // Cut from every failure of this request before it is logged or answered:
-  // a server that quotes back what it was sent shows none of them.
+  // What the body carries that no failure may show: cut, with the token,
+  // from every failure of this request before it is logged or answered, so
+  // that a server that quotes back what it was sent shows none of them.
   Secrets secrets = {};
   Sharing sharing = Sharing::join;
 };
@@ -145,12 +142,16 @@ struct WriteNames {
 };
 struct Written {
   std::expected<HttpResponse, TransportFailure> exchange;
-  // Its caller gave up once it was sent: it goes on without them (the
-  // exchange answers stopped), and the carrier logs its end.
+  // Its caller gave up once it was sent: the exchange answers stopped, and
+  // the carrier tells what became of it: "api-left" (info) once it knows the
+  // save goes on, then its end; or, for one cut off past the bound of
+  // given-up saves, that alone (warn, whether it had gone out).
   bool left = false;
 };
-// The caller's one line of a write: its outcome, or "api-left" (info) when
-// it left the write going on.
+// "api-failed" of a save cut off past the bound of given-up ones.
+void log_cut_off(const CloudConnection& conn, const WriteNames& names, const TransportFailure& failure);
+// The caller's one line of a write: its outcome; none when it left the
+// write to the carrier.
 void log_write_outcome(const CloudConnection& conn, Method method, std::string_view path,
                        Clock::time_point start, const Outcome& outcome, bool left);
 
@@ -173,18 +174,19 @@ Written send_write(CloudConnection& conn, HttpRequest request, CarriedKind kind,
 // True for a header value from outside that may be sent: no CR, LF or NUL.
 bool safe_header_value(std::string_view value);
 
-// Sends one exchange and maps its failure or refusal to a `CloudError`.
-Outcome perform_mapped(CloudConnection& conn, const HttpRequest& request, std::stop_token stop);
+// Sends one exchange and maps its failure or refusal to a `CloudError`,
+// `secrets` (those of secrets_of) cut from what the server said.
+Outcome perform_mapped(CloudConnection& conn, const HttpRequest& request, std::stop_token stop,
+                       const Secrets& secrets);
 // The mapping itself, for an exchange made another way.
-Outcome map_exchange(std::expected<HttpResponse, TransportFailure> response);
+Outcome map_exchange(std::expected<HttpResponse, TransportFailure> response, const Secrets& secrets);
 // The HTTP exchange of a cloud request (address, bearer token, JSON body),
 // or the failure of one that cannot be sent as it stands.
 std::expected<HttpRequest, CloudError> http_request_for(const CloudConnection& conn,
                                                         const CloudRequest& request);
-// The request's secrets, as sent and as written inside a JSON string, cut
-// from the failure's text; every road of a request passes its failure here.
-void cut_request_secrets(const CloudRequest& request, CloudError& error);
-void cut_secrets(const Secrets& secrets, CloudError& error);
+// Every secret a request carries: those of its body and the session token
+// it sends as its bearer. Every road of a request maps its failure with them.
+Secrets secrets_of(const CloudRequest& request);
 // Whether a failed attempt is sent once more at once: a GET that could not
 // reach the server or that the server failed.
 bool repeats_once(const CloudRequest& request, const Outcome& outcome);

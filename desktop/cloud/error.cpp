@@ -57,13 +57,18 @@ std::string unexpected_shape_sentence(std::uint16_t status) {
   return fmt::format("the server answered {} in an unexpected shape", status_with_reason(status));
 }
 
+std::string unexpected_shape_sentence(std::string_view reading_error, const Secrets& secrets) {
+  return fmt::format("the server answered in an unexpected shape ({})",
+                     without_secrets(reading_error, secrets));
+}
+
 std::string cut_short_sentence(std::string_view why) {
   return fmt::format("the server's answer was cut short ({})", why);
 }
 
-CloudError map_refusal(std::uint16_t status, std::string_view body) {
+CloudError map_refusal(std::uint16_t status, std::string_view body, const Secrets& secrets) {
   auto refusal = plovern_core::json::from_text<Refusal>(body);
-  if (refusal) refusal->error = without_secrets(refusal->error);
+  if (refusal) refusal->error = without_secrets(refusal->error, secrets);
   if (status == 401)
     return CloudError::signed_out(refusal ? refusal->error : std::string(signed_out_sentence));
   if (!refusal) return CloudError::server_failed(server_failed_sentence(status));

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/cloud/secrets.h"
+
 namespace plovern_lib::cloud {
 
 // Variants in the order the request log's table uses.
@@ -46,11 +48,17 @@ std::string_view log_label(CloudErrorKind kind);
 std::string server_failed_sentence(std::uint16_t status);
 // "the server answered 200 OK in an unexpected shape"
 std::string unexpected_shape_sentence(std::uint16_t status);
+// "the server answered in an unexpected shape (...)", for a reader of an
+// already parsed answer; the reading error may quote the answer, so the
+// request's `secrets` are cut from it.
+std::string unexpected_shape_sentence(std::string_view reading_error, const Secrets& secrets);
 // "the server's answer was cut short (...)"
 std::string cut_short_sentence(std::string_view why);
 
-// A refused answer's status and body as the error the caller gets.
-CloudError map_refusal(std::uint16_t status, std::string_view body);
+// A refused answer's status and body as the error the caller gets, the
+// request's `secrets` (the bearer token it sent among them) and every bearer
+// value cut from the server's sentence, as without_secrets does.
+CloudError map_refusal(std::uint16_t status, std::string_view body, const Secrets& secrets);
 
 // The standard reason phrase of a status ("Not Found"), or empty when the
 // code has none. HTTP/2 sends no phrase, so it always comes from here.

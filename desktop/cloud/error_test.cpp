@@ -44,10 +44,33 @@ TEST(MapRefusal, StatusByBody) {
       {422, R"("a")", CloudErrorKind::server_failed, "Plovern's server failed (422). Try again."},
   };
   for (const auto& c : cases) {
-    const CloudError e = map_refusal(c.status, c.body);
+    const CloudError e = map_refusal(c.status, c.body, {});
     EXPECT_EQ(e.kind, c.kind) << c.status << " " << c.body;
     EXPECT_EQ(e.text, c.text) << c.status << " " << c.body;
   }
+}
+
+// What the server says is read as JSON, so a secret it quotes may stand
+// bare, after "Bearer " or escaped, inside the sentence: none survives, and
+// one holding a character no bearer value holds is cut whole.
+TEST(MapRefusal, CutsTheRequestsSecretsHoweverTheServerQuotesThem) {
+  const Secrets secrets = {"key\\with\"quote", "tok/SECRET-1"};
+  const struct {
+    std::uint16_t status;
+    std::string body;
+    std::string text;
+  } cases[] = {
+      {403, R"({"error":"the token tok/SECRET-1 may not read this"})",
+       "the token (hidden) may not read this"},
+      {401, R"({"error":"Bearer tok/SECRET-1 ended"})", "Bearer (hidden) ended"},
+      // The sentence itself quoting the request's JSON body: escaped twice.
+      {422, R"({"error":"sent {\"key\":\"key\\\\with\\\"quote\"}"})", R"x(sent {"key":"(hidden)"})x"},
+      {400, R"({"error":"Authorization: Bearer key\\with\"quote, refused"})",
+       "Authorization: Bearer (hidden), refused"},
+      {400, R"({"error":"got \"tok\\/SECRET-1\""})", R"x(got "(hidden)")x"},
+      {500, R"({"error":"Bearer someone-else's"})", "Bearer (hidden)'s"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(map_refusal(c.status, c.body, secrets).text, c.text) << c.body;
 }
 
 TEST(CloudErrorSentences, Fixed) {

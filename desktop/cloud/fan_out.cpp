@@ -54,9 +54,8 @@ FanOutResult fan_out(CloudConnection& conn, std::span<const CloudRequest> reques
   };
   batch.done = [&](const HttpRequest& http, std::expected<HttpResponse, TransportFailure> response) {
     const std::size_t i = index_of.at(&http);
-    Outcome outcome = map_exchange(std::move(response));
     const CloudRequest& request = requests[i];
-    if (!outcome) cut_request_secrets(request, outcome.error());
+    Outcome outcome = map_exchange(std::move(response), secrets_of(request));
     log_api_answered(conn, request.method, request.path, slots[i]->start, outcome);
     if (!slots[i]->repeated && !stop.stop_requested() && repeats_once(request, outcome)) {
       slots[i]->repeated = true;
@@ -99,7 +98,7 @@ void fan_out_bytes(CloudConnection& conn, std::string_view token, std::span<cons
   };
   batch.done = [&](const HttpRequest& request, std::expected<HttpResponse, TransportFailure> response) {
     const std::size_t i = index_of.at(&request);
-    return done(i, detail::bytes_outcome(conn, gets[i].path, starts[i], std::move(response), true));
+    return done(i, detail::bytes_outcome(conn, gets[i].path, token, starts[i], std::move(response), true));
   };
   conn.http().perform_batch(batch, in_flight, stop, std::min(fan_out_byte_lanes, waiting.size()));
 }

@@ -213,7 +213,8 @@ std::expected<FeedConnection, CloudError> open_feed_socket(std::string_view base
       const auto r = (*socket)->read_some(rest, why);
       if (r == FeedSocket::Read::closed || r == FeedSocket::Read::failed) break;
     }
-    return std::unexpected(map_refusal(head->status, refusal_body(*head, std::move(rest))));
+    return std::unexpected(
+        map_refusal(head->status, refusal_body(*head, std::move(rest)), Secrets{std::string(token)}));
   }
   if (auto fits = ws::check_upgrade(*head, key); !fits)
     return std::unexpected(CloudError::unreachable(fits.error()));

@@ -527,7 +527,7 @@ struct CarriedExchange::State {
   std::stop_token stop;
   // Its time limit counts from its hand-over, whatever it waited for.
   std::chrono::steady_clock::time_point deadline;
-  std::function<void(Exchange)> after_leaving;
+  LeftTelling left_telling;
   // The carrier's multi handle, woken when the caller leaves; none when the
   // exchange ran on its caller's thread.
   CURLM* wake = nullptr;
@@ -539,6 +539,8 @@ struct CarriedExchange::State {
   // Of a started one: ended by the carrier without being sent. Written by
   // the carrier's thread only.
   bool unsent = false;
+  // Its caller's leaving has been told as going on. The carrier's thread's.
+  bool told_left = false;
   // Its caller no longer waits.
   bool left = false;
   // When it left, so that the last to leave are the ones cut past the bound.
@@ -563,7 +565,16 @@ std::optional<Exchange> CarriedExchange::wait(std::stop_token stop) {
   State& s = *state_;
   std::shared_ptr<void> unsent_hold;
   std::unique_lock lock(s.mutex);
-  const bool ended = s.ended_cv.wait(lock, stop, [&] { return s.ended; });
+  bool ended = s.ended_cv.wait(lock, stop, [&] { return s.ended; });
+  if (!ended && s.stop.stop_requested()) {
+    // Its caller is stopped as the exchange itself is (the quit stops both):
+    // it is not given up but ending, and its caller is told so. The carrier
+    // ends every exchange once its stop fires (it is woken here in case it
+    // had not yet looked at an unsent one).
+    if (s.wake) curl_multi_wakeup(s.wake);
+    s.ended_cv.wait(lock, [&] { return s.ended; });
+    ended = true;
+  }
   if (!ended) {
     s.left = true;
     s.left_at = std::chrono::steady_clock::now();
@@ -627,9 +638,13 @@ Exchange unsent_in_time(const HttpRequest& request) {
 }
 
 // What an exchange cut off past the bound of given-up ones ends with.
-Exchange cut_off_exchange() {
+Exchange cut_off_exchange(bool went_out) {
   TransportFailure failure;
-  failure.text = "it was cut off, since too many saves whose callers gave up were still being sent";
+  failure.cut_off = went_out ? CutOff::after_sending : CutOff::before_sending;
+  failure.text = went_out ? "it was cut off after it was sent, since too many saves whose callers gave up "
+                            "were still being sent, so the server may have applied it"
+                          : "it was not sent: it was cut off before any of it went out, since too many "
+                            "saves whose callers gave up were still being sent";
   return std::unexpected(std::move(failure));
 }
 
@@ -671,7 +686,7 @@ struct HttpClient::Carrier {
   }
 
   // Tells the caller, once the exchange is over; what it holds goes first.
-  // Of one its caller left once sent, the outcome goes to `after_leaving`.
+  // Of one its caller left once sent, the outcome is told as its end.
   void finish(State& s, std::optional<Exchange> outcome, std::exception_ptr fault = nullptr) noexcept {
     std::shared_ptr<void> hold;
     {
@@ -695,9 +710,14 @@ struct HttpClient::Carrier {
       }
     }
     s.ended_cv.notify_all();
-    if (!left_sent || !outcome || !s.after_leaving) return;
+    if (!left_sent || !outcome) return;
+    // One that ended before the carrier counted its caller's leaving went on
+    // all the same; one cut off or stopped is told by its end alone.
+    const bool cut = !*outcome && outcome->error().cut_off != CutOff::no;
+    if (!s.told_left && !cut && !s.stop.stop_requested()) tell_going_on(s);
+    if (!s.left_telling.ended) return;
     try {
-      s.after_leaving(std::move(*outcome));
+      s.left_telling.ended(std::move(*outcome));
     } catch (...) {
       // Telling of an exchange never stops the carrier.
     }
@@ -830,13 +850,30 @@ struct HttpClient::Carrier {
     }
     std::ranges::sort(leavers);
     std::vector<CURL*> past_bound;
+    std::vector<std::shared_ptr<State>> going_on;
     for (const auto& [at, h] : leavers) {
       Running& r = *running.at(h);
       r.given_up = true;
       --waited[index_of(r.state->kind)];
-      if (++given_up > carried_at_once) past_bound.push_back(h);
+      if (++given_up > carried_at_once)
+        past_bound.push_back(h);
+      else if (!r.state->stop.stop_requested())
+        going_on.push_back(r.state);
     }
+    // Told once its fate is known: one being stopped, or cut off, is told
+    // by its end alone.
+    for (const auto& s : going_on) tell_going_on(*s);
     for (CURL* h : past_bound) cut_off(running, h, kept);
+  }
+
+  static void tell_going_on(State& s) noexcept {
+    s.told_left = true;
+    if (!s.left_telling.goes_on) return;
+    try {
+      s.left_telling.goes_on();
+    } catch (...) {
+      // Telling of an exchange never stops the carrier.
+    }
   }
 
   // Aborts the transfer and frees its handle, connection and body; its hold
@@ -868,18 +905,19 @@ struct HttpClient::Carrier {
       }
     }
     hold.reset();
-    finish(s, cut_off_exchange());
+    finish(s, cut_off_exchange(went_out));
   }
 
   // Lets the kept holds go whose time limits have passed or that were
   // stopped; at the carrier's end, all of them.
   void let_go_kept(KeptList& kept, bool all) {
     const auto now = Steady::now();
-    const std::size_t gone = std::erase_if(
-        kept, [&](const auto& k) { return all || now >= k->deadline || k->stop.stop_requested(); });
-    if (gone == 0) return;
+    // The holds go under the lock that guards their count, so that no one
+    // sees a hold gone that is still counted, or the other way round.
+    // Letting a hold go takes only the edit keys' own lock.
     std::lock_guard lock(mutex);
-    kept_count -= gone;
+    kept_count -= std::erase_if(
+        kept, [&](const auto& k) { return all || now >= k->deadline || k->stop.stop_requested(); });
   }
 
   // How long the carrier may sleep before its next look, if nothing wakes
@@ -948,8 +986,7 @@ struct HttpClient::Carrier {
 };
 
 CarriedExchange HttpClient::carry(HttpRequest request, CarriedKind kind, std::optional<UploadPieces> pieces,
-                                  std::shared_ptr<void> hold, std::stop_token stop,
-                                  std::function<void(Exchange)> after_leaving) {
+                                  std::shared_ptr<void> hold, std::stop_token stop, LeftTelling left) {
   Carrier& carrier = carrier_of_client();
   auto state = std::make_shared<CarriedExchange::State>();
   state->request = std::move(request);
@@ -958,7 +995,7 @@ CarriedExchange HttpClient::carry(HttpRequest request, CarriedKind kind, std::op
   state->hold = std::move(hold);
   state->stop = std::move(stop);
   state->deadline = Steady::now() + state->request.timeout;
-  state->after_leaving = std::move(after_leaving);
+  state->left_telling = std::move(left);
   if (state->pieces) {
     state->request.pieces = &*state->pieces;
     if (auto progress = std::exchange(state->pieces->progress, {}))

@@ -99,6 +99,10 @@ struct HttpResponse {
   std::optional<std::string> header(std::string_view name) const;
 };
 
+// Whether a carried exchange was cut off past the bound of given-up ones,
+// and whether any of its request had gone out by then.
+enum class CutOff : std::uint8_t { no, before_sending, after_sending };
+
 struct TransportFailure {
   // The answer's status and headers had come before it failed.
   bool after_headers = false;
@@ -115,6 +119,7 @@ struct TransportFailure {
   std::optional<std::uint64_t> announced_length;
   // Nothing came for the request's `stall`; the text says how long.
   bool stalled = false;
+  CutOff cut_off = CutOff::no;
 };
 
 struct HttpSettings {
@@ -137,6 +142,16 @@ Exchange stopped_exchange();
 // time limit) or a JSON save. Each waits for room behind its own kind only.
 enum class CarriedKind : std::uint8_t { json, upload };
 
+// What the carrier tells, on its own thread, of an exchange whose caller
+// left it once sent.
+struct LeftTelling {
+  // The leaving has been counted and the exchange goes on: it is not among
+  // those cut off past the bound, nor being stopped.
+  std::function<void()> goes_on;
+  // Its end, a cut-off among them (TransportFailure::cut_off).
+  std::function<void(Exchange)> ended;
+};
+
 // An exchange handed to the client's carrier (HttpClient::carry), awaited by
 // the one who handed it over for as long as they still want its answer.
 class CarriedExchange {
@@ -147,7 +162,9 @@ class CarriedExchange {
   // failed) is thrown here. Called once.
   std::optional<Exchange> wait(std::stop_token stop);
   // Once `wait` has answered none: whether the exchange had been sent and
-  // goes on without its caller (its end is then the carrier's to tell).
+  // was left to the carrier, which then tells what became of it. A caller
+  // stopped once the exchange itself is being stopped (the process's quit)
+  // does not leave: it waits the moment that takes and gets the stop.
   bool goes_on() const { return goes_on_; }
 
   struct State;
@@ -201,14 +218,12 @@ class HttpClient {
   // one that could not be sent within it fails unsent, as a timeout.
   // `pieces`, when given, is sent as the request's body in pieces; its
   // progress callback is called only while the caller waits. `hold` goes
-  // once the exchange has ended or been dropped. `after_leaving`, called on
-  // the carrier's thread, takes the outcome of an exchange whose caller left
-  // it sent, once it has ended or been cut off. `stop` aborts it, sent or
-  // not, and lets its hold go (the process's end).
+  // once the exchange has ended or been dropped. `left` is told of an
+  // exchange whose caller left it sent. `stop` aborts it, sent or not, and
+  // lets its hold go (the process's end).
   static constexpr std::size_t carried_at_once = 64;
   CarriedExchange carry(HttpRequest request, CarriedKind kind, std::optional<UploadPieces> pieces,
-                        std::shared_ptr<void> hold, std::stop_token stop,
-                        std::function<void(Exchange)> after_leaving = {});
+                        std::shared_ptr<void> hold, std::stop_token stop, LeftTelling left = {});
   // Exchanges handed to the carrier whose transfer has not ended, started
   // or not.
   std::size_t carried() const;

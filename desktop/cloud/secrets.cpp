@@ -51,23 +51,31 @@ std::string without_bearer_values(std::string_view text) {
 
 }  // namespace
 
-std::string without_secrets(std::string_view text, std::initializer_list<std::string_view> secrets) {
+std::string without_secrets(std::string_view text, std::span<const std::string_view> secrets) {
   std::string out(text);
-  for (auto secret : secrets)
-    if (!secret.empty()) out = replace_all(std::move(out), secret);
+  for (const auto secret : secrets) {
+    if (secret.empty()) continue;
+    out = replace_all(std::move(out), secret);
+    const std::string quoted = plovern_core::json::dump(plovern_core::json::Json(std::string(secret)));
+    const std::string_view escaped = std::string_view(quoted).substr(1, quoted.size() - 2);
+    if (escaped != secret) out = replace_all(std::move(out), escaped);
+    // JSON may also write "/" as "\/", as some servers' encoders do.
+    if (escaped.find('/') != std::string_view::npos) {
+      std::string slashed;
+      for (const char c : escaped) slashed += c == '/' ? std::string_view("\\/") : std::string_view(&c, 1);
+      out = replace_all(std::move(out), slashed);
+    }
+  }
   return without_bearer_values(out);
 }
 
-std::string without_secrets(std::string_view text, const std::vector<std::string>& secrets) {
-  std::string out(text);
-  for (const auto& secret : secrets) {
-    if (secret.empty()) continue;
-    out = replace_all(std::move(out), secret);
-    const std::string quoted = plovern_core::json::dump(plovern_core::json::Json(secret));
-    const std::string_view escaped = std::string_view(quoted).substr(1, quoted.size() - 2);
-    if (escaped != secret) out = replace_all(std::move(out), escaped);
-  }
-  return without_bearer_values(out);
+std::string without_secrets(std::string_view text, std::initializer_list<std::string_view> secrets) {
+  return without_secrets(text, std::span<const std::string_view>(secrets.begin(), secrets.size()));
+}
+
+std::string without_secrets(std::string_view text, const Secrets& secrets) {
+  const std::vector<std::string_view> views(secrets.begin(), secrets.end());
+  return without_secrets(text, std::span<const std::string_view>(views));
 }
 
 }  // namespace plovern_lib::cloud

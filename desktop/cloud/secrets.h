@@ -8,6 +8,7 @@
 //     == R"({"headers":{"authorization":"Bearer (hidden)"}})"
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,12 +17,17 @@ namespace plovern_lib::cloud {
 
 inline constexpr std::string_view hidden_secret = "(hidden)";
 
-// Each of `secrets` (empty ones ignored) wherever it stands, and the value
-// after every "Bearer" (in any case) and the blanks that follow it, become
-// hidden_secret.
+// Values a request carries (a token, a key, a password) that no failure
+// sentence or log line may show, whatever the server answers.
+using Secrets = std::vector<std::string>;
+
+// Each of `secrets` (empty ones ignored), as sent and as written inside a
+// JSON string ("a\"b" for a"b), wherever it stands, and then the value after
+// every "Bearer" (in any case) and the blanks that follow it, become
+// hidden_secret. The secrets go first, so that one holding a character a
+// bearer value cannot hold is cut whole, not only up to that character.
+std::string without_secrets(std::string_view text, std::span<const std::string_view> secrets);
 std::string without_secrets(std::string_view text, std::initializer_list<std::string_view> secrets = {});
-// The same for the secrets a request carried; each is also cut where it
-// stands written as a JSON string's inside ("a\"b" for a"b).
-std::string without_secrets(std::string_view text, const std::vector<std::string>& secrets);
+std::string without_secrets(std::string_view text, const Secrets& secrets);
 
 }  // namespace plovern_lib::cloud

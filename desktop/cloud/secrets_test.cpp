@@ -29,6 +29,10 @@ TEST(WithoutSecrets, ARequestsSecretsAlsoWrittenAsJson) {
   const std::vector<std::string> secrets = {"k\"1", "", "t\\2"};
   EXPECT_EQ(without_secrets(R"(sent {"key":"k\"1","token":"t\\2"} and k"1, t\2)", secrets),
             R"x(sent {"key":"(hidden)","token":"(hidden)"} and (hidden), (hidden))x");
+  // One token given alone (a peer's own, such as Apify's) is cut the same
+  // ways, and before the bearer value it may follow.
+  EXPECT_EQ(without_secrets(R"(Bearer t\2 and "t\\2", "a\/b")", {"t\\2", "a/b"}),
+            R"x(Bearer (hidden) and "(hidden)", "(hidden)")x");
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_F(TlsTest, AnUntrustedCertificateIsRefused) {
   EXPECT_EQ(got.error().text.find("127.0.0.1"), std::string::npos) << got.error().text;
   EXPECT_EQ(server.requests().size(), 0u);
 
-  auto feed = open_feed_socket(server.url(), "/v1/orgs/o/changes", "t", std::chrono::seconds(5),
+  auto feed = open_feed_socket(server.url(), "/v1/orgs/o/changes", "tls-token", std::chrono::seconds(5),
                                std::chrono::seconds(5), HttpSettings{}, {});
   ASSERT_FALSE(feed);
   EXPECT_EQ(feed.error().kind, CloudErrorKind::unreachable);
@@ -47,14 +47,15 @@ TEST_F(TlsTest, ATrustedServerIsReached) {
   HttpSettings settings;
   settings.ca_file = tls.certificate;
   CloudConnection conn(server.url(), {}, settings);
-  CloudRequest request{std::nullopt, std::chrono::seconds(5), Method::get, "/v1/me", std::string("t")};
+  CloudRequest request{std::nullopt, std::chrono::seconds(5), Method::get, "/v1/me",
+                       std::string("tls-token")};
   auto got = send_cloud_request(conn, request);
   ASSERT_TRUE(got) << got.error().text;
   EXPECT_EQ(got->body, R"({"ok":true})");
 
   // The stand-in answers the upgrade with a refusal: read over TLS and mapped.
   server.on("GET", "/v1/orgs/o/changes", Reply::refusal(403, "Not for you."));
-  auto feed = open_feed_socket(server.url(), "/v1/orgs/o/changes", "t", std::chrono::seconds(5),
+  auto feed = open_feed_socket(server.url(), "/v1/orgs/o/changes", "tls-token", std::chrono::seconds(5),
                                std::chrono::seconds(5), settings, {});
   ASSERT_FALSE(feed);
   EXPECT_EQ(feed.error(), CloudError::refused("Not for you."));

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <limits>
@@ -1057,33 +1059,49 @@ TEST(LogStart, AStartStoppedOnTheModesLeavesTheLogAsItWas) {
   EXPECT_EQ(log_is_open(), was_open);
 }
 
-// The process-wide log can be set once per process; this is its only test.
-TEST(ProcessLog, DoesNothingUntilOpenedThenWrites) {
+// The process-wide log is set once per process and never closed: its test
+// runs in a process of its own, started afresh, whatever the tests before
+// it in this one opened. What fails is said on standard error.
+int process_log_in_a_fresh_process() {
+  int failures = 0;
+  auto check = [&](bool held, const char* what) {
+    if (held) return;
+    std::fprintf(stderr, "failed: %s\n", what);
+    ++failures;
+  };
   TestFolder folder;
   log_event(Level::info, "before", "", Json::object());
-  EXPECT_FALSE(log_is_open());
-  EXPECT_FALSE(std::filesystem::exists(folder.path() / "logs.jsonl"));
+  check(!log_is_open(), "the log is closed before it is opened");
+  check(!std::filesystem::exists(folder.path() / "logs.jsonl"), "nothing is written before it is opened");
   auto none = recent_log_entries();
-  ASSERT_TRUE(none);
-  EXPECT_TRUE(none->empty());
+  check(none && none->empty(), "a closed log reads as empty");
 
   // A start whose trim fails (here the trim's file cannot be made) opens
   // the log all the same.
   write_file(folder.path() / "logs.jsonl", line_of(entry_at(system_now_ms())) + "\n");
   std::filesystem::create_directories(folder.path() / "logs.jsonl.tmp" / "in-the-way");
   ::testing::internal::CaptureStderr();
-  EXPECT_TRUE(open_log(folder.path()));
-  EXPECT_TRUE(::testing::internal::GetCapturedStderr().starts_with("the log can't be opened: "));
-  EXPECT_TRUE(log_is_open());
+  const bool opened = open_log(folder.path()).has_value();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  check(opened, "the log opens though its trim fails");
+  check(said.starts_with("the log can't be opened: "), "the failed trim is said on standard error");
+  check(log_is_open(), "the log is open");
   std::filesystem::remove_all(folder.path() / "logs.jsonl.tmp");
   std::filesystem::remove(folder.path() / "logs.jsonl");
   info("started", "", {{"version", "x"}});
   error("api-failed", "Plovern's server failed (502). Try again.");
   auto recent = recent_log_entries();
-  ASSERT_TRUE(recent);
-  ASSERT_EQ(recent->size(), 2u);
-  EXPECT_EQ((*recent)[0].event, "started");
-  EXPECT_EQ((*recent)[1].level, Level::error);
+  check(recent && recent->size() == 2, "the two lines written since are read back");
+  if (recent && recent->size() == 2) {
+    check((*recent)[0].event == "started", "the first is the start");
+    check((*recent)[1].level == Level::error, "the second is an error");
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+TEST(ProcessLog, DoesNothingUntilOpenedThenWrites) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(process_log_in_a_fresh_process()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

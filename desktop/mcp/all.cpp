@@ -1,4 +1,6 @@
 // The one list of the tool tables, in the order they are merged.
+#include <atomic>
+
 #include "desktop/mcp/tools.h"
 
 namespace plovern_lib::mcp {
@@ -35,11 +37,17 @@ const Tool* ToolSet::find(std::string_view name) const {
   return it == tools.end() ? nullptr : it->second;
 }
 
+std::uint64_t new_tool_set_identity() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
 void ToolSet::merge(ToolTable table) {
   for (const Tool& row : table) {
     auto [it, added] = tools.insert_or_assign(row.name, &row);
     if (!added) ++replaced;
   }
+  identity = new_tool_set_identity();
 }
 
 const ToolSet& full_tool_set() {

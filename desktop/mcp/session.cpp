@@ -318,9 +318,9 @@ const std::vector<std::string>& listed_tools_pages(const ToolSet& set, bool fram
   // A set's tools and schemas never change while the process runs, so its
   // listing is the same text every time: written once, then only sent.
   static std::mutex lock;
-  static std::map<std::pair<const ToolSet*, bool>, std::unique_ptr<const std::vector<std::string>>> written;
+  static std::map<std::pair<std::uint64_t, bool>, std::unique_ptr<const std::vector<std::string>>> written;
   std::lock_guard hold(lock);
-  auto& pages = written[{&set, framed}];
+  auto& pages = written[{set.identity, framed}];
   if (!pages) pages = std::make_unique<const std::vector<std::string>>(write_pages(set, framed));
   return *pages;
 }

@@ -3,6 +3,7 @@
 // The tool tables of every family and the two tool sets merged from them.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string_view>
 
@@ -25,10 +26,17 @@ extern const ToolTable status_tools, account_tools, run_tools, lead_tools, setti
 std::span<const ToolTable> main_set_tables();
 
 // Tools by name, in byte order of the names.
+// A fresh name for a tool set's contents, never given before in this process.
+std::uint64_t new_tool_set_identity();
+
 struct ToolSet {
   std::map<std::string_view, const Tool*> tools;
   // How many rows replaced an earlier row of the same name while merging.
   std::size_t replaced = 0;
+  // Names what the set holds: what is worked out from it once (its listing)
+  // is kept under this, which a set made where a gone one stood never
+  // shares, and which a merge renews.
+  std::uint64_t identity = new_tool_set_identity();
   const Tool* find(std::string_view name) const;
   void merge(ToolTable table);
 };

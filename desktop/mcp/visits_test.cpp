@@ -394,6 +394,52 @@ TEST_F(SecretEcho, ARefusalQuotingTheSentSecretShowsItNowhere) {
   EXPECT_EQ(log.text().find("SECRET"), std::string::npos);
 }
 
+// A refusal quoting the session token the request carried as its bearer,
+// bare, and the request's secret after "Bearer ", where a quote or a
+// backslash in it would end a bearer value early: neither reaches the
+// answer, the window or the log.
+TEST_F(SecretEcho, ARefusalQuotingTheSessionTokenAndABearerSecretShowsNeither) {
+  auto echo_all = [](const Recorded& r) {
+    const std::string bearer = r.header("authorization").value_or("");
+    std::string secret;
+    const Json sent = r.body.empty() ? Json::object() : Json::parse(r.body);
+    std::function<void(const Json&)> find = [&](const Json& v) {
+      if (v.is_string() && v.get<std::string>().find("SECRET") != std::string::npos) secret = v;
+      if (v.is_structured())
+        for (const auto& inner : v) find(inner);
+    };
+    find(sent);
+    return Reply::refusal(403, "<<" + bearer.substr(bearer.find(' ') + 1) + ">> may not; Bearer " + secret);
+  };
+  const std::string o = "/v1/orgs/o1";
+  for (const char* path : {"/secrets/github-token", "/secrets/apify-token", "/secrets/publora-key"})
+    server.on("PUT", o + path, echo_all);
+  server.on("POST", o + "/publora/keys", echo_all);
+  server.on("GET", o + "/ideas/i3", echo_all);
+  // The window's name of each, then the tool's.
+  const struct {
+    const char* window;
+    const char* tool;
+    Json args;
+  } rows[] = {
+      {"set_github_token", "set_github_token", {{"token", "ghp_SECRET\\\"one"}}},
+      {"set_apify_token", "set_apify_token", {{"token", "apify\"SECRET"}}},
+      {"add_publora_key", "add_publora_key", {{"name", "Agency"}, {"key", "pub\\SECRET"}}},
+      {"idea", "get_idea", {{"id", "i3"}}},
+  };
+  for (const auto& row : rows) {
+    for (const bool window_side : {true, false}) {
+      SCOPED_TRACE(std::string(window_side ? row.window : row.tool) +
+                   (window_side ? " (window)" : " (tool)"));
+      const std::string got = window_side ? run(row.window, row.args) : ask(row.tool, row.args.dump());
+      EXPECT_TRUE(got.starts_with("error: <<(hidden)>> may not; Bearer")) << got;
+      EXPECT_EQ(got.find("SECRET"), std::string::npos) << got;
+      EXPECT_EQ(log.text().find("<<tok-signed-in>>"), std::string::npos) << log.text();
+    }
+  }
+  EXPECT_EQ(log.text().find("SECRET"), std::string::npos) << log.text();
+}
+
 // Signing in, joining by invitation with a new account, and changing the
 // password (window commands only): the server's refusal comes back and is
 // logged as the server worded it, even where a short password stands in it

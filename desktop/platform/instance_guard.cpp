@@ -178,10 +178,14 @@ void InstanceGuard::serve(std::stop_token stop, Callback callback) {
       }
       if (n == 0) {
         if (auto start = decode_second_start(peers[i].bytes)) {
-          [[maybe_unused]] auto written = write_all(peers[i].fd, "ok");
+          bool taken = false;
           try {
-            callback(std::move(*start));
+            taken = callback(std::move(*start));
           } catch (...) {
+          }
+          // Told once taken, when its sender may have gone: no SIGPIPE.
+          if (taken) {
+            [[maybe_unused]] auto written = send_all(peers[i].fd, "ok");
           }
         }
       }
@@ -347,7 +351,7 @@ bool hand_over(const fs::path& socket_path, const std::string& message, int time
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   bool done = false;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && write_all(fd, message) &&
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && send_all(fd, message) &&
       ::shutdown(fd, SHUT_WR) == 0) {
     auto answer = read_to_end(fd, 16, timeout_ms);
     done = answer && *answer == "ok";

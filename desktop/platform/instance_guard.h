@@ -44,7 +44,9 @@ std::optional<SecondStart> decode_second_start(std::string_view bytes);
 
 class InstanceGuard {
  public:
-  using Callback = std::function<void(SecondStart)>;
+  // Answers whether the start was taken: only then is the second start told
+  // so, and it ends; otherwise it goes on waiting for the locks.
+  using Callback = std::function<bool(SecondStart)>;
   InstanceGuard(const InstanceGuard&) = delete;
   InstanceGuard& operator=(const InstanceGuard&) = delete;
   ~InstanceGuard();

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/platform/files.h"
@@ -55,6 +56,7 @@ struct Received {
       std::lock_guard g(lock);
       start = std::move(handed);
       seen.notify_all();
+      return true;
     });
   }
   std::optional<SecondStart> wait() {
@@ -143,6 +145,7 @@ TEST(InstanceGuard, IdleAndSlowConnectionsNeverDelayAHandOver) {
     guard->listen([&](SecondStart start) {
       std::lock_guard g(lock);
       received.push_back(std::move(start));
+      return true;
     });
     const auto socket_path = folder.path() / "net.tamrick.plovern.instance";
     std::vector<int> held;
@@ -235,16 +238,23 @@ TEST(InstanceGuard, OneDataFolderHasOneInstanceWhateverTheRuntimeFolder) {
   EXPECT_TRUE(std::holds_alternative<std::unique_ptr<InstanceGuard>>(*again));
 }
 
+// The first start's guard of `data`, its socket in `runtime`.
+void take_holder(const std::filesystem::path& data, const std::filesystem::path& runtime,
+                 std::unique_ptr<InstanceGuard>& guard) {
+  std::filesystem::create_directories(runtime);
+  auto taken = take_instance_guard(runtime, data, "net.tamrick.plovern", {{"plovern"}, "/"}, 500);
+  ASSERT_TRUE(taken) << taken.error();
+  guard = std::move(std::get<std::unique_ptr<InstanceGuard>>(*taken));
+}
+
 // An ending instance takes no more hand-overs but still holds its data
 // folder: a start made then finds no one to hand over to, waits, and takes
 // the guard once the ending one lets go, rather than give up at once.
 TEST(InstanceGuard, AStartWaitsForAHolderThatTakesNoMoreHandOvers) {
   testing::TestFolder folder;
   const auto data = folder.path() / "data", runtime = folder.path() / "run";
-  std::filesystem::create_directories(runtime);
-  auto taken = take_instance_guard(runtime, data, "net.tamrick.plovern", {{"plovern"}, "/"}, 500);
-  ASSERT_TRUE(taken) << taken.error();
-  auto ending = std::move(std::get<std::unique_ptr<InstanceGuard>>(*taken));
+  std::unique_ptr<InstanceGuard> ending;
+  ASSERT_NO_FATAL_FAILURE(take_holder(data, runtime, ending));
   Received received;
   received.listen_on(*ending);
   ending->stop_listening();
@@ -265,6 +275,36 @@ TEST(InstanceGuard, AStartWaitsForAHolderThatTakesNoMoreHandOvers) {
   EXPECT_GE(looks.load(), 2);
   std::lock_guard hold(received.lock);
   EXPECT_FALSE(received.start) << "handed to an instance that had stopped taking starts";
+}
+
+// A holder whose quit was asked still listens but takes no start: the start
+// is not told it was taken, tries again, and takes the guard once the holder
+// lets go.
+TEST(InstanceGuard, AStartTheHolderDoesNotTakeWaitsForItsLocks) {
+  testing::TestFolder folder;
+  const auto data = folder.path() / "data", runtime = folder.path() / "run";
+  std::unique_ptr<InstanceGuard> ending;
+  ASSERT_NO_FATAL_FAILURE(take_holder(data, runtime, ending));
+  std::atomic<int> offered = 0;
+  ending->listen([&](SecondStart) {
+    ++offered;
+    offered.notify_all();
+    return false;
+  });
+  // Lets go once the start has been refused twice.
+  std::jthread letting_go([&] {
+    for (int seen = offered.load(); seen < 2; seen = offered.load()) offered.wait(seen);
+    ending->release();
+  });
+  auto second =
+      take_instance_guard(runtime, data, "net.tamrick.plovern", {{"plovern", "--hidden"}, "/w"}, 60'000);
+  const int refused = offered.load();
+  offered = 2;  // the letting go never waits past here
+  offered.notify_all();
+  letting_go.join();
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_TRUE(std::holds_alternative<std::unique_ptr<InstanceGuard>>(*second));
+  EXPECT_GE(refused, 2);
 }
 
 TEST(InstanceGuard, NoChildKeepsTheLocks) {

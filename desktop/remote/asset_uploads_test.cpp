@@ -125,7 +125,7 @@ TEST_F(AssetUploadRoads, TheSingleRequestCarriesTheNameTypeAndAddressInTheQuery)
             "/v1/orgs/o1/assets?name=a%20b%26c%3Dd%2Epng&purpose=design-system&source=url"
             "&sourceUrl=https%3A%2F%2Fx%2Eio%2Fa%3Fb%3D1");
   EXPECT_EQ(requests[0].header("Content-Type"), "image/png");
-  EXPECT_EQ(requests[0].header("Authorization"), "Bearer tok");
+  EXPECT_EQ(requests[0].header("Authorization"), "Bearer tok-signed-in");
   EXPECT_EQ(requests[0].body.size(), 300'000u);
 }
 

@@ -180,7 +180,7 @@ Result<models::messages::Message> post_chat_message(const cloud::OrgSession& ses
     if (!http) return std::unexpected(std::move(http.error()));
     http->body = message_post_text(message);
     http->headers.emplace_back("Content-Type", "application/json");
-    return cloud::perform_mapped(conn, *http, stop);
+    return cloud::perform_mapped(conn, *http, stop, cloud::secrets_of(request));
   }();
   cloud::log_api_answered(conn, cloud::Method::post, *path, start, outcome);
   std::expected<models::messages::Message, cloud::CloudError> stored =

@@ -122,7 +122,7 @@ TEST_F(ContentCalls, SendWhatTheyShouldAndReadTheirRecord) {
     EXPECT_EQ(sent.back().method, c.method);
     EXPECT_EQ(sent.back().target, target);
     EXPECT_EQ(sent.back().body, c.body);
-    EXPECT_EQ(sent.back().header("Authorization"), "Bearer tok");
+    EXPECT_EQ(sent.back().header("Authorization"), "Bearer tok-signed-in");
   }
 }
 

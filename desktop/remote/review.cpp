@@ -133,7 +133,7 @@ Result<std::vector<ActivityCard>> fetch_cards_of_activities(const OrgSession& se
 Result<std::vector<ActivityCard>> read_activities(const json::Json& answer, const OrgSession& session,
                                                   std::stop_token stop) {
   auto read = json::from_value<models::activities::Activities>(answer);
-  if (!read) return std::unexpected("the server answered in an unexpected shape (" + read.error() + ")");
+  if (!read) return std::unexpected(cloud::unexpected_shape_sentence(read.error(), {session.token}));
   return fetch_cards_of_activities(session, read->activities, stop);
 }
 

@@ -125,6 +125,17 @@ void HeadlessShell::post(std::function<void()> task) {
   wake_.notify_all();
 }
 
+bool HeadlessShell::post_unless_ending(std::function<void()> task) {
+  {
+    std::lock_guard guard(lock_);
+    // The loop runs what was posted before it looks at the exit code.
+    if (exit_code_) return false;
+    tasks_.push_back(std::move(task));
+  }
+  wake_.notify_all();
+  return true;
+}
+
 void HeadlessShell::exit(int code) {
   {
     std::lock_guard guard(lock_);

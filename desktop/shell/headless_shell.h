@@ -43,6 +43,7 @@ class HeadlessShell final : public Shell {
   void emit(std::string_view event, Json payload) override;
   void set_scheme_source(std::shared_ptr<scheme::Source> source) override;
   void post(std::function<void()> task) override;
+  bool post_unless_ending(std::function<void()> task) override;
   // The next scripted choice (nothing, the dialog closed, once the script is
   // used up); the dialog is recorded by its kind, title, default name,
   // filter and extensions: "choose_file Choose your picture Images png jpg",

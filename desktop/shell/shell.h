@@ -155,6 +155,10 @@ class Shell {
   virtual void set_scheme_source(std::shared_ptr<scheme::Source> source) = 0;
   // Runs `task` on the main thread, soon.
   virtual void post(std::function<void()> task) = 0;
+  // The same, unless the event loop has been asked to end (`exit`): then
+  // `task` is dropped unrun and the answer is false. A task taken runs
+  // before the loop ends.
+  virtual bool post_unless_ending(std::function<void()> task) = 0;
   // Shows the dialog on the main thread and waits for the choice; called from
   // a task, never from the main thread. One path at most unless the dialog
   // is of kind open_files.

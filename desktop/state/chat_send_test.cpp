@@ -182,7 +182,7 @@ TEST_F(SendMessage, APostTheServerRefusesStartsNoTurn) {
   EXPECT_EQ(posts.size(), 4u);
   const auto last = server.requests().back();
   EXPECT_EQ(last.header("Content-Type"), "application/json");
-  EXPECT_EQ(last.header("Authorization"), "Bearer tok");
+  EXPECT_EQ(last.header("Authorization"), "Bearer tok-signed-in");
   // The member was signed out: the session is gone, and nothing more is sent.
   const auto sent = server.requests().size();
   EXPECT_EQ(state::send_chat_message(*state, "c1", saying("Hi")).error(), signed_out);

@@ -26,7 +26,7 @@ Result<std::vector<ActivityCard>> cards_of_recorded(AppState& state, const cloud
                                                     const Json& answer, std::vector<cloud::Topic> topics,
                                                     std::string_view recorded_but, std::stop_token stop) {
   auto named = json::from_value<models::activities::Activities>(answer);
-  if (!named) return std::unexpected("the server answered in an unexpected shape (" + named.error() + ")");
+  if (!named) return std::unexpected(cloud::unexpected_shape_sentence(named.error(), {session.token}));
   if (named->activities.empty()) return std::vector<ActivityCard>{};
   auto cards = remote::fetch_cards_of_activities(session, named->activities, stop);
   if (recorded_but.empty() && !cards) return cards;

@@ -1,6 +1,6 @@
 #pragma once
 
-// A state signed in to org "o1" with token "tok" against the stand-in cloud
+// A state signed in to org "o1" with token "tok-signed-in" against the stand-in cloud
 // server; what the window is told is recorded.
 
 #include "desktop/log/log.h"
@@ -12,7 +12,7 @@ class SignedInTest : public AccountTest {
  protected:
   void SetUp() override {
     AccountTest::SetUp();
-    keep_session(R"({"token":"tok","org":"o1"})");
+    keep_session(R"({"token":"tok-signed-in","org":"o1"})");
   }
   // The targets of the requests so far, as "METHOD target".
   std::vector<std::string> sent() const {

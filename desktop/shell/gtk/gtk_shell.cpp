@@ -28,26 +28,34 @@ namespace {
 // The thread that started GTK: the only one that may touch it.
 std::atomic<std::thread::id> gtk_thread;
 
+gboolean run_task(gpointer data) {
+  (*static_cast<std::function<void()>*>(data))();
+  return G_SOURCE_REMOVE;
+}
+void drop_task(gpointer data) {
+  delete static_cast<std::function<void()>*>(data);
+}
+
+// Runs `task` on the main thread after every task queued before it, even
+// when called there: sources of one priority are dispatched in the order
+// they were attached.
+void queue_on_main(std::function<void()> task) {
+  auto* heap = new std::function<void()>(std::move(task));
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(source, run_task, heap, drop_task);
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
+}
+
 // Runs on the main thread; any thread may queue it. GLib's own invoke runs
 // the task on the calling thread whenever it can take the main context,
 // which is every thread once the loop has ended, so from any other thread
 // the task is always queued: after the loop it simply never runs.
 void invoke_on_main(std::function<void()> task) {
+  if (std::this_thread::get_id() != gtk_thread.load()) return queue_on_main(std::move(task));
   auto* heap = new std::function<void()>(std::move(task));
-  auto run = [](gpointer data) -> gboolean {
-    (*static_cast<std::function<void()>*>(data))();
-    return G_SOURCE_REMOVE;
-  };
-  auto drop = [](gpointer data) { delete static_cast<std::function<void()>*>(data); };
-  if (std::this_thread::get_id() == gtk_thread.load()) {
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run, heap, drop);
-    return;
-  }
-  GSource* source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT);
-  g_source_set_callback(source, run, heap, drop);
-  g_source_attach(source, nullptr);
-  g_source_unref(source);
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_task, heap, drop_task);
 }
 
 bool is_own_page(const char* uri) {
@@ -215,6 +223,13 @@ class GtkShell final : public Shell {
 
   void post(std::function<void()> task) override { invoke_on_main(std::move(task)); }
 
+  bool post_unless_ending(std::function<void()> task) override {
+    std::lock_guard guard(ending_lock_);
+    if (ending_) return false;
+    invoke_on_main(std::move(task));
+    return true;
+  }
+
   FileChoices choose_paths(const FileDialog& dialog) override {
     auto chosen = std::make_shared<std::promise<FileChoices>>();
     auto answer = chosen->get_future();
@@ -223,7 +238,11 @@ class GtkShell final : public Shell {
   }
 
   void exit(int code) override {
-    invoke_on_main([this, code] {
+    std::lock_guard guard(ending_lock_);
+    ending_ = true;
+    // Behind every task already taken, so that each runs before the loop
+    // ends, even when the exit is asked on the main thread.
+    queue_on_main([this, code] {
       if (exit_code_) return;
       exit_code_ = code;
       if (loop_running_) gtk_main_quit();
@@ -544,6 +563,9 @@ class GtkShell final : public Shell {
   // Guards scheme_source_, which the scheme's requests read on the main
   // thread while set-up may still be setting it.
   std::mutex scheme_lock_;
+  // Guards ending_: once the exit is asked, post_unless_ending takes nothing.
+  std::mutex ending_lock_;
+  bool ending_ = false;
   std::shared_ptr<scheme::Source> scheme_source_;
   gboolean system_prefers_dark_ = FALSE;
   bool maximized_ = false, fullscreen_ = false;
