@@ -399,11 +399,6 @@ struct HttpClient::Pool {
   void give(CURL* h) noexcept { keep(idle, h, curl_easy_cleanup); }
 };
 
-HttpClient::HttpClient(HttpSettings settings) : settings_(settings), pool_(std::make_unique<Pool>()) {
-  ensure_curl_global();
-}
-HttpClient::~HttpClient() = default;
-
 namespace {
 
 // Every option of one exchange on its handle; `t` must outlive the transfer.
@@ -984,6 +979,12 @@ struct HttpClient::Carrier {
   std::size_t given_up = 0;
   std::jthread thread;  // last: it starts once the rest is made
 };
+
+// After the carrier's definition: the members' destructors need it whole.
+HttpClient::HttpClient(HttpSettings settings) : settings_(settings), pool_(std::make_unique<Pool>()) {
+  ensure_curl_global();
+}
+HttpClient::~HttpClient() = default;
 
 CarriedExchange HttpClient::carry(HttpRequest request, CarriedKind kind, std::optional<UploadPieces> pieces,
                                   std::shared_ptr<void> hold, std::stop_token stop, LeftTelling left) {
