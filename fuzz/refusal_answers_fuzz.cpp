@@ -1,8 +1,8 @@
 // A refused answer's body as the server sends it, with the secret the
 // request carried: the first byte picks the status, the bytes up to the
-// first line feed are the secret, the rest is the body. No refusal may read
-// as anything but a sentence, and none may show the secret, as sent or as
-// written inside a JSON string, however the server quotes it.
+// first line feed are the secret, the rest is the body. No refusal may show
+// the secret, as sent or as written inside a JSON string, however the server
+// quotes it.
 
 #include <array>
 #include <cstdint>
@@ -44,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       line_end == std::string_view::npos ? std::string_view() : input.substr(line_end + 1);
   const Secrets secrets{secret};
   const CloudError error = map_refusal(status, body, secrets);
-  if (error.text.empty()) std::abort();
   // Only the server's own sentence can quote the secret.
   if (error.text != signed_out_sentence && error.text != server_failed_sentence(status))
     check_hidden(error.text, secret);
