@@ -127,26 +127,27 @@ Outcome attempt(CloudConnection& conn, const CloudRequest& request, Clock::time_
   return map_exchange(std::move(written.exchange), secrets);
 }
 
-void log_api_left(const CloudConnection& conn, Method method, std::string_view path,
-                  Clock::time_point start) {
+// What every line of a request's road opens its context with.
+Json request_context(const CloudConnection& conn, Method method, std::string_view path,
+                     Clock::time_point start) {
   Json context = Json::object();
   context["method"] = method_text(method);
   context["path"] = path;
   context["ms"] = elapsed_ms(conn, start);
-  conn.log(LogLevel::info, "api-left",
-           fmt::format("{} {}: its caller gave up; the save goes on without it", method_text(method), path),
-           context);
+  return context;
 }
 
-}  // namespace
+void log_api_left(const CloudConnection& conn, Method method, std::string_view path,
+                  Clock::time_point start) {
+  conn.log(LogLevel::info, "api-left",
+           fmt::format("{} {}: its caller gave up; the save goes on without it", method_text(method), path),
+           request_context(conn, method, path, start));
+}
 
 // A save cut off past the bound of given-up ones is no failure to reach the
 // server: the line says whether the server may have it.
 void log_cut_off(const CloudConnection& conn, const WriteNames& names, const TransportFailure& failure) {
-  Json context = Json::object();
-  context["method"] = method_text(names.method);
-  context["path"] = names.path;
-  context["ms"] = elapsed_ms(conn, names.start);
+  Json context = request_context(conn, names.method, names.path, names.start);
   context["cut"] = failure.cut_off == CutOff::after_sending ? "after-sending" : "before-sending";
   context["carried"] = true;
   conn.log(
@@ -154,6 +155,8 @@ void log_cut_off(const CloudConnection& conn, const WriteNames& names, const Tra
       fmt::format("{} {}: its caller gave up, and {}", method_text(names.method), names.path, failure.text),
       context);
 }
+
+}  // namespace
 
 std::expected<HttpRequest, CloudError> http_request_for(const CloudConnection& conn,
                                                         const CloudRequest& request) {
@@ -187,10 +190,7 @@ bool repeats_once(const CloudRequest& request, const Outcome& outcome) {
 
 void log_api_failed(const CloudConnection& conn, Method method, std::string_view path,
                     Clock::time_point start, const CloudError& error, bool carried) {
-  Json context = Json::object();
-  context["method"] = method_text(method);
-  context["path"] = path;
-  context["ms"] = elapsed_ms(conn, start);
+  Json context = request_context(conn, method, path, start);
   context["refused"] = log_label(error.kind);
   if (carried) context["carried"] = true;
   conn.log(level_of(error.kind), "api-failed", error.text, context);
@@ -212,10 +212,7 @@ void log_write_outcome(const CloudConnection& conn, Method method, std::string_v
 
 void log_answer(const CloudConnection& conn, Method method, std::string_view path, Clock::time_point start,
                 std::uint16_t status, std::size_t bytes, bool carried) {
-  Json context = Json::object();
-  context["method"] = method_text(method);
-  context["path"] = path;
-  context["ms"] = elapsed_ms(conn, start);
+  Json context = request_context(conn, method, path, start);
   context["status"] = status;
   context["bytes"] = bytes;
   if (carried) context["carried"] = true;

@@ -148,8 +148,6 @@ struct Written {
   // given-up saves, that alone (warn, whether it had gone out).
   bool left = false;
 };
-// "api-failed" of a save cut off past the bound of given-up ones.
-void log_cut_off(const CloudConnection& conn, const WriteNames& names, const TransportFailure& failure);
 // The caller's one line of a write: its outcome; none when it left the
 // write to the carrier.
 void log_write_outcome(const CloudConnection& conn, Method method, std::string_view path,

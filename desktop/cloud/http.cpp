@@ -634,12 +634,12 @@ Exchange unsent_in_time(const HttpRequest& request) {
 
 // What an exchange cut off past the bound of given-up ones ends with.
 Exchange cut_off_exchange(bool went_out) {
+  constexpr std::string_view why = "since too many saves whose callers gave up were still being sent";
   TransportFailure failure;
   failure.cut_off = went_out ? CutOff::after_sending : CutOff::before_sending;
-  failure.text = went_out ? "it was cut off after it was sent, since too many saves whose callers gave up "
-                            "were still being sent, so the server may have applied it"
-                          : "it was not sent: it was cut off before any of it went out, since too many "
-                            "saves whose callers gave up were still being sent";
+  failure.text =
+      went_out ? fmt::format("it was cut off after it was sent, {}, so the server may have applied it", why)
+               : fmt::format("it was not sent: it was cut off before any of it went out, {}", why);
   return std::unexpected(std::move(failure));
 }
 

@@ -25,10 +25,10 @@ extern const ToolTable status_tools, account_tools, run_tools, lead_tools, setti
 // The main set's tables, in the order they are merged.
 std::span<const ToolTable> main_set_tables();
 
-// Tools by name, in byte order of the names.
 // A fresh name for a tool set's contents, never given before in this process.
 std::uint64_t new_tool_set_identity();
 
+// Tools by name, in byte order of the names.
 struct ToolSet {
   std::map<std::string_view, const Tool*> tools;
   // How many rows replaced an earlier row of the same name while merging.

@@ -118,18 +118,18 @@ void HeadlessShell::set_scheme_source(std::shared_ptr<scheme::Source> source) {
 }
 
 void HeadlessShell::post(std::function<void()> task) {
-  {
-    std::lock_guard guard(lock_);
-    tasks_.push_back(std::move(task));
-  }
-  wake_.notify_all();
+  queue(std::move(task), false);
 }
 
 bool HeadlessShell::post_unless_ending(std::function<void()> task) {
+  return queue(std::move(task), true);
+}
+
+bool HeadlessShell::queue(std::function<void()> task, bool unless_ending) {
   {
     std::lock_guard guard(lock_);
     // The loop runs what was posted before it looks at the exit code.
-    if (exit_code_) return false;
+    if (unless_ending && exit_code_) return false;
     tasks_.push_back(std::move(task));
   }
   wake_.notify_all();

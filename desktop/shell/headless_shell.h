@@ -71,6 +71,8 @@ class HeadlessShell final : public Shell {
   bool running();
 
  private:
+  // Queues `task` for the loop; with `unless_ending`, not once exit was asked.
+  bool queue(std::function<void()> task, bool unless_ending);
   Result<void> request(std::string_view what, std::string_view label);
   // Guards the windows, the posted tasks, the hooks, the exit code and
   // running_; held only while one of them is read or changed, and waited on
