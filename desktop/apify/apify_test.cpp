@@ -238,7 +238,9 @@ TEST_F(ApifyClientTest, AStoppedRequestEndsItsWait) {
   });
   auto run = start_actor_run(client, posts_actor, Json::object(), 1, std::nullopt, stop.get_token());
   ASSERT_FALSE(run);
-  EXPECT_EQ(describe_apify_error(run.error()), "could not reach Apify: the request was stopped");
+  // The start had gone out: Apify may have started the run all the same.
+  EXPECT_EQ(describe_apify_error(run.error()),
+            "could not reach Apify: the request was stopped after it was sent, so the server may have applied it");
 }
 
 TEST_F(ApifyClientTest, AWrongTokenIsRefused) {

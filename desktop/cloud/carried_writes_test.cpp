@@ -30,6 +30,7 @@
 #include "desktop/cloud/requests.h"
 #include "desktop/cloud/test_fixture.h"
 #include "desktop/tasks/keyed_gate.h"
+#include "testing/closing_front.h"
 #include "testing/eventually.h"
 
 namespace plovern_lib::cloud {
@@ -173,20 +174,26 @@ TEST_P(CarriedWrites, ALeftSaveIsToldOnceAsLeftAndOnceAtItsEnd) {
 
 // The quit stops the transfers and then the calls: a caller stopped once its
 // save is being stopped did not give it up, and the save does not go on, so
-// the one line is the caller's stop.
+// the one line is the caller's stop. The cloud had the save whole, so both
+// say it may have been applied, and neither that the server was not reached.
 TEST_P(CarriedWrites, AQuitThatStopsTheCallerIsToldAsAStop) {
   std::stop_source stop;
   auto caller = std::async(std::launch::async, [&] { return save("/held", stop.get_token()); });
   ASSERT_TRUE(server.wait_for_requests(1));
   conn->stop_transfers();
   stop.request_stop();
-  EXPECT_EQ(caller.get().error(), stopped_error());
+  const auto stopped = caller.get().error();
+  EXPECT_EQ(stopped, stopped_error(Sent::some));
+  EXPECT_EQ(stopped.text, "Plovern stopped the request after it was sent, so the server may have applied it.");
   EXPECT_TRUE(eventually([&] { return conn->http().carried() == 0; }));
   EXPECT_FALSE(gate.held("idea/i1"));
   const auto lines = log.all();
   ASSERT_EQ(lines.size(), 1u) << log.text();
   EXPECT_EQ(lines[0].event, "api-failed");
-  EXPECT_EQ(lines[0].message, stopped_error().text);
+  EXPECT_EQ(lines[0].level, LogLevel::warn);
+  EXPECT_EQ(lines[0].message, stopped.text);
+  EXPECT_EQ(lines[0].context["stopped"], "after-sending");
+  EXPECT_FALSE(lines[0].context.contains("refused"));
   EXPECT_FALSE(lines[0].context.contains("carried"));
 }
 
@@ -481,6 +488,61 @@ TEST_F(CarriedCrowd, ManySavesWhoseCallersLeftHoldOneThreadAndTheirKeysOnly) {
   EXPECT_TRUE(eventually([&] { return http().carried() == 0; }, 60s));
   for (std::size_t i = 0; i < sent + extra; ++i) EXPECT_FALSE(gate.held(key(i))) << i;
   EXPECT_EQ(server.requests().size(), sent);
+}
+
+// The room the saves whose callers wait hold frees when the cloud drops them
+// all at once: those waiting behind them start then, not at their own limit
+// or the carrier's idle minute.
+TEST(CarriedRoom, SavesWaitingForRoomStartOnceTheWholeRoomEnds) {
+  plovern_testing::ClosingFront::Settings settings;
+  settings.answered_per_connection = 0;
+  settings.hold = true;
+  plovern_testing::ClosingFront front(settings);
+  plovern_testing::LogLines log;
+  CloudConnection conn(front.url(), log.hook(), long_connecting());
+  tasks::KeyedGate gate;
+  const std::size_t room = HttpClient::carried_at_once, behind = 6;
+  std::vector<std::future<Saved>> callers;
+  for (std::size_t i = 0; i < room + behind; ++i)
+    callers.push_back(std::async(std::launch::async, [&, i] {
+      return save_holding(gate, conn, Save{Kind::json, "/s/" + std::to_string(i), "s/" + std::to_string(i), 600s},
+                          {});
+    }));
+  ASSERT_TRUE(front.wait_for_arrivals(room, 60s));
+  ASSERT_TRUE(eventually([&] { return conn.http().carried() == room + behind; }));
+  EXPECT_EQ(front.arrivals().size(), room);
+  front.close_held();
+  EXPECT_TRUE(front.wait_for_arrivals(room + behind, 30s)) << "only " << front.arrivals().size() << " came";
+  front.close_held();
+  for (auto& c : callers) {
+    ASSERT_EQ(c.wait_for(60s), std::future_status::ready);
+    const auto saved = c.get();
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), CloudError::unreachable(went_out_sentence)) << saved.error().text;
+  }
+}
+
+// At the quit a save still waiting for room is ended at once, unsent, and
+// its caller told so, however long its own limit.
+TEST_F(CarriedCrowd, AtTheQuitASaveWaitingForRoomEndsAtOnceUnsent) {
+  held_saves(Kind::json, HttpClient::carried_at_once, false);
+  auto& late = call(Kind::json, "/now", "late", 600s);
+  ASSERT_TRUE(eventually([&] { return http().carried() == HttpClient::carried_at_once + 1; }));
+  conn->stop_transfers();
+  late.stop.request_stop();
+  ASSERT_EQ(late.answer.wait_for(30s), std::future_status::ready) << "it waited for room that never freed";
+  const auto stopped = late.answer.get();
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error(), stopped_error(Sent::none));
+  EXPECT_EQ(stopped.error().text, "Plovern stopped the request before any of it went out, so it was not sent.");
+  EXPECT_FALSE(gate.held("late"));
+  EXPECT_EQ(server.count("PUT", "/now"), 0u);
+  EXPECT_TRUE(eventually([&] {
+    for (const auto& line : log.all())
+      if (line.context.value("path", "") == "/now")
+        return line.event == "api-failed" && line.context.value("stopped", "") == "before-sending";
+    return false;
+  })) << log.text();
 }
 
 }  // namespace

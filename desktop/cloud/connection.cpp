@@ -29,8 +29,25 @@ std::string_view method_text(Method method) {
   return "GET";
 }
 
-CloudError stopped_error() {
+CloudError stopped_error(Sent sent) {
+  switch (sent) {
+    case Sent::untold:
+      break;
+    case Sent::none:
+      return {CloudErrorKind::unreachable,
+              "Plovern stopped the request before any of it went out, so it was not sent.",
+              StoppedSave::before_sending};
+    case Sent::some:
+      return {CloudErrorKind::unreachable,
+              "Plovern stopped the request after it was sent, so the server may have applied it.",
+              StoppedSave::after_sending};
+  }
   return CloudError::unreachable("the request was stopped");
+}
+
+bool may_have_been_applied(const CloudError& error) {
+  return error.stopped == StoppedSave::after_sending ||
+         (error.kind == CloudErrorKind::unreachable && error.text.ends_with(went_out_sentence));
 }
 
 bool safe_header_value(std::string_view value) {
@@ -44,7 +61,7 @@ Outcome perform_mapped(CloudConnection& conn, const HttpRequest& request, std::s
 
 Outcome map_exchange(std::expected<HttpResponse, TransportFailure> response, const Secrets& secrets) {
   if (!response) {
-    if (response.error().stopped) return std::unexpected(stopped_error());
+    if (response.error().stopped) return std::unexpected(stopped_error(response.error().sent));
     if (response.error().too_large) return std::unexpected(CloudError::server_failed(response.error().text));
     if (response.error().after_headers)
       return std::unexpected(CloudError::server_failed(cut_short_sentence(response.error().text)));
@@ -191,9 +208,15 @@ bool repeats_once(const CloudRequest& request, const Outcome& outcome) {
 void log_api_failed(const CloudConnection& conn, Method method, std::string_view path,
                     Clock::time_point start, const CloudError& error, bool carried) {
   Json context = request_context(conn, method, path, start);
-  context["refused"] = log_label(error.kind);
+  LogLevel level = level_of(error.kind);
+  if (error.stopped == StoppedSave::no) {
+    context["refused"] = log_label(error.kind);
+  } else {
+    context["stopped"] = error.stopped == StoppedSave::after_sending ? "after-sending" : "before-sending";
+    level = LogLevel::warn;
+  }
   if (carried) context["carried"] = true;
-  conn.log(level_of(error.kind), "api-failed", error.text, context);
+  conn.log(level, "api-failed", error.text, context);
 }
 
 void log_api_answered(const CloudConnection& conn, Method method, std::string_view path,

@@ -153,8 +153,14 @@ struct Written {
 void log_write_outcome(const CloudConnection& conn, Method method, std::string_view path,
                        Clock::time_point start, const Outcome& outcome, bool left);
 
-// The error a stopped caller gets.
-CloudError stopped_error();
+// The error a stopped caller gets; of a save (`sent` told), one saying
+// whether any of it had gone out, never that the server could not be
+// reached.
+CloudError stopped_error(Sent sent = Sent::untold);
+
+// Whether the error says the request went out, whole or in part, with no
+// answer, so that the server may have applied it.
+bool may_have_been_applied(const CloudError& error);
 
 // Sends a write (a JSON request or an upload, whose body may be in
 // `pieces`). One sent while this thread holds an edit key is never

@@ -20,10 +20,16 @@ enum class CloudErrorKind : std::uint8_t {
   server_failed
 };
 
+// Of a save stopped on its way (the quit, or its caller's stop where it is
+// not carried on): whether any of it had gone out. Told in its log line in
+// place of a refusal label, since it was neither refused nor unreachable.
+enum class StoppedSave : std::uint8_t { no, before_sending, after_sending };
+
 struct CloudError {
   CloudErrorKind kind = CloudErrorKind::server_failed;
   // Exactly what the user sees.
   std::string text;
+  StoppedSave stopped = StoppedSave::no;
 
   const std::string& sentence() const { return text; }
   bool operator==(const CloudError&) const = default;

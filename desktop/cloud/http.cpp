@@ -25,6 +25,13 @@ namespace {
 
 struct Transfer {
   const HttpRequest* request = nullptr;
+  CURL* handle = nullptr;
+  // Times libcurl came to send the request: more than once when it sends it
+  // again on a fresh connection after a reused one died.
+  int sendings = 0;
+  // A request other than a GET that libcurl was about to send again once
+  // some of it had gone out: refused, since the server may have applied it.
+  bool second_sending_refused = false;
   HttpResponse response;
   bool headers_done = false;
   bool too_large = false;
@@ -66,9 +73,38 @@ R guarded(Transfer& t, R abort, Body&& body) noexcept {
   }
 }
 
+// Whether curl has written any of the request, head or body, to the
+// connection.
+bool wrote_any(CURL* h) {
+  long head = 0;
+  curl_off_t body = 0;
+  curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &head);
+  curl_easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &body);
+  return head > 0 || body > 0;
+}
+
+// Whether any of the request may have reached the server: curl wrote some
+// of it, or had come as far as sending it.
+bool request_went_out(CURL* h) {
+  curl_off_t pretransfer = 0;
+  curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+  return wrote_any(h) || pretransfer > 0;
+}
+
+// Called each time curl is about to send the request, on a new or a reused
+// connection. When a reused connection ends before any byte of an answer,
+// libcurl sends the request again on a fresh one, whatever its method, its
+// in-memory body rewound: a save the server read whole and applied (a crash
+// after its commit, a proxy giving up on a slow backend) would be applied
+// twice. So only a GET, or a request none of which was written, goes again.
 int on_prereq(void* user, char* peer_ip, char*, int, int) {
   auto* t = static_cast<Transfer*>(user);
   return guarded(*t, int{CURL_PREREQFUNC_ABORT}, [&] {
+    if (++t->sendings > 1 && !may_go_out_twice(*t->request) && wrote_any(t->handle)) {
+      t->second_sending_refused = true;
+      return CURL_PREREQFUNC_ABORT;
+    }
+    if (!t->request->refuse_peer) return CURL_PREREQFUNC_OK;
     t->peer_refusal = t->request->refuse_peer(peer_ip ? peer_ip : "");
     return t->peer_refusal ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
   });
@@ -257,6 +293,13 @@ int transfer_progress(void* user, curl_off_t body_length, curl_off_t body_receiv
 
 }  // namespace
 
+const std::string_view went_out_sentence =
+    "the request went out but no answer came, so the server may have applied it";
+
+bool may_go_out_twice(const HttpRequest& request) {
+  return request.method == "GET";
+}
+
 bool ascii_iequals(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -404,6 +447,7 @@ namespace {
 // Every option of one exchange on its handle; `t` must outlive the transfer.
 void set_up(CURL* h, const HttpSettings& settings, const HttpRequest& request, Transfer& t) {
   t.last_byte = std::chrono::steady_clock::now();  // a stall counts from the start
+  t.handle = h;
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -429,7 +473,7 @@ void set_up(CURL* h, const HttpSettings& settings, const HttpRequest& request, T
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &transfer_progress);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
 
-  if (request.refuse_peer) {
+  if (request.refuse_peer || !may_go_out_twice(request)) {
     curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &on_prereq);
     curl_easy_setopt(h, CURLOPT_PREREQDATA, &t);
   }
@@ -486,14 +530,22 @@ std::expected<HttpResponse, TransportFailure> conclude(CURL* h, CURLcode rc, Tra
     failure.announced_length = t.announced_length;
     failure.peer_refused = t.peer_refusal.has_value();
     failure.stalled = rc == CURLE_ABORTED_BY_CALLBACK && t.stalled && !failure.stopped;
+    // A save that ended with no answer (the connection closed or reset, the
+    // time-out, a body that could not be sent again) may still have been
+    // applied once any of it went out: its caller must not take it for one
+    // that never reached the server.
+    if (!t.headers_done && !may_go_out_twice(*t.request))
+      failure.sent = t.second_sending_refused || request_went_out(h) ? Sent::some : Sent::none;
     if (failure.peer_refused)
       failure.text = *t.peer_refusal;
     else if (failure.too_large)
       failure.text = too_large_sentence(t.request->max_body);
     else if (failure.stopped)
-      failure.text = "the request was stopped";
+      failure.text = stopped_exchange(failure.sent).error().text;
     else if (failure.stalled)
       failure.text = stall_sentence(*t.request->stall);
+    else if (failure.sent == Sent::some)
+      failure.text = went_out_sentence;
     else
       failure.text = failure_text({curl_easy_strerror(rc), t.errbuf}, t.request->url);
     return std::unexpected(std::move(failure));
@@ -549,10 +601,21 @@ struct CarriedExchange::State {
   bool listening = true;  // guarded by listening_mutex
 };
 
-Exchange stopped_exchange() {
+Exchange stopped_exchange(Sent sent) {
   TransportFailure failure;
   failure.stopped = true;
-  failure.text = "the request was stopped";
+  failure.sent = sent;
+  switch (sent) {
+    case Sent::untold:
+      failure.text = "the request was stopped";
+      break;
+    case Sent::none:
+      failure.text = "the request was stopped before any of it went out, so it was not sent";
+      break;
+    case Sent::some:
+      failure.text = "the request was stopped after it was sent, so the server may have applied it";
+      break;
+  }
   return std::unexpected(std::move(failure));
 }
 
@@ -632,26 +695,27 @@ Exchange unsent_in_time(const HttpRequest& request) {
   return std::unexpected(std::move(failure));
 }
 
+// Of a request stopped while running: whether any of it went out, told
+// for all but a GET.
+Sent sent_of(CURL* h, const HttpRequest& request) {
+  if (may_go_out_twice(request)) return Sent::untold;
+  return request_went_out(h) ? Sent::some : Sent::none;
+}
+// The same of one stopped before it was started.
+Sent unsent_of(const HttpRequest& request) {
+  return may_go_out_twice(request) ? Sent::untold : Sent::none;
+}
+
 // What an exchange cut off past the bound of given-up ones ends with.
 Exchange cut_off_exchange(bool went_out) {
   constexpr std::string_view why = "since too many saves whose callers gave up were still being sent";
   TransportFailure failure;
   failure.cut_off = went_out ? CutOff::after_sending : CutOff::before_sending;
+  failure.sent = went_out ? Sent::some : Sent::none;
   failure.text =
       went_out ? fmt::format("it was cut off after it was sent, {}, so the server may have applied it", why)
                : fmt::format("it was not sent: it was cut off before any of it went out, {}", why);
   return std::unexpected(std::move(failure));
-}
-
-// Whether any of the request may have reached the server: curl sent some
-// of its head or body, or had come as far as sending it.
-bool request_went_out(CURL* h) {
-  long head = 0;
-  curl_off_t body = 0, pretransfer = 0;
-  curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &head);
-  curl_easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &body);
-  curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
-  return head > 0 || body > 0 || pretransfer > 0;
 }
 
 }  // namespace
@@ -719,9 +783,14 @@ struct HttpClient::Carrier {
   }
 
   // Discards what its caller left before it was sent, and takes out (as
-  // started, unsent) what waited its whole time limit for room.
-  std::vector<std::shared_ptr<State>> prune(Steady::time_point now) {
+  // started, unsent) what was stopped (the quit) or waited its whole time
+  // limit for room: neither waits on for room that may not free.
+  struct Pruned {
+    std::vector<std::shared_ptr<State>> stopped;
     std::vector<std::shared_ptr<State>> expired;
+  };
+  Pruned prune(Steady::time_point now) {
+    Pruned pruned;
     std::lock_guard lock(mutex);
     for (auto& queue : waiting) {
       auto gone = std::ranges::remove_if(queue, [&](const std::shared_ptr<State>& s) {
@@ -730,14 +799,18 @@ struct HttpClient::Carrier {
           --count;
           return true;
         }
-        if (now < s->deadline) return false;
-        expired.push_back(s);
+        if (s->stop.stop_requested())
+          pruned.stopped.push_back(s);
+        else if (now >= s->deadline)
+          pruned.expired.push_back(s);
+        else
+          return false;
         s->started = s->unsent = true;
         return true;
       });
       queue.erase(gone.begin(), gone.end());
     }
-    return expired;
+    return pruned;
   }
 
   // The next exchange of `kind` to start, while fewer than the bound of its
@@ -763,14 +836,16 @@ struct HttpClient::Carrier {
   }
 
   void start_waiting(RunningMap& running) {
-    for (auto& s : prune(Steady::now())) finish(*s, unsent_in_time(s->request));
+    auto pruned = prune(Steady::now());
+    for (auto& s : pruned.stopped) finish(*s, stopped_exchange(unsent_of(s->request)));
+    for (auto& s : pruned.expired) finish(*s, unsent_in_time(s->request));
     for (const CarriedKind kind : {CarriedKind::json, CarriedKind::upload})
       while (auto next = next_to_start(kind)) start(running, next);
   }
 
   void start(RunningMap& running, const std::shared_ptr<State>& next) {
     if (next->unsent) {
-      finish(*next, stopped_exchange());
+      finish(*next, stopped_exchange(unsent_of(next->request)));
       return;
     }
     // What remains of its time limit (the prune ended those with none left).
@@ -823,7 +898,7 @@ struct HttpClient::Carrier {
       if (rc)
         outcome = conclude(h, *rc, r->transfer);
       else
-        outcome = stopped_exchange();
+        outcome = stopped_exchange(sent_of(h, r->state->request));
     } catch (...) {
       fault = std::current_exception();
     }
@@ -948,6 +1023,9 @@ struct HttpClient::Carrier {
       for (auto& [h, r] : running)
         if (r->state->stop.stop_requested()) stopped.push_back(h);
       for (CURL* h : stopped) end_one(running, h, std::nullopt);
+      // What those ends freed room for starts now: nothing else might wake
+      // the carrier before the waiting ones' own limits.
+      start_waiting(running);
       let_go_kept(kept, false);
       curl_multi_poll(multi, nullptr, 0, next_look(running, kept), nullptr);
     }
@@ -960,7 +1038,7 @@ struct HttpClient::Carrier {
         queue.clear();
       }
     }
-    for (auto& s : unsent) finish(*s, stopped_exchange());
+    for (auto& s : unsent) finish(*s, stopped_exchange(unsent_of(s->request)));
     let_go_kept(kept, true);
   }
 

@@ -103,6 +103,14 @@ struct HttpResponse {
 // and whether any of its request had gone out by then.
 enum class CutOff : std::uint8_t { no, before_sending, after_sending };
 
+// Of a request other than a GET that ended with no answer (failed, stopped
+// or cut off): whether any of it had gone out, so that the server may have
+// applied it. A GET's is `untold`: reading again is always safe.
+enum class Sent : std::uint8_t { untold, none, some };
+
+// "the request went out but no answer came, so the server may have applied it"
+extern const std::string_view went_out_sentence;
+
 struct TransportFailure {
   // The answer's status and headers had come before it failed.
   bool after_headers = false;
@@ -120,6 +128,7 @@ struct TransportFailure {
   // Nothing came for the request's `stall`; the text says how long.
   bool stalled = false;
   CutOff cut_off = CutOff::no;
+  Sent sent = Sent::untold;
 };
 
 struct HttpSettings {
@@ -135,8 +144,14 @@ struct HttpSettings {
 };
 
 using Exchange = std::expected<HttpResponse, TransportFailure>;
-// What an exchange stopped before its end answers.
-Exchange stopped_exchange();
+// What an exchange stopped before its end answers: of a request other than
+// a GET, whether any of it had gone out.
+Exchange stopped_exchange(Sent sent = Sent::untold);
+
+// Whether libcurl may send the request again by itself, on a fresh
+// connection, when a reused one ended before any answer: only a GET may go
+// out twice.
+bool may_go_out_twice(const HttpRequest& request);
 
 // What a carried exchange is: an upload (a file's bytes, under its long
 // time limit) or a JSON save. Each waits for room behind its own kind only.

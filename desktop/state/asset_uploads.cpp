@@ -47,7 +47,9 @@ UploadFailure failure_of(AppState& state, const std::string& token, const ra::Up
         std::fprintf(stderr, "%s\n", forgot.error().c_str());
       return {Reason::signed_out, {}};
     case cloud::CloudErrorKind::unreachable:
-      return {Reason::unreachable, {}};
+      // One that went out may still have been added: the window says so
+      // rather than only that the server was not reached.
+      return {Reason::unreachable, cloud::may_have_been_applied(cloud_error) ? cloud_error.text : std::string()};
     case cloud::CloudErrorKind::server_failed:
       return {Reason::server_failed, {}};
     case cloud::CloudErrorKind::not_found:
@@ -83,7 +85,9 @@ plovern_core::json::Json write_upload_outcome(const UploadOutcome& outcome) {
   }
   Json failure = Json::object();
   failure["reason"] = reason_word(outcome.error().reason);
-  if (outcome.error().reason == Reason::refused) failure["message"] = outcome.error().message;
+  if (outcome.error().reason == Reason::refused ||
+      (outcome.error().reason == Reason::unreachable && !outcome.error().message.empty()))
+    failure["message"] = outcome.error().message;
   out["outcome"] = "failed";
   out["failure"] = std::move(failure);
   return out;

@@ -37,7 +37,9 @@ struct UploadFailure {
     cancelled
   };
   Reason reason = Reason::unreadable;
-  // Only for `refused`: the refusal's sentence.
+  // For `refused`, the refusal's sentence; for `unreachable`, the sentence
+  // of an upload that went out with no answer, which the server may have
+  // taken.
   std::string message;
   bool operator==(const UploadFailure&) const = default;
 };
