@@ -30,6 +30,8 @@ struct ClosingFront::Impl {
   // How many times close_held() was called: a request held at a count is
   // closed on once it grows.
   std::size_t closings = 0;
+  // The connections of the requests held now.
+  std::vector<int> held;
   std::vector<int> open;
   std::vector<std::jthread> threads;
   std::jthread acceptor;
@@ -92,7 +94,9 @@ struct ClosingFront::Impl {
       if (answered >= settings.answered_per_connection) {
         if (settings.hold) {
           std::unique_lock lock(mutex);
+          held.push_back(fd);
           while (!ending && closings == closing_at) arrived.wait_for(lock, std::chrono::milliseconds(100));
+          std::erase(held, fd);
           break;
         }
         const auto until = std::chrono::steady_clock::now() + settings.close_after;
@@ -169,7 +173,11 @@ std::size_t ClosingFront::count(std::string_view method, std::string_view target
 
 void ClosingFront::close_held() {
   {
+    // All in one go, as a process that ends does, so that the client sees
+    // every one of them end at once.
     std::lock_guard lock(impl_->mutex);
+    for (const int fd : impl_->held) ::shutdown(fd, SHUT_RDWR);
+    impl_->held.clear();
     ++impl_->closings;
   }
   impl_->arrived.notify_all();

@@ -503,6 +503,11 @@ TEST(CarriedRoom, SavesWaitingForRoomStartOnceTheWholeRoomEnds) {
   tasks::KeyedGate gate;
   const std::size_t room = HttpClient::carried_at_once, behind = 6;
   std::vector<std::future<Saved>> callers;
+  // A failing check ends the saves rather than waiting out their limits.
+  struct StopAtEnd {
+    CloudConnection& conn;
+    ~StopAtEnd() { conn.stop_transfers(); }
+  } stop_at_end{conn};
   for (std::size_t i = 0; i < room + behind; ++i)
     callers.push_back(std::async(std::launch::async, [&, i] {
       return save_holding(gate, conn, Save{Kind::json, "/s/" + std::to_string(i), "s/" + std::to_string(i), 600s},
@@ -523,7 +528,7 @@ TEST(CarriedRoom, SavesWaitingForRoomStartOnceTheWholeRoomEnds) {
 }
 
 // At the quit a save still waiting for room is ended at once, unsent, and
-// its caller told so, however long its own limit.
+// its caller and its line say so, however long its own limit.
 TEST_F(CarriedCrowd, AtTheQuitASaveWaitingForRoomEndsAtOnceUnsent) {
   held_saves(Kind::json, HttpClient::carried_at_once, false);
   auto& late = call(Kind::json, "/now", "late", 600s);
@@ -543,6 +548,37 @@ TEST_F(CarriedCrowd, AtTheQuitASaveWaitingForRoomEndsAtOnceUnsent) {
         return line.event == "api-failed" && line.context.value("stopped", "") == "before-sending";
     return false;
   })) << log.text();
+}
+
+// A save waiting for room ends at its own stop even while the room stays
+// full, held by saves that are not stopped.
+TEST_F(CarriedCrowd, ASaveWaitingForRoomEndsAtItsStopThoughTheRoomStaysFull) {
+  auto request_to = [&](std::string path) {
+    HttpRequest request;
+    request.method = "PUT";
+    request.url = server.url() + path;
+    request.body = "{}";
+    request.timeout = 600s;
+    return request;
+  };
+  std::vector<CarriedExchange> room;
+  for (std::size_t i = 0; i < HttpClient::carried_at_once; ++i)
+    room.push_back(http().carry(request_to("/held/" + std::to_string(i)), Kind::json, std::nullopt, nullptr, {}));
+  ASSERT_TRUE(server.wait_for_requests(HttpClient::carried_at_once, 60s));
+  std::stop_source quit;
+  auto late = http().carry(request_to("/now"), Kind::json, std::nullopt, nullptr, quit.get_token());
+  quit.request_stop();
+  auto ended = std::async(std::launch::async, [&] { return late.wait(quit.get_token()); });
+  const bool in_time = ended.wait_for(30s) == std::future_status::ready;
+  server.release_held();
+  ASSERT_TRUE(in_time) << "it waited for room that never freed";
+  const auto outcome = ended.get();
+  ASSERT_TRUE(outcome);
+  ASSERT_FALSE(*outcome);
+  EXPECT_TRUE(outcome->error().stopped);
+  EXPECT_EQ(outcome->error().sent, Sent::none);
+  EXPECT_EQ(server.count("PUT", "/now"), 0u);
+  for (auto& r : room) EXPECT_TRUE(r.wait({}));
 }
 
 }  // namespace
