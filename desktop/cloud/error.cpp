@@ -66,16 +66,21 @@ std::string cut_short_sentence(std::string_view why) {
   return fmt::format("the server's answer was cut short ({})", why);
 }
 
-CloudError map_refusal(std::uint16_t status, std::string_view body, const Secrets& secrets) {
+std::optional<std::string> refusal_sentence(std::string_view body) {
   auto refusal = plovern_core::json::from_text<Refusal>(body);
-  if (refusal) refusal->error = without_secrets(refusal->error, secrets);
-  if (status == 401)
-    return CloudError::signed_out(refusal ? refusal->error : std::string(signed_out_sentence));
+  if (!refusal) return std::nullopt;
+  return std::move(refusal->error);
+}
+
+CloudError map_refusal(std::uint16_t status, std::string_view body, const Secrets& secrets) {
+  auto refusal = refusal_sentence(body);
+  if (refusal) refusal = without_secrets(*refusal, secrets);
+  if (status == 401) return CloudError::signed_out(refusal ? *refusal : std::string(signed_out_sentence));
   if (!refusal) return CloudError::server_failed(server_failed_sentence(status));
-  if (status == 404) return CloudError::not_found(std::move(refusal->error));
-  if (status == 409) return CloudError::conflict(std::move(refusal->error));
-  if (status >= 400 && status <= 499) return CloudError::refused(std::move(refusal->error));
-  return CloudError::server_failed(std::move(refusal->error));
+  if (status == 404) return CloudError::not_found(std::move(*refusal));
+  if (status == 409) return CloudError::conflict(std::move(*refusal));
+  if (status >= 400 && status <= 499) return CloudError::refused(std::move(*refusal));
+  return CloudError::server_failed(std::move(*refusal));
 }
 
 std::string_view reason_phrase(std::uint16_t status) {

@@ -3,6 +3,7 @@
 // The one error of every cloud call, and the reading of a refused answer.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,10 @@ std::string unexpected_shape_sentence(std::uint16_t status);
 std::string unexpected_shape_sentence(std::string_view reading_error, const Secrets& secrets);
 // "the server's answer was cut short (...)"
 std::string cut_short_sentence(std::string_view why);
+
+// The sentence a refused answer's body holds for the user ({"error": "..."}),
+// as the server wrote it, or none when the body holds none.
+std::optional<std::string> refusal_sentence(std::string_view body);
 
 // A refused answer's status and body as the error the caller gets, the
 // request's `secrets` (the bearer token it sent among them) and every bearer

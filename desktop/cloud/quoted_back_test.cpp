@@ -130,6 +130,32 @@ TEST_F(QuotedBack, AnUploadOrADownload) {
   expect_hidden((*part).error().text);
 }
 
+// A secret of the request's own that stands inside the session token it
+// sends: the token is hidden whole wherever the server quotes it, bare or
+// after "Bearer ", and no piece of it is left beside a marker, in the
+// failure or its "api-failed" line.
+TEST_F(QuotedBack, AShortSecretInsideTheSessionToken) {
+  const std::string token = test_token;
+  const std::string said = "the token " + token + " may not; Authorization: Bearer " + token;
+  const std::string hidden = "the token (hidden) may not; Authorization: Bearer (hidden)";
+  for (const int status : {403, 503}) {
+    SCOPED_TRACE(status);
+    for (const Method method : {Method::get, Method::put}) {
+      log.clear();
+      server.once(std::string(method_text(method)), "/q", Reply::refusal(status, said));
+      if (method == Method::get && status == 503) server.once("GET", "/q", Reply::refusal(status, said));
+      auto answered =
+          send_cloud_request(*conn, CloudRequest{std::nullopt, 20s, method, "/q", token, {"CRE"}});
+      ASSERT_FALSE(answered);
+      EXPECT_EQ(answered.error().text, hidden);
+      // A read the server failed is tried again, and each try logged.
+      const auto failed = log.of("api-failed");
+      ASSERT_EQ(failed.size(), method == Method::get && status == 503 ? 2u : 1u) << log.text();
+      for (const auto& line : failed) EXPECT_EQ(line.message, hidden);
+    }
+  }
+}
+
 // A save or upload whose caller left it is told by the carrier when it
 // ends: that line cuts what its caller's would have.
 TEST_F(QuotedBack, ASaveOrUploadWhoseCallerGaveUp) {
