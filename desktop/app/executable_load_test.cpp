@@ -316,13 +316,18 @@ TEST_F(ExecutableLoad, AQuitStopsASaveTheCloudHoldsAndEndsWithinSeconds) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
     std::printf("%s: SIGTERM took %lld ms\n", save->tool.c_str(),
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
-    // The call is answered as stopped, before its session ends with the process.
+    // The call is answered as stopped, before its session ends with the
+    // process; the cloud had the save, so the answer says it may have been
+    // applied, and not that the server could not be reached.
     platform::LineReader lines(fd->get(), std::size_t{1} << 20);
     const auto answer = lines.next();
     ASSERT_TRUE(answer);
     const Json result = Json::parse(*answer)["result"];
     EXPECT_EQ(result["isError"], true) << *answer;
-    EXPECT_NE(answer->find("the request was stopped"), std::string::npos) << *answer;
+    EXPECT_NE(answer->find("Plovern stopped the request after it was sent, so the server may have applied it."),
+              std::string::npos)
+        << *answer;
+    EXPECT_EQ(answer->find("couldn't reach"), std::string::npos) << *answer;
   }
 }
 

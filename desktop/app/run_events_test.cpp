@@ -151,7 +151,8 @@ TEST_F(InterruptedRun, TheFinishGoesOutThenEveryTransferStops) {
   ASSERT_TRUE(ended);
   const auto outcome = saving.get();
   ASSERT_FALSE(outcome);
-  EXPECT_EQ(outcome.error(), cloud::stopped_error());
+  // The cloud had the save whole when the quit stopped it.
+  EXPECT_EQ(outcome.error(), cloud::stopped_error(cloud::Sent::some));
 }
 
 TEST_F(InterruptedRun, OtherFailuresKeepTheMarker) {

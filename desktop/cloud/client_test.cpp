@@ -184,7 +184,8 @@ TEST_F(CloudTest, StoppingAPostAbortsItsTransfer) {
   ASSERT_TRUE(server.wait_for_requests(1));
   stop.request_stop();
   ASSERT_EQ(done.wait_for(30s), std::future_status::ready);
-  EXPECT_EQ(done.get().error(), stopped_error());
+  // The server had it whole: the stop says it may have been applied.
+  EXPECT_EQ(done.get().error(), stopped_error(Sent::some));
   server.release_held();
 }
 

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/apify/apify.h"
@@ -119,6 +120,24 @@ TEST(SentOnce, AGetWhoseReusedConnectionEndsIsSentAgainAndAnswered) {
   ASSERT_TRUE(again) << again.error().text;
   EXPECT_EQ(again->status, 200);
   EXPECT_EQ(front.count("GET", "/read"), 3u);
+}
+
+// A kept connection idle long enough that the server may be closing it is
+// not used for a save, which could then neither be answered nor sent again:
+// the save takes a fresh one and is answered there.
+TEST(SentOnce, ASaveAfterAnIdlePauseTakesAFreshConnection) {
+  ClosingFront front(answering(1));
+  HttpClient http;
+  HttpRequest first;
+  first.url = front.url() + "/first";
+  ASSERT_TRUE(http.perform(first));
+  std::this_thread::sleep_for(2500ms);
+  std::optional<UploadPieces> pieces;
+  const auto saved = http.perform(request_of(front, shapes[0], pieces));
+  ASSERT_TRUE(saved) << saved.error().text;
+  const auto arrivals = front.arrivals();
+  ASSERT_EQ(arrivals.size(), 2u);
+  EXPECT_NE(arrivals[1].connection, arrivals[0].connection);
 }
 
 // A server that could not be reached at all is still told as such.
