@@ -100,7 +100,7 @@ void BM_GithubAnswerAtTheLimit(benchmark::State& state) {
   const auto count = mcp::github::scalar_count(answer.dump());
   if (count > mcp::github::answer_limit) state.SkipWithError("the answer is over the limit");
   for (auto _ : state) {
-    auto read = mcp::github::read_github_answer(answer);
+    auto read = mcp::github::read_github_answer(answer, {"tok-bench"});
     if (!read) state.SkipWithError("the answer did not read");
     benchmark::DoNotOptimize(read);
   }

@@ -2,7 +2,8 @@
 // from arbitrary text, as an agent's calls reach them, and GitHub's answer
 // to a query as the relay hands it over. The first byte picks the reader;
 // whatever reads must write, and read back from that text and from its
-// value, equal; an answer read is never past the size limit.
+// value, equal; an answer read is never past the size limit, and one that
+// cannot be read never shows the session token its request carried.
 
 #include <cstdint>
 #include <string_view>
@@ -31,9 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: {
       auto value = plovern_core::json::from_text<plovern_core::json::Json>(text);
       if (!value) break;
-      auto read = github::read_github_answer(*value);
+      constexpr std::string_view token = "tok-fuzz-session";
+      auto read = github::read_github_answer(*value, {std::string(token)});
       if (read && github::scalar_count(plovern_core::json::to_text(*read)) > github::answer_limit)
         plovern_fuzz::fault("an answer past the limit was read", std::string(text));
+      if (!read && read.error().find(token) != std::string::npos)
+        plovern_fuzz::fault("a failure shows the request's token", read.error());
       break;
     }
   }

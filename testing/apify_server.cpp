@@ -23,6 +23,23 @@ std::string apify_fixture(std::string_view name) {
   return text.str();
 }
 
+std::vector<AnswerQuoting> answers_quoting(std::string_view token) {
+  const std::string run = R"({"data":{"id":"r","status":"RUNNING","defaultDatasetId":"d","usageTotalUsd":)" +
+                          nlohmann::json(token).dump() + "}}";
+  const std::string items = nlohmann::json(token).dump();
+  // The reading names the place of the string's closing quote.
+  auto sentence = [](std::string_view expected, std::size_t column) {
+    const std::string opening = "could not reach Apify: the answer is not the JSON expected (";
+    return opening + R"x(invalid type: string "(hidden)", expected )x" + std::string(expected) +
+           " at line 1 column " + std::to_string(column) + ")";
+  };
+  return {
+      {ApifyServer::Step::start, Reply::json(201, run), sentence("f64", run.size() - 2)},
+      {ApifyServer::Step::wait, Reply::json(200, run), sentence("f64", run.size() - 2)},
+      {ApifyServer::Step::items, Reply::json(200, items), sentence("a sequence", items.size())},
+  };
+}
+
 // Named, not anonymous: a member of the server's Impl has this type.
 struct ApifyRun {
   std::string id;

@@ -93,4 +93,17 @@ class ApifyServer {
   std::unique_ptr<Impl> impl_;
 };
 
+// An answer to one of a run's three requests in a shape not expected, that
+// quotes a token where its reader quotes what it found; `sentence` is the
+// failure the client words of it, the token hidden.
+struct AnswerQuoting {
+  ApifyServer::Step step;
+  Reply reply;
+  std::string sentence;
+};
+// One for each request: the start's and the wait's run with the token as
+// its charge, the dataset's items as the token alone. A run scripted
+// {"RUNNING", "SUCCEEDED"} reaches each request.
+std::vector<AnswerQuoting> answers_quoting(std::string_view token);
+
 }  // namespace plovern_testing

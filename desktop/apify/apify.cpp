@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "desktop/cloud/connection.h"
+#include "desktop/cloud/error.h"
 #include "desktop/cloud/http.h"
 #include "desktop/cloud/path.h"
 #include "desktop/cloud/secrets.h"
@@ -97,20 +98,25 @@ std::expected<std::string, ApifyError> ApifyClient::send(std::string_view method
   }
   if (response->status < 200 || response->status > 299)
     return std::unexpected(ApifyError{
-        ApifyError::Answered{response->status, cloud::without_secrets(lossy_text(response->body), {token_})}});
+        ApifyError::Answered{response->status, cloud::without_secrets(lossy_text(response->body), secrets())}});
   return std::move(response->body);
 }
 
 namespace {
 
-ApifyError undecodable(std::string_view why) {
-  return ApifyError{ApifyError::Unreachable{fmt::format("the answer is not the JSON expected ({})", why)}};
+// The failure of an answer, or of an id from one, that is not what was
+// expected. A reader's `why` may quote the answer, which may quote the
+// request: the `secrets` it carried are cut.
+ApifyError undecodable(std::string_view why, const cloud::Secrets& secrets) {
+  return ApifyError{ApifyError::Unreachable{
+      fmt::format("the answer is not the JSON expected ({})", cloud::shown_reading_error(why, secrets))}};
 }
 
-std::expected<ActorRun, ApifyError> run_from(std::expected<std::string, ApifyError> body) {
+std::expected<ActorRun, ApifyError> run_from(const ApifyClient& client,
+                                             std::expected<std::string, ApifyError> body) {
   if (!body) return std::unexpected(std::move(body.error()));
   auto run = read_actor_run_answer(*body);
-  if (!run) return std::unexpected(undecodable(run.error()));
+  if (!run) return std::unexpected(undecodable(run.error(), client.secrets()));
   return std::move(*run);
 }
 
@@ -150,7 +156,7 @@ std::expected<ActorRun, ApifyError> start_actor_run(const ApifyClient& client, s
                                                      {{"timeout", std::to_string(client.timeout().count())},
                                                       {"maxItems", std::to_string(max_items)},
                                                       {"maxTotalChargeUsd", std::move(limit)}});
-  return run_from(client.send("POST", path, plovern_core::json::dump(input), stop));
+  return run_from(client, client.send("POST", path, plovern_core::json::dump(input), stop));
 }
 
 std::expected<ActorRun, ApifyError> wait_for_actor_run(const ApifyClient& client, ActorRun run,
@@ -159,8 +165,8 @@ std::expected<ActorRun, ApifyError> wait_for_actor_run(const ApifyClient& client
   for (std::uint32_t round = 0; round < rounds; ++round) {
     if (is_final_status(run.status)) return run;
     auto path = cloud::PathBuilder().word("actor-runs").id(run.id).query("waitForFinish", "60").build();
-    if (!path) return std::unexpected(undecodable("the run has no usable id"));
-    auto next = run_from(client.send("GET", *path, std::nullopt, stop));
+    if (!path) return std::unexpected(undecodable("the run has no usable id", client.secrets()));
+    auto next = run_from(client, client.send("GET", *path, std::nullopt, stop));
     if (!next) return std::unexpected(std::move(next.error()));
     run = std::move(*next);
   }
@@ -178,11 +184,11 @@ std::expected<std::vector<Json>, ApifyError> fetch_dataset_items(const ApifyClie
                   .query("clean", "true")
                   .query("format", "json")
                   .build();
-  if (!path) return std::unexpected(undecodable("the dataset has no usable id"));
+  if (!path) return std::unexpected(undecodable("the dataset has no usable id", client.secrets()));
   auto body = client.send("GET", *path, std::nullopt, stop);
   if (!body) return std::unexpected(std::move(body.error()));
   auto items = read_dataset_answer(*body);
-  if (!items) return std::unexpected(undecodable(items.error()));
+  if (!items) return std::unexpected(undecodable(items.error(), client.secrets()));
   return std::move(*items);
 }
 

@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "desktop/cloud/secrets.h"
 #include "desktop/result.h"
 #include "json/json.h"
 
@@ -46,7 +47,8 @@ bool is_final_status(std::string_view status);
 
 struct ApifyError {
   // No connection, TLS, the time-out, an unreadable body, or an answer that
-  // is not the JSON expected; `error` is the HTTP layer's text.
+  // is not the JSON expected; `error` is the HTTP layer's text, or the
+  // reader's with the token cut from what it quotes of the answer.
   struct Unreachable {
     std::string error;
     bool operator==(const Unreachable&) const = default;
@@ -87,6 +89,9 @@ class ApifyClient {
   // Internal: one exchange. `path` is built from segments, query included.
   std::expected<std::string, ApifyError> send(std::string_view method, std::string_view path,
                                               std::optional<std::string> body, std::stop_token stop) const;
+  // Internal: what every request carries that no failure text may show,
+  // whatever Apify answers: the token.
+  cloud::Secrets secrets() const { return {token_}; }
 
  private:
   std::string base_;

@@ -143,6 +143,11 @@ TEST_F(ApifyClientTest, IdsFromAnswersTravelAsOneSegment) {
 // user gets for it. None may show the token.
 TEST_F(ApifyClientTest, FailuresBecomeTheirSentences) {
   const std::string long_body(5000, 'e');
+  const std::string run_quoting_token =
+      R"({"data":{"id":"r","status":"RUNNING","defaultDatasetId":"d","usageTotalUsd":")" +
+      std::string(token) + R"("}})";
+  const std::string not_json = "could not reach Apify: the answer is not the JSON expected (";
+  const std::string quoted_as_usage = "invalid type: string \"(hidden)\", expected f64 at line 1 column 99";
   const struct {
     Step step;
     Reply reply;
@@ -170,6 +175,11 @@ TEST_F(ApifyClientTest, FailuresBecomeTheirSentences) {
       {Step::wait, Reply::json(200, R"({"data":{"id":"r","status":"READY","defaultDatasetId":"d"}} x)"), ""},
       {Step::items, Reply::json(200, R"({"items":[]})"), ""},
       {Step::items, Reply::json(200, R"([1,2)"), ""},
+      // A record of another shape whose reading quotes the token: the quote goes.
+      {Step::start, Reply::json(201, run_quoting_token), not_json + quoted_as_usage + ")"},
+      {Step::wait, Reply::json(200, run_quoting_token), not_json + quoted_as_usage + ")"},
+      {Step::items, Reply::json(200, Json(token).dump()),
+       not_json + "invalid type: string \"(hidden)\", expected a sequence at line 1 column 23)"},
   };
   for (const auto& c : cases) {
     apify.script(std::string(posts_segment), {.statuses = {"RUNNING", "SUCCEEDED"}});

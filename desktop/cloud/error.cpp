@@ -57,9 +57,13 @@ std::string unexpected_shape_sentence(std::uint16_t status) {
   return fmt::format("the server answered {} in an unexpected shape", status_with_reason(status));
 }
 
+std::string shown_reading_error(std::string_view reading_error, const Secrets& secrets) {
+  return without_secrets(reading_error, secrets);
+}
+
 std::string unexpected_shape_sentence(std::string_view reading_error, const Secrets& secrets) {
   return fmt::format("the server answered in an unexpected shape ({})",
-                     without_secrets(reading_error, secrets));
+                     shown_reading_error(reading_error, secrets));
 }
 
 std::string cut_short_sentence(std::string_view why) {

@@ -55,9 +55,13 @@ std::string_view log_label(CloudErrorKind kind);
 std::string server_failed_sentence(std::uint16_t status);
 // "the server answered 200 OK in an unexpected shape"
 std::string unexpected_shape_sentence(std::uint16_t status);
+// A reader's description of an answer it could not read, as a failure
+// sentence may show it: the description may quote what it found there, so
+// the `secrets` of the request that got the answer are cut from it. Every
+// sentence made of a reading error takes the description from here.
+std::string shown_reading_error(std::string_view reading_error, const Secrets& secrets);
 // "the server answered in an unexpected shape (...)", for a reader of an
-// already parsed answer; the reading error may quote the answer, so the
-// request's `secrets` are cut from it.
+// already parsed answer: the reading error as shown_reading_error shows it.
 std::string unexpected_shape_sentence(std::string_view reading_error, const Secrets& secrets);
 // "the server's answer was cut short (...)"
 std::string cut_short_sentence(std::string_view why);

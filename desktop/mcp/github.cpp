@@ -4,6 +4,7 @@
 
 #include "desktop/mcp/github.h"
 
+#include "desktop/cloud/error.h"
 #include "desktop/mcp/answers.h"
 #include "desktop/mcp/rows.h"
 #include "desktop/mcp/tools.h"
@@ -196,7 +197,7 @@ std::size_t scalar_count(std::string_view text) {
   return count;
 }
 
-Result<GithubAnswer> read_github_answer(const Json& answer) {
+Result<GithubAnswer> read_github_answer(const Json& answer, const cloud::Secrets& secrets) {
   const std::string text = answer.dump(-1, ' ', false, Json::error_handler_t::replace);
   if (const auto count = scalar_count(text); count > answer_limit)
     return std::unexpected(fmt::format(
@@ -204,7 +205,9 @@ Result<GithubAnswer> read_github_answer(const Json& answer) {
         "(`first`), fewer fields, or a file's part rather than all of it",
         count, answer_limit));
   auto read = plovern_core::json::from_text<GithubAnswer>(text);
-  if (!read) return std::unexpected("GitHub answered in a shape it never does: " + read.error());
+  if (!read)
+    return std::unexpected("GitHub answered in a shape it never does: " +
+                           cloud::shown_reading_error(read.error(), secrets));
   return std::move(*read);
 }
 
@@ -239,7 +242,7 @@ Result<GithubAnswer> query_github(AppState& state, const QueryGithubArgs& args, 
   if (args.variables) variables = args.variables->members;
   auto answer = state::query_github(state, args.query, variables, stop);
   if (!answer) return std::unexpected(std::move(answer.error()));
-  return read_github_answer(*answer);
+  return read_github_answer(answer->answer, answer->secrets);
 }
 Result<Repository> add_repository(AppState& state, const AddRepositoryArgs& args, std::stop_token stop) {
   return state::create_repository(state, args.repository, args.description, args.context, stop);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/cloud/secrets.h"
 #include "desktop/result.h"
 #include "json/describe.h"
 #include "json/json.h"
@@ -27,8 +28,11 @@ std::size_t scalar_count(std::string_view text);
 
 // Counted before it is read, so an answer too long is refused for its size
 // whatever its shape; then an object (or a list of at most two) whose
-// `errors`, when there, is a list. Other members are dropped.
-Result<GithubAnswer> read_github_answer(const plovern_core::json::Json& answer);
+// `errors`, when there, is a list. Other members are dropped. A shape it
+// never has is told with the `secrets` of the request that got it cut from
+// what the reading quotes of it.
+Result<GithubAnswer> read_github_answer(const plovern_core::json::Json& answer,
+                                        const cloud::Secrets& secrets);
 
 }  // namespace plovern_lib::mcp::github
 

@@ -338,6 +338,9 @@ TEST_F(GithubQuery, AnswersAreCountedInCharactersThenReadStrictly) {
       {R"({"data":null,"errors":null})", shape},
       {R"({"errors":{"message":"m"}})", shape},
       {R"("just text")", shape},
+      // The reading's quote of the session token the request carried goes.
+      {R"({"data":null,"errors":"tok-signed-in"})",
+       shape + "invalid type: string \"(hidden)\", expected a sequence at line 1 column 37"},
       {sized(100000, "a"), sized(100000, "a")},
       {sized(100001, "a"), too_long},
       {sized(100000, "\xC3\xA9"), sized(100000, "\xC3\xA9")},
@@ -352,6 +355,7 @@ TEST_F(GithubQuery, AnswersAreCountedInCharactersThenReadStrictly) {
       EXPECT_EQ(got, c.answer) << c.body.substr(0, 80);
     }
   }
+  EXPECT_EQ(log.text().find("tok-signed-in"), std::string::npos) << log.text();
 }
 
 // The schemas written by hand from the records: arguments with their defaults,

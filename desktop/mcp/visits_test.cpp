@@ -11,6 +11,8 @@
 
 #include "desktop/mcp/tool_test_support.h"
 #include "desktop/mcp/two_sides_test_support.h"
+#include "desktop/monitor/handle.h"
+#include "testing/apify_server.h"
 #include "testing/text.h"
 
 namespace plovern_lib::testing {
@@ -435,6 +437,52 @@ TEST_F(SecretEcho, ARefusalQuotingTheSessionTokenAndABearerSecretShowsNeither) {
       EXPECT_TRUE(got.starts_with("error: <<(hidden)>> may not; Bearer")) << got;
       EXPECT_EQ(got.find("SECRET"), std::string::npos) << got;
       EXPECT_EQ(log.text().find("<<tok-signed-in>>"), std::string::npos) << log.text();
+    }
+  }
+  EXPECT_EQ(log.text().find("SECRET"), std::string::npos) << log.text();
+}
+
+// An answer of Apify's, to each of a run's three requests, in another shape
+// than expected and quoting the token the request carried: the reader's
+// quote of it reaches neither the tool's answer, nor the window's, nor the
+// log, for a company's look-up or a profile's research.
+TEST_F(SecretEcho, AnApifyAnswerOfAnotherShapeQuotingTheTokenShowsItNowhere) {
+  const std::string token = "apify-SECRET";
+  plovern_testing::ApifyServer apify{token};
+  state->monitor->timing.apify_base = apify.url();
+  const std::string o = "/v1/orgs/o1";
+  server.on("GET", o + "/secrets/apify-token", Reply::json(200, Json{{"token", token}}.dump()));
+  server.on(
+      "GET", o + "/companies/c1",
+      Reply::json(200, R"({"id":"c1","linkedinUrl":"https://www.linkedin.com/company/tamrick",)"
+                       R"("industries":[],"specialities":[],"createdBy":"u1","lookedUpAt":5,"leadCount":0,)"
+                       R"("tagIds":[],"createdAt":1,"updatedAt":2})"));
+  server.on("POST", o + "/researches", Reply::json(201, R"({"id":"r1"})"));
+  const struct {
+    const char* actor;
+    std::function<std::string()> call;
+    std::function<std::string(const std::string&)> answer;  // of the sentence
+  } calls[] = {
+      {"harvestapi~linkedin-company", [&] { return ask("look_up_company", R"({"id":"c1"})"); },
+       [](const std::string& sentence) { return "error: HarvestAPI failed: " + sentence; }},
+      {"harvestapi~linkedin-company",
+       [&] {
+         return run("look_up_company", Json{{"id", "c1"}});
+       },
+       [](const std::string& sentence) { return "error: HarvestAPI failed: " + sentence; }},
+      {"harvestapi~linkedin-profile-scraper",
+       [&] {
+         const std::string got = ask("research_profile", R"({"profile":"linkedin.com/in/mira-kestel"})");
+         return got.starts_with("{") ? Json::parse(got)["failed"].dump() : got;
+       },
+       [](const std::string& sentence) { return Json::array({"details: " + sentence}).dump(); }},
+  };
+  for (const auto& call : calls) {
+    for (const auto& answer : plovern_testing::answers_quoting(token)) {
+      SCOPED_TRACE(std::string(call.actor) + " " + answer.reply.body);
+      apify.script(call.actor, {.statuses = {"RUNNING", "SUCCEEDED"}});
+      apify.fail_next(answer.step, answer.reply);
+      EXPECT_EQ(call.call(), call.answer(answer.sentence));
     }
   }
   EXPECT_EQ(log.text().find("SECRET"), std::string::npos) << log.text();

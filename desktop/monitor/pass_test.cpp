@@ -220,6 +220,33 @@ TEST_F(MonitorPass, AManualRunChecksEightAtATimeUntilItsBudgetIsSpent) {
   EXPECT_EQ(ended[0].context.dump(), R"({"run":"r1","status":"succeeded","ms":0})");
 }
 
+// An answer of Apify's in another shape than expected, to each of a check's
+// three requests, quoting the token it carried: the scrape is failed with
+// the reader's quote of it, the token hidden.
+TEST_F(MonitorPass, AnApifyAnswerOfAnotherShapeFailsTheScrapeWithoutTheToken) {
+  serve_org(100, 1);
+  serve_run();
+  for (int i = 1; i <= 3; ++i) {
+    const std::string id = "s" + std::to_string(i);
+    server.on("POST", at("/scrapes/" + id + "/fail"),
+              Reply::json(200, fmt::format(R"({{"id":"{}","runId":"r1","leadId":"l0","source":"posts",)"
+                                           R"("status":"failed","startedAt":1}})",
+                                           id)));
+  }
+  std::size_t ran = 0;
+  for (const auto& answer : plovern_testing::answers_quoting(apify_token)) {
+    apify.script("harvestapi~linkedin-profile-posts", {.statuses = {"RUNNING", "SUCCEEDED"}});
+    apify.fail_next(answer.step, answer.reply);
+    ASSERT_TRUE(state::run_now(*state));
+    ASSERT_TRUE(run_over("/runs/r1/finish", ++ran));
+    const auto fails = posted("/fail");
+    ASSERT_EQ(fails.size(), ran);
+    EXPECT_EQ(fails.back().body, (Json{{"error", answer.sentence}}).dump());
+  }
+  EXPECT_TRUE(posted("/results").empty());
+  for (const auto& r : server.requests()) EXPECT_EQ(r.body.find(apify_token), std::string::npos) << r.target;
+}
+
 TEST(RunBudget, AnEstimateFitsWithinRounding) {
   struct Case {
     monitor::RunMoney money;

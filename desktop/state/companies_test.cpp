@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "desktop/log/log.h"
@@ -141,6 +143,30 @@ TEST_F(Companies, AFailedBackgroundLookUpIsOnlyLogged) {
   EXPECT_TRUE(apify.requests().empty());
   EXPECT_TRUE(saved().empty());
   EXPECT_EQ(window().size(), 2u);
+}
+
+// An answer of Apify's in another shape than expected, to each of the
+// look-up's three requests, quoting the token it carried: the look-up's log
+// line, as the log is read back, quotes it with the token hidden.
+TEST_F(Companies, ABackgroundLookUpAnsweredInAnotherShapeLogsNoToken) {
+  if (!own_log) GTEST_SKIP() << "the process's log is another test's";
+  server.on("POST", std::string(lookup_org) + "/companies",
+            Reply::json(200, R"({"company":)" + followed_company_json() + R"(,"added":false})"));
+  std::size_t done = 0;
+  for (const auto& answer : plovern_testing::answers_quoting(company_apify_token)) {
+    apify.script(company_actor, {.statuses = {"RUNNING", "SUCCEEDED"}});
+    apify.fail_next(answer.step, answer.reply);
+    ASSERT_TRUE(state::create_followed_company(*state, NewCompany{company_page_url, "Tamrick", {}}));
+    ASSERT_TRUE(eventually([&] { return logged("company-look-up-failed").size() == done + 1; }));
+    const auto line = logged("company-look-up-failed").back();
+    EXPECT_EQ(line.message, "HarvestAPI failed: " + answer.sentence);
+    EXPECT_EQ(line.context, (Json{{"company", "c1"}}));
+    ++done;
+  }
+  EXPECT_TRUE(saved().empty());
+  std::ifstream in(folder.path() / "logs.jsonl");
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(text.find(company_apify_token), std::string::npos) << text;
 }
 
 TEST_F(Companies, AFollowedCompanyLookedUpAlreadyStartsNothing) {

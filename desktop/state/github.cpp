@@ -185,15 +185,17 @@ Result<void> delete_repository(AppState& state, std::string_view repository, std
                        });
 }
 
-Result<plovern_core::json::Json> query_github(AppState& state, std::string_view query,
-                                              const std::optional<plovern_core::json::Json>& variables,
-                                              std::stop_token stop) {
+Result<GithubAnswered> query_github(AppState& state, std::string_view query,
+                                    const std::optional<plovern_core::json::Json>& variables,
+                                    std::stop_token stop) {
   auto session = cloud::require_org_session(state.cloud);
   if (!session) return std::unexpected(std::move(session.error()));
   plovern_core::json::Json body = plovern_core::json::Json::object();
   body["query"] = std::string(query);
   body["variables"] = variables ? *variables : plovern_core::json::Json(nullptr);
-  return remote::take_answer(*session, github::post_github_query(*session, std::move(body), stop));
+  auto answer = remote::take_answer(*session, github::post_github_query(*session, std::move(body), stop));
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  return GithubAnswered{std::move(*answer), {session->token}};
 }
 
 namespace {

@@ -52,12 +52,19 @@ using LayerChange = std::function<Result<std::vector<NewLayer>>(const std::vecto
 Result<LayersChanged> change_repository_layers(AppState& state, std::string_view repository, const LayerChange& change,
                                                std::stop_token stop = {});
 
-// GitHub's answer to a GraphQL query, as it came: the session first, then
-// {"query", "variables"} (variables null when none). The document is never
-// looked at: refusing a mutation is the server's.
-Result<plovern_core::json::Json> query_github(AppState& state, std::string_view query,
-                                              const std::optional<plovern_core::json::Json>& variables,
-                                              std::stop_token stop = {});
+// GitHub's answer as it came, with the secrets of the request that got it
+// (the session token), which any failure worded from reading it cuts.
+struct GithubAnswered {
+  plovern_core::json::Json answer;
+  cloud::Secrets secrets;
+};
+
+// GitHub's answer to a GraphQL query: the session first, then {"query",
+// "variables"} (variables null when none). The document is never looked
+// at: refusing a mutation is the server's.
+Result<GithubAnswered> query_github(AppState& state, std::string_view query,
+                                    const std::optional<plovern_core::json::Json>& variables,
+                                    std::stop_token stop = {});
 
 // An owner and a name as a user names a repository.
 struct RepositoryName {
