@@ -31,6 +31,7 @@
 #include "testing/cloud_server.h"
 #include "testing/dev_build.h"
 #include "testing/eventually.h"
+#include "testing/fresh_process.h"
 #include "testing/test_folder.h"
 #include "testing/text.h"
 
@@ -106,6 +107,19 @@ class SetUp : public plovern_testing::DevBuildTest {
     sqlite3_close(db);
   }
 
+  // A first start and all it prepares, checked.
+  void check_a_first_start();
+  // `checks`, made in a death test's child that then ends at once, and what
+  // the fixture's end would do there: 0 when all held.
+  template <typename Checks>
+  int alone(Checks checks) {
+    const int failed = testing::failures_said(checks);
+    app.reset();
+    std::error_code ec;
+    fs::remove_all(home.path(), ec);
+    return failed;
+  }
+
   // The starts on a file system that keeps its modes as `keeping` does.
   void start_with_linked_folders_keeping_modes(const KeepingModes& keeping);
   void refuse_a_data_folder_others_may_read(const KeepingModes& keeping);
@@ -116,7 +130,16 @@ class SetUp : public plovern_testing::DevBuildTest {
   std::unique_ptr<App> app;
 };
 
+// The process-wide log is opened once per process and never closed: a
+// first start writes its first line to its own log only where nothing opened
+// one before. Its checks run in a process of their own, started afresh,
+// whatever the tests before it in this one opened.
 TEST_F(SetUp, FirstStartPreparesTheDataFolderInOrder) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(alone([&] { check_a_first_start(); })), ::testing::ExitedWithCode(0), "");
+}
+
+void SetUp::check_a_first_start() {
   ASSERT_TRUE(run());
   EXPECT_EQ(mode_of(data()), 0700u);
   for (const char* folder : {"knowledge", "knowledge/files", "knowledge/links", "skills"})

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <optional>
@@ -226,17 +227,25 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CarriedWrites, ::testing::Values(Kind::json, Kin
 
 // Connections from this process to `port` on 127.0.0.1 that are open on
 // the client's side (the stand-in still holds its side of those closed).
+// The kernel lists the whole machine's: those of other processes, which may
+// name the same port, are told apart by their sockets' inodes.
 std::size_t open_connections_to(int port) {
+  std::set<std::string> ours;
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+    if (target.starts_with("socket:[")) ours.insert(target.substr(8, target.size() - 9));
+  }
   std::ifstream tcp("/proc/net/tcp");
   std::string line;
   std::getline(tcp, line);
-  const std::string remote_port = fmt::format(":{:04X}", port);
+  const std::string remote_end = fmt::format("0100007F:{:04X}", port);
   std::size_t open = 0;
   while (std::getline(tcp, line)) {
     std::istringstream fields(line);
-    std::string slot, local, remote, state;
-    fields >> slot >> local >> remote >> state;
-    open += state == "01" && remote.ends_with(remote_port);
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+    open += state == "01" && remote == remote_end && ours.contains(inode);
   }
   return open;
 }
@@ -365,7 +374,10 @@ INSTANTIATE_TEST_SUITE_P(HeldUploads, CarriedCrowdOfUploads, ::testing::Bool(),
 // ended it, since the cloud has its request.
 TEST_F(CarriedCrowd, TheSaveGivenUpPastTheBoundIsCutOffItsKeyKeptUntilItsLimit) {
   held_saves(Kind::upload, HttpClient::carried_at_once, true);
-  EXPECT_EQ(open_connections_to(server.port()), HttpClient::carried_at_once);
+  // Read until it holds: one reading of the kernel's list, made while
+  // sockets come and go, is no settled count.
+  EXPECT_TRUE(eventually([&] { return open_connections_to(server.port()) == HttpClient::carried_at_once; }))
+      << open_connections_to(server.port()) << " open";
   // A limit well past the look below, even on a loaded machine, and short
   // enough for the test to see it pass.
   auto& late = call(Kind::json, "/held/100", "late", 20s);
@@ -427,7 +439,9 @@ TEST_F(CarriedCrowd, ASaveCutOffBeforeItsRequestWentOutLetsItsHoldGoAtOnce) {
   EXPECT_TRUE(carried.goes_on());
   EXPECT_TRUE(eventually([&] { return watch.expired(); })) << "the hold of a request never sent was kept";
   EXPECT_EQ(http().kept_after_cut(), 0u);
-  EXPECT_EQ(http().carried(), HttpClient::carried_at_once);
+  // Its hold goes first, and it stops being counted just after.
+  EXPECT_TRUE(eventually([&] { return http().carried() == HttpClient::carried_at_once; }))
+      << http().carried() << " carried";
   auto end = ended.get_future();
   ASSERT_EQ(end.wait_for(30s), std::future_status::ready);
   const Exchange exchange = end.get();

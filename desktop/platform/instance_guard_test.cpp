@@ -314,11 +314,27 @@ TEST(InstanceGuard, NoChildKeepsTheLocks) {
   ASSERT_TRUE(taken) << taken.error();
   auto guard = std::move(std::get<std::unique_ptr<InstanceGuard>>(*taken));
   EXPECT_FALSE(testing::lock_is_free(data / "instance.lock"));
-  // A program started while the guard is held, that outlives it.
+  // A program started while the guard is held, that outlives it. A child
+  // holds what it inherits until its exec has let the close-on-exec
+  // descriptors go, a moment after posix_spawn has returned: the parent goes
+  // on once the child has its new memory. The shell says when it runs.
+  int started[2];
+  ASSERT_EQ(::pipe2(started, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, started[1], STDOUT_FILENO);
+  char shell[] = "/bin/sh", command[] = "-c", script[] = "echo; exec /bin/sleep 1000";
+  char* argv[] = {shell, command, script, nullptr};
   pid_t child = 0;
-  char sleep_path[] = "/bin/sleep", forever[] = "1000";
-  char* argv[] = {sleep_path, forever, nullptr};
-  ASSERT_EQ(::posix_spawn(&child, sleep_path, nullptr, nullptr, argv, environ), 0);
+  const int spawned = ::posix_spawn(&child, shell, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(started[1]);
+  char said = 0;
+  // Never hangs: the shell writes its line, or ends and closes the pipe.
+  const bool running = spawned == 0 && ::read(started[0], &said, 1) == 1;
+  ::close(started[0]);
+  ASSERT_EQ(spawned, 0);
+  EXPECT_TRUE(running) << "the child never said it runs";
   guard->release();
   EXPECT_TRUE(testing::lock_is_free(data / "instance.lock"));
   EXPECT_TRUE(testing::lock_is_free(folder.path() / "net.tamrick.plovern.lock"));
