@@ -444,10 +444,6 @@ struct HttpClient::Pool {
 
 namespace {
 
-// The idle age past which a kept connection is not used for a save, in
-// whole seconds as curl counts it (an idle time under 2 s).
-constexpr long save_connection_age = 1;
-
 // Every option of one exchange on its handle; `t` must outlive the transfer.
 void set_up(CURL* h, const HttpSettings& settings, const HttpRequest& request, Transfer& t) {
   t.last_byte = std::chrono::steady_clock::now();  // a stall counts from the start
@@ -462,11 +458,10 @@ void set_up(CURL* h, const HttpSettings& settings, const HttpRequest& request, T
   if (settings.ca_file) curl_easy_setopt(h, CURLOPT_CAINFO, settings.ca_file->c_str());
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
   // Idle connections stay in the pool; curl checks a reused one before use.
-  // A save is never sent twice, so one written to a kept connection that
-  // the server closes as idle at that moment ends with no answer: a save
-  // takes only a connection used within the last two seconds, well inside
-  // the shortest idle limits servers keep (5 s), and otherwise a fresh one.
-  curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, may_go_out_twice(request) ? 86'400L : save_connection_age);
+  // A save takes only one used lately (HttpSettings::save_reuse_within):
+  // curl counts the idle time in whole seconds and refuses past the age.
+  const long save_age = std::max<long>(0, static_cast<long>(settings.save_reuse_within.count()) - 1);
+  curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, may_go_out_twice(request) ? 86'400L : save_age);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, t.errbuf);

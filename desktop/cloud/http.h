@@ -139,6 +139,12 @@ struct HttpSettings {
   // A byte download with nothing received for this long ends, however long
   // its whole exchange may run.
   std::chrono::milliseconds stall_limit{30'000};
+  // A save is never sent twice, so one written to a kept connection that
+  // the server closes as idle at that moment ends with no answer: a save
+  // takes a kept connection only while it has been idle for less than this
+  // (counted in whole seconds, as curl counts it), well inside the shortest
+  // idle limits servers keep (5 s), and otherwise a fresh one.
+  std::chrono::seconds save_reuse_within{2};
   // Certificates to trust instead of the system's (tests' own servers).
   std::optional<std::string> ca_file;
 };

@@ -28,6 +28,15 @@ using namespace std::chrono_literals;
 
 const std::string went_out(went_out_sentence);
 
+// A client that takes a kept connection for a save however long it has
+// been idle, so that a machine's pause between two calls never makes the
+// second take a fresh one.
+HttpSettings reusing() {
+  HttpSettings settings;
+  settings.save_reuse_within = std::chrono::hours(1);
+  return settings;
+}
+
 ClosingFront::Settings answering(std::size_t first_answered) {
   ClosingFront::Settings settings;
   settings.answered_per_connection = first_answered;
@@ -67,7 +76,7 @@ TEST(SentOnce, ASaveWhoseReusedConnectionEndsGoesOutOnceAndSaysItWentOut) {
   for (const auto& shape : shapes) {
     SCOPED_TRACE(shape.name);
     ClosingFront front(answering(1));
-    HttpClient http;
+    HttpClient http(reusing());
     HttpRequest first;
     first.url = front.url() + "/first";
     ASSERT_TRUE(http.perform(first)) << "the first call keeps the connection";
@@ -90,7 +99,7 @@ TEST(SentOnce, ASaveWithNoAnswerOnAFreshConnectionOrPastItsLimitSaysItWentOut) {
     std::chrono::milliseconds close_after;
     std::chrono::milliseconds limit;
   };
-  for (const auto& c : {Case{"closed at once", 0ms, 20s}, Case{"held past its limit", 30s, 300ms}}) {
+  for (const auto& c : {Case{"closed at once", 0ms, 20s}, Case{"held past its limit", 60s, 3s}}) {
     for (const auto& shape : shapes) {
       SCOPED_TRACE(std::string(c.name) + ", " + shape.name);
       auto settings = answering(0);
@@ -103,6 +112,7 @@ TEST(SentOnce, ASaveWithNoAnswerOnAFreshConnectionOrPastItsLimitSaysItWentOut) {
       const auto outcome = http.perform(request);
       ASSERT_FALSE(outcome);
       EXPECT_EQ(outcome.error().text, went_out);
+      ASSERT_TRUE(front.wait_for_arrivals(1));
       EXPECT_EQ(front.count(shape.method, "/save"), 1u);
     }
   }
@@ -112,7 +122,7 @@ TEST(SentOnce, ASaveWithNoAnswerOnAFreshConnectionOrPastItsLimitSaysItWentOut) {
 // it, and nothing is told of a save.
 TEST(SentOnce, AGetWhoseReusedConnectionEndsIsSentAgainAndAnswered) {
   ClosingFront front(answering(1));
-  HttpClient http;
+  HttpClient http(reusing());
   HttpRequest get;
   get.url = front.url() + "/read";
   ASSERT_TRUE(http.perform(get));
@@ -180,7 +190,7 @@ TEST(SentOnce, TheCloudRoadTellsASaveThatWentOutAndRepeatsAGet) {
 TEST(SentOnce, ACarriedSaveOnAReusedConnectionGoesOutOnce) {
   ClosingFront front(answering(1));
   plovern_testing::LogLines log;
-  CloudConnection conn(front.url(), log.hook());
+  CloudConnection conn(front.url(), log.hook(), reusing());
   tasks::KeyedGate gate;
   auto held = gate.enter("idea/i1", {});
   ASSERT_TRUE(held);
@@ -198,7 +208,8 @@ TEST(SentOnce, AnApifyActorStartGoesOutOnceAndSaysItWentOut) {
   auto settings = answering(1);
   settings.answer = R"({"data":{"id":"r1","status":"READY","defaultDatasetId":"d1"}})";
   ClosingFront front(settings);
-  const apify::ApifyClient client(front.url(), "apify-token", std::chrono::seconds(60));
+  const apify::ApifyClient client(front.url(), "apify-token", std::chrono::seconds(60),
+                                  std::make_shared<HttpClient>(reusing()));
   ASSERT_TRUE(apify::start_actor_run(client, "a/b", Json::object(), 10, std::nullopt));
   const auto second = apify::start_actor_run(client, "a/b", Json::object(), 10, std::nullopt);
   ASSERT_FALSE(second);
