@@ -23,7 +23,7 @@ struct ClosingFront::Impl {
   int listener = -1;
   int port = 0;
   std::atomic<bool> ending{false};
-  mutable std::mutex mutex;  // guards arrivals, connections and open
+  mutable std::mutex mutex;  // guards arrivals, connections, closings, held and threads
   mutable std::condition_variable arrived;
   std::vector<Arrival> arrivals;
   std::size_t connections = 0;
@@ -32,7 +32,6 @@ struct ClosingFront::Impl {
   std::size_t closings = 0;
   // The connections of the requests held now.
   std::vector<int> held;
-  std::vector<int> open;
   std::vector<std::jthread> threads;
   std::jthread acceptor;
 
@@ -109,8 +108,6 @@ struct ClosingFront::Impl {
           settings.answer.size(), settings.answer);
       if (::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(reply.size())) break;
     }
-    std::lock_guard lock(mutex);
-    std::erase(open, fd);
     ::close(fd);
   }
 
@@ -121,7 +118,6 @@ struct ClosingFront::Impl {
       const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd < 0) continue;
       std::lock_guard lock(mutex);
-      open.push_back(fd);
       threads.emplace_back([this, fd, n = connections++] { serve(fd, n); });
     }
   }

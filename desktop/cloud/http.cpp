@@ -29,9 +29,6 @@ struct Transfer {
   // Times libcurl came to send the request: more than once when it sends it
   // again on a fresh connection after a reused one died.
   int sendings = 0;
-  // A request other than a GET that libcurl was about to send again once
-  // some of it had gone out: refused, since the server may have applied it.
-  bool second_sending_refused = false;
   HttpResponse response;
   bool headers_done = false;
   bool too_large = false;
@@ -91,6 +88,13 @@ bool request_went_out(CURL* h) {
   return wrote_any(h) || pretransfer > 0;
 }
 
+// Of a request that ended with no answer: whether any of it went out, told
+// for all but a GET.
+Sent sent_of(CURL* h, const HttpRequest& request) {
+  if (may_go_out_twice(request)) return Sent::untold;
+  return request_went_out(h) ? Sent::some : Sent::none;
+}
+
 // Called each time curl is about to send the request, on a new or a reused
 // connection. When a reused connection ends before any byte of an answer,
 // libcurl sends the request again on a fresh one, whatever its method, its
@@ -100,10 +104,9 @@ bool request_went_out(CURL* h) {
 int on_prereq(void* user, char* peer_ip, char*, int, int) {
   auto* t = static_cast<Transfer*>(user);
   return guarded(*t, int{CURL_PREREQFUNC_ABORT}, [&] {
-    if (++t->sendings > 1 && !may_go_out_twice(*t->request) && wrote_any(t->handle)) {
-      t->second_sending_refused = true;
+    // Refused, the exchange fails as one that went out with no answer.
+    if (++t->sendings > 1 && !may_go_out_twice(*t->request) && wrote_any(t->handle))
       return CURL_PREREQFUNC_ABORT;
-    }
     if (!t->request->refuse_peer) return CURL_PREREQFUNC_OK;
     t->peer_refusal = t->request->refuse_peer(peer_ip ? peer_ip : "");
     return t->peer_refusal ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
@@ -537,8 +540,7 @@ std::expected<HttpResponse, TransportFailure> conclude(CURL* h, CURLcode rc, Tra
     // time-out, a body that could not be sent again) may still have been
     // applied once any of it went out: its caller must not take it for one
     // that never reached the server.
-    if (!t.headers_done && !may_go_out_twice(*t.request))
-      failure.sent = t.second_sending_refused || request_went_out(h) ? Sent::some : Sent::none;
+    if (!t.headers_done) failure.sent = sent_of(h, *t.request);
     if (failure.peer_refused)
       failure.text = *t.peer_refusal;
     else if (failure.too_large)
@@ -698,13 +700,8 @@ Exchange unsent_in_time(const HttpRequest& request) {
   return std::unexpected(std::move(failure));
 }
 
-// Of a request stopped while running: whether any of it went out, told
-// for all but a GET.
-Sent sent_of(CURL* h, const HttpRequest& request) {
-  if (may_go_out_twice(request)) return Sent::untold;
-  return request_went_out(h) ? Sent::some : Sent::none;
-}
-// The same of one stopped before it was started.
+// Of a request stopped before it was started: whether any of it went out,
+// told for all but a GET.
 Sent unsent_of(const HttpRequest& request) {
   return may_go_out_twice(request) ? Sent::untold : Sent::none;
 }
@@ -1016,6 +1013,7 @@ struct HttpClient::Carrier {
     while (!quit.stop_requested()) {
       count_leavers(running, kept);
       start_waiting(running);
+      const std::size_t running_before_ends = running.size();
       int active = 0;
       curl_multi_perform(multi, &active);
       int left = 0;
@@ -1028,7 +1026,7 @@ struct HttpClient::Carrier {
       for (CURL* h : stopped) end_one(running, h, std::nullopt);
       // What those ends freed room for starts now: nothing else might wake
       // the carrier before the waiting ones' own limits.
-      start_waiting(running);
+      if (running.size() < running_before_ends) start_waiting(running);
       let_go_kept(kept, false);
       curl_multi_poll(multi, nullptr, 0, next_look(running, kept), nullptr);
     }
